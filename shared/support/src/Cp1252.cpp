@@ -1,0 +1,96 @@
+#include "support/Cp1252.h"
+
+#include <array>
+
+namespace kel {
+namespace {
+
+// Code points of bytes 0x80..0x9F; the rest of the range equals Latin-1.
+constexpr std::array<char32_t, 32> kHighTable = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+char32_t decodeByte(uint8_t b)
+{
+    if (b >= 0x80 && b <= 0x9F)
+        return kHighTable[b - 0x80];
+    return b;
+}
+
+void appendUtf8(std::string& out, char32_t cp)
+{
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+int encodeCodePoint(char32_t cp)
+{
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
+        return static_cast<int>(cp);
+    for (size_t i = 0; i < kHighTable.size(); ++i)
+        if (kHighTable[i] == cp)
+            return static_cast<int>(0x80 + i);
+    return -1;
+}
+
+} // namespace
+
+std::string cp1252ToUtf8(std::span<const uint8_t> bytes)
+{
+    std::string out;
+    out.reserve(bytes.size());
+    for (uint8_t b : bytes)
+        appendUtf8(out, decodeByte(b));
+    return out;
+}
+
+std::string cp1252ToUtf8(std::string_view bytes)
+{
+    return cp1252ToUtf8(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+}
+
+std::string utf8ToCp1252(std::string_view utf8)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    size_t i = 0;
+    while (i < utf8.size()) {
+        const auto lead = static_cast<uint8_t>(utf8[i]);
+        int length = 0;
+        char32_t cp = 0;
+        if (lead < 0x80) { length = 1; cp = lead; }
+        else if ((lead & 0xE0) == 0xC0) { length = 2; cp = lead & 0x1F; }
+        else if ((lead & 0xF0) == 0xE0) { length = 3; cp = lead & 0x0F; }
+        else if ((lead & 0xF8) == 0xF0) { length = 4; cp = lead & 0x07; }
+        bool valid = length > 0 && i + length <= utf8.size();
+        for (int k = 1; valid && k < length; ++k) {
+            const auto cont = static_cast<uint8_t>(utf8[i + k]);
+            if ((cont & 0xC0) != 0x80)
+                valid = false;
+            else
+                cp = (cp << 6) | (cont & 0x3F);
+        }
+        if (!valid) {
+            out.push_back('?');
+            ++i;
+            continue;
+        }
+        const int byte = encodeCodePoint(cp);
+        out.push_back(byte < 0 ? '?' : static_cast<char>(byte));
+        i += length;
+    }
+    return out;
+}
+
+} // namespace kel

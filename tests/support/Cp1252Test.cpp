@@ -1,0 +1,55 @@
+#include "support/Cp1252.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Cp1252Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    std::string utf8;
+};
+
+// Expected code points from the Windows-1252 code page chart.
+const Cp1252Case kCases[] = {
+    {"ascii", {'A', 'b', '1', ' '}, "Ab1 "},
+    {"umlauts", {0xC4, 0xD6, 0xDC, 0xE4, 0xF6, 0xFC, 0xDF}, "ÄÖÜäöüß"},
+    {"euro and quotes", {0x80, 0x84, 0x93, 0x94}, "€„“”"},
+    {"degree and micro", {0xB0, 0xB5}, "°µ"},
+    {"undefined byte kept as C1", {0x81}, "\xC2\x81"},
+};
+
+TEST(Cp1252, DecodesAndEncodesBack)
+{
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(kel::cp1252ToUtf8(c.bytes), c.utf8);
+        const std::string back = kel::utf8ToCp1252(c.utf8);
+        EXPECT_EQ(std::vector<uint8_t>(back.begin(), back.end()), c.bytes);
+    }
+}
+
+TEST(Cp1252, EveryByteSurvivesTheRoundTrip)
+{
+    for (int b = 0; b < 256; ++b) {
+        const std::vector<uint8_t> one{static_cast<uint8_t>(b)};
+        const std::string back = kel::utf8ToCp1252(kel::cp1252ToUtf8(one));
+        ASSERT_EQ(back.size(), 1u) << b;
+        EXPECT_EQ(static_cast<uint8_t>(back[0]), b);
+    }
+}
+
+TEST(Cp1252, UnmappableAndMalformedBecomeQuestionMarks)
+{
+    EXPECT_EQ(kel::utf8ToCp1252("a\xE2\x82\xAC" "b"), "a\x80" "b"); // euro maps
+    EXPECT_EQ(kel::utf8ToCp1252("\xE4\xB8\xAD"), "?");              // CJK
+    EXPECT_EQ(kel::utf8ToCp1252("\xF0\x9F\x98\x80"), "?");          // emoji
+    EXPECT_EQ(kel::utf8ToCp1252("x\xC3"), "x?");                    // cut sequence
+    EXPECT_EQ(kel::utf8ToCp1252("\xFFz"), "?z");                    // invalid lead
+}
+
+} // namespace
