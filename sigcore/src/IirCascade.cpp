@@ -61,6 +61,35 @@ void filterSamples(const double* x, int n, int sections, const double* a, const 
     }
 }
 
+// Second-order sections with their count known at compile time: the state
+// lives in registers for the whole block and goes back to the record at the
+// end. Same operations in the same order as filterSamples<2>, so the output
+// is bit-identical.
+template <int S>
+void filterBiquads(const double* x, int n, const double* a, const double* b, double* state,
+                   double* y)
+{
+    double s1[S], s2[S];
+    for (int j = 0; j < S; ++j) {
+        s1[j] = state[2 * j];
+        s2[j] = state[2 * j + 1];
+    }
+    for (int i = 0; i < n; ++i) {
+        double v = x[i];
+        for (int j = 0; j < S; ++j) {
+            const double w = v - a[2 * j] * s1[j] - a[2 * j + 1] * s2[j];
+            v = b[3 * j] * w + b[3 * j + 1] * s1[j] + b[3 * j + 2] * s2[j];
+            s2[j] = s1[j];
+            s1[j] = w;
+        }
+        y[i] = v;
+    }
+    for (int j = 0; j < S; ++j) {
+        state[2 * j] = s1[j];
+        state[2 * j + 1] = s2[j];
+    }
+}
+
 } // namespace
 
 extern "C" {
@@ -118,9 +147,18 @@ AnalysisErrorCode IIRCascadeFiltering_(const double* x, int n, IIRCascadeRecord*
     }
     if (n < 1)
         return kSigcoreSamplesGtZero;
-    if (shape.k == 2)
-        filterSamples<2>(x, n, shape.sections, filter->CoefA, filter->CoefB, filter->State, y);
-    else
+    const double* a = filter->CoefA;
+    const double* b = filter->CoefB;
+    double* st = filter->State;
+    if (shape.k == 2) {
+        switch (shape.sections) {
+        case 1: filterBiquads<1>(x, n, a, b, st, y); break;
+        case 2: filterBiquads<2>(x, n, a, b, st, y); break;
+        case 3: filterBiquads<3>(x, n, a, b, st, y); break;
+        case 4: filterBiquads<4>(x, n, a, b, st, y); break;
+        default: filterSamples<2>(x, n, shape.sections, a, b, st, y); break;
+        }
+    } else
         filterSamples<4>(x, n, shape.sections, filter->CoefA, filter->CoefB, filter->State, y);
     return kSigcoreNoError;
 }

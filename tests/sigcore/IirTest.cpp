@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <complex>
 #include <cstddef>
@@ -192,6 +193,28 @@ TEST(SigcoreIirFiltering, BlocksGiveTheSameOutputAsOneCall)
     Vec y4(600);
     ASSERT_EQ(IIRCascadeFiltering_(x.data() + 400, 600, fresh.get(), y4.data()), 0);
     EXPECT_EQ(y3, y4);
+}
+
+TEST(SigcoreIirFiltering, SectionsRunInTurn)
+{
+    // A record of six sections gives bit for bit what two records of three
+    // give in series, and the same for every section count.
+    const Vec x = noise(300);
+    for (int sections = 1; sections <= 6; ++sections) {
+        SCOPED_TRACE(sections);
+        Record all = alloc(1, 2 * sections);
+        Vec expected = x;
+        for (int j = 0; j < sections; ++j) {
+            const auto& c = kSections[static_cast<std::size_t>(j % 4)];
+            setSection(*all, j, c[0], c[1], c[2], c[3], c[4]);
+            Record one = alloc(0, 2);
+            setSection(*one, 0, c[0], c[1], c[2], c[3], c[4]);
+            ASSERT_EQ(IIRCascadeFiltering_(expected.data(), 300, one.get(), expected.data()), 0);
+        }
+        Vec y(300);
+        ASSERT_EQ(IIRCascadeFiltering_(x.data(), 300, all.get(), y.data()), 0);
+        EXPECT_EQ(y, expected);
+    }
 }
 
 TEST(SigcoreIirFiltering, PendingResetIsAppliedByAnEmptyCall)
