@@ -1,0 +1,75 @@
+#pragma once
+// The folder "beside the program": where both programs keep their settings,
+// caches, logs, weighting definitions, templates and language files.
+//
+// Which folder (first that applies):
+//  1. the folder named by the environment variable KELTREMODA_HOME or
+//     KELTRANSIT_HOME when it is set and not empty (created when missing);
+//  2. the folder of the executable when the program may write there
+//     (portable and build-tree use);
+//  3. a per-user folder: $XDG_DATA_HOME/KelTremoda (or KelTransit), with
+//     $HOME/.local/share in place of an unset or relative $XDG_DATA_HOME
+//     (created when missing).
+// Cases 1 and 3 are seeded from the read-only files installed with the
+// program (language files, help, default templates): every file of the
+// install data folder, subfolders included, that the chosen folder lacks is
+// copied (made writable for its owner); a file that exists is never
+// replaced. A marker file ".seeded" records a completed seeding, so files the
+// user deleted later stay deleted; an interrupted seeding is completed on the
+// next start.
+//
+// Paths are std::filesystem paths; folderText() gives the folder as UTF-8
+// text with a trailing "/", the form the settings and file names store.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace kel {
+
+enum class TProgramId { KelTremoda, KelTransit };
+
+// "KelTremoda" or "KelTransit".
+std::string_view programName(TProgramId program);
+// "KELTREMODA_HOME" or "KELTRANSIT_HOME".
+const char* programHomeVariable(TProgramId program);
+
+// Everything the choice depends on, so that a test can set it up alone.
+struct ProgramFolderInputs {
+    TProgramId program = TProgramId::KelTremoda;
+    std::filesystem::path executableFolder;
+    std::filesystem::path installDataFolder; // may be empty: nothing to seed from
+    std::string homeOverride;                // the variable's value; empty when unset
+    std::string xdgDataHome;                 // empty when unset
+    std::string home;                        // $HOME
+};
+
+// The inputs of the running process: the folder of /proc/self/exe, the
+// install data folder <executable folder>/../share/<program name>, and the
+// environment.
+ProgramFolderInputs programFolderInputsFromProcess(TProgramId program);
+
+class ProgramFolder {
+public:
+    // A given folder, taken as it is (tests, and the result of resolve).
+    ProgramFolder(TProgramId program, std::filesystem::path folder);
+
+    // Chooses, creates and seeds the folder. Result: errOk; errFileWrite when
+    // no folder could be created (out unchanged) or when seeding failed part
+    // way (out is set: the folder is usable, some installed files are missing).
+    static int resolve(const ProgramFolderInputs& inputs, ProgramFolder& out);
+
+    TProgramId program() const { return program_; }
+    const std::filesystem::path& folder() const { return folder_; }
+    std::string folderText() const;
+    // folder / relative (a name or a relative path such as "Language/x.lng").
+    std::filesystem::path file(std::string_view relative) const;
+    // The program's own file with the given extension: "KelTremoda.ini".
+    std::filesystem::path programFile(std::string_view extension) const;
+
+private:
+    TProgramId program_;
+    std::filesystem::path folder_;
+};
+
+} // namespace kel

@@ -1,0 +1,352 @@
+#include "support/IniFile.h"
+
+#include "support/AtomicFile.h"
+#include "support/Cp1252.h"
+#include "support/ErrorCode.h"
+
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace kel {
+namespace {
+
+std::string_view trim(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+// Upper case of a Windows-1252 byte.
+uint8_t foldCase(uint8_t c)
+{
+    if (c >= 'a' && c <= 'z')
+        return static_cast<uint8_t>(c - 0x20);
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
+        return static_cast<uint8_t>(c - 0x20);
+    switch (c) {
+    case 0x9A: return 0x8A; // š
+    case 0x9C: return 0x8C; // œ
+    case 0x9E: return 0x8E; // ž
+    case 0xFF: return 0x9F; // ÿ
+    default: return c;
+    }
+}
+
+// Cuts UTF-8 text after `maxChars` code points.
+std::string_view cutChars(std::string_view s, std::size_t maxChars)
+{
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if ((static_cast<uint8_t>(s[i]) & 0xC0) != 0x80) {
+            if (chars == maxChars)
+                return s.substr(0, i);
+            ++chars;
+        }
+    }
+    return s;
+}
+
+std::string withoutLineBreaks(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    return out;
+}
+
+enum class LineKind { Other, Section, Key };
+
+struct Parsed {
+    LineKind kind = LineKind::Other;
+    std::string_view name;  // section or key name, trimmed
+    std::string_view value; // raw text after "=" (keys only)
+};
+
+Parsed parseLine(std::string_view line)
+{
+    Parsed p;
+    const std::string_view t = trim(line);
+    if (t.empty() || t.front() == ';')
+        return p;
+    if (t.front() == '[') {
+        const std::size_t close = t.find(']');
+        p.kind = LineKind::Section;
+        p.name = trim(t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+        return p;
+    }
+    const std::size_t eq = t.find('=');
+    if (eq == std::string_view::npos)
+        return p;
+    p.name = trim(t.substr(0, eq));
+    if (p.name.empty())
+        return p;
+    p.kind = LineKind::Key;
+    p.value = t.substr(eq + 1);
+    return p;
+}
+
+std::string readValue(std::string_view raw)
+{
+    std::string_view v = trim(raw);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        v = v.substr(1, v.size() - 2);
+    return std::string(cutChars(v, kIniMaxValueChars));
+}
+
+} // namespace
+
+bool iniNamesEqual(std::string_view a, std::string_view b)
+{
+    const std::string x = utf8ToCp1252(trim(a));
+    const std::string y = utf8ToCp1252(trim(b));
+    if (x.size() != y.size())
+        return false;
+    for (std::size_t i = 0; i < x.size(); ++i)
+        if (foldCase(static_cast<uint8_t>(x[i])) != foldCase(static_cast<uint8_t>(y[i])))
+            return false;
+    return true;
+}
+
+IniDocument IniDocument::fromBytes(std::span<const uint8_t> cp1252)
+{
+    IniDocument doc;
+    const std::string text = cp1252ToUtf8(cp1252);
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        doc.lines_.push_back(std::move(line));
+        start = end + 1;
+    }
+    return doc;
+}
+
+IniDocument IniDocument::fromBytes(std::string_view cp1252)
+{
+    return fromBytes(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(cp1252.data()), cp1252.size()));
+}
+
+std::string IniDocument::toBytes() const
+{
+    std::string text;
+    for (const std::string& line : lines_) {
+        text += line;
+        text += "\r\n";
+    }
+    return utf8ToCp1252(text);
+}
+
+std::optional<IniDocument::Range> IniDocument::findSection(std::string_view section) const
+{
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        const Parsed p = parseLine(lines_[i]);
+        if (p.kind != LineKind::Section || !iniNamesEqual(p.name, section))
+            continue;
+        std::size_t end = i + 1;
+        while (end < lines_.size() && parseLine(lines_[end]).kind != LineKind::Section)
+            ++end;
+        return Range{i, end};
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> IniDocument::findKey(const Range& range, std::string_view key) const
+{
+    for (std::size_t i = range.header + 1; i < range.end; ++i) {
+        const Parsed p = parseLine(lines_[i]);
+        if (p.kind == LineKind::Key && iniNamesEqual(p.name, key))
+            return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> IniDocument::value(std::string_view section, std::string_view key) const
+{
+    const auto range = findSection(section);
+    if (!range)
+        return std::nullopt;
+    const auto line = findKey(*range, key);
+    if (!line)
+        return std::nullopt;
+    return readValue(parseLine(lines_[*line]).value);
+}
+
+std::string IniDocument::readString(std::string_view section, std::string_view key,
+                                    std::string_view defaultValue) const
+{
+    auto v = value(section, key);
+    return v ? std::move(*v) : std::string(defaultValue);
+}
+
+void IniDocument::writeString(std::string_view section, std::string_view key, std::string_view value)
+{
+    const std::string line =
+        withoutLineBreaks(trim(key)) + "=" + withoutLineBreaks(cutChars(value, kIniMaxValueChars));
+    const auto range = findSection(section);
+    if (!range) {
+        lines_.push_back("[" + withoutLineBreaks(trim(section)) + "]");
+        lines_.push_back(line);
+        return;
+    }
+    if (const auto at = findKey(*range, key)) {
+        lines_[*at] = line;
+        return;
+    }
+    std::size_t insertAt = range->header + 1;
+    for (std::size_t i = range->header + 1; i < range->end; ++i)
+        if (!trim(lines_[i]).empty())
+            insertAt = i + 1;
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt), line);
+}
+
+bool IniDocument::deleteKey(std::string_view section, std::string_view key)
+{
+    const auto range = findSection(section);
+    if (!range)
+        return false;
+    bool removed = false;
+    for (std::size_t i = range->end; i-- > range->header + 1;) {
+        const Parsed p = parseLine(lines_[i]);
+        if (p.kind == LineKind::Key && iniNamesEqual(p.name, key)) {
+            lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i));
+            removed = true;
+        }
+    }
+    return removed;
+}
+
+bool IniDocument::eraseSection(std::string_view section)
+{
+    bool removed = false;
+    while (const auto range = findSection(section)) {
+        lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(range->header),
+                     lines_.begin() + static_cast<std::ptrdiff_t>(range->end));
+        removed = true;
+    }
+    return removed;
+}
+
+bool IniDocument::sectionExists(std::string_view section) const { return findSection(section).has_value(); }
+
+bool IniDocument::valueExists(std::string_view section, std::string_view key) const
+{
+    return value(section, key).has_value();
+}
+
+std::vector<std::string> IniDocument::sectionNames() const
+{
+    std::vector<std::string> names;
+    for (const std::string& line : lines_) {
+        const Parsed p = parseLine(line);
+        if (p.kind != LineKind::Section)
+            continue;
+        bool seen = false;
+        for (const std::string& n : names)
+            seen = seen || iniNamesEqual(n, p.name);
+        if (!seen)
+            names.emplace_back(p.name);
+    }
+    return names;
+}
+
+std::vector<std::string> IniDocument::keyNames(std::string_view section) const
+{
+    std::vector<std::string> names;
+    const auto range = findSection(section);
+    if (!range)
+        return names;
+    for (std::size_t i = range->header + 1; i < range->end; ++i) {
+        const Parsed p = parseLine(lines_[i]);
+        if (p.kind != LineKind::Key)
+            continue;
+        bool seen = false;
+        for (const std::string& n : names)
+            seen = seen || iniNamesEqual(n, p.name);
+        if (!seen)
+            names.emplace_back(p.name);
+    }
+    return names;
+}
+
+IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) {}
+
+int IniFile::load(IniDocument& document) const
+{
+    document = IniDocument{};
+    std::error_code ec;
+    const auto status = std::filesystem::status(path_, ec);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return errFileMissing;
+    if (ec || status.type() != std::filesystem::file_type::regular)
+        return errFileRead;
+    std::ifstream in(path_, std::ios::binary);
+    if (!in)
+        return errFileRead;
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad())
+        return errFileRead;
+    document = IniDocument::fromBytes(std::string_view(bytes));
+    return errOk;
+}
+
+int IniFile::save(const IniDocument& document) const { return writeFileAtomically(path_, document.toBytes()); }
+
+std::string IniFile::readString(std::string_view section, std::string_view key, std::string_view defaultValue) const
+{
+    IniDocument doc;
+    load(doc);
+    return doc.readString(section, key, defaultValue);
+}
+
+int IniFile::writeString(std::string_view section, std::string_view key, std::string_view value) const
+{
+    IniDocument doc;
+    if (load(doc) == errFileRead)
+        return errFileRead;
+    doc.writeString(section, key, value);
+    return save(doc);
+}
+
+std::string IniFile::readStringOrWriteDefault(std::string_view section, std::string_view key,
+                                              std::string_view defaultValue) const
+{
+    IniDocument doc;
+    const int loaded = load(doc);
+    std::optional<std::string> v = doc.value(section, key);
+    if (v && !v->empty())
+        return std::move(*v);
+    if (loaded != errFileRead) {
+        doc.writeString(section, key, defaultValue);
+        save(doc);
+    }
+    return std::string(defaultValue);
+}
+
+int IniFile::deleteKey(std::string_view section, std::string_view key) const
+{
+    IniDocument doc;
+    const int loaded = load(doc);
+    if (loaded != errOk)
+        return loaded == errFileMissing ? errOk : loaded;
+    return doc.deleteKey(section, key) ? save(doc) : errOk;
+}
+
+int IniFile::eraseSection(std::string_view section) const
+{
+    IniDocument doc;
+    const int loaded = load(doc);
+    if (loaded != errOk)
+        return loaded == errFileMissing ? errOk : loaded;
+    return doc.eraseSection(section) ? save(doc) : errOk;
+}
+
+} // namespace kel
