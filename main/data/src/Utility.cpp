@@ -2,6 +2,8 @@
 
 #include "tddata/MainServices.h"
 
+#include "TextScan.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -16,16 +18,6 @@ constexpr int kMaxErrorTextCode = 20;
 constexpr int kFieldFloatDigits = 7;
 constexpr double kNiceSnap = 1e11; // 12 significant digits of a mantissa in [1, 10]
 constexpr std::string_view kForbiddenNameChars = "\"*/:<>?\\|";
-
-std::string_view trimmedView(std::string_view s)
-{
-    std::size_t a = 0, b = s.size();
-    while (a < b && static_cast<unsigned char>(s[a]) <= ' ')
-        ++a;
-    while (b > a && static_cast<unsigned char>(s[b - 1]) <= ' ')
-        --b;
-    return s.substr(a, b - a);
-}
 
 // The part of a field's text that is read: trimmed, up to the first blank.
 std::string_view fieldNumberText(std::string_view text)
@@ -84,29 +76,6 @@ bool parseFloat(std::string_view text, char decimalSeparator, double& value)
     if (ec != std::errc() || end != plain.data() + plain.size() || !std::isfinite(v))
         return false;
     value = v;
-    return true;
-}
-
-bool parseInt(std::string_view text, int& value)
-{
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    if (i >= text.size())
-        return false;
-    long long v = 0;
-    for (; i < text.size(); ++i) {
-        if (!isDigit(text[i]))
-            return false;
-        v = v * 10 + (text[i] - '0');
-        if (v > 2147483648LL)
-            return false;
-    }
-    v = negative ? -v : v;
-    if (v > 2147483647LL)
-        return false;
-    value = static_cast<int>(v);
     return true;
 }
 
@@ -276,7 +245,7 @@ double TUtility::ParseFloatField(const std::string& text, std::string& shown) co
 int TUtility::ParseIntField(const std::string& text, std::string& shown) const
 {
     int value = 0;
-    if (!parseInt(fieldNumberText(text), value)) {
+    if (!parseDecimal(fieldNumberText(text), value)) {
         shown = "0";
         return 0;
     }
