@@ -1,5 +1,7 @@
 // kelsynth: the command-line front of the synthetic meter-file writer.
 #include "kelsynth/Synth.h"
+#include "kelsynth/VcdSynth.h"
+#include "vcd_main.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -39,13 +41,15 @@ bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes)
 int main(int argc, char** argv)
 {
     using namespace kel::synth;
+    if (IsVcdRequest(argc, argv))
+        return RunVcdMain(argc, argv);
     Description d = DefaultDescription();
     std::string outPath;
     bool typeGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "-h" || arg == "--help") {
-            std::cout << HelpText();
+            std::cout << HelpText() << "\n" << VcdHelpText();
             return 0;
         }
         std::string err;
