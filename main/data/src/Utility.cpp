@@ -153,7 +153,7 @@ std::string formatGeneral(double x, int digits, char decimalSeparator)
             d += *p;
     int exponent = std::atoi(p + 1) + 1; // x = 0.d * 10^exponent
 
-    if (d[digits] >= '5') {
+    if (digits < static_cast<int>(d.size()) && d[digits] >= '5') {
         int i = digits - 1;
         while (i >= 0 && d[i] == '9')
             d[i--] = '0';
