@@ -170,6 +170,9 @@ TEST_F(IniFileTest, MissingOrEmptyValuesWriteTheDefaultBack)
     EXPECT_EQ(bytes(), "[S]\r\nk=5\r\n");
     EXPECT_EQ(ini.readStringOrWriteDefault("S", "K", "7"), "5"); // a value is kept
     EXPECT_EQ(bytes(), "[S]\r\nk=5\r\n");
+    kel::test::writeWholeFile(path_, "[S]\r\nE = \r\n");
+    EXPECT_EQ(ini.readStringOrWriteDefault("S", "E", ""), "");
+    EXPECT_EQ(bytes(), "[S]\r\nE = \r\n"); // nothing to write back
 }
 
 TEST_F(IniFileTest, FailuresLeaveTheFileAlone)
