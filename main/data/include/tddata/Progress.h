@@ -1,0 +1,95 @@
+#pragma once
+// Progress and cancel of long operations (evaluation of a data block, the
+// conversion into cache files, the steps of a channel's evaluation). They run
+// on the user-interface thread and call TProgress::StepCalc once per step;
+// StepCalc keeps the window events flowing and answers true when the user
+// asked to cancel, and the operation then ends with errUserAbort (-8).
+//
+// The progress window implements TProgress with Qt; TFakeProgress serves
+// tests and cancels at a chosen step. Both keep their bars in TProgressState,
+// which decides maxima, positions and texts without a widget.
+
+#include "tddata/LanguModul.h"
+
+#include <string>
+
+namespace kel {
+
+class TMainServices;
+
+// One progress bar. The position stays within 0..Max, as the bar control
+// keeps it.
+struct TProgressBarState {
+    int Position = 0;
+    int Max = 100;
+    bool Visible = true;
+
+    void setMax(int max);
+    void setPosition(int position);
+};
+
+// Steps of one channel's evaluation, for the maximum of the calculation bar.
+constexpr int kStepsPerChannel = 21;
+
+struct TProgressState {
+    TProgressBarState Calc;      // steps within the current file
+    TProgressBarState MultiFile; // files of the data block
+    std::string Caption;         // text 560 "Auswertung Messdaten"
+    std::string CancelCaption;   // text 199 "Abbrechen"
+    std::string InfoLine1;       // the file in work
+    std::string InfoLine2;       // "<position> / <max>" in diagnostic mode
+    bool CancelRequested = false;
+
+    // A new run: the request cleared, the file bar at 0 of files + 1 and
+    // shown only for more than one file, the calculation bar at 0 of
+    // 21 * channels + 1, texts from the table, both lines empty.
+    void start(int files, int channels, const TLangTable& texts);
+    // Calculation bar maximum := extra + 21 * channels + 1.
+    void setCalcMax(int extra, int channels);
+    // First line := fileName, calculation bar to 0, file bar one on.
+    void nextFile(const std::string& fileName);
+    // Calculation bar one on; in diagnostic mode the second line shows it.
+    void step(bool diagnosticMode);
+};
+
+class TProgress {
+public:
+    virtual ~TProgress() = default;
+
+    // Starts a run over `files` files of `channels` channels; always 0.
+    virtual int StartProgress(int files, int channels) = 0;
+    virtual void SetCalcMax(int extra, int channels) = 0;
+    virtual void NextFile(const std::string& fileName) = 0;
+    // One step; true when the user asked to cancel (reported once; the
+    // window is hidden then). The caller stops and returns errUserAbort.
+    virtual bool StepCalc() = 0;
+    // Hides the window at the end of a run that was not cancelled.
+    virtual void HideProgress() = 0;
+};
+
+// Answers true at the cancelAtStep-th call of StepCalc since construction
+// (counted from 1; 0 never cancels), like a user pressing cancel during the
+// step before.
+class TFakeProgress : public TProgress {
+public:
+    explicit TFakeProgress(int cancelAtStep = 0, const TMainServices* mainServices = nullptr,
+                           const TLangTable& texts = langTable());
+
+    int StartProgress(int files, int channels) override;
+    void SetCalcMax(int extra, int channels) override;
+    void NextFile(const std::string& fileName) override;
+    bool StepCalc() override;
+    void HideProgress() override { Visible = false; }
+
+    TProgressState State;
+    int Steps = 0;       // StepCalc calls so far
+    int Starts = 0;      // StartProgress calls so far
+    bool Visible = false;
+
+private:
+    int cancelAtStep_;
+    const TMainServices* mainServices_;
+    const TLangTable& texts_;
+};
+
+} // namespace kel

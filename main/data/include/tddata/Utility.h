@@ -1,0 +1,97 @@
+#pragma once
+// Result-code texts, the shared error box and the small routines every
+// window of the main program uses: number fields, key filters of numeric
+// edit fields, file-name checks, axis limits with one significant digit,
+// the trailing separator of folder names and the filters of file dialogs.
+//
+// Texts are UTF-8 and come from the text table given to TUtility (the
+// program's table by default). The decimal separator is a parameter: the
+// program sets it from the user's locale, tests pin it.
+
+#include "tddata/LanguModul.h"
+
+#include <cstdint>
+#include <string>
+
+namespace kel {
+
+class TMainServices;
+
+// Text number of the text of result code c: 700 + |c|.
+constexpr int kErrorTextBase = 700;
+
+// The text of a result code: text 700 + |code| for |code| <= 20, else empty.
+std::string errorCodeText(int code, const TLangTable& texts);
+
+// The message the error box shows: text; for 1 <= |code| <= 20 two blanks
+// and the code's text in parentheses; for a non-empty detail CR LF and the
+// detail. Code 0 and codes beyond +-20 add nothing.
+std::string errorBoxMessage(const std::string& text, int code, const std::string& detail,
+                            const TLangTable& texts);
+
+// x in the general float format with at most `digits` (1..18) significant
+// digits, rounded half away from zero on the decimal digits, trailing zeros
+// dropped. With x written as 0.ddd * 10^E it is fixed notation for
+// -3 <= E <= digits, else "d.dddE<exponent>" with no "+" and no leading
+// zeros in the exponent ("1E15", "1,5E-5"). Zero gives "0", NaN "NAN",
+// infinities "INF" and "-INF".
+std::string formatGeneral(double x, int digits, char decimalSeparator);
+
+class TUtility {
+public:
+    explicit TUtility(const TLangTable& texts = langTable(), TMainServices* mainServices = nullptr,
+                      char decimalSeparator = '.');
+
+    // Where ShowErrorMsg shows its box; without one the box is not shown.
+    void SetMainServices(TMainServices* mainServices) { mainServices_ = mainServices; }
+
+    char DecimalSeparator;
+
+    // Shows errorBoxMessage as an error box with the OK button only.
+    void ShowErrorMsg(const std::string& text, int code, const std::string& detail) const;
+
+    // Filter of a file dialog, pieces "description|patterns|..." (kind 1: the
+    // measurement-file dialogs, kind 2: the evaluation's open dialog, any
+    // other kind "*.*").
+    std::string GetFileFilter(uint8_t kind) const;
+
+    // formatGeneral with this DecimalSeparator.
+    std::string FormatG(int digits, double x) const;
+
+    // A number typed into an edit field: trimmed, only the part before the
+    // first blank read. Gives the value and sets `shown` to what the field
+    // shall show (FormatG with 7 digits, or the integer); what does not
+    // convert gives 0 and "0". Floats use DecimalSeparator.
+    double ParseFloatField(const std::string& text, std::string& shown) const;
+    int ParseIntField(const std::string& text, std::string& shown) const;
+
+    // Key filters of numeric fields: the key itself, or 0 when it is refused.
+    // Keys below 32 always pass. The float filter passes blank, "+", ",",
+    // "-", "." and digits, and turns "," and "." into DecimalSeparator; the
+    // integer filter passes digits only.
+    char32_t FloatKeyFilter(char32_t key) const;
+    static char32_t IntKeyFilter(char32_t key);
+
+    // False when the file name (after the last "/") without its extension is
+    // empty or holds one of  " * / : < > ? \ |
+    static bool IsValidFileName(const std::string& name);
+    // IsValidFileName and the file exists (a folder does not count).
+    static bool ValidFileExists(const std::string& name);
+
+    // Axis limits with one significant digit, always strictly below (above)
+    // x; 0 gives 0; 35 gives 30 / 40, 10 gives 9 / 11, 0.25 gives 0.2 / 0.3.
+    // The mantissa is taken to 12 significant digits before it is tested for
+    // a whole number, so 0.07 gives 0.06 / 0.08. NaN and infinities come
+    // back unchanged.
+    static double RoundDownNice(double x);
+    static double RoundUpNice(double x);
+
+    // The path with one trailing "/" (an empty path gives "/").
+    static std::string AddTrailingBackslash(const std::string& path);
+
+private:
+    const TLangTable& texts_;
+    TMainServices* mainServices_;
+};
+
+} // namespace kel

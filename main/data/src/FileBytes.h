@@ -1,0 +1,24 @@
+#pragma once
+// Small file helpers of this library: whole-file reads for the readers that
+// take bytes, and the case-insensitive name lookup for files made on Windows.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kel {
+
+// The whole content of a regular file; nullopt when it cannot be opened or
+// read. Never throws.
+std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path);
+
+// True when path names an existing folder. Never throws.
+bool isFolder(const std::string& path);
+
+// folder + name when that file exists or the folder holds no other spelling
+// of it; else folder + the first entry whose name equals name ignoring ASCII
+// letter case. folder ends with a separator. Never throws.
+std::string findCaseInsensitive(const std::string& folder, const std::string& name);
+
+} // namespace kel

@@ -1,0 +1,98 @@
+#include "tddata/Progress.h"
+
+#include "tddata/MainServices.h"
+
+#include <algorithm>
+
+namespace kel {
+
+namespace {
+
+constexpr int kTextEvaluationCaption = 560;
+constexpr int kTextCancel = 199;
+
+} // namespace
+
+void TProgressBarState::setMax(int max)
+{
+    Max = std::max(0, max);
+    Position = std::min(Position, Max);
+}
+
+void TProgressBarState::setPosition(int position)
+{
+    Position = std::clamp(position, 0, Max);
+}
+
+void TProgressState::start(int files, int channels, const TLangTable& texts)
+{
+    CancelRequested = false;
+    MultiFile.setPosition(0);
+    MultiFile.setMax(files + 1);
+    MultiFile.Visible = files > 1;
+    Calc.setPosition(0);
+    Calc.setMax(kStepsPerChannel * channels + 1);
+    Caption = texts.text(kTextEvaluationCaption);
+    InfoLine1.clear();
+    InfoLine2.clear();
+    CancelCaption = texts.text(kTextCancel);
+}
+
+void TProgressState::setCalcMax(int extra, int channels)
+{
+    Calc.setMax(extra + kStepsPerChannel * channels + 1);
+}
+
+void TProgressState::nextFile(const std::string& fileName)
+{
+    InfoLine1 = fileName;
+    Calc.setPosition(0);
+    MultiFile.setPosition(MultiFile.Position + 1);
+}
+
+void TProgressState::step(bool diagnosticMode)
+{
+    Calc.setPosition(Calc.Position + 1);
+    if (diagnosticMode)
+        InfoLine2 = diagnosticStepText(Calc.Position, Calc.Max);
+}
+
+TFakeProgress::TFakeProgress(int cancelAtStep, const TMainServices* mainServices, const TLangTable& texts)
+    : cancelAtStep_(cancelAtStep)
+    , mainServices_(mainServices)
+    , texts_(texts)
+{
+}
+
+int TFakeProgress::StartProgress(int files, int channels)
+{
+    ++Starts;
+    State.start(files, channels, texts_);
+    Visible = true;
+    return 0;
+}
+
+void TFakeProgress::SetCalcMax(int extra, int channels)
+{
+    State.setCalcMax(extra, channels);
+}
+
+void TFakeProgress::NextFile(const std::string& fileName)
+{
+    State.nextFile(fileName);
+}
+
+bool TFakeProgress::StepCalc()
+{
+    ++Steps;
+    State.step(mainServices_ != nullptr && mainServices_->DiagnosticMode());
+    if (cancelAtStep_ > 0 && Steps == cancelAtStep_)
+        State.CancelRequested = true;
+    if (!State.CancelRequested)
+        return false;
+    State.CancelRequested = false;
+    Visible = false;
+    return true;
+}
+
+} // namespace kel

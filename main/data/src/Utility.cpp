@@ -1,0 +1,310 @@
+#include "tddata/Utility.h"
+
+#include "tddata/MainServices.h"
+
+#include "TextScan.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string_view>
+
+namespace kel {
+
+namespace {
+
+constexpr int kMaxErrorTextCode = 20;
+constexpr int kFieldFloatDigits = 7;
+constexpr double kNiceSnap = 1e11; // 12 significant digits of a mantissa in [1, 10]
+constexpr std::string_view kForbiddenNameChars = "\"*/:<>?\\|";
+
+// The part of a field's text that is read: trimmed, up to the first blank.
+std::string_view fieldNumberText(std::string_view text)
+{
+    text = trimmedView(text);
+    const std::size_t blank = text.find(' ');
+    return blank == std::string_view::npos ? text : text.substr(0, blank);
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The runtime's string-to-float conversion: optional sign, digits with an
+// optional decimal separator (at least one digit), optional exponent. A value
+// beyond the double range does not convert.
+bool parseFloat(std::string_view text, char decimalSeparator, double& value)
+{
+    std::string plain; // the same number with "." for from_chars
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        if (text[i] == '-')
+            plain += '-';
+        ++i;
+    }
+    int mantissaDigits = 0;
+    while (i < text.size() && isDigit(text[i])) {
+        plain += text[i++];
+        ++mantissaDigits;
+    }
+    if (i < text.size() && text[i] == decimalSeparator) {
+        plain += '.';
+        ++i;
+        while (i < text.size() && isDigit(text[i])) {
+            plain += text[i++];
+            ++mantissaDigits;
+        }
+    }
+    if (mantissaDigits == 0)
+        return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        plain += 'e';
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            plain += text[i++];
+        if (i >= text.size() || !isDigit(text[i]))
+            return false;
+        while (i < text.size() && isDigit(text[i]))
+            plain += text[i++];
+    }
+    if (i != text.size())
+        return false;
+    double v = 0;
+    const auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), v);
+    if (ec != std::errc() || end != plain.data() + plain.size() || !std::isfinite(v))
+        return false;
+    value = v;
+    return true;
+}
+
+double niceLimit(double x, bool up)
+{
+    if (!std::isfinite(x) || x == 0)
+        return x == 0 ? 0.0 : x;
+    if (x < 0)
+        return -niceLimit(-x, !up);
+    const bool atLeastOne = x >= 1;
+    double m = x;
+    int k = 0;
+    if (atLeastOne) {
+        while (m > 10) {
+            m /= 10;
+            ++k;
+        }
+    } else {
+        while (m < 1) {
+            m *= 10;
+            ++k;
+        }
+    }
+    // 0.07 * 10 * 10 is 7.000000000000001; without the snap the "nice" limit
+    // below 0.07 would be 0.07 itself.
+    m = std::round(m * kNiceSnap) / kNiceSnap;
+    const double whole = std::floor(m);
+    double n;
+    if (m != whole)
+        n = up ? whole + 1 : whole;
+    else
+        n = up ? m + 1 : m - 1;
+    const double p = std::pow(10.0, k);
+    return atLeastOne ? n * p : n / p;
+}
+
+} // namespace
+
+std::string errorCodeText(int code, const TLangTable& texts)
+{
+    if (code < -kMaxErrorTextCode || code > kMaxErrorTextCode)
+        return std::string();
+    return texts.text(kErrorTextBase + (code < 0 ? -code : code));
+}
+
+std::string errorBoxMessage(const std::string& text, int code, const std::string& detail,
+                            const TLangTable& texts)
+{
+    std::string message = text;
+    if (code != 0 && code >= -kMaxErrorTextCode && code <= kMaxErrorTextCode)
+        message += "  (" + errorCodeText(code, texts) + ")";
+    if (!detail.empty())
+        message += "\r\n" + detail;
+    return message;
+}
+
+std::string formatGeneral(double x, int digits, char decimalSeparator)
+{
+    if (std::isnan(x))
+        return "NAN";
+    if (std::isinf(x))
+        return x < 0 ? "-INF" : "INF";
+    if (x == 0)
+        return "0";
+    digits = digits < 1 ? 1 : digits > 18 ? 18 : digits;
+
+    // 18 significant decimal digits first, then rounding on those digits, as
+    // the runtime does.
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17e", std::fabs(x));
+    std::string d;
+    const char* p = buf;
+    for (; *p != 'e'; ++p)
+        if (isDigit(*p))
+            d += *p;
+    int exponent = std::atoi(p + 1) + 1; // x = 0.d * 10^exponent
+
+    if (d[digits] >= '5') {
+        int i = digits - 1;
+        while (i >= 0 && d[i] == '9')
+            d[i--] = '0';
+        if (i < 0) {
+            d.insert(d.begin(), '1');
+            ++exponent;
+        } else {
+            ++d[i];
+        }
+    }
+    d.resize(digits);
+    while (d.size() > 1 && d.back() == '0')
+        d.pop_back();
+
+    std::string out = x < 0 ? "-" : "";
+    if (exponent > digits || exponent < -3) {
+        out += d[0];
+        if (d.size() > 1) {
+            out += decimalSeparator;
+            out.append(d, 1, std::string::npos);
+        }
+        out += 'E';
+        out += std::to_string(exponent - 1);
+    } else if (exponent <= 0) {
+        out += '0';
+        out += decimalSeparator;
+        out.append(static_cast<std::size_t>(-exponent), '0');
+        out += d;
+    } else {
+        const auto intDigits = static_cast<std::size_t>(exponent);
+        if (d.size() <= intDigits) {
+            out += d;
+            out.append(intDigits - d.size(), '0');
+        } else {
+            out.append(d, 0, intDigits);
+            out += decimalSeparator;
+            out.append(d, intDigits, std::string::npos);
+        }
+    }
+    return out;
+}
+
+TUtility::TUtility(const TLangTable& texts, TMainServices* mainServices, char decimalSeparator)
+    : DecimalSeparator(decimalSeparator)
+    , texts_(texts)
+    , mainServices_(mainServices)
+{
+}
+
+void TUtility::ShowErrorMsg(const std::string& text, int code, const std::string& detail) const
+{
+    if (mainServices_ != nullptr)
+        mainServices_->MessageDialog(errorBoxMessage(text, code, detail, texts_), mkError, mbOK);
+}
+
+std::string TUtility::GetFileFilter(uint8_t kind) const
+{
+    const std::string& files = texts_.text(750);
+    const std::string& lists = texts_.text(751);
+    switch (kind) {
+    case 1:
+        return files + ", " + lists + " (*.vmd;*.hhd;*.mfl)|*.VMD;*.HHD;*.MFL|" + files + " (*.vmd)|*.VMD|" + files +
+               " (*.hhd)|*.HHD|" + lists + " (*.mfl)|*.MFL";
+    case 2:
+        return files + ", " + lists + " (*.vmd;*.vlt;*.hhd;*.mfl)|*.VMD;*.VLT;*.HHD;*.MFL|" + files +
+               " (*.vmd)|*.VMD|" + files + " (*.vlt)|*.VLT|" + files + " (*.hhd)|*.HHD|" + lists +
+               " (*.mfl)|*.MFL";
+    default:
+        return "*.*";
+    }
+}
+
+std::string TUtility::FormatG(int digits, double x) const
+{
+    return formatGeneral(x, digits, DecimalSeparator);
+}
+
+double TUtility::ParseFloatField(const std::string& text, std::string& shown) const
+{
+    double value = 0;
+    if (!parseFloat(fieldNumberText(text), DecimalSeparator, value)) {
+        shown = "0";
+        return 0;
+    }
+    shown = FormatG(kFieldFloatDigits, value);
+    return value;
+}
+
+int TUtility::ParseIntField(const std::string& text, std::string& shown) const
+{
+    int value = 0;
+    if (!parseDecimal(fieldNumberText(text), value)) {
+        shown = "0";
+        return 0;
+    }
+    shown = std::to_string(value);
+    return value;
+}
+
+char32_t TUtility::FloatKeyFilter(char32_t key) const
+{
+    if (key < 32)
+        return key;
+    if (key == ',' || key == '.')
+        return static_cast<unsigned char>(DecimalSeparator);
+    if (key == ' ' || key == '+' || key == '-' || (key >= '0' && key <= '9'))
+        return key;
+    return 0;
+}
+
+char32_t TUtility::IntKeyFilter(char32_t key)
+{
+    if (key < 32 || (key >= '0' && key <= '9'))
+        return key;
+    return 0;
+}
+
+bool TUtility::IsValidFileName(const std::string& name)
+{
+    const std::size_t slash = name.rfind('/');
+    std::string_view base = std::string_view(name).substr(slash == std::string::npos ? 0 : slash + 1);
+    const std::size_t dot = base.rfind('.');
+    if (dot != std::string_view::npos)
+        base = base.substr(0, dot);
+    return !base.empty() && base.find_first_of(kForbiddenNameChars) == std::string_view::npos;
+}
+
+bool TUtility::ValidFileExists(const std::string& name)
+{
+    if (!IsValidFileName(name))
+        return false;
+    std::error_code ec;
+    const auto status = std::filesystem::status(std::filesystem::path(name), ec);
+    return !ec && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+}
+
+double TUtility::RoundDownNice(double x)
+{
+    return niceLimit(x, false);
+}
+
+double TUtility::RoundUpNice(double x)
+{
+    return niceLimit(x, true);
+}
+
+std::string TUtility::AddTrailingBackslash(const std::string& path)
+{
+    if (!path.empty() && path.back() == '/')
+        return path;
+    return path + '/';
+}
+
+} // namespace kel

@@ -1,0 +1,60 @@
+#pragma once
+// The progress window: two bars (steps of the current file, files of the data
+// block), two text lines and a cancel button. While a run is shown it is
+// application-modal and on top, so no second evaluation, close or menu
+// command can start in the middle of one; StepCalc processes the pending
+// events, which is where a click on cancel (or Escape) arrives. The next
+// StepCalc after such a request answers true once and hides the window.
+
+#include "tddata/Progress.h"
+
+#include <QDialog>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace kel {
+
+class TMainServices;
+
+class TProgressForm : public QDialog, public TProgress {
+    Q_OBJECT
+public:
+    // mainWindow: the window to centre on (may be null); mainServices tells
+    // the diagnostic mode (may be null: off). Neither is owned.
+    TProgressForm(QWidget* mainWindow, const TMainServices* mainServices,
+                  const TLangTable& texts = langTable());
+
+    int StartProgress(int files, int channels) override;
+    void SetCalcMax(int extra, int channels) override;
+    void NextFile(const std::string& fileName) override;
+    bool StepCalc() override;
+    void HideProgress() override;
+
+    const TProgressState& state() const { return state_; }
+
+    QLabel* InfoLabel1;
+    QProgressBar* ProgressBarCalc;
+    QProgressBar* ProgressBarMultiFile;
+    QLabel* InfoLabel2;
+    QPushButton* CancelBtn;
+
+public slots:
+    void CancelBtnClick();
+
+protected:
+    // Escape and closing the window count as cancel.
+    void reject() override;
+
+private:
+    void showState();
+    bool diagnosticMode() const;
+
+    TProgressState state_;
+    QWidget* mainWindow_;
+    const TMainServices* mainServices_;
+    const TLangTable& texts_;
+};
+
+} // namespace kel

@@ -1,0 +1,135 @@
+#include "tdwidgets/ProgressForm.h"
+
+#include "tddata/MainServices.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace kel {
+
+namespace {
+
+// The window's designed size and places (pixels).
+constexpr int kWidth = 360, kHeight = 161;
+constexpr int kLineX = 16, kLineWidth = 321;
+constexpr int kLabel1Y = 8, kLabel2Y = 72, kLabelHeight = 13;
+constexpr int kCalcBarY = 24, kFileBarY = 44, kBarHeight = 16;
+constexpr int kCancelX = 249, kCancelY = 92, kCancelWidth = 75, kCancelHeight = 25;
+constexpr int kDesignedX = 800, kDesignedY = 10; // kept in diagnostic mode
+
+void showBar(QProgressBar* bar, const TProgressBarState& s)
+{
+    bar->setMaximum(s.Max);
+    bar->setValue(s.Position);
+    bar->setVisible(s.Visible);
+}
+
+} // namespace
+
+TProgressForm::TProgressForm(QWidget* mainWindow, const TMainServices* mainServices, const TLangTable& texts)
+    : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , mainWindow_(mainWindow)
+    , mainServices_(mainServices)
+    , texts_(texts)
+{
+    setObjectName(QStringLiteral("ProgressForm"));
+    setFixedSize(kWidth, kHeight);
+    setCursor(Qt::WaitCursor);
+    setWindowModality(Qt::ApplicationModal);
+
+    InfoLabel1 = new QLabel(this);
+    InfoLabel1->setGeometry(kLineX, kLabel1Y, kLineWidth, kLabelHeight);
+    ProgressBarCalc = new QProgressBar(this);
+    ProgressBarCalc->setGeometry(kLineX, kCalcBarY, kLineWidth, kBarHeight);
+    ProgressBarCalc->setTextVisible(false);
+    ProgressBarMultiFile = new QProgressBar(this);
+    ProgressBarMultiFile->setGeometry(kLineX, kFileBarY, kLineWidth, kBarHeight);
+    ProgressBarMultiFile->setTextVisible(false);
+    InfoLabel2 = new QLabel(this);
+    InfoLabel2->setGeometry(kLineX, kLabel2Y, kLineWidth, kLabelHeight);
+    CancelBtn = new QPushButton(this);
+    CancelBtn->setGeometry(kCancelX, kCancelY, kCancelWidth, kCancelHeight);
+    connect(CancelBtn, &QPushButton::clicked, this, &TProgressForm::CancelBtnClick);
+
+    if (diagnosticMode())
+        move(kDesignedX, kDesignedY);
+    state_.start(0, 0, texts_);
+    showState();
+}
+
+bool TProgressForm::diagnosticMode() const
+{
+    return mainServices_ != nullptr && mainServices_->DiagnosticMode();
+}
+
+void TProgressForm::showState()
+{
+    setWindowTitle(QString::fromStdString(state_.Caption));
+    CancelBtn->setText(QString::fromStdString(state_.CancelCaption));
+    InfoLabel1->setText(QString::fromStdString(state_.InfoLine1));
+    InfoLabel2->setText(QString::fromStdString(state_.InfoLine2));
+    showBar(ProgressBarCalc, state_.Calc);
+    showBar(ProgressBarMultiFile, state_.MultiFile);
+}
+
+int TProgressForm::StartProgress(int files, int channels)
+{
+    state_.start(files, channels, texts_);
+    showState();
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (!diagnosticMode() && mainWindow_ != nullptr) {
+        const QRect frame = mainWindow_->frameGeometry();
+        move(frame.center() - QPoint(kWidth / 2, kHeight / 2));
+    }
+    show();
+    QApplication::processEvents();
+    return 0;
+}
+
+void TProgressForm::SetCalcMax(int extra, int channels)
+{
+    state_.setCalcMax(extra, channels);
+    showBar(ProgressBarCalc, state_.Calc);
+}
+
+void TProgressForm::NextFile(const std::string& fileName)
+{
+    state_.nextFile(fileName);
+    showState();
+}
+
+bool TProgressForm::StepCalc()
+{
+    state_.step(diagnosticMode());
+    ProgressBarCalc->setValue(state_.Calc.Position);
+    InfoLabel2->setText(QString::fromStdString(state_.InfoLine2));
+    QApplication::processEvents();
+    if (!state_.CancelRequested)
+        return false;
+    setResult(QDialog::Rejected);
+    state_.CancelRequested = false;
+    hide();
+    setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    return true;
+}
+
+void TProgressForm::HideProgress()
+{
+    hide();
+}
+
+void TProgressForm::CancelBtnClick()
+{
+    state_.CancelRequested = true;
+    hide();
+    setResult(QDialog::Rejected);
+}
+
+void TProgressForm::reject()
+{
+    CancelBtnClick();
+}
+
+} // namespace kel

@@ -1,0 +1,103 @@
+#include "tddata/MainServices.h"
+#include "tddata/Progress.h"
+
+#include "support/ErrorCode.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ProgressState, BarsOfARun)
+{
+    struct Case {
+        int files, channels;
+        bool fileBarVisible;
+        int fileMax, calcMax;
+    };
+    // Maxima: files + 1 and 21 per channel + 1.
+    const Case cases[] = {
+        {1, 6, false, 2, 127},
+        {2, 6, true, 3, 127},
+        {60, 1, true, 61, 22},
+        {0, 0, false, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.files) + " files, " + std::to_string(c.channels) + " channels");
+        kel::TProgressState s;
+        s.start(c.files, c.channels, kel::langTable());
+        EXPECT_EQ(s.MultiFile.Visible, c.fileBarVisible);
+        EXPECT_EQ(s.MultiFile.Max, c.fileMax);
+        EXPECT_EQ(s.MultiFile.Position, 0);
+        EXPECT_EQ(s.Calc.Max, c.calcMax);
+        EXPECT_EQ(s.Calc.Position, 0);
+        EXPECT_EQ(s.Caption, "Auswertung Messdaten");
+        EXPECT_EQ(s.CancelCaption, "Abbrechen");
+    }
+}
+
+TEST(ProgressState, StepsFilesAndDiagnosticCounter)
+{
+    kel::TProgressState s;
+    s.start(2, 6, kel::langTable());
+    s.setCalcMax(10, 6);
+    EXPECT_EQ(s.Calc.Max, 137);
+
+    s.nextFile("a.vmd");
+    s.step(false);
+    s.step(true);
+    EXPECT_EQ(s.InfoLine1, "a.vmd");
+    EXPECT_EQ(s.Calc.Position, 2);
+    EXPECT_EQ(s.InfoLine2, "2 / 137");
+    EXPECT_EQ(s.MultiFile.Position, 1);
+
+    s.nextFile("b.vmd");
+    EXPECT_EQ(s.Calc.Position, 0);
+    EXPECT_EQ(s.MultiFile.Position, 2);
+    for (int i = 0; i < 200; ++i)
+        s.step(true);
+    EXPECT_EQ(s.Calc.Position, 137); // the bar holds at its maximum
+    EXPECT_EQ(s.InfoLine2, "137 / 137");
+    s.setCalcMax(0, 1);
+    EXPECT_EQ(s.Calc.Position, 22);
+
+    s.CancelRequested = true;
+    s.start(1, 1, kel::langTable());
+    EXPECT_FALSE(s.CancelRequested); // a leftover request does not reach the next run
+    EXPECT_EQ(s.InfoLine1, "");
+}
+
+// How a long loop uses the interface.
+int evaluate(kel::TProgress& progress, int steps)
+{
+    progress.StartProgress(1, 1);
+    for (int i = 0; i < steps; ++i)
+        if (progress.StepCalc())
+            return kel::errUserAbort;
+    progress.HideProgress();
+    return kel::errOk;
+}
+
+TEST(FakeProgress, CancelsOnceAtTheChosenStep)
+{
+    kel::TFakeProgress progress(3);
+    EXPECT_EQ(evaluate(progress, 10), kel::errUserAbort);
+    EXPECT_EQ(progress.Steps, 3);
+    EXPECT_FALSE(progress.Visible);
+    EXPECT_EQ(evaluate(progress, 10), kel::errOk); // reported once only
+    EXPECT_EQ(progress.Steps, 13);
+
+    kel::TFakeProgress never;
+    EXPECT_EQ(evaluate(never, 50), kel::errOk);
+}
+
+TEST(FakeProgress, ShowsTheCounterInDiagnosticMode)
+{
+    kel::TFakeMainServices main;
+    main.diagnosticMode = true;
+    kel::TFakeProgress progress(0, &main);
+    progress.StartProgress(1, 2);
+    progress.StepCalc();
+    EXPECT_EQ(progress.State.InfoLine2, "1 / 43");
+}
+
+} // namespace

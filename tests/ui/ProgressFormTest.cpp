@@ -1,0 +1,97 @@
+#include "tdwidgets/ProgressForm.h"
+
+#include "tddata/MainServices.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ProgressFormTest : public ::testing::Test {
+protected:
+    QMainWindow mainWindow;
+    kel::TFakeMainServices main;
+};
+
+TEST_F(ProgressFormTest, StartShowsAModalWindowOnTopWithItsBars)
+{
+    kel::TProgressForm form(&mainWindow, &main);
+    form.StartProgress(1, 6);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), &form);
+    EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(form.windowTitle(), "Auswertung Messdaten");
+    EXPECT_EQ(form.CancelBtn->text(), "Abbrechen");
+    EXPECT_FALSE(form.ProgressBarMultiFile->isVisible());
+    EXPECT_EQ(form.ProgressBarCalc->maximum(), 127);
+    form.SetCalcMax(10, 6);
+    EXPECT_EQ(form.ProgressBarCalc->maximum(), 137);
+
+    form.StartProgress(2, 6);
+    EXPECT_TRUE(form.ProgressBarMultiFile->isVisible());
+    EXPECT_EQ(form.ProgressBarMultiFile->maximum(), 3);
+    form.NextFile("a.vmd");
+    EXPECT_EQ(form.InfoLabel1->text(), "a.vmd");
+    EXPECT_EQ(form.ProgressBarMultiFile->value(), 1);
+    EXPECT_FALSE(form.StepCalc());
+    EXPECT_EQ(form.ProgressBarCalc->value(), 1);
+    EXPECT_EQ(form.InfoLabel2->text(), ""); // no counter outside diagnostic mode
+    form.HideProgress();
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(ProgressFormTest, CancelClickArrivesInTheNextStepOnce)
+{
+    kel::TProgressForm form(&mainWindow, &main);
+    form.StartProgress(1, 1);
+    EXPECT_FALSE(form.StepCalc());
+    // The click waits in the event queue like a real one; StepCalc lets it in.
+    QTimer::singleShot(0, form.CancelBtn, &QPushButton::click);
+    EXPECT_TRUE(form.StepCalc());
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(form.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_FALSE(form.StepCalc());
+}
+
+TEST_F(ProgressFormTest, EscapeCancelsToo)
+{
+    kel::TProgressForm form(&mainWindow, &main);
+    form.StartProgress(1, 1);
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_TRUE(form.StepCalc());
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(form.StepCalc());
+}
+
+TEST_F(ProgressFormTest, LeftoverRequestDoesNotCancelTheNextRun)
+{
+    kel::TProgressForm form(&mainWindow, &main);
+    form.StartProgress(1, 1);
+    form.CancelBtn->click();
+    form.StartProgress(1, 1);
+    EXPECT_FALSE(form.StepCalc());
+    EXPECT_TRUE(form.isVisible());
+    form.HideProgress();
+}
+
+TEST_F(ProgressFormTest, DiagnosticModeShowsTheCounterAtTheDesignedPlace)
+{
+    main.diagnosticMode = true;
+    kel::TProgressForm form(&mainWindow, &main);
+    EXPECT_EQ(form.pos(), QPoint(800, 10));
+    form.StartProgress(1, 6);
+    form.StepCalc();
+    form.StepCalc();
+    EXPECT_EQ(form.InfoLabel2->text(), "2 / 127");
+    form.HideProgress();
+}
+
+} // namespace
