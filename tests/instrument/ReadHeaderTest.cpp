@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 namespace {
 
 using namespace fixtures;
@@ -201,6 +203,16 @@ TEST(ReadHeader, DamagedBytes)
         TMeasFileInfo info;
         EXPECT_EQ(readHeader(bytes, "a.vmd", info), c.result);
     }
+}
+
+TEST(ReadHeader, UncheckedCrcCellKeepsItsLow16Bits)
+{
+    // Before version 1000 the CRC cell is not compared and may hold more
+    // than a Word; the record keeps its low 16 bits.
+    const auto bytes = build(describe({"version=999", "crc=0x12345"}));
+    TMeasFileInfo info;
+    ASSERT_EQ(readHeader(bytes, "a.vmd", info), 1000);
+    EXPECT_EQ(info.HeaderCrc, 0x2345);
 }
 
 TEST(ReadHeader, SampleCountAndDerivedLengths)
