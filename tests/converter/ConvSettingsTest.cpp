@@ -3,7 +3,7 @@
 // format and not only against each other.
 #include "kelconv/ConvSettings.h"
 
-#include "TempFolder.h"
+#include "ConvTestFiles.h"
 
 #include "kelsynth/Synth.h"
 #include "support/ErrorCode.h"
@@ -131,12 +131,12 @@ TEST(ConvSettings, Gates)
 TEST(ConvSettings, Version200IsSavedAs201)
 {
     test::TempFolder dir;
-    const std::string path = dir.file("KelTransit.cfg");
+    const std::string path = (dir / "KelTransit.cfg").string();
     test::writeBytes(path, handMadeConfig(200, "/in", "/out", 4, 0x11));
     TConvSettings s;
     ASSERT_EQ(LoadConfig(path, s), errOk);
     ASSERT_EQ(SaveConfig(path, s), errOk);
-    const std::string saved = test::readText(path);
+    const std::string saved = test::readWholeFile(path);
     ASSERT_EQ(saved.size(), 2054u);
     const std::vector<uint8_t> bytes(saved.begin(), saved.end());
     EXPECT_EQ(bytes, handMadeConfig(201, "/in", "/out", 2, 0x11));
@@ -146,7 +146,7 @@ TEST(ConvSettings, FileFailures)
 {
     test::TempFolder dir;
     TConvSettings s;
-    EXPECT_EQ(LoadConfig(dir.file("none.cfg"), s), errFileMissing);
+    EXPECT_EQ(LoadConfig((dir / "none.cfg").string(), s), errFileMissing);
     EXPECT_EQ(SaveConfig(dir.path() / "no_folder" / "x.cfg", s), errFileWrite);
 }
 

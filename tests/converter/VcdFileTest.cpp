@@ -2,7 +2,7 @@
 // are patched here a few bytes at a time.
 #include "kelconv/VcdFile.h"
 
-#include "TempFolder.h"
+#include "ConvTestFiles.h"
 
 #include "kelsynth/VcdSynth.h"
 #include "support/ErrorCode.h"
@@ -154,9 +154,9 @@ TEST(VcdFile, OpensFiles)
 {
     test::TempFolder dir;
     TVcdRecord r;
-    EXPECT_EQ(ReadVcdFile(dir.file("missing.vcd"), r), errFileMissing);
-    test::writeBytes(dir.file("a.vcd"), vcdFile({}));
-    EXPECT_EQ(ReadVcdFile(dir.file("a.vcd"), r), errOk);
+    EXPECT_EQ(ReadVcdFile((dir / "missing.vcd").string(), r), errFileMissing);
+    test::writeBytes((dir / "a.vcd").string(), vcdFile({}));
+    EXPECT_EQ(ReadVcdFile((dir / "a.vcd").string(), r), errOk);
     EXPECT_EQ(ReadVcdFile(dir.path(), r), errFileRead); // a folder is not a file
 }
 

@@ -6,7 +6,7 @@
 #include "kelconv/KennValCore.h"
 #include "kelconv/VcdSummary.h"
 
-#include "TempFolder.h"
+#include "ConvTestFiles.h"
 
 #include "kelsynth/VcdSynth.h"
 #include "support/ErrorCode.h"
@@ -138,7 +138,7 @@ TEST_F(SummaryTest, GoldenFiles)
 {
     for (const GoldenCase& c : kGolden) {
         SCOPED_TRACE(c.name);
-        const std::string in = dir.file("in.vcd");
+        const std::string in = (dir / "in.vcd").string();
         test::writeBytes(in, vcdFile(c.items));
         core.Settings.NormIndex = c.normIndex;
         core.DecimalSeparator = c.sep;
@@ -150,7 +150,7 @@ TEST_F(SummaryTest, GoldenFiles)
         const auto at = expected.find("\xC3\x96");
         if (at != std::string::npos)
             expected.replace(at, 2, "\xD6");
-        EXPECT_EQ(test::readText((dir.path() / "out" / "110305_140709.txt").string()), expected);
+        EXPECT_EQ(test::readWholeFile((dir.path() / "out" / "110305_140709.txt").string()), expected);
     }
 }
 
@@ -188,8 +188,8 @@ TEST_F(SummaryTest, BlockEntriesFollowThePresentChannels)
 
 TEST_F(SummaryTest, BatchGoesOnAfterUnreadableFilesAndKeepsOutputsApart)
 {
-    const std::string a = dir.file("a.vcd"), b = dir.file("b.vcd"), c = dir.file("c.vcd");
-    const std::string missing = dir.file("missing.vcd"), damaged = dir.file("damaged.vcd");
+    const std::string a = (dir / "a.vcd").string(), b = (dir / "b.vcd").string(), c = (dir / "c.vcd").string();
+    const std::string missing = (dir / "missing.vcd").string(), damaged = (dir / "damaged.vcd").string();
     test::writeBytes(a, vcdFile({}));
     test::writeBytes(b, vcdFile({"aw=1,1,1"}));               // same start second as a
     test::writeBytes(c, vcdFile({"start=2011-03-05T14:07:10"}));
@@ -211,8 +211,8 @@ TEST_F(SummaryTest, BatchGoesOnAfterUnreadableFilesAndKeepsOutputsApart)
         " ",
     };
     EXPECT_EQ(core.Log, expectedLog);
-    EXPECT_NE(test::readText(out + "110305_140709.txt").find("0.300"), std::string::npos);
-    EXPECT_NE(test::readText(out + "110305_140709_2.txt").find("1.000"), std::string::npos);
+    EXPECT_NE(test::readWholeFile(out + "110305_140709.txt").find("0.300"), std::string::npos);
+    EXPECT_NE(test::readWholeFile(out + "110305_140709_2.txt").find("1.000"), std::string::npos);
 
     // A new run replaces its own earlier outputs instead of numbering them.
     core.ClearLog();
@@ -222,23 +222,23 @@ TEST_F(SummaryTest, BatchGoesOnAfterUnreadableFilesAndKeepsOutputsApart)
 
 TEST_F(SummaryTest, EchoAndMissingDestination)
 {
-    const std::string a = dir.file("a.vcd");
+    const std::string a = (dir / "a.vcd").string();
     test::writeBytes(a, vcdFile({}));
-    core.Settings.DestFolder = dir.file("nowhere");
+    core.Settings.DestFolder = (dir / "nowhere").string();
     EXPECT_EQ(core.ConvertVcdFiles({a}, true), errOk);
     ASSERT_GE(core.Log.size(), 6u);
     EXPECT_EQ(core.Log[0], " ");
-    EXPECT_EQ(core.Log[1], "!!!!  Destination path not exist: \"" + dir.file("nowhere") + "\"");
+    EXPECT_EQ(core.Log[1], "!!!!  Destination path not exist: \"" + (dir / "nowhere").string() + "\"");
     EXPECT_EQ(core.Log[2], " ");
     EXPECT_EQ(core.Log[3], a); // read and reported, nothing written
     EXPECT_EQ(core.Log[4], "05.03.11 14:07.09");
     EXPECT_EQ(core.Log.back(), " ");
-    EXPECT_FALSE(std::filesystem::exists(dir.file("nowhere")));
+    EXPECT_FALSE(std::filesystem::exists((dir / "nowhere").string()));
 }
 
 TEST_F(SummaryTest, AnUnwritableSummaryEndsTheRun)
 {
-    const std::string a = dir.file("a.vcd"), c = dir.file("c.vcd");
+    const std::string a = (dir / "a.vcd").string(), c = (dir / "c.vcd").string();
     test::writeBytes(a, vcdFile({}));
     test::writeBytes(c, vcdFile({"start=2011-03-05T14:07:10"}));
     // A folder where the summary should go cannot be replaced by a file.

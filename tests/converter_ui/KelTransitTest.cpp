@@ -3,7 +3,7 @@
 #include "keltransit/KennValMainForm.h"
 #include "keltransit/SetupForm.h"
 
-#include "TempFolder.h"
+#include "ConvTestFiles.h"
 
 #include "kelconv/ConvSettings.h"
 #include "kelsynth/VcdSynth.h"
@@ -35,7 +35,7 @@ protected:
         std::filesystem::create_directory(dir.path() / "in");
     }
 
-    std::string cfg() const { return dir.file("KelTransit.cfg"); }
+    std::string cfg() const { return (dir / "KelTransit.cfg").string(); }
     std::string out() const { return (dir.path() / "out").string() + "/"; }
     QStringList memoLines() const { return form.Memo1->toPlainText().split('\n'); }
 
@@ -79,13 +79,13 @@ TEST_F(KelTransitTest, StartsWithDefaultsAndShowsItsMenus)
 TEST_F(KelTransitTest, MissingDestinationIsReportedAtStart)
 {
     TConvSettings s;
-    s.DestFolder = dir.file("gone");
+    s.DestFolder = (dir / "gone").string();
     s.NormIndex = 4;
     ASSERT_EQ(SaveConfig(cfg(), s), 0);
     form.FormCreate(ProgramFolder(TProgramId::KelTransit, dir.path()));
     EXPECT_EQ(form.Core.Settings.NormIndex, 4);
     EXPECT_EQ(memoLines(), (QStringList{" ", QString::fromStdString("!!!!  Destination path not exist: \"" +
-                                                                     dir.file("gone") + "\"")}));
+                                                                     (dir / "gone").string() + "\"")}));
 }
 
 TEST_F(KelTransitTest, SetupDialog)
@@ -143,7 +143,7 @@ TEST_F(KelTransitTest, SetupDialog)
     std::string d = outFolder;
     setup.ChooseFolder = [](const QString&, const QString&) { return QString(); };
     EXPECT_EQ(setup.SelectDestination(d), -1);
-    setup.ChooseFolder = [&](const QString&, const QString&) { return QString::fromStdString(dir.file("none")); };
+    setup.ChooseFolder = [&](const QString&, const QString&) { return QString::fromStdString((dir / "none").string()); };
     EXPECT_EQ(setup.SelectDestination(d), -1);
     EXPECT_EQ(d, outFolder);
 }
@@ -178,7 +178,7 @@ TEST_F(KelTransitTest, ConvertsAFolderFromTheMenu)
     EXPECT_TRUE(seenFilter.contains("*.vcd"));
     for (const char* name : {"240305_083000.txt", "240305_093000.txt", "240305_103000.txt"}) {
         SCOPED_TRACE(name);
-        const std::string text = test::readText(out() + name);
+        const std::string text = test::readWholeFile(out() + name);
         EXPECT_NE(text.find("XYZ-1\t0.560\t24:00\t 6:22\tY\r\n"), std::string::npos);
     }
     const QStringList lines = memoLines();
