@@ -1,11 +1,12 @@
 #include "kelconv/ConvSettings.h"
 
+#include "FileHead.h"
+
 #include "instrument/Encoding.h"
 #include "support/AtomicFile.h"
 #include "support/Cp1252.h"
 #include "support/ErrorCode.h"
 
-#include <fstream>
 
 namespace kel {
 
@@ -97,15 +98,9 @@ int DecodeConfig(std::span<const uint8_t> bytes, TConvSettings& settings)
 
 int LoadConfig(const std::filesystem::path& file, TConvSettings& settings)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return errFileMissing;
-    std::vector<uint8_t> bytes(FileSize);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad())
-        return errFileRead;
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return DecodeConfig(bytes, settings);
+    std::vector<uint8_t> bytes;
+    const int r = ReadFileHead(file, FileSize, bytes);
+    return r != errOk ? r : DecodeConfig(bytes, settings);
 }
 
 int SaveConfig(const std::filesystem::path& file, TConvSettings& settings)

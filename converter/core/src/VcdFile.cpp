@@ -1,9 +1,10 @@
 #include "kelconv/VcdFile.h"
 
+#include "FileHead.h"
+
 #include "instrument/CodeTables.h"
 #include "support/ErrorCode.h"
 
-#include <fstream>
 #include <vector>
 
 namespace kel {
@@ -90,15 +91,9 @@ int ReadVcdBytes(std::span<const uint8_t> b, TVcdRecord& vcd)
 
 int ReadVcdFile(const std::filesystem::path& file, TVcdRecord& vcd)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return errFileMissing;
-    std::vector<uint8_t> bytes(vcdfile::FileSize);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad())
-        return errFileRead;
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return ReadVcdBytes(bytes, vcd);
+    std::vector<uint8_t> bytes;
+    const int r = ReadFileHead(file, vcdfile::FileSize, bytes);
+    return r != errOk ? r : ReadVcdBytes(bytes, vcd);
 }
 
 } // namespace kel
