@@ -173,6 +173,8 @@ public:
     ~TBufFile();
 
     bool IsOpen() const { return fd_ >= 0; }
+    // The file's name (empty before it was opened).
+    const std::filesystem::path& Name() const { return name_; }
     // A file being written: renames the temporary file to its name and
     // closes it. errOk, or errFileWrite (temporary file removed).
     int Commit();
