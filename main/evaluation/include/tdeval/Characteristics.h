@@ -1,0 +1,188 @@
+#pragma once
+// Characteristic values of one channel from its signal (acceleration in
+// m/s^2 or velocity in mm/s, whatever the channel carries; every value below
+// is in that unit unless named otherwise):
+//
+//   running r.m.s.  r[i] = sqrt(|C[i] - C[i-T]| / T) for i >= T, and
+//                   sqrt(C[i] / (i+1)) for i < T (1e-5 when C[i] <= 0),
+//                   with C[i] = q[0] + ... + q[i], q[i] = x[i]^2 and the
+//                   first 100 squares faded in by (i/100)^2, T = Trunc(Ti/dt
+//                   + 0.5) samples (at most n, at least 1);
+//   a_w             RangeRms(C, c, N), the r.m.s. of the evaluated range
+//                   (the N = n - c - d samples from index c);
+//   MTVV            the largest r[i] of the range (first occurrence) and its
+//                   time in s from the start of the range;
+//   VDV             (dt * sum of q[i]^2 over the range)^(1/4), in unit*s^(1/4);
+//   peak            signed value of largest magnitude in the range (equal
+//                   magnitudes give the negative one) and its time;
+//   crest factor    |peak / a_w|; the ratios VDV / (a_w (N dt)^(1/4)) and
+//                   MTVV / a_w;
+//   K value         a_w * 20 (whole-body kinds 1 and 4, Z axis), a_w * 28
+//                   (other axes of those kinds), a_w * 6.3 (other kinds);
+//   E_v, t_e        standard code 9 only: the r.m.s. of the r[i] above 3.57
+//                   over all n samples and their duration k*dt in s;
+//   interval rows   60-s rows over the range (at most 134; a remainder of at
+//                   least 2 samples forms a last row; the row after the last
+//                   has duration 0), for every weighting except the KB ones;
+//   KB-F cycles     weighting codes 100 and 101: the largest r[i] of each
+//                   full 30-s cycle of the range (at most 267), their maximum
+//                   KB-F_max and their r.m.s. KB-F_Tm.
+//
+// TKennwertRun computes all of them block by block with its state carried
+// across blocks: the numbers equal those of one pass over the whole array
+// (the cumulative sum runs in the same order), and the memory is one ring
+// of T values whatever the channel's length.
+
+#include "instrument/Records.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace kel {
+
+// One 60-s interval row of a channel (six doubles, in this order).
+struct TIntervalData {
+    double Duration = 0.0;   // s; 0 ends the rows of a file
+    double MaxRms = 0.0;     // largest running r.m.s. in the row
+    double Rms = 0.0;        // r.m.s. over the row
+    double RmsRatio = 0.0;   // MaxRms / Rms
+    double Peak = 0.0;       // signed value of largest magnitude
+    double PeakRatio = 0.0;  // |Peak| / Rms
+};
+inline constexpr int IntervalRowCount = 134;
+using TMtvvArray = std::vector<TIntervalData>;
+
+// The KB-F values of a channel.
+inline constexpr int KBCycleCount = 267;
+struct TKBData {
+    int32_t Count = 0;       // 30-s cycles, at most 267
+    double KBfmax = 0.0;     // largest cycle value
+    double KBftm = 0.0;      // r.m.s. of the cycle values
+    std::array<double, KBCycleCount> KBft{};  // entries from Count on unused
+};
+
+// Slots of the result vector that travels with the running r.m.s.
+inline constexpr int ResultVectorLength = 100;
+enum TResultSlot : int {
+    rsAw = 0,
+    rsKValue = 1,
+    rsMtvv = 2,
+    rsMtvvTime = 3,
+    rsVdv = 4,
+    rsVdvRatio = 5,
+    rsMtvvRatio = 6,
+    rsPeak = 7,
+    rsPeakTime = 8,
+    rsCrest = 9,
+    rsEv = 10,
+    rsEvDuration = 11,
+};
+
+// Running r.m.s. threshold of E_v (standard code 9).
+inline constexpr double EvThreshold = 3.57;
+inline constexpr uint8_t NormCodeEv = 9;
+
+struct TKennwertParams {
+    double Dt = 0.0;          // sampling interval in s (> 0)
+    double Ti = 1.0;          // running r.m.s. time constant in s
+    int64_t SampleCount = 0;  // n
+    int64_t PreCount = 0;     // c: samples skipped at the start
+    int64_t PostCount = 0;    // d: samples skipped at the end
+    bool Weighted = true;     // false: only the running r.m.s.
+    uint8_t WeightingCode = 0;   // of the channel's axis; 100, 101: KB-F cycles
+    uint8_t NormCode = 0;        // 9: E_v and t_e
+    uint8_t MeasKind = 0;        // TMeasKind
+    uint8_t Direction = 0;       // TDirectionCode
+};
+
+struct TKennwerte {
+    std::vector<double> Results = std::vector<double>(ResultVectorLength, 0.0);
+    TMtvvArray Intervals = TMtvvArray(IntervalRowCount);
+    TKBData KB;
+    bool KBWeighting = false;  // KB holds the values, Intervals[0] has duration 0
+};
+
+// sqrt((C[start+count-1] - C[start-1]) / count), the subtraction only when
+// start > 0; 1.0e-5 when count <= 0 or the difference is not positive.
+double RangeRms(const double* cumulative, int64_t start, int64_t count);
+
+// values[i] *= (i/100)^2 for i < min(count, 100).
+void FadeInSquares(double* values, int64_t count);
+
+// Factor of the K value for a measurement kind and channel direction.
+double KValueFactor(uint8_t measKind, uint8_t direction);
+
+// True for the KB weightings of building vibration (codes 100 and 101).
+bool IsKBWeighting(uint8_t weightingCode);
+
+// Running r.m.s. window in samples: Trunc(Ti/dt + 0.5), at most n, at least 1.
+int64_t RunningRmsWindow(double ti, double dt, int64_t n);
+
+class TKennwertRun {
+public:
+    // Starts a channel. Result 0; -1 when dt is not positive and finite,
+    // Ti is negative or not finite, or a count is negative.
+    int Begin(const TKennwertParams& params);
+
+    // The next `count` samples of the signal, continuing where the last
+    // block ended; writes their running r.m.s. into runningRms[0..count-1]
+    // (may be null when the caller does not need it). Samples past n are
+    // ignored. Result 0, or -1 outside Begin.
+    int Process(const double* signal, int64_t count, double* runningRms);
+
+    // The values after all n samples have passed. Result 0, -1 when samples
+    // are missing. For an unweighted run only the running r.m.s. exists and
+    // `out` is left as it was.
+    int Finish(TKennwerte& out) const;
+
+    int64_t Window() const { return window_; }
+    int64_t SamplesDone() const { return done_; }
+
+private:
+    struct TSegment {           // the 60-s row or 30-s cycle in work
+        int64_t begin = 0, end = 0;   // absolute sample indexes [begin, end)
+        double cBefore = 0.0;         // C[begin - 1], 0 at begin = 0
+        double maxRms = 0.0;
+        double max = 0.0, min = 0.0;  // signal extremes in MaxMin order
+        bool started = false;
+    };
+    void openSegment(int index);
+    void closeSegment();
+    template <bool Fade, bool Grow, bool InRange, bool InSegment>
+    void run(const double* x, int64_t count, double* rr);
+
+    TKennwertParams p_;
+    int64_t n_ = 0, c_ = 0, nEval_ = 0;
+    int64_t window_ = 1;
+    int64_t done_ = 0;
+    bool begun_ = false;
+    bool kb_ = false;
+    std::vector<double> ring_;   // C of the last T samples, slot i % T
+    double cum_ = 0.0;           // C[done_ - 1]
+    double cAtRangeStart_ = 0.0; // C[c - 1]
+    double cAtRangeEnd_ = 0.0;   // C[c + N - 1]
+    double vdvSum_ = 0.0;
+    double mtvv_ = 0.0;
+    int64_t mtvvIndex_ = 0;
+    double max_ = 0.0, min_ = 0.0;
+    int64_t maxIndex_ = 0, minIndex_ = 0;
+    bool rangeStarted_ = false;
+    int64_t evCount_ = 0;
+    double evSum_ = 0.0;
+    // Segments: rows (width w, `rows_` of them, the last possibly shorter)
+    // or KB cycles (ends from cycleEnd()).
+    int64_t rowWidth_ = 0;
+    int segmentCount_ = 0;
+    int segmentIndex_ = 0;
+    TSegment seg_;
+    TMtvvArray rowsOut_;
+    TKBData kbOut_;
+    int64_t segmentEnd(int index) const;   // relative to c
+};
+
+// Writes result slots 0..11 and the KB count, KB-F max and KB-F_Tm into a
+// channel's record (Values[0..6], peak, crest factor, E_v, t_e, KB fields).
+void ApplyToChanInfo(const TKennwerte& values, TChanInfoStru& info);
+
+} // namespace kel

@@ -1,0 +1,102 @@
+#pragma once
+// Frequency weighting of a channel in the time domain: the sections of a
+// row of FilterCoeffTable run one after the other through Sigcore's IIR
+// records (H(z) and the sign of a1 as in FilterCoeff.h).
+//
+// Before the signal itself, every section runs over the time-reversed start
+// of the signal, samples L, L-1, ..., 1 (sample 0 is not repeated), with
+// L = 16410 for row 5 ("Wf"), 8205 for the other rows, and n - 1 when the
+// signal is not longer than that. The output of this pre-run is dropped;
+// it leaves each section's state as if the signal had been preceded by its
+// own mirror image, so a signal that starts away from zero does not make
+// the high-passes ring. Nothing else carries from one channel to the next.
+//
+// Two forms give the same numbers:
+// - TCalcIIRForm::WeightFilter weights a whole array in one call;
+// - TWeightingRun weights a long channel block by block: Begin with the
+//   first samples (for the pre-run), then Process over all samples from
+//   sample 0 in blocks of any size. Its memory does not depend on the length.
+//
+// Result codes: 0; -1 row >= 13 (nothing done), a row without sections
+// (output = input) or a head too short for the pre-run; -7 no memory for
+// the filter records or the pre-run arrays; -10 a non-finite output value
+// (an overflow in a section, or a weighting that cannot be formed at the
+// signal's sampling rate, see CoefficientsForRate); Sigcore's codes unchanged,
+// -20003 when there is no sample to filter.
+
+#include "tdeval/FilterCoeff.h"
+
+#include <sigcore/sigcore.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace kel {
+
+// Pre-run length in samples of a row (before the cut to n - 1).
+int PreRunLength(uint8_t row);
+
+class TCalcIIRForm {
+public:
+    // One Sigcore record per section (one second-order section each).
+    using TSectionRecords = std::array<IIRCascadeRecord*, 4>;
+
+    // The cascade over input[0..n-1]; data flow input -> A -> B -> A -> B,
+    // so the result lands in bufferB. A disabled section copies its input
+    // array to its output array. An enabled section first resets its record
+    // when `reset` is true. Input may be bufferA; bufferB must be another
+    // array than bufferA. Result: 0 when at least one section ran, -1 when
+    // the row has none, a section's Sigcore code (ends the run at once).
+    static int RunSections(const TFilterCoeff& row, const TSectionRecords& records, bool reset,
+                           const double* input, int n, double* bufferA, double* bufferB);
+
+    // Weights input[0..n-1] into output[0..n-1] with `row` designed for
+    // `sampleRate` (1/s). work: scratch of n values. Input may be work or
+    // output; work and output must differ. Row 0 copies (result 0); row 13
+    // or more leaves output untouched (-1). A signal of one sample has no
+    // pre-run; n = 0 gives -20003.
+    int WeightFilter(const double* input, int n, uint8_t row, double* work, double* output,
+                     double sampleRate);
+    int WeightFilter(const std::vector<double>& input, int n, uint8_t row,
+                     std::vector<double>& work, std::vector<double>& output, double sampleRate);
+};
+
+// The weighting of one channel, block by block. Owns its four Sigcore
+// records from Begin until it is destroyed or begun again.
+class TWeightingRun {
+public:
+    TWeightingRun() = default;
+    ~TWeightingRun();
+    TWeightingRun(const TWeightingRun&) = delete;
+    TWeightingRun& operator=(const TWeightingRun&) = delete;
+
+    // Prepares the weighting of a channel of totalCount samples with `row`
+    // at `sampleRate` and runs the pre-run over head[1..L]. head holds the
+    // channel's first headCount samples; it must hold at least
+    // min(PreRunLength(row) + 1, totalCount) of them. Results as above; on
+    // any failure Process refuses to run.
+    int Begin(uint8_t row, double sampleRate, const double* head, int headCount,
+              int64_t totalCount);
+
+    // Weights the next `count` samples x into y. work: scratch of count
+    // values; x may be work or y, work and y must differ. Row 0 copies.
+    // count < 1 gives -20003.
+    int Process(const double* x, int count, double* work, double* y);
+
+    // The coefficients in use (the table row or its re-design).
+    const TFilterCoeff& Coefficients() const { return coeff_; }
+
+private:
+    void release();
+
+    TFilterCoeff coeff_;
+    TCalcIIRForm::TSectionRecords records_{};
+    uint8_t row_ = 0;
+    bool ready_ = false;
+};
+
+// True when every value of y[0..n-1] is finite.
+bool AllFinite(const double* y, int n);
+
+} // namespace kel
