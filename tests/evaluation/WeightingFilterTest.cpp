@@ -116,11 +116,11 @@ double measuredGain(int row, double f, double fs)
     const int from = static_cast<int>(settle * fs);
     const int count = static_cast<int>(std::round(periods / f * fs));
     const int n = from + count;
-    std::vector<double> x(n), work(n), y(n);
+    std::vector<double> x(n), y(n);
     for (int i = 0; i < n; ++i)
         x[i] = std::sin(2.0 * pi * f * i / fs);
     TCalcIIRForm form;
-    const int rc = form.WeightFilter(x, n, static_cast<uint8_t>(row), work, y, fs);
+    const int rc = form.WeightFilter(x, n, static_cast<uint8_t>(row), y, fs);
     EXPECT_EQ(rc, 0);
     return sineAmplitude(y, from, count, f / 1.0, fs);
 }
@@ -277,9 +277,9 @@ TEST(CoefficientsForRate, Refusals)
 std::vector<double> weigh(const std::vector<double>& x, uint8_t row, double fs, int* rc = nullptr)
 {
     const int n = static_cast<int>(x.size());
-    std::vector<double> work(n), y(n, 0.0);
+    std::vector<double> y(n, 0.0);
     TCalcIIRForm form;
-    const int r = form.WeightFilter(x, n, row, work, y, fs);
+    const int r = form.WeightFilter(x, n, row, y, fs);
     if (rc)
         *rc = r;
     else
@@ -360,13 +360,15 @@ TEST(WeightFilter, PassThroughAndRefusedRows)
     const std::vector<double> x = noise(100, 3);
     EXPECT_EQ(weigh(x, 0, DesignRate), x);
 
-    std::vector<double> work(100), y(100, 42.0);
+    std::vector<double> y(100, 42.0);
     TCalcIIRForm form;
-    EXPECT_EQ(form.WeightFilter(x, 100, 13, work, y, DesignRate), -1);
+    EXPECT_EQ(form.WeightFilter(x, 100, 13, y, DesignRate), -1);
     EXPECT_EQ(y, std::vector<double>(100, 42.0));
-    EXPECT_EQ(form.WeightFilter(x, 0, 3, work, y, DesignRate), kSigcoreSamplesGtZero);
+    EXPECT_EQ(form.WeightFilter(x, 0, 0, y, DesignRate), 0);
+    EXPECT_EQ(form.WeightFilter(x, 0, 3, y, DesignRate), kSigcoreSamplesGtZero);
+    EXPECT_EQ(form.WeightFilter(x, 101, 3, y, DesignRate), -1);
     // One sample: no pre-run, the first output is b0 of the cascade times x[0].
-    ASSERT_EQ(form.WeightFilter(x, 1, 4, work, y, DesignRate), 0);
+    ASSERT_EQ(form.WeightFilter(x, 1, 4, y, DesignRate), 0);
     EXPECT_DOUBLE_EQ(y[0], x[0] * FilterCoeffTable[4].sections[0].b0 * FilterCoeffTable[4].sections[2].b0);
 }
 
@@ -396,18 +398,46 @@ TEST(WeightFilter, NoStateCarriesBetweenCalls)
     }
 }
 
-// Input, work and output shared as the channel pipeline passes them.
-TEST(WeightFilter, InputMayBeWorkOrOutput)
+// Input and output may be one array.
+TEST(WeightFilter, InPlace)
 {
     const std::vector<double> x = noise(20000, 13, 0.1);
     const std::vector<double> expected = weigh(x, 7, DesignRate);
     TCalcIIRForm form;
-    std::vector<double> a = x, out(x.size());
-    ASSERT_EQ(form.WeightFilter(a, 20000, 7, a, out, DesignRate), 0);
-    EXPECT_EQ(out, expected);
-    std::vector<double> b = x, work(x.size());
-    ASSERT_EQ(form.WeightFilter(b, 20000, 7, work, b, DesignRate), 0);
+    std::vector<double> b = x;
+    ASSERT_EQ(form.WeightFilter(b, 20000, 7, b, DesignRate), 0);
     EXPECT_EQ(b, expected);
+}
+
+// One record holding the sections gives the numbers of one pass per
+// section, each from the mirrored pre-run of its own input.
+TEST(WeightFilter, EqualsSectionBySectionFiltering)
+{
+    const int n = 30000;
+    const std::vector<double> x = noise(n, 29, 0.2);
+    for (uint8_t row = 1; row < FilterRowCount; ++row) {
+        SCOPED_TRACE(static_cast<int>(row));
+        const int length = std::min(PreRunLength(row), n - 1);
+        std::vector<double> pre(length);
+        for (int j = 0; j < length; ++j)
+            pre[j] = x[length - j];
+        std::vector<double> y = x;
+        for (int s = 0; s < 4; ++s) {
+            if (!FilterCoeffTable[row].enabled[s])
+                continue;
+            IIRCascadeRecord* rec = AllocIIRFilterPtr_(0, 2);
+            const TSectionCoeff& c = FilterCoeffTable[row].sections[s];
+            rec->CoefA[0] = c.a1;
+            rec->CoefA[1] = c.a2;
+            rec->CoefB[0] = c.b0;
+            rec->CoefB[1] = c.b1;
+            rec->CoefB[2] = c.b2;
+            ASSERT_EQ(IIRCascadeFiltering_(pre.data(), length, rec, pre.data()), 0);
+            ASSERT_EQ(IIRCascadeFiltering_(y.data(), n, rec, y.data()), 0);
+            FreeIIRFilterPtr_(rec);
+        }
+        EXPECT_EQ(weigh(x, row, FilterDesignRate(row)), y);
+    }
 }
 
 // Block by block gives the numbers of one call, bit for bit.
@@ -424,10 +454,10 @@ TEST(WeightingRun, BlocksEqualOneCall)
                 TWeightingRun run;
                 const int head = std::min(n, PreRunLength(row) + 1);
                 ASSERT_EQ(run.Begin(row, fs, x.data(), head, n), 0);
-                std::vector<double> y(n), work(block);
+                std::vector<double> y(n);
                 for (int i = 0; i < n; i += block) {
                     const int m = std::min(block, n - i);
-                    ASSERT_EQ(run.Process(x.data() + i, m, work.data(), y.data() + i), 0);
+                    ASSERT_EQ(run.Process(x.data() + i, m, y.data() + i), 0);
                 }
                 EXPECT_EQ(y, whole);
             }
@@ -439,12 +469,12 @@ TEST(WeightingRun, RefusesShortHeadAndUnbegunRun)
 {
     const std::vector<double> x = noise(20000, 19);
     TWeightingRun run;
-    std::vector<double> y(10), work(10);
-    EXPECT_EQ(run.Process(x.data(), 10, work.data(), y.data()), -1);
+    std::vector<double> y(10);
+    EXPECT_EQ(run.Process(x.data(), 10, y.data()), -1);
     EXPECT_EQ(run.Begin(3, DesignRate, x.data(), 8205, 20000), -1);
-    EXPECT_EQ(run.Process(x.data(), 10, work.data(), y.data()), -1);
+    EXPECT_EQ(run.Process(x.data(), 10, y.data()), -1);
     EXPECT_EQ(run.Begin(3, DesignRate, x.data(), 8206, 20000), 0);
-    EXPECT_EQ(run.Process(x.data(), 10, work.data(), y.data()), 0);
+    EXPECT_EQ(run.Process(x.data(), 10, y.data()), 0);
 }
 
 } // namespace

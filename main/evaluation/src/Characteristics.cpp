@@ -176,14 +176,23 @@ void TKennwertRun::closeSegment()
 template <bool Fade, bool Grow, bool InRange, bool InSegment>
 void TKennwertRun::run(const double* x, int64_t count, double* rr)
 {
+    // Everything the loop updates lives in locals: stores through rr and
+    // the ring would otherwise force the members to be reloaded.
     const double t = static_cast<double>(window_);
     const bool ev = p_.Weighted && p_.NormCode == NormCodeEv;
-    int64_t slot = done_ % window_;
-    double cum = cum_;
-    double vdv = vdvSum_;
+    double* ring = ring_.data();
+    const int64_t window = window_;
+    int64_t slot = done_ % window;
+    double cum = cum_, vdv = vdvSum_;
+    double mtvv = mtvv_, max = max_, min = min_;
+    int64_t mtvvIndex = mtvvIndex_, maxIndex = maxIndex_, minIndex = minIndex_;
+    double segMaxRms = seg_.maxRms, segMax = seg_.max, segMin = seg_.min;
+    int64_t evCount = evCount_;
+    double evSum = evSum_;
     for (int64_t k = 0; k < count; ++k) {
         const int64_t i = done_ + k;
-        double q = x[k] * x[k];
+        const double v = x[k];
+        double q = v * v;
         if constexpr (Fade) {
             const double f = static_cast<double>(i) / 100.0;
             q = q * (f * f);
@@ -195,41 +204,49 @@ void TKennwertRun::run(const double* x, int64_t count, double* rr)
         if constexpr (Grow)
             r = cum > 0.0 ? std::sqrt(cum / static_cast<double>(i + 1)) : RmsFloor;
         else
-            r = std::sqrt(std::fabs(cum - ring_[slot]) / t);
-        ring_[slot] = cum;
-        if (++slot == window_)
+            r = std::sqrt(std::fabs(cum - ring[slot]) / t);
+        ring[slot] = cum;
+        if (++slot == window)
             slot = 0;
         if (rr)
             rr[k] = r;
         if (ev && r > EvThreshold) {
-            ++evCount_;
-            evSum_ += r * r;
+            ++evCount;
+            evSum += r * r;
         }
         if constexpr (InRange) {
-            if (r > mtvv_) {
-                mtvv_ = r;
-                mtvvIndex_ = i;
+            if (r > mtvv) {
+                mtvv = r;
+                mtvvIndex = i;
             }
-            if (x[k] > max_) {
-                max_ = x[k];
-                maxIndex_ = i;
+            if (v > max) {
+                max = v;
+                maxIndex = i;
             }
-            if (x[k] < min_) {
-                min_ = x[k];
-                minIndex_ = i;
+            if (v < min) {
+                min = v;
+                minIndex = i;
             }
         }
         if constexpr (InSegment) {
-            if (r > seg_.maxRms)
-                seg_.maxRms = r;
-            if (x[k] > seg_.max)
-                seg_.max = x[k];
-            if (x[k] < seg_.min)
-                seg_.min = x[k];
+            segMaxRms = r > segMaxRms ? r : segMaxRms;
+            segMax = v > segMax ? v : segMax;
+            segMin = v < segMin ? v : segMin;
         }
     }
     cum_ = cum;
     vdvSum_ = vdv;
+    mtvv_ = mtvv;
+    max_ = max;
+    min_ = min;
+    mtvvIndex_ = mtvvIndex;
+    maxIndex_ = maxIndex;
+    minIndex_ = minIndex;
+    seg_.maxRms = segMaxRms;
+    seg_.max = segMax;
+    seg_.min = segMin;
+    evCount_ = evCount;
+    evSum_ = evSum;
 }
 
 int TKennwertRun::Process(const double* signal, int64_t count, double* runningRms)

@@ -1,4 +1,4 @@
-// The weighting run through Sigcore's IIR records.
+// The weighting run through a Sigcore IIR record.
 #include "tdeval/WeightingFilter.h"
 
 #include "support/ErrorCode.h"
@@ -23,31 +23,6 @@ bool AllFinite(const double* y, int n)
     return probe == 0.0;
 }
 
-int TCalcIIRForm::RunSections(const TFilterCoeff& row, const TSectionRecords& records,
-                              bool reset, const double* input, int n, double* bufferA,
-                              double* bufferB)
-{
-    bool ran = false;
-    for (int s = 0; s < 4; ++s) {
-        // Section 1: input -> A; 2: A -> B; 3: B -> A; 4: A -> B.
-        const double* from = s == 0 ? input : (s % 2 == 1 ? bufferA : bufferB);
-        double* to = s % 2 == 0 ? bufferA : bufferB;
-        if (!row.enabled[s]) {
-            if (from != to)
-                std::copy(from, from + std::max(n, 0), to);
-            continue;
-        }
-        IIRCascadeRecord* record = records[s];
-        if (reset)
-            ResetIIRFilter_(record);
-        const int rc = IIRCascadeFiltering_(from, n, record, to);
-        if (rc != 0)
-            return rc;
-        ran = true;
-    }
-    return ran ? errOk : errGeneral;
-}
-
 TWeightingRun::~TWeightingRun()
 {
     release();
@@ -55,11 +30,25 @@ TWeightingRun::~TWeightingRun()
 
 void TWeightingRun::release()
 {
-    for (IIRCascadeRecord*& r : records_) {
-        FreeIIRFilterPtr_(r);
-        r = nullptr;
-    }
+    FreeIIRFilterPtr_(record_);
+    record_ = nullptr;
     ready_ = false;
+}
+
+int TWeightingRun::RunSections(bool reset, const double* input, int n, double* output)
+{
+    if (!record_) {
+        if (input != output)
+            std::copy(input, input + std::max(n, 0), output);
+        return errGeneral;
+    }
+    if (reset)
+        ResetIIRFilter_(record_);
+    const int rc = IIRCascadeFiltering_(input, n, record_, output);
+    if (rc != 0)
+        return rc;
+    // An overflow inside a section shows as inf or NaN in the output.
+    return AllFinite(output, n) ? errOk : errNormUnavailable;
 }
 
 int TWeightingRun::Begin(uint8_t row, double sampleRate, const double* head, int headCount,
@@ -83,38 +72,37 @@ int TWeightingRun::Begin(uint8_t row, double sampleRate, const double* head, int
     if (length > 0 && headCount < length + 1)
         return errGeneral;
 
-    for (int s = 0; s < 4; ++s) {
-        records_[s] = AllocIIRFilterPtr_(0, 2);
-        if (!records_[s]) {
-            release();
+    const int sections = static_cast<int>(std::count(coeff_.enabled.begin(), coeff_.enabled.end(), true));
+    if (sections > 0) {
+        record_ = AllocIIRFilterPtr_(0, 2 * sections);
+        if (!record_)
             return errNoMemory;
+        int j = 0;
+        for (int s = 0; s < 4; ++s) {
+            if (!coeff_.enabled[s])
+                continue;
+            const TSectionCoeff& c = coeff_.sections[s];
+            record_->CoefA[2 * j] = c.a1;
+            record_->CoefA[2 * j + 1] = c.a2;
+            record_->CoefB[3 * j] = c.b0;
+            record_->CoefB[3 * j + 1] = c.b1;
+            record_->CoefB[3 * j + 2] = c.b2;
+            ++j;
         }
-        if (!coeff_.enabled[s])
-            continue;
-        const TSectionCoeff& c = coeff_.sections[s];
-        records_[s]->CoefA[0] = c.a1;
-        records_[s]->CoefA[1] = c.a2;
-        records_[s]->CoefB[0] = c.b0;
-        records_[s]->CoefB[1] = c.b1;
-        records_[s]->CoefB[2] = c.b2;
     }
 
     if (length > 0) {
-        std::vector<double> pre, other;
+        // Samples L, L-1, ..., 1; the output is dropped, the state stays.
+        std::vector<double> pre;
         try {
             pre.resize(length);
-            other.resize(length);
         } catch (const std::bad_alloc&) {
             release();
             return errNoMemory;
         }
         for (int j = 0; j < length; ++j)
             pre[j] = head[length - j];
-        // Section 1 may filter the reversed samples in place.
-        rc = TCalcIIRForm::RunSections(coeff_, records_, true, pre.data(), length, pre.data(),
-                                       other.data());
-        if (rc == 0 && !AllFinite(other.data(), length))
-            rc = errNormUnavailable;
+        rc = RunSections(true, pre.data(), length, pre.data());
         if (rc != 0) {
             release();
             return rc;
@@ -124,7 +112,7 @@ int TWeightingRun::Begin(uint8_t row, double sampleRate, const double* head, int
     return errOk;
 }
 
-int TWeightingRun::Process(const double* x, int count, double* work, double* y)
+int TWeightingRun::Process(const double* x, int count, double* y)
 {
     if (!ready_)
         return errGeneral;
@@ -135,15 +123,11 @@ int TWeightingRun::Process(const double* x, int count, double* work, double* y)
             std::copy(x, x + count, y);
         return errOk;
     }
-    const int rc = TCalcIIRForm::RunSections(coeff_, records_, false, x, count, work, y);
-    if (rc != 0)
-        return rc;
-    // An overflow inside a section shows as inf or NaN in the output.
-    return AllFinite(y, count) ? errOk : errNormUnavailable;
+    return RunSections(false, x, count, y);
 }
 
-int TCalcIIRForm::WeightFilter(const double* input, int n, uint8_t row, double* work,
-                               double* output, double sampleRate)
+int TCalcIIRForm::WeightFilter(const double* input, int n, uint8_t row, double* output,
+                               double sampleRate)
 {
     if (row >= FilterRowCount)
         return errGeneral;
@@ -156,17 +140,16 @@ int TCalcIIRForm::WeightFilter(const double* input, int n, uint8_t row, double* 
     const int rc = run.Begin(row, sampleRate, input, n, n);
     if (rc != 0)
         return rc;
-    return run.Process(input, n, work, output);
+    return run.Process(input, n, output);
 }
 
 int TCalcIIRForm::WeightFilter(const std::vector<double>& input, int n, uint8_t row,
-                               std::vector<double>& work, std::vector<double>& output,
-                               double sampleRate)
+                               std::vector<double>& output, double sampleRate)
 {
-    if (n < 0 || static_cast<size_t>(n) > input.size() || static_cast<size_t>(n) > work.size() ||
+    if (n < 0 || static_cast<size_t>(n) > input.size() ||
         (row < FilterRowCount && static_cast<size_t>(n) > output.size()))
         return errGeneral;
-    return WeightFilter(input.data(), n, row, work.data(), output.data(), sampleRate);
+    return WeightFilter(input.data(), n, row, output.data(), sampleRate);
 }
 
 } // namespace kel

@@ -1,7 +1,11 @@
 #pragma once
-// Frequency weighting of a channel in the time domain: the sections of a
-// row of FilterCoeffTable run one after the other through Sigcore's IIR
-// records (H(z) and the sign of a1 as in FilterCoeff.h).
+// Frequency weighting of a channel in the time domain: the enabled sections
+// of a row of FilterCoeffTable run one after the other (section 1 first)
+// through one Sigcore IIR record that holds them all (H(z) and the sign of
+// a1 as in FilterCoeff.h). Sigcore filters each sample through the sections
+// in turn with the same operations as one pass per section, so the numbers
+// are those of section-by-section filtering, while the sections' recursions
+// overlap in time.
 //
 // Before the signal itself, every section runs over the time-reversed start
 // of the signal, samples L, L-1, ..., 1 (sample 0 is not repeated), with
@@ -28,7 +32,6 @@
 
 #include <sigcore/sigcore.h>
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -39,31 +42,18 @@ int PreRunLength(uint8_t row);
 
 class TCalcIIRForm {
 public:
-    // One Sigcore record per section (one second-order section each).
-    using TSectionRecords = std::array<IIRCascadeRecord*, 4>;
-
-    // The cascade over input[0..n-1]; data flow input -> A -> B -> A -> B,
-    // so the result lands in bufferB. A disabled section copies its input
-    // array to its output array. An enabled section first resets its record
-    // when `reset` is true. Input may be bufferA; bufferB must be another
-    // array than bufferA. Result: 0 when at least one section ran, -1 when
-    // the row has none, a section's Sigcore code (ends the run at once).
-    static int RunSections(const TFilterCoeff& row, const TSectionRecords& records, bool reset,
-                           const double* input, int n, double* bufferA, double* bufferB);
-
     // Weights input[0..n-1] into output[0..n-1] with `row` designed for
-    // `sampleRate` (1/s). work: scratch of n values. Input may be work or
-    // output; work and output must differ. Row 0 copies (result 0); row 13
-    // or more leaves output untouched (-1). A signal of one sample has no
-    // pre-run; n = 0 gives -20003.
-    int WeightFilter(const double* input, int n, uint8_t row, double* work, double* output,
-                     double sampleRate);
+    // `sampleRate` (1/s). Input may be output. Row 0 copies (result 0);
+    // row 13 or more leaves output untouched (-1). A signal of one sample
+    // has no pre-run; n = 0 gives -20003.
+    int WeightFilter(const double* input, int n, uint8_t row, double* output, double sampleRate);
+    // The same on arrays; -1 when n exceeds one of them.
     int WeightFilter(const std::vector<double>& input, int n, uint8_t row,
-                     std::vector<double>& work, std::vector<double>& output, double sampleRate);
+                     std::vector<double>& output, double sampleRate);
 };
 
-// The weighting of one channel, block by block. Owns its four Sigcore
-// records from Begin until it is destroyed or begun again.
+// The weighting of one channel, block by block. Owns its Sigcore record
+// from Begin until it is destroyed or begun again.
 class TWeightingRun {
 public:
     TWeightingRun() = default;
@@ -79,19 +69,21 @@ public:
     int Begin(uint8_t row, double sampleRate, const double* head, int headCount,
               int64_t totalCount);
 
-    // Weights the next `count` samples x into y. work: scratch of count
-    // values; x may be work or y, work and y must differ. Row 0 copies.
+    // Weights the next `count` samples x into y (x may be y). Row 0 copies.
     // count < 1 gives -20003.
-    int Process(const double* x, int count, double* work, double* y);
+    int Process(const double* x, int count, double* y);
 
     // The coefficients in use (the table row or its re-design).
     const TFilterCoeff& Coefficients() const { return coeff_; }
 
 private:
     void release();
+    // The cascade over input[0..n-1] into output, from a cleared state when
+    // `reset` is true; -1 for a row without sections (output = input).
+    int RunSections(bool reset, const double* input, int n, double* output);
 
     TFilterCoeff coeff_;
-    TCalcIIRForm::TSectionRecords records_{};
+    IIRCascadeRecord* record_ = nullptr;
     uint8_t row_ = 0;
     bool ready_ = false;
 };
