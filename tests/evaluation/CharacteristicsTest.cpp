@@ -521,5 +521,87 @@ TEST(KennwertRun, ApplyToChanInfo)
     EXPECT_EQ(info.KBFTm, 5.0);
 }
 
+// ---- Values over a cursor range -----------------------------------------
+
+TChanInfoStru rangeValues(const TRangeParams& p, const std::vector<double>& rr,
+                          const std::vector<double>& x, long block)
+{
+    TRangeValuesRun run;
+    EXPECT_EQ(run.Begin(p), 0);
+    const long a = static_cast<long>(p.PreCount + p.First), b = static_cast<long>(p.PreCount + p.Last);
+    for (long i = a; i <= b; i += block) {
+        const long m = std::min(block, b + 1 - i);
+        EXPECT_EQ(run.Process(rr.data() + i, x.data() + i, m), 0);
+    }
+    TChanInfoStru info;
+    EXPECT_EQ(run.Finish(info), 0);
+    return info;
+}
+
+// A sine from absolute sample 1000 on and silence before: over a part that
+// lies inside the sine, the running r.m.s. (window of whole periods) is
+// A/sqrt(2) throughout, so a_w (r.m.s. of the running r.m.s.) and MTVV are
+// both A/sqrt(2), and VDV = (3/8 A^4 I dt)^(1/4).
+TEST(RangeValues, SineInsideRange)
+{
+    const double dt = 0.001, a = 2.0;
+    const long n = 20000;
+    std::vector<double> x(n, 0.0);
+    for (long i = 1000; i < n; ++i)
+        x[i] = a * std::sin(2 * pi * 10.0 * (i - 1000) * dt);
+    std::vector<double> rr;
+    runInBlocks(params(dt, 1.0, n, 200, 0), x, 4096, &rr);
+    TRangeParams p;
+    p.Dt = dt;
+    p.PreCount = 200;
+    p.First = 3000;   // absolute 3200, past the window's rise
+    p.Last = 12999;   // 10 s
+    p.MeasKind = 0;
+    const double rms = a / std::sqrt(2.0);
+    for (long block : {1L, 777L, 100000L}) {
+        SCOPED_TRACE(block);
+        const TChanInfoStru info = rangeValues(p, rr, x, block);
+        EXPECT_NEAR(info.Values[2], rms, 1e-6);
+        EXPECT_NEAR(info.Values[0], rms, 1e-6);
+        EXPECT_GE(info.Values[1], 3.0);
+        EXPECT_NEAR(info.Values[3], 6.3 * info.Values[2], 1e-12);
+        EXPECT_NEAR(info.Values[4], std::pow(3.0 / 8.0 * std::pow(a, 4) * 10.0, 0.25), 1e-4);
+        EXPECT_NEAR(info.Values[6], 1.0, 1e-6);
+        EXPECT_NEAR(std::fabs(info.PeakValue), a, 1e-6);
+        EXPECT_NEAR(info.CrestFactor, std::sqrt(2.0), 1e-5);
+    }
+    // Standard code 9: no VDV, E_v from the running r.m.s. above 3.57.
+    p.NormCode = 9;
+    const TChanInfoStru nine = rangeValues(p, rr, x, 5000);
+    EXPECT_EQ(nine.Values[4], 0.0);
+    EXPECT_EQ(nine.Values[5], 0.0);
+    EXPECT_EQ(nine.EvValue, 0.0);
+    std::vector<double> big = rr;
+    for (double& v : big)
+        v *= 4.0;
+    const TChanInfoStru high = rangeValues(p, big, x, 5000);
+    EXPECT_NEAR(high.EvValue, 4.0 * rms, 1e-6);
+    EXPECT_NEAR(high.EvDuration, 10.0, 1e-9);
+}
+
+TEST(RangeValues, Refusals)
+{
+    TRangeValuesRun run;
+    TRangeParams p;
+    p.Dt = 0.001;
+    p.First = 10;
+    p.Last = 9;
+    EXPECT_EQ(run.Begin(p), -1);
+    p.Last = 20;
+    p.Dt = 0.0;
+    EXPECT_EQ(run.Begin(p), -1);
+    p.Dt = 0.001;
+    ASSERT_EQ(run.Begin(p), 0);
+    TChanInfoStru info;
+    info.PeakValue = 5.0;
+    EXPECT_EQ(run.Finish(info), -1);
+    EXPECT_EQ(info.PeakValue, 5.0);
+}
+
 } // namespace
 } // namespace kel

@@ -356,6 +356,102 @@ int TKennwertRun::Finish(TKennwerte& out) const
     return errOk;
 }
 
+int TRangeValuesRun::Begin(const TRangeParams& params)
+{
+    begun_ = false;
+    if (!std::isfinite(params.Dt) || params.Dt <= 0.0 || params.First < 0 ||
+        params.Last < params.First || params.PreCount < 0)
+        return errGeneral;
+    p_ = params;
+    a_ = params.PreCount + params.First;
+    count_ = params.Last - params.First + 1;
+    done_ = 0;
+    mtvv_ = minusInf;
+    max_ = minusInf;
+    min_ = plusInf;
+    mtvvIndex_ = maxIndex_ = minIndex_ = 0;
+    squares_ = fourth_ = evSum_ = 0.0;
+    evCount_ = 0;
+    begun_ = true;
+    return errOk;
+}
+
+int TRangeValuesRun::Process(const double* runningRms, const double* signal, int64_t count)
+{
+    if (!begun_)
+        return errGeneral;
+    count = std::min(count, count_ - done_);
+    const double evSquare = EvThreshold * EvThreshold;
+    for (int64_t k = 0; k < count; ++k) {
+        const int64_t j = done_ + k;   // index from a
+        const double r = runningRms[k];
+        if (r > mtvv_) {
+            mtvv_ = r;
+            mtvvIndex_ = j;
+        }
+        const double r2 = r * r;
+        squares_ += r2;
+        if (r2 > evSquare) {
+            ++evCount_;
+            evSum_ += r2;
+        }
+        const double v = signal[k];
+        if (v > max_) {
+            max_ = v;
+            maxIndex_ = j;
+        }
+        if (v < min_) {
+            min_ = v;
+            minIndex_ = j;
+        }
+        double q = v * v;
+        const int64_t i = a_ + j;
+        if (i < FadeLength) {
+            const double f = static_cast<double>(i) / 100.0;
+            q = q * (f * f);
+        }
+        fourth_ += q * q;
+    }
+    done_ += count;
+    return errOk;
+}
+
+int TRangeValuesRun::Finish(TChanInfoStru& info) const
+{
+    if (!begun_ || done_ < count_)
+        return errGeneral;
+    const double dt = p_.Dt;
+    const double n = static_cast<double>(count_);
+    const double aw = std::sqrt(squares_ / n);
+    const double peak = peakOf(max_, min_);
+    const int64_t peakIndex = std::fabs(max_) > std::fabs(min_) ? maxIndex_ : minIndex_;
+    const bool ev = p_.NormCode == NormCodeEv;
+    const double vdv = ev ? 0.0 : std::pow(dt * fourth_, 0.25);
+    info.Values[0] = mtvv_;
+    info.Values[1] = static_cast<double>(p_.First + mtvvIndex_) * dt;
+    info.Values[2] = aw;
+    info.Values[3] = aw * KValueFactor(p_.MeasKind, p_.Direction);
+    info.Values[4] = vdv;
+    info.EvValue = 0.0;
+    info.EvDuration = 0.0;
+    if (ev && evCount_ > 0) {
+        info.EvValue = std::sqrt(evSum_ / static_cast<double>(evCount_));
+        info.EvDuration = static_cast<double>(evCount_) * dt;
+    }
+    info.PeakValue = peak;
+    info.PeakTime = static_cast<double>(peakIndex) * dt;
+    if (aw != 0.0) {
+        info.Values[5] = vdv / (aw * std::pow(n * dt, 0.25));
+        info.Values[6] = mtvv_ / aw;
+        info.CrestFactor = std::fabs(peak / aw);
+    } else {
+        info.Values[5] = 0.0;
+        info.Values[6] = 0.0;
+        info.CrestFactor = 0.0;
+    }
+    return errOk;
+}
+
 void ApplyToChanInfo(const TKennwerte& values, TChanInfoStru& info)
 {
     const std::vector<double>& r = values.Results;

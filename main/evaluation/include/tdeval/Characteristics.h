@@ -181,6 +181,57 @@ private:
     int64_t segmentEnd(int index) const;   // relative to c
 };
 
+// The values over a part of the evaluated range chosen with the cursors of
+// the cursor graph: absolute samples a = c + first .. b = c + last (I = b -
+// a + 1 of them), from the stored weighted running r.m.s. and weighted
+// signal of the channel, fed block by block:
+//   MTVV        largest running r.m.s. in [a, b], time (first + its index
+//               from a) * dt;
+//   a_w         r.m.s. of the running r.m.s. values (not of the signal);
+//   E_v, t_e    standard code 9: over the running r.m.s. values above 3.57;
+//   peak        signed value of largest magnitude of the signal, its time
+//               (index from a) * dt;
+//   VDV         from the signal's squares (faded in below absolute index
+//               100) squared again; 0 for standard code 9;
+//   ratios      VDV / (a_w (I dt)^(1/4)), MTVV / a_w, |peak / a_w|, all 0
+//               when a_w is 0.
+// When the part is the whole evaluated range the caller shows the stored
+// result vector instead (ApplyToChanInfo).
+struct TRangeParams {
+    double Dt = 0.0;          // s
+    int64_t PreCount = 0;     // c
+    int64_t First = 0;        // within the evaluated range
+    int64_t Last = 0;         // within the evaluated range, inclusive
+    uint8_t NormCode = 0;
+    uint8_t MeasKind = 0;
+    uint8_t Direction = 0;
+};
+
+class TRangeValuesRun {
+public:
+    // Result 0; -1 when dt is not positive and finite or the part is empty
+    // or starts before the range.
+    int Begin(const TRangeParams& params);
+    // The next `count` values of the part (running r.m.s. and signal at the
+    // same absolute indexes, continuing from a). Values past b are ignored.
+    int Process(const double* runningRms, const double* signal, int64_t count);
+    // Writes MTVV, its time, a_w, K value, VDV and the ratios into Values,
+    // the peak, its time, the crest factor, E_v and t_e. -1 when values of
+    // the part are missing (info untouched).
+    int Finish(TChanInfoStru& info) const;
+
+private:
+    TRangeParams p_;
+    int64_t a_ = 0, count_ = 0, done_ = 0;
+    bool begun_ = false;
+    double mtvv_ = 0.0, max_ = 0.0, min_ = 0.0;
+    int64_t mtvvIndex_ = 0, maxIndex_ = 0, minIndex_ = 0;
+    double squares_ = 0.0;     // sum of running r.m.s. squared
+    double fourth_ = 0.0;      // sum of the signal's faded squares squared
+    int64_t evCount_ = 0;
+    double evSum_ = 0.0;
+};
+
 // Writes result slots 0..11 and the KB count, KB-F max and KB-F_Tm into a
 // channel's record (Values[0..6], peak, crest factor, E_v, t_e, KB fields).
 void ApplyToChanInfo(const TKennwerte& values, TChanInfoStru& info);
