@@ -162,8 +162,10 @@ AnalysisErrorCode SineWave_(int n, double amplitude, double frequency, double* p
         return kSigcoreSamplesGtZero;
     const double start = *phase;
     const double startRad = start * M_PI / 180.0;
+    // Whole cycles are dropped before the angle is formed, so long waves
+    // keep their accuracy.
     for (int i = 0; i < n; ++i)
-        y[i] = amplitude * std::sin(startRad + 2.0 * M_PI * frequency * i);
+        y[i] = amplitude * std::sin(startRad + 2.0 * M_PI * std::fmod(frequency * i, 1.0));
     double next = std::fmod(start + 360.0 * frequency * n, 360.0);
     if (next < 0.0)
         next += 360.0;

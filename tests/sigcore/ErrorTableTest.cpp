@@ -4,7 +4,14 @@
 
 #include <string>
 
+extern "C" int sigcoreFromC(void);
+
 namespace {
+
+TEST(SigcoreHeader, UsableFromC)
+{
+    EXPECT_EQ(sigcoreFromC(), 0);
+}
 
 struct TextCase {
     int code;

@@ -156,6 +156,27 @@ TEST(SigcoreSpectrumUnits, ConvertsValuesAndUnitText)
     }
 }
 
+TEST(SigcoreSpectrumUnits, UnitTextForEveryDisplayValue)
+{
+    // Linear and dB suffixes by display value; dB shows no "^2" because a
+    // level in dB is the same for power and amplitude.
+    const char* const linear[] = {"rms", "pk", "rms^2", "pk^2", "rms/rtHz", "pk/rtHz",
+                                  "rms^2/Hz", "pk^2/Hz", ""};
+    const char* const decibel[] = {"rms", "pk", "rms", "pk", "rms/rtHz", "pk/rtHz",
+                                   "rms^2/Hz", "pk^2/Hz", ""};
+    for (int display = 0; display <= 8; ++display) {
+        SCOPED_TRACE(display);
+        const double s[] = {1.0, 1.0};
+        double out[2];
+        char unit[32] = "V";
+        ASSERT_EQ(SpectrumUnitConversion_(s, 2, 0, 0, display, 1.0, WindowFactors{1, 1}, out, unit), 0);
+        EXPECT_EQ(std::string(unit), std::string("V") + linear[display]);
+        std::strcpy(unit, "V");
+        ASSERT_EQ(SpectrumUnitConversion_(s, 2, 0, 1, display, 1.0, WindowFactors{1, 1}, out, unit), 0);
+        EXPECT_EQ(std::string(unit), std::string("dBV") + decibel[display]);
+    }
+}
+
 TEST(SigcoreSpectrumUnits, EmptyInputChangesNothing)
 {
     const double s[] = {4.0};

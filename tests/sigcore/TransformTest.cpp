@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -142,6 +143,43 @@ TEST(SigcoreTransforms, LengthErrorsComeFirstAndChangeNothing)
         EXPECT_EQ(x, Vec(1024, 2.5));
         EXPECT_EQ(y, Vec(1024, -1.5));
         EXPECT_EQ(df, 99.0);
+    }
+}
+
+TEST(SigcoreReFFT, ThreadsPlanningAtOnceGetTheSameResults)
+{
+    // Plans for lengths not used before are made by several threads at the
+    // same time; each must get the same spectrum as a single call.
+    // Lengths no other test uses; the threads run first, the reference
+    // afterwards, so the planner sees concurrent first use.
+    const int lengths[] = {1 << 11, 1 << 13, 1 << 15, 1 << 17};
+    std::vector<std::vector<Vec>> results(8);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([t, &lengths, &results] {
+            for (int i = 0; i < 4; ++i) {
+                const int n = lengths[(i + t) % 4];
+                Vec x = randomSignal(n, 99u), y(static_cast<std::size_t>(n));
+                if (ReFFT_(x.data(), y.data(), n) != 0)
+                    x.clear();
+                results[static_cast<std::size_t>(t)].push_back(x);
+            }
+        });
+    }
+    for (auto& th : threads)
+        th.join();
+    std::vector<Vec> reference;
+    for (int n : lengths) {
+        Vec x = randomSignal(n, 99u), y(static_cast<std::size_t>(n));
+        ASSERT_EQ(ReFFT_(x.data(), y.data(), n), 0);
+        reference.push_back(x);
+    }
+    for (int t = 0; t < 8; ++t) {
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(testing::Message() << "thread " << t << " call " << i);
+            EXPECT_EQ(results[static_cast<std::size_t>(t)][static_cast<std::size_t>(i)],
+                      reference[static_cast<std::size_t>((i + t) % 4)]);
+        }
     }
 }
 

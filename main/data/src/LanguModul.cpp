@@ -1,7 +1,8 @@
 #include "tddata/LanguModul.h"
 
 #include "tddata/BuiltinTexts.h"
-#include "FileBytes.h"
+#include "support/FileBytes.h"
+#include "TextScan.h"
 
 #include "support/Cp1252.h"
 
@@ -116,35 +117,6 @@ bool tagContent(View line, View open, View close, View& content)
     return true;
 }
 
-// Decimal integer as the runtime's conversion reads it: leading blanks, an
-// optional sign, then digits to the end. Values beyond 32 bits fail.
-template <typename View>
-bool parseDecimal(View text, int& value)
-{
-    std::size_t i = 0;
-    while (i < text.size() && text[i] == ' ')
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    if (i >= text.size())
-        return false;
-    long long v = 0;
-    for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-        v = v * 10 + (text[i] - '0');
-        if (v > 2147483648LL)
-            return false;
-    }
-    if (negative)
-        v = -v;
-    if (v > 2147483647LL)
-        return false;
-    value = static_cast<int>(v);
-    return true;
-}
-
 bool hasTaggedNumber(std::u16string_view line)
 {
     std::u16string_view content;
@@ -168,12 +140,7 @@ bool storeEntry(std::u16string_view line, TLangTable& table, int& number)
 
 std::string trimmed(std::string_view s)
 {
-    std::size_t a = 0, b = s.size();
-    while (a < b && static_cast<unsigned char>(s[a]) <= ' ')
-        ++a;
-    while (b > a && static_cast<unsigned char>(s[b - 1]) <= ' ')
-        --b;
-    return std::string(s.substr(a, b - a));
+    return std::string(trimmedView(s));
 }
 
 // Splits a list line at commas; commas inside double or single quotes do

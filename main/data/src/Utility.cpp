@@ -1,6 +1,10 @@
 #include "tddata/Utility.h"
 
+#include "support/Format.h"
+
 #include "tddata/MainServices.h"
+
+#include "TextScan.h"
 
 #include <charconv>
 #include <cmath>
@@ -16,16 +20,6 @@ constexpr int kMaxErrorTextCode = 20;
 constexpr int kFieldFloatDigits = 7;
 constexpr double kNiceSnap = 1e11; // 12 significant digits of a mantissa in [1, 10]
 constexpr std::string_view kForbiddenNameChars = "\"*/:<>?\\|";
-
-std::string_view trimmedView(std::string_view s)
-{
-    std::size_t a = 0, b = s.size();
-    while (a < b && static_cast<unsigned char>(s[a]) <= ' ')
-        ++a;
-    while (b > a && static_cast<unsigned char>(s[b - 1]) <= ' ')
-        --b;
-    return s.substr(a, b - a);
-}
 
 // The part of a field's text that is read: trimmed, up to the first blank.
 std::string_view fieldNumberText(std::string_view text)
@@ -87,29 +81,6 @@ bool parseFloat(std::string_view text, char decimalSeparator, double& value)
     return true;
 }
 
-bool parseInt(std::string_view text, int& value)
-{
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    if (i >= text.size())
-        return false;
-    long long v = 0;
-    for (; i < text.size(); ++i) {
-        if (!isDigit(text[i]))
-            return false;
-        v = v * 10 + (text[i] - '0');
-        if (v > 2147483648LL)
-            return false;
-    }
-    v = negative ? -v : v;
-    if (v > 2147483647LL)
-        return false;
-    value = static_cast<int>(v);
-    return true;
-}
-
 double niceLimit(double x, bool up)
 {
     if (!std::isfinite(x) || x == 0)
@@ -165,66 +136,7 @@ std::string errorBoxMessage(const std::string& text, int code, const std::string
 
 std::string formatGeneral(double x, int digits, char decimalSeparator)
 {
-    if (std::isnan(x))
-        return "NAN";
-    if (std::isinf(x))
-        return x < 0 ? "-INF" : "INF";
-    if (x == 0)
-        return "0";
-    digits = digits < 1 ? 1 : digits > 18 ? 18 : digits;
-
-    // 18 significant decimal digits first, then rounding on those digits, as
-    // the runtime does.
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.17e", std::fabs(x));
-    std::string d;
-    const char* p = buf;
-    for (; *p != 'e'; ++p)
-        if (isDigit(*p))
-            d += *p;
-    int exponent = std::atoi(p + 1) + 1; // x = 0.d * 10^exponent
-
-    if (d[digits] >= '5') {
-        int i = digits - 1;
-        while (i >= 0 && d[i] == '9')
-            d[i--] = '0';
-        if (i < 0) {
-            d.insert(d.begin(), '1');
-            ++exponent;
-        } else {
-            ++d[i];
-        }
-    }
-    d.resize(digits);
-    while (d.size() > 1 && d.back() == '0')
-        d.pop_back();
-
-    std::string out = x < 0 ? "-" : "";
-    if (exponent > digits || exponent < -3) {
-        out += d[0];
-        if (d.size() > 1) {
-            out += decimalSeparator;
-            out.append(d, 1, std::string::npos);
-        }
-        out += 'E';
-        out += std::to_string(exponent - 1);
-    } else if (exponent <= 0) {
-        out += '0';
-        out += decimalSeparator;
-        out.append(static_cast<std::size_t>(-exponent), '0');
-        out += d;
-    } else {
-        const auto intDigits = static_cast<std::size_t>(exponent);
-        if (d.size() <= intDigits) {
-            out += d;
-            out.append(intDigits - d.size(), '0');
-        } else {
-            out.append(d, 0, intDigits);
-            out += decimalSeparator;
-            out.append(d, intDigits, std::string::npos);
-        }
-    }
-    return out;
+    return FloatToStrF(x, TFloatFormat::ffGeneral, digits, 0, decimalSeparator);
 }
 
 TUtility::TUtility(const TLangTable& texts, TMainServices* mainServices, char decimalSeparator)
@@ -276,7 +188,7 @@ double TUtility::ParseFloatField(const std::string& text, std::string& shown) co
 int TUtility::ParseIntField(const std::string& text, std::string& shown) const
 {
     int value = 0;
-    if (!parseInt(fieldNumberText(text), value)) {
+    if (!parseDecimal(fieldNumberText(text), value)) {
         shown = "0";
         return 0;
     }

@@ -305,8 +305,14 @@ std::string applySection(std::string_view s, const SectionLayout& l, const Decim
                 }
             }
         } else if (c == '.') {
-            if (afterPoint)
+            if (afterPoint) {
                 out.push_back(c);
+            } else if (l.intPlaceholders == 0 && total > 0) {
+                // no integer placeholder: the integer digits stand before the point
+                emitMinus();
+                for (int k = 0; k < total; ++k)
+                    emitIntDigit(k);
+            }
             afterPoint = true;
         } else if (c == ',') {
             // grouping only; the separator is placed between the digits
@@ -326,7 +332,6 @@ std::string applySection(std::string_view s, const SectionLayout& l, const Decim
             out.push_back(c);
         }
     }
-    emitMinus();
     return out;
 }
 

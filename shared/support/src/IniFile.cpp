@@ -36,20 +36,6 @@ uint8_t foldCase(uint8_t c)
     }
 }
 
-// Cuts UTF-8 text after `maxChars` code points.
-std::string_view cutChars(std::string_view s, std::size_t maxChars)
-{
-    std::size_t chars = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if ((static_cast<uint8_t>(s[i]) & 0xC0) != 0x80) {
-            if (chars == maxChars)
-                return s.substr(0, i);
-            ++chars;
-        }
-    }
-    return s;
-}
-
 std::string withoutLineBreaks(std::string_view s)
 {
     std::string out(s);
@@ -95,10 +81,23 @@ std::string readValue(std::string_view raw)
     std::string_view v = trim(raw);
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
         v = v.substr(1, v.size() - 2);
-    return std::string(cutChars(v, kIniMaxValueChars));
+    return std::string(cutToChars(v, kIniMaxValueChars));
 }
 
 } // namespace
+
+std::string_view cutToChars(std::string_view s, std::size_t maxChars)
+{
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if ((static_cast<uint8_t>(s[i]) & 0xC0) != 0x80) {
+            if (chars == maxChars)
+                return s.substr(0, i);
+            ++chars;
+        }
+    }
+    return s;
+}
 
 bool iniNamesEqual(std::string_view a, std::string_view b)
 {
@@ -190,7 +189,7 @@ std::string IniDocument::readString(std::string_view section, std::string_view k
 void IniDocument::writeString(std::string_view section, std::string_view key, std::string_view value)
 {
     const std::string line =
-        withoutLineBreaks(trim(key)) + "=" + withoutLineBreaks(cutChars(value, kIniMaxValueChars));
+        withoutLineBreaks(trim(key)) + "=" + withoutLineBreaks(cutToChars(value, kIniMaxValueChars));
     const auto range = findSection(section);
     if (!range) {
         lines_.push_back("[" + withoutLineBreaks(trim(section)) + "]");
@@ -324,7 +323,8 @@ std::string IniFile::readStringOrWriteDefault(std::string_view section, std::str
     std::optional<std::string> v = doc.value(section, key);
     if (v && !v->empty())
         return std::move(*v);
-    if (loaded != errFileRead) {
+    // An empty value with an empty default is already what a write-back would leave.
+    if (loaded != errFileRead && !(v && defaultValue.empty())) {
         doc.writeString(section, key, defaultValue);
         save(doc);
     }

@@ -6,8 +6,10 @@
  * Fifty C entry points for array arithmetic, FFTs, spectra, windows,
  * probability functions and IIR cascade filtering. The library keeps no
  * state between calls except its cached FFT plans (one per transform kind
- * and length, made once under a lock, so every call is thread-safe as long
- * as two callers do not share one output array or one filter record).
+ * and length, made once under a lock and never freed) and a per-thread
+ * scratch area for the transforms, which grows to the longest length used
+ * by that thread. Every call is thread-safe as long as two callers do not
+ * share one output array or one filter record.
  *
  * Common conventions
  * - Arrays are contiguous doubles, counts are 32-bit signed ints. Unless an
@@ -55,7 +57,7 @@ enum {
     kSigcoreNotPowerOfTwo = -20009,      /* transform length not 2^m */
     kSigcoreDegreesOfFreedom = -20052,   /* XX_Dist_ with fewer than 1 */
     kSigcoreInvalidSelection = -20061,   /* a parameter outside its range */
-    kSigcoreFilterDesign = -20031,       /* InvCh_CascadeCoef_ specification */
+    kSigcoreFilterDesign = -20031,       /* InvCh_CascadeCoef_ with fs not positive */
     kSigcoreNyquist = -20020,            /* a cut-off not inside (0, fs/2) */
     kSigcoreBandSpecification = -20023,  /* band edges not low < high */
     kSigcoreAttenuationNotPositive = -20025,

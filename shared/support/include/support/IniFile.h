@@ -35,6 +35,9 @@ namespace kel {
 
 constexpr std::size_t kIniMaxValueChars = 255;
 
+// The first maxChars characters (code points) of UTF-8 text.
+std::string_view cutToChars(std::string_view utf8, std::size_t maxChars);
+
 // True when two section or key names are equal ignoring case and the
 // surrounding blanks.
 bool iniNamesEqual(std::string_view a, std::string_view b);

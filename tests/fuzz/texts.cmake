@@ -1,0 +1,2 @@
+kel_add_fuzz_target(fuzz_language_file SOURCE fuzz_language_file.cpp LIBS tddata)
+kel_add_fuzz_target(fuzz_language_list SOURCE fuzz_language_list.cpp LIBS tddata)

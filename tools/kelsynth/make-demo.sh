@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Writes a small demo folder of synthetic meter files with kelsynth.
+# usage: make-demo.sh KELSYNTH FOLDER
+# Files already in the folder are left as they are.
+set -euo pipefail
+kelsynth=${1:?usage: make-demo.sh KELSYNTH FOLDER}
+folder=${2:?usage: make-demo.sh KELSYNTH FOLDER}
+mkdir -p "$folder"
+
+make() {
+  local name=$1; shift
+  [ -e "$folder/$name" ] && return 0
+  "$kelsynth" "out=$folder/$name" "$@"
+}
+
+wholebody=(kind=1 standard=2 criteria=0 channels=X1,Y1,Z1 weightings=3,3,7 kfactors=1.4,1.4,1
+           scales=0.0005,0.0005,0.0005 signals=sine:4:0.8,sine:6.3:0.6,sine:8:1.2)
+handarm=(kind=0 standard=51 channels=X1,Y1,Z1 weightings=9,9,9 kfactors=1,1,1
+         scales=0.005,0.005,0.005 signals=sine:31.5:12,sine:63:8,sine:125:20)
+
+make wholebody.vmd "${wholebody[@]}" rate=1200 samples=12000 start=2024-03-05T08:30:00 id=Radlader_Sitz
+make wholebody_noise.vmd "${wholebody[@]}" rate=1200 samples=12000 noise=1 start=2024-03-05T09:00:00 id=Radlader_Ton
+make handarm.vmd "${handarm[@]}" rate=5000 samples=25000 start=2024-03-06T10:15:30 id=Bohrhammer
+make handarm_pre810.vmd "${handarm[@]}" layout=pre810 rate=5000 samples=25000 start=2004-06-01T14:00:00 id=Schleifer_alt software=V0.9
+make wholebody_longterm.vlt "${wholebody[@]}" period=60 samples=120 start=2024-03-07T06:00:00 id=Stapler_Schicht
+make wholebody_longterm_noise.vlt "${wholebody[@]}" period=60 samples=120 noise=1 start=2024-03-08T06:00:00 id=Stapler_Ton

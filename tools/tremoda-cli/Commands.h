@@ -1,0 +1,20 @@
+#pragma once
+// The subcommands of tremoda-cli, a harness for tests and benchmarks. Each
+// takes the arguments after its name and writes its result to out (JSON
+// unless said otherwise) and messages to err. The exit status is 0 on
+// success, 1 when the operation failed (the JSON still says how), 2 for a
+// usage error.
+
+#include <iosfwd>
+#include <span>
+#include <string>
+
+namespace kel::cli {
+
+using CommandFn = int (*)(std::span<const std::string> args, std::ostream& out, std::ostream& err);
+
+// info FILE: the header of a meter file as ReadHeader reads it, and for a
+// .vlt file also as ReadLongTimeHeader reads it.
+int cmdInfo(std::span<const std::string> args, std::ostream& out, std::ostream& err);
+
+} // namespace kel::cli
