@@ -111,7 +111,7 @@ Reference reference(const TKennwertParams& p, const std::vector<double>& x)
         r[10] = ev;
         r[11] = te;
     }
-    auto maxRms = [&](long a, long b) {
+    auto rmsMaxOf = [&](long a, long b) {
         double m = ref.rr[a];
         for (long i = a; i < b; ++i)
             m = std::max(m, ref.rr[i]);
@@ -126,7 +126,7 @@ Reference reference(const TKennwertParams& p, const std::vector<double>& x)
             const long e = static_cast<long>((k + 1) * 30 / dt + 0.5);
             if (e > N)
                 break;
-            kb.KBft[k] = maxRms(c + st, c + e);
+            kb.KBft[k] = rmsMaxOf(c + st, c + e);
             kb.KBfmax = std::max(kb.KBfmax, kb.KBft[k]);
             sq += kb.KBft[k] * kb.KBft[k];
             kb.Count = k + 1;
@@ -146,12 +146,12 @@ Reference reference(const TKennwertParams& p, const std::vector<double>& x)
             TIntervalData& row = ref.values.Intervals[j];
             row.Duration = (b - a) * dt;
             row.Rms = refRangeRms(C, a, b - a);
-            row.MaxRms = maxRms(a, b);
+            row.RmsMax = rmsMaxOf(a, b);
             double mx, mn;
             long imx, imn;
             refMaxMin(x, a, b, mx, imx, mn, imn);
             row.Peak = std::fabs(mx) > std::fabs(mn) ? mx : mn;
-            row.RmsRatio = row.MaxRms / row.Rms;
+            row.Ratio = row.RmsMax / row.Rms;
             row.PeakRatio = std::fabs(row.Peak) / row.Rms;
         }
     }
@@ -247,14 +247,14 @@ TEST(KennwertRun, BlocksEqualWholeArray)
             expectClose(got.KB.KBftm, ref.values.KB.KBftm, "KBftm");
             for (int k = 0; k < KBCycleCount; ++k)
                 expectClose(got.KB.KBft[k], ref.values.KB.KBft[k], "KBft");
-            for (int j = 0; j < IntervalRowCount; ++j) {
+            for (int j = 0; j < MtvvRowCount; ++j) {
                 const TIntervalData& a = got.Intervals[j];
                 const TIntervalData& b = ref.values.Intervals[j];
                 expectClose(a.Duration, b.Duration, "duration");
                 expectClose(a.Rms, b.Rms, "rms");
-                expectClose(a.MaxRms, b.MaxRms, "max rms");
+                expectClose(a.RmsMax, b.RmsMax, "max rms");
                 expectClose(a.Peak, b.Peak, "peak");
-                expectClose(a.RmsRatio, b.RmsRatio, "ratio");
+                expectClose(a.Ratio, b.Ratio, "ratio");
                 expectClose(a.PeakRatio, b.PeakRatio, "peak ratio");
             }
         }
@@ -398,7 +398,7 @@ TEST(KennwertRun, IntervalRows)
     // A constant row: r.m.s. and largest running r.m.s. 1 (the third row is
     // past the 100 faded samples), both ratios 1.
     EXPECT_NEAR(v.Intervals[2].Rms, 1.0, 1e-12);
-    EXPECT_NEAR(v.Intervals[2].RmsRatio, 1.0, 1e-12);
+    EXPECT_NEAR(v.Intervals[2].Ratio, 1.0, 1e-12);
     EXPECT_NEAR(v.Intervals[2].PeakRatio, 1.0, 1e-12);
 }
 

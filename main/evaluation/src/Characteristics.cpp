@@ -107,7 +107,7 @@ int TKennwertRun::Begin(const TKennwertParams& params)
     evCount_ = 0;
     evSum_ = 0.0;
     kb_ = IsKBWeighting(params.WeightingCode);
-    rowsOut_.assign(IntervalRowCount, TIntervalData{});
+    rowsOut_.assign(MtvvRowCount, TIntervalData{});
     kbOut_ = TKBData{};
     segmentIndex_ = 0;
     seg_ = TSegment{};
@@ -119,8 +119,8 @@ int TKennwertRun::Begin(const TKennwertParams& params)
         } else {
             rowWidth_ = std::max<int64_t>(1, roundedSamples(RowSeconds, params.Dt));
             const int64_t full = nEval_ / rowWidth_;
-            if (full >= IntervalRowCount)
-                segmentCount_ = IntervalRowCount;
+            if (full >= MtvvRowCount)
+                segmentCount_ = MtvvRowCount;
             else
                 segmentCount_ = static_cast<int>(full) + (nEval_ - full * rowWidth_ >= 2 ? 1 : 0);
         }
@@ -159,10 +159,10 @@ void TKennwertRun::closeSegment()
         TIntervalData& row = rowsOut_[segmentIndex_];
         row.Duration = static_cast<double>(count) * p_.Dt;
         row.Rms = rmsOf(cum_ - seg_.cBefore, count);
-        row.MaxRms = maxRms;
+        row.RmsMax = maxRms;
         row.Peak = count > 0 ? peakOf(seg_.max, seg_.min) : 0.0;
         if (row.Rms > 0.0) {
-            row.RmsRatio = row.MaxRms / row.Rms;
+            row.Ratio = row.RmsMax / row.Rms;
             row.PeakRatio = std::fabs(row.Peak) / row.Rms;
         }
     }
@@ -186,7 +186,7 @@ void TKennwertRun::run(const double* x, int64_t count, double* rr)
     double cum = cum_, vdv = vdvSum_;
     double mtvv = mtvv_, max = max_, min = min_;
     int64_t mtvvIndex = mtvvIndex_, maxIndex = maxIndex_, minIndex = minIndex_;
-    double segMaxRms = seg_.maxRms, segMax = seg_.max, segMin = seg_.min;
+    double segRmsMax = seg_.maxRms, segMax = seg_.max, segMin = seg_.min;
     int64_t evCount = evCount_;
     double evSum = evSum_;
     for (int64_t k = 0; k < count; ++k) {
@@ -229,7 +229,7 @@ void TKennwertRun::run(const double* x, int64_t count, double* rr)
             }
         }
         if constexpr (InSegment) {
-            segMaxRms = r > segMaxRms ? r : segMaxRms;
+            segRmsMax = r > segRmsMax ? r : segRmsMax;
             segMax = v > segMax ? v : segMax;
             segMin = v < segMin ? v : segMin;
         }
@@ -242,7 +242,7 @@ void TKennwertRun::run(const double* x, int64_t count, double* rr)
     mtvvIndex_ = mtvvIndex;
     maxIndex_ = maxIndex;
     minIndex_ = minIndex;
-    seg_.maxRms = segMaxRms;
+    seg_.maxRms = segRmsMax;
     seg_.max = segMax;
     seg_.min = segMin;
     evCount_ = evCount;
@@ -343,7 +343,7 @@ int TKennwertRun::Finish(TKennwerte& out) const
     out.KB = TKBData{};
     if (kb_) {
         // Rows are not formed for the KB weightings: the first row ends them.
-        out.Intervals.assign(IntervalRowCount, TIntervalData{});
+        out.Intervals.assign(MtvvRowCount, TIntervalData{});
         TKBData kb = kbOut_;
         double sumSquares = 0.0;
         for (int k = 0; k < kb.Count; ++k) {

@@ -34,33 +34,13 @@
 // of T values whatever the channel's length.
 
 #include "instrument/Records.h"
+#include "tdeval/KennwertRecords.h"
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
 namespace kel {
-
-// One 60-s interval row of a channel (six doubles, in this order).
-struct TIntervalData {
-    double Duration = 0.0;   // s; 0 ends the rows of a file
-    double MaxRms = 0.0;     // largest running r.m.s. in the row
-    double Rms = 0.0;        // r.m.s. over the row
-    double RmsRatio = 0.0;   // MaxRms / Rms
-    double Peak = 0.0;       // signed value of largest magnitude
-    double PeakRatio = 0.0;  // |Peak| / Rms
-};
-inline constexpr int IntervalRowCount = 134;
-using TMtvvArray = std::vector<TIntervalData>;
-
-// The KB-F values of a channel.
-inline constexpr int KBCycleCount = 267;
-struct TKBData {
-    int32_t Count = 0;       // 30-s cycles, at most 267
-    double KBfmax = 0.0;     // largest cycle value
-    double KBftm = 0.0;      // r.m.s. of the cycle values
-    std::array<double, KBCycleCount> KBft{};  // entries from Count on unused
-};
 
 // Slots of the result vector that travels with the running r.m.s.
 inline constexpr int ResultVectorLength = 100;
@@ -98,7 +78,7 @@ struct TKennwertParams {
 
 struct TKennwerte {
     std::vector<double> Results = std::vector<double>(ResultVectorLength, 0.0);
-    TMtvvArray Intervals = TMtvvArray(IntervalRowCount);
+    TMtvvArray Intervals = TMtvvArray(MtvvRowCount);
     TKBData KB;
     bool KBWeighting = false;  // KB holds the values, Intervals[0] has duration 0
 };
