@@ -1,0 +1,1 @@
+kel_add_fuzz_target(fuzz_config_cfd SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_config_cfd.cpp LIBS tddata)
