@@ -2,7 +2,7 @@
 // and a record it accepts must come back byte for byte (the three switches
 // that old files lack and the Modified flag aside) when written again.
 // Each input is also tried with its CRC made right, so the fuzzer reaches
-// the decoding behind the check.
+// the decoding behind the check (short inputs padded to a whole file).
 #include "instrument/Encoding.h"
 #include "support/ErrorCode.h"
 #include "tddata/ConfigData.h"
@@ -40,8 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::span<const uint8_t> bytes(data, size);
     check(bytes);
-    if (size >= kel::ConfigFileSize) {
+    if (size >= 4) {
+        // Short inputs are padded with zeros to a whole file.
         std::vector<uint8_t> fixed(data, data + size);
+        if (fixed.size() < kel::ConfigFileSize)
+            fixed.resize(kel::ConfigFileSize, 0);
         const uint16_t crc = kel::CalcCRC16(std::span<const uint8_t>(fixed.data(), 4002));
         fixed[4002] = static_cast<uint8_t>(crc);
         fixed[4003] = static_cast<uint8_t>(crc >> 8);

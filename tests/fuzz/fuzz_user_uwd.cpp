@@ -1,11 +1,13 @@
 // Weighting definition files from any bytes: the reader must never crash or
 // allocate on a count the bytes do not hold, and definitions it accepts must
 // read back unchanged after they are written again. Each input is also
-// tried with both CRC words made right, so the fuzzer reaches the records.
+// tried with both CRC words made right (and a few missing records padded
+// with zeros), so the fuzzer reaches the records.
 #include "instrument/Encoding.h"
 #include "support/ErrorCode.h"
 #include "tdeval/WeightDefs.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -51,7 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     putWord(fixed, 58, kel::CalcCRC16(std::span<const uint8_t>(fixed.data(), 58)));
     const int64_t count = int32_t(uint32_t(fixed[4]) | uint32_t(fixed[5]) << 8 | uint32_t(fixed[6]) << 16
                                   | uint32_t(fixed[7]) << 24);
-    const std::size_t room = (size - kel::UserFileHeaderSize) / kel::TBewertDataStru::Size;
+    // Small counts get their records padded with zeros when the input is short.
+    if (count >= 0 && count <= 4)
+        fixed.resize(std::max(fixed.size(), kel::UserFileHeaderSize + static_cast<std::size_t>(count) * kel::TBewertDataStru::Size), 0);
+    const std::size_t room = (fixed.size() - kel::UserFileHeaderSize) / kel::TBewertDataStru::Size;
     if (count >= 0 && static_cast<std::size_t>(count) <= room) {
         const std::span<const uint8_t> records(fixed.data() + kel::UserFileHeaderSize,
                                                static_cast<std::size_t>(count) * kel::TBewertDataStru::Size);
