@@ -412,7 +412,9 @@ TEST_F(MainWin, ClosingEmptiesAndRemovesTheCacheFolder)
         calls.push_back(removeDir);
         return 0;
     };
-    EXPECT_TRUE(form->close());
+    form->show();
+    form->Item("FileExit")->trigger(); // "Beenden"
+    EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(calls, std::vector<bool>{true});
 }
 

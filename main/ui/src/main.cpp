@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QPixmap>
+#include <QScreen>
 #include <QTimer>
 
 #include <clocale>
@@ -71,6 +72,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "KelTremoda: %s is incomplete or not writable\n", folder.folderText().c_str());
 
     kel::TTremodaStartUp startUp(folder, kel::langTable(), options);
+    // Without a window manager "maximized" has no effect; the frame then
+    // covers the screen by its size.
+    if (const QScreen* screen = kel::MainForm->screen())
+        kel::MainForm->setGeometry(screen->availableGeometry());
     kel::MainForm->showMaximized();
 
     if (!grabFile.isEmpty()) {
