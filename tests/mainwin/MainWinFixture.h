@@ -2,17 +2,18 @@
 // A program folder of its own per test, language files written byte by byte,
 // and a message box that records what it would have shown.
 
+#include "TempFolder.h"
 #include "tdwidgets/MessageBox.h"
 
 #include <QMessageBox>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace mainwin_test {
 
@@ -22,22 +23,17 @@ class TempProgramFolder : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/mainwin_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        temp = std::make_unique<kel::test::TempFolder>();
+        dir = temp->path();
         folderText = dir.string() + "/";
     }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    void TearDown() override { temp.reset(); }
 
     void writeFile(const std::string& relative, const std::string& bytes) const
     {
         const fs::path path = dir / relative;
         fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << bytes;
+        kel::test::writeWholeFile(path, bytes);
     }
 
     // A language file "Language/Tremoda_<code>.lng" in UTF-16 little-endian
@@ -58,12 +54,9 @@ protected:
     // The settings file as the program would find it.
     void writeIni(const std::string& content) const { writeFile("KelTremoda.ini", content); }
 
-    std::string readIni() const
-    {
-        std::ifstream in(dir / "KelTremoda.ini", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string readIni() const { return kel::test::readWholeFile(dir / "KelTremoda.ini"); }
 
+    std::unique_ptr<kel::test::TempFolder> temp;
     fs::path dir;
     std::string folderText; // with "/"
 };
