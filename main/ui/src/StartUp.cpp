@@ -129,21 +129,18 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
 TTremodaStartUp::~TTremodaStartUp()
 {
     // Reverse order of creation; a global never points at a freed object.
+    const auto release = [](auto*& global, auto& owner) {
+        global = nullptr;
+        owner.reset();
+    };
     TObjects& o = *objects_;
-    kel::TestForm = nullptr;
-    o.TestForm.reset();
-    kel::StartForm = nullptr;
-    o.StartForm.reset();
-    kel::Utility = nullptr;
-    o.Utility.reset();
-    kel::ProgressForm = nullptr;
-    o.ProgressForm.reset();
-    kel::MainForm = nullptr;
-    o.MainForm.reset();
-    kel::LanguModul = nullptr;
-    o.LanguModul.reset();
-    kel::TdIniFile = nullptr;
-    o.TdIniFile.reset();
+    release(kel::TestForm, o.TestForm);
+    release(kel::StartForm, o.StartForm);
+    release(kel::Utility, o.Utility);
+    release(kel::ProgressForm, o.ProgressForm);
+    release(kel::MainForm, o.MainForm);
+    release(kel::LanguModul, o.LanguModul);
+    release(kel::TdIniFile, o.TdIniFile);
 }
 
 } // namespace kel
