@@ -116,7 +116,8 @@ class FakeHost : public kel::TBatchHost {
 public:
     void AddLog(const std::string& line) override { log.push_back(line); }
     std::vector<std::string> LogLines() const override { return log; }
-    std::string DestFolder() const override { return dest; }
+    std::string OutputName(int, kel::TDateTime) const override { return {}; }
+    char DecimalSeparator() const override { return '.'; }
     bool DestinationExists() const override { return fs::is_directory(dest); }
     std::string DestinationMessage() const override { return "!!!!  Destination path not exist: \"" + dest + "\""; }
     std::string ErrorText(int code) const override { return code == kel::errFileMissing ? "File not present" : "E" + std::to_string(code); }

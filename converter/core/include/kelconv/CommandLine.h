@@ -24,6 +24,8 @@
 // destination folder or the settings' one; every outcome goes to the run
 // log, which is written to the program's ".log" file in every case.
 
+#include "kelconv/ExportRuns.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,18 +57,11 @@ std::string CmdLineHelpText();
 // folder is the current one when the source has none). Never throws.
 std::vector<std::string> FindSourceFiles(const std::string& source, std::string_view extension, std::string& pattern);
 
-// What the unattended run needs of the converter's main window.
-class TBatchHost {
+// What the unattended run needs of the converter's main window besides
+// what the exports need.
+class TBatchHost : public TExportHost {
 public:
-    virtual ~TBatchHost() = default;
-    virtual void AddLog(const std::string& line) = 0;
     virtual std::vector<std::string> LogLines() const = 0;
-    virtual std::string DestFolder() const = 0;
-    virtual bool DestinationExists() const = 0;
-    // The main window's texts: "!!!!  Destination path not exist: "..."" and
-    // the text of a result code.
-    virtual std::string DestinationMessage() const = 0;
-    virtual std::string ErrorText(int code) const = 0;
     // For this run only: nothing is written to the settings file.
     virtual void SetSourceFolder(const std::string& folder) = 0;
     virtual void SetDestFolder(const std::string& folder) = 0;
