@@ -1,4 +1,5 @@
 // kelsynth: the command-line front of the synthetic meter-file writer.
+#include "kelsynth/OldFileSynth.h"
 #include "kelsynth/Synth.h"
 
 #include <cstdio>
@@ -39,13 +40,15 @@ bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes)
 int main(int argc, char** argv)
 {
     using namespace kel::synth;
+    if (WantsOldFile(argc, argv))
+        return OldFileMain(argc, argv);
     Description d = DefaultDescription();
     std::string outPath;
     bool typeGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "-h" || arg == "--help") {
-            std::cout << HelpText();
+            std::cout << HelpText() << "\n" << OldHelpText();
             return 0;
         }
         std::string err;
