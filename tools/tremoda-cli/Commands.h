@@ -17,4 +17,8 @@ using CommandFn = int (*)(std::span<const std::string> args, std::ostream& out, 
 // .vlt file also as ReadLongTimeHeader reads it.
 int cmdInfo(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 
+// evaluate FILE... [--a8 N] [--exposure MINUTES]: the files as one data
+// block, evaluated; per-file and summary characteristic values and A(8).
+int cmdEvaluate(std::span<const std::string> args, std::ostream& out, std::ostream& err);
+
 } // namespace kel::cli

@@ -18,6 +18,7 @@ struct Command {
 
 const Command kCommands[] = {
     {"info", "info FILE       header of a .vmd/.vlt meter file as JSON", kel::cli::cmdInfo},
+    {"evaluate", "evaluate FILE... [--a8 N] [--exposure MIN]  evaluate files as one data block", kel::cli::cmdEvaluate},
 };
 
 void usage(std::ostream& out)

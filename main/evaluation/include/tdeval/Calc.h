@@ -1,0 +1,104 @@
+#pragma once
+// TCalc: the per-channel evaluation pipeline of the main program (global
+// instance Calc) for files converted into cache files (the meters' raw
+// files): unweighted signal -> running r.m.s. and spectra, weighted signal
+// (time-domain IIR weighting) -> characteristic values and spectra.
+//
+// Every stage runs block by block over the channel's cache files with its
+// state carried across blocks (weighting filter, characteristic values,
+// spectrum averaging), so memory does not depend on the recording's length
+// and the numbers equal one pass over the whole record.
+//
+// Spectra (TSpectrumAverager): blocks of B = 2*lines samples without
+// overlap and without window; each block's single-sided power spectrum
+// (AutoPowerSpectrum_) is turned into r.m.s. amplitudes per line and the
+// amplitudes are averaged, amplitude[k] = sum_j A_j[k] * B / sampleCount; a
+// short last block, zero-padded from r samples, has its power multiplied by
+// sqrt(B/r). df = 1/(B*dt). A sine of amplitude a on line k gives a/sqrt(2)
+// on that line (the r.m.s. the unit names). Density = amplitude^2 / df.
+//
+// Result codes: errOk; errGeneral (-1) channel outside 0..5 or no current
+// file; errNoMemory (-7, also for Sigcore's -20001); errUserAbort (-8);
+// errFileMissing (-9) the channel's signal is not in the cache (convert
+// first); the weighting filter's and cache layer's codes; other Sigcore
+// codes unchanged (MapAnalysisCode).
+
+#include "instrument/Records.h"
+#include "tddata/RWBuf.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace kel {
+
+class TProgress;
+
+// Sigcore code -> result code: -20001 (no memory) -> -7, others unchanged.
+int MapAnalysisCode(int code);
+
+// Running r.m.s. time constant of the block's Ti option (0 0.125 s, 1 1 s,
+// 2 8 s, 3 the user value).
+double TiOfBlock(const TMultiFileDataStru& s);
+
+class TSpectrumAverager {
+public:
+    // lines: spectrum lines (a power of two); sampleCount: samples to come.
+    // errOk, errGeneral for bad arguments, errNoMemory.
+    int Begin(int lines, int64_t sampleCount, double dt);
+    // The next samples (those past sampleCount are ignored).
+    int Add(const double* x, int64_t count);
+    // amplitude and density get `lines` values each.
+    int Finish(TDoubleArray& amplitude, TDoubleArray& density, double& df);
+
+private:
+    int Block(int filled);
+    int lines_ = 0;
+    int64_t sampleCount_ = 0, taken_ = 0;
+    double dt_ = 0.0, df_ = 0.0;
+    int fill_ = 0;
+    bool any_ = false;
+    std::vector<double> block_, power_, sum_;
+};
+
+// Spectra of one channel.
+struct TChannelSpectra {
+    TDoubleArray Amplitude;  // r.m.s. per line
+    TDoubleArray Density;    // amplitude^2 / df
+    double Df = 0.0;         // Hz
+};
+
+class TCalc {
+public:
+    // progress may be null.
+    TCalc(TRWBuf& rwBuf, TProgress* progress) : rwBuf_(rwBuf), progress_(progress) {}
+
+    // Makes sure the channel's signal (row `channel` of the current file)
+    // is in the cache with the asked weighting: the unweighted signal must
+    // be there (written by the conversion); the weighted one is formed from
+    // it block by block and written. weightingCode is the axis weighting.
+    int LoadChannel(TMultiFileDataStru& s, int channel, bool weighted, uint8_t weightingCode);
+
+    // The whole evaluation of one channel of the current file: unweighted
+    // and weighted stage, each with running r.m.s. and spectra; the weighted
+    // characteristic values into the channel's record, the interval rows or
+    // KB values into mtvv / kb when given, the weighted spectra into
+    // spectra when given.
+    int CalcChannel(TMultiFileDataStru& s, int channel, uint8_t weightingCode, TMtvvArray* mtvv = nullptr,
+                    TKBData* kb = nullptr, TChannelSpectra* spectra = nullptr);
+
+    // Filter row of a weighting code: 0..8 itself, 20 -> 9, 100 -> 11,
+    // 101 -> 12, else 255 (no filter); 0 when the block is meter-weighted.
+    static uint8_t FilterRowOf(uint8_t weightingCode, bool meterWeighted);
+
+private:
+    // Streams the channel's signal cache (kind 0, given weighting flag)
+    // through fn(values, count).
+    template <typename Fn>
+    int StreamSignal(uint8_t direction, uint8_t weighted, int32_t bufferLength, int64_t n, Fn fn);
+    bool Step();
+
+    TRWBuf& rwBuf_;
+    TProgress* progress_;
+};
+
+} // namespace kel
