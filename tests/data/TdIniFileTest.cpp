@@ -1,13 +1,13 @@
 #include "support/AtomicFile.h"
 #include "support/ErrorCode.h"
 #include "tddata/TdIniFile.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,30 +23,15 @@ constexpr int kLangIndex = 2;
 
 class TdIniFileTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() / ("kel_tdini_" + std::to_string(::getpid()) + "_"
-                                            + testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        folder_ = dir_.string() + "/";
-    }
-    void TearDown() override
-    {
-        kel::setAtomicWriteFailurePoint(std::nullopt);
-        fs::remove_all(dir_);
-    }
-    TTdIniFile ini() const { return TTdIniFile(dir_ / "KelTremoda.ini", folder_); }
-    void store(const std::string& text) const { std::ofstream(dir_ / "KelTremoda.ini", std::ios::binary) << text; }
-    std::string bytes() const
-    {
-        std::ifstream in(dir_ / "KelTremoda.ini", std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-    void reset() const { fs::remove(dir_ / "KelTremoda.ini"); }
+    void TearDown() override { kel::setAtomicWriteFailurePoint(std::nullopt); }
+    TTdIniFile ini() const { return TTdIniFile(file_, folder_); }
+    void store(const std::string& text) const { kel::test::writeWholeFile(file_, text); }
+    std::string bytes() const { return kel::test::readWholeFile(file_); }
+    void reset() const { fs::remove(file_); }
 
-    fs::path dir_;
-    std::string folder_;
+    kel::test::TempFolder dir_;
+    fs::path file_ = dir_ / "KelTremoda.ini";
+    std::string folder_ = dir_.path().string() + "/";
 };
 
 // Each getter on a file without its key: the default it returns and the line

@@ -93,9 +93,14 @@ TEST(ReadLongTimeHeader, ScaleCorrectionBeforeVersion1001)
         Description d = level({"channels=X1", "scales=1"});
         d.version = c.version;
         d.channels[0].weighting = c.weighting;
+        const auto bytes = build(d);
         TLongTimeDataHeader h;
-        ASSERT_EQ(readLongTime(build(d), h), 1000);
+        ASSERT_EQ(readLongTime(bytes, h), 1000);
         EXPECT_EQ(h.Scale[0], c.scale);
+        // The main program's header reader takes the stored scale as it is.
+        kel::TMeasFileInfo info;
+        ASSERT_EQ(readHeader(bytes, "a.vlt", info), 1000);
+        EXPECT_EQ(info.ChanInfo[0].Scale, 1.0);
     }
 }
 

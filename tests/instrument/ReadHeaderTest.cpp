@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 namespace {
 
 using namespace fixtures;
@@ -143,6 +145,35 @@ TEST(ReadHeader, ResultCodes)
     }
 }
 
+TEST(ReadHeader, FailureDetailNamesTheCheck)
+{
+    struct Case {
+        std::vector<const char*> items;
+        const char* fileName;
+        const char* detail;
+    };
+    const Case cases[] = {
+        {{"version=1101"}, "a.vmd", "version 1101 not supported"},
+        {{"version=1000", "crc=4660"}, "a.vmd", "CRC cell 4660"},
+        {{"channelcount=5"}, "a.vmd", "channel count 5 with 3 active blocks"},
+        {{"count=-7"}, "a.vmd", "sample count -7"},
+        {{"type=vlt", "period=0"}, "a.vlt", "period length 0 s"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.detail);
+        const auto bytes = build(describe(c.items));
+        TMeasFileInfo info;
+        std::string detail;
+        EXPECT_LT(kel::TKel710Data::ReadHeaderBytes(bytes, static_cast<int64_t>(bytes.size()), c.fileName, info, &detail), 0);
+        EXPECT_NE(detail.find(c.detail), std::string::npos) << detail;
+    }
+    std::string detail = "unchanged";
+    TMeasFileInfo info;
+    const auto good = build(describe({}));
+    EXPECT_EQ(kel::TKel710Data::ReadHeaderBytes(good, static_cast<int64_t>(good.size()), "a.vmd", info, &detail), 1000);
+    EXPECT_EQ(detail, "unchanged");
+}
+
 TEST(ReadHeader, DamagedBytes)
 {
     const auto good = build(describe({}));
@@ -172,6 +203,16 @@ TEST(ReadHeader, DamagedBytes)
         TMeasFileInfo info;
         EXPECT_EQ(readHeader(bytes, "a.vmd", info), c.result);
     }
+}
+
+TEST(ReadHeader, UncheckedCrcCellKeepsItsLow16Bits)
+{
+    // Before version 1000 the CRC cell is not compared and may hold more
+    // than a Word; the record keeps its low 16 bits.
+    const auto bytes = build(describe({"version=999", "crc=0x12345"}));
+    TMeasFileInfo info;
+    ASSERT_EQ(readHeader(bytes, "a.vmd", info), 1000);
+    EXPECT_EQ(info.HeaderCrc, 0x2345);
 }
 
 TEST(ReadHeader, SampleCountAndDerivedLengths)

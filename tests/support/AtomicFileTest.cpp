@@ -1,10 +1,10 @@
 #include "support/AtomicFile.h"
 #include "support/ErrorCode.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 
@@ -14,26 +14,11 @@ namespace {
 
 class AtomicFileTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() / ("kel_atomic_" + std::to_string(::getpid()) + "_"
-                                            + testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override
-    {
-        kel::setAtomicWriteFailurePoint(std::nullopt);
-        fs::remove_all(dir_);
-    }
-    static std::string read(const fs::path& p)
-    {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-    size_t entries() const { return static_cast<size_t>(std::distance(fs::directory_iterator(dir_), {})); }
+    void TearDown() override { kel::setAtomicWriteFailurePoint(std::nullopt); }
+    static std::string read(const fs::path& p) { return kel::test::readWholeFile(p); }
+    size_t entries() const { return static_cast<size_t>(std::distance(fs::directory_iterator(dir_.path()), {})); }
 
-    fs::path dir_;
+    kel::test::TempFolder dir_;
 };
 
 TEST_F(AtomicFileTest, WritesNewAndReplacesOldWithoutLeftovers)
@@ -69,7 +54,7 @@ TEST_F(AtomicFileTest, AFailedWriteKeepsTheOldFile)
 
 TEST_F(AtomicFileTest, MissingFolderFails)
 {
-    EXPECT_EQ(kel::writeFileAtomically(dir_ / "no" / "such.ini", std::string_view("x")), kel::errFileWrite);
+    EXPECT_EQ(kel::writeFileAtomically(dir_.path() / "no" / "such.ini", std::string_view("x")), kel::errFileWrite);
 }
 
 } // namespace

@@ -1,12 +1,11 @@
 #include "support/AtomicFile.h"
 #include "support/ErrorCode.h"
 #include "support/IniFile.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 
@@ -152,26 +151,11 @@ TEST(IniDocument, TextIsWindows1252OnDiskAndLineBreaksCannotSplitALine)
 
 class IniFileTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() / ("kel_ini_" + std::to_string(::getpid()) + "_"
-                                            + testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        path_ = dir_ / "test.ini";
-    }
-    void TearDown() override
-    {
-        kel::setAtomicWriteFailurePoint(std::nullopt);
-        fs::remove_all(dir_);
-    }
-    std::string bytes() const
-    {
-        std::ifstream in(path_, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-    fs::path dir_;
-    fs::path path_;
+    void TearDown() override { kel::setAtomicWriteFailurePoint(std::nullopt); }
+    std::string bytes() const { return kel::test::readWholeFile(path_); }
+
+    kel::test::TempFolder dir_;
+    fs::path path_ = dir_ / "test.ini";
 };
 
 TEST_F(IniFileTest, MissingOrEmptyValuesWriteTheDefaultBack)
@@ -186,6 +170,9 @@ TEST_F(IniFileTest, MissingOrEmptyValuesWriteTheDefaultBack)
     EXPECT_EQ(bytes(), "[S]\r\nk=5\r\n");
     EXPECT_EQ(ini.readStringOrWriteDefault("S", "K", "7"), "5"); // a value is kept
     EXPECT_EQ(bytes(), "[S]\r\nk=5\r\n");
+    kel::test::writeWholeFile(path_, "[S]\r\nE = \r\n");
+    EXPECT_EQ(ini.readStringOrWriteDefault("S", "E", ""), "");
+    EXPECT_EQ(bytes(), "[S]\r\nE = \r\n"); // nothing to write back
 }
 
 TEST_F(IniFileTest, FailuresLeaveTheFileAlone)
@@ -199,12 +186,12 @@ TEST_F(IniFileTest, FailuresLeaveTheFileAlone)
     EXPECT_EQ(bytes(), "[S]\r\nK=old\r\n");
 
     // A path that cannot be read is never replaced by what little was understood.
-    const kel::IniFile folder(dir_);
+    const kel::IniFile folder(dir_.path());
     kel::IniDocument doc;
     EXPECT_EQ(folder.load(doc), kel::errFileRead);
     EXPECT_EQ(folder.writeString("S", "K", "v"), kel::errFileRead);
     EXPECT_EQ(kel::IniFile(dir_ / "none.ini").load(doc), kel::errFileMissing);
-    EXPECT_TRUE(fs::is_directory(dir_));
+    EXPECT_TRUE(fs::is_directory(dir_.path()));
 }
 
 } // namespace

@@ -1,11 +1,10 @@
 #include "support/ErrorCode.h"
 #include "support/ProgramFolder.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -16,26 +15,14 @@ class ProgramFolderTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        root_ = fs::temp_directory_path() / ("kel_pf_" + std::to_string(::getpid()) + "_"
-                                             + testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
-        install_ = root_ / "install";
         fs::create_directories(install_ / "Language");
         put(install_ / "Language" / "Tremoda_en.lng", "english");
         put(install_ / "default_gk.pvd", "template");
         fs::permissions(install_ / "default_gk.pvd", fs::perms::owner_read | fs::perms::group_read);
     }
-    void TearDown() override { fs::remove_all(root_); }
 
-    static void put(const fs::path& p, const std::string& text)
-    {
-        std::ofstream(p, std::ios::binary) << text;
-    }
-    static std::string get(const fs::path& p)
-    {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
+    static void put(const fs::path& p, const std::string& text) { kel::test::writeWholeFile(p, text); }
+    static std::string get(const fs::path& p) { return kel::test::readWholeFile(p); }
     kel::ProgramFolderInputs inputs(kel::TProgramId program = kel::TProgramId::KelTremoda) const
     {
         kel::ProgramFolderInputs in;
@@ -46,8 +33,9 @@ protected:
         return in;
     }
 
-    fs::path root_;
-    fs::path install_;
+    kel::test::TempFolder tmp_;
+    fs::path root_ = tmp_.path();
+    fs::path install_ = root_ / "install";
 };
 
 TEST_F(ProgramFolderTest, ChoosesOverrideThenProgramFolderThenUserFolder)

@@ -1,7 +1,8 @@
 // tremoda-cli info FILE
 //
-// {"result": <ReadHeader result>, "file": {TMeasFileInfo fields},
-//  and for .vlt files "longTimeResult": <ReadLongTimeHeader result>,
+// {"result": <ReadHeader result>, "detail": <failed check, only on failure>,
+//  "file": {TMeasFileInfo fields}, and for .vlt files
+//  "longTimeResult": <ReadLongTimeHeader result>, "longTimeDetail" (on failure),
 //  "longTime": {TLongTimeDataHeader fields}}
 // Times are ISO 8601 local time with milliseconds (null when out of range).
 #include "Commands.h"
@@ -153,18 +154,24 @@ int cmdInfo(std::span<const std::string> args, std::ostream& out, std::ostream& 
     }
     const std::string& path = args[0];
     TMeasFileInfo info;
-    const int result = TKel710Data::ReadHeader(path, info);
+    std::string detail;
+    const int result = TKel710Data::ReadHeader(path, info, &detail);
 
     JsonWriter w;
     w.beginObject();
     w.key("result").integer(result);
+    if (result < 0)
+        w.key("detail").string(detail);
     w.key("file");
     fileInfo(w, info);
     int longTimeResult = 0;
     if (isLevelFile(path)) {
         TLongTimeDataHeader header;
-        longTimeResult = TKel710Data::ReadLongTimeHeader(path, header);
+        std::string longTimeDetail;
+        longTimeResult = TKel710Data::ReadLongTimeHeader(path, header, &longTimeDetail);
         w.key("longTimeResult").integer(longTimeResult);
+        if (longTimeResult < 0)
+            w.key("longTimeDetail").string(longTimeDetail);
         w.key("longTime");
         longTimeHeader(w, header);
     }

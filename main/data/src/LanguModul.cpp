@@ -1,7 +1,7 @@
 #include "tddata/LanguModul.h"
 
 #include "tddata/BuiltinTexts.h"
-#include "FileBytes.h"
+#include "support/FileBytes.h"
 #include "TextScan.h"
 
 #include "support/Cp1252.h"

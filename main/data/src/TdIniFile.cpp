@@ -32,6 +32,20 @@ std::string projektTemplateKey(uint8_t vibClass)
     return std::string("ProjektTemplate") + (vibClass < 3 ? kSuffix[vibClass] : "");
 }
 
+// A number as the runtime's integer conversion reads it; a text that does not
+// convert gives the default, which is written back.
+template <typename T>
+T ReadNumber(const TTdIniFile& ini, std::string_view section, std::string_view key, T defaultValue,
+             bool (*convert)(std::string_view, T&))
+{
+    const std::string defaultText = std::to_string(defaultValue);
+    T value = 0;
+    if (convert(ini.ReadStr(section, key, 255, defaultText), value))
+        return value;
+    ini.WriteStr(section, key, defaultText);
+    return defaultValue;
+}
+
 std::string withSlash(std::string_view folder)
 {
     std::string s(folder);
@@ -82,12 +96,7 @@ int TTdIniFile::WriteInt(std::string_view section, std::string_view key, int32_t
 
 int32_t TTdIniFile::ReadInt(std::string_view section, std::string_view key, int32_t defaultValue) const
 {
-    const std::string defaultText = std::to_string(defaultValue);
-    int32_t value = 0;
-    if (TryStrToInt(ReadStr(section, key, 255, defaultText), value))
-        return value;
-    WriteStr(section, key, defaultText);
-    return defaultValue;
+    return ReadNumber(*this, section, key, defaultValue, TryStrToInt);
 }
 
 int TTdIniFile::WriteInt64(std::string_view section, std::string_view key, int64_t n) const
@@ -97,12 +106,7 @@ int TTdIniFile::WriteInt64(std::string_view section, std::string_view key, int64
 
 int64_t TTdIniFile::ReadInt64(std::string_view section, std::string_view key, int64_t defaultValue) const
 {
-    const std::string defaultText = std::to_string(defaultValue);
-    int64_t value = 0;
-    if (TryStrToInt64(ReadStr(section, key, 255, defaultText), value))
-        return value;
-    WriteStr(section, key, defaultText);
-    return defaultValue;
+    return ReadNumber(*this, section, key, defaultValue, TryStrToInt64);
 }
 
 int32_t TTdIniFile::GetPrintMarginLeft() const { return ReadInt(kGlobal, "PrintMarginLeft", 5); }

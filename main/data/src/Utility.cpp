@@ -1,5 +1,7 @@
 #include "tddata/Utility.h"
 
+#include "support/Format.h"
+
 #include "tddata/MainServices.h"
 
 #include "TextScan.h"
@@ -134,66 +136,7 @@ std::string errorBoxMessage(const std::string& text, int code, const std::string
 
 std::string formatGeneral(double x, int digits, char decimalSeparator)
 {
-    if (std::isnan(x))
-        return "NAN";
-    if (std::isinf(x))
-        return x < 0 ? "-INF" : "INF";
-    if (x == 0)
-        return "0";
-    digits = digits < 1 ? 1 : digits > 18 ? 18 : digits;
-
-    // 18 significant decimal digits first, then rounding on those digits, as
-    // the runtime does.
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.17e", std::fabs(x));
-    std::string d;
-    const char* p = buf;
-    for (; *p != 'e'; ++p)
-        if (isDigit(*p))
-            d += *p;
-    int exponent = std::atoi(p + 1) + 1; // x = 0.d * 10^exponent
-
-    if (d[digits] >= '5') {
-        int i = digits - 1;
-        while (i >= 0 && d[i] == '9')
-            d[i--] = '0';
-        if (i < 0) {
-            d.insert(d.begin(), '1');
-            ++exponent;
-        } else {
-            ++d[i];
-        }
-    }
-    d.resize(digits);
-    while (d.size() > 1 && d.back() == '0')
-        d.pop_back();
-
-    std::string out = x < 0 ? "-" : "";
-    if (exponent > digits || exponent < -3) {
-        out += d[0];
-        if (d.size() > 1) {
-            out += decimalSeparator;
-            out.append(d, 1, std::string::npos);
-        }
-        out += 'E';
-        out += std::to_string(exponent - 1);
-    } else if (exponent <= 0) {
-        out += '0';
-        out += decimalSeparator;
-        out.append(static_cast<std::size_t>(-exponent), '0');
-        out += d;
-    } else {
-        const auto intDigits = static_cast<std::size_t>(exponent);
-        if (d.size() <= intDigits) {
-            out += d;
-            out.append(intDigits - d.size(), '0');
-        } else {
-            out.append(d, 0, intDigits);
-            out += decimalSeparator;
-            out.append(d, intDigits, std::string::npos);
-        }
-    }
-    return out;
+    return FloatToStrF(x, TFloatFormat::ffGeneral, digits, 0, decimalSeparator);
 }
 
 TUtility::TUtility(const TLangTable& texts, TMainServices* mainServices, char decimalSeparator)

@@ -47,6 +47,14 @@ constexpr std::size_t OldHeaderAndCrcSize = OldDataStart; // 2391
 constexpr int MaxChannels = 6;
 constexpr int32_t MaxFFTLength = 65536;
 
+// Records which check failed for the caller's log or error detail line.
+int fail(std::string* detail, int code, const std::string& text)
+{
+    if (detail)
+        *detail = text;
+    return code;
+}
+
 std::string lowerExtension(std::string_view fileName)
 {
     std::string ext = std::filesystem::path(std::string(fileName)).extension().string();
@@ -142,25 +150,26 @@ std::string cutToCharacters(const std::string& utf8, std::size_t maxChars)
 
 // Reads at most maxBytes from the start of the file and its size. The file
 // is closed when the function returns.
-int readFileHead(const std::string& fileName, std::size_t maxBytes, std::vector<uint8_t>& head, int64_t& fileSize)
+int readFileHead(const std::string& fileName, std::size_t maxBytes, std::vector<uint8_t>& head, int64_t& fileSize,
+                 std::string* detail)
 {
     std::error_code ec;
     const std::filesystem::path path(fileName);
     if (!std::filesystem::is_regular_file(path, ec))
-        return errFileMissing;
+        return fail(detail, errFileMissing, "no such file");
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        return errFileMissing;
+        return fail(detail, errFileMissing, "file cannot be opened");
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
     if (size < 0)
-        return errFileRead;
+        return fail(detail, errFileRead, "file size unknown");
     in.seekg(0, std::ios::beg);
     const auto want = static_cast<std::size_t>(std::min<int64_t>(size, static_cast<int64_t>(maxBytes)));
     head.assign(want, 0);
     in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(want));
     if (in.gcount() != static_cast<std::streamsize>(want))
-        return errFileRead;
+        return fail(detail, errFileRead, "read error");
     fileSize = size;
     return errOk;
 }
@@ -168,20 +177,21 @@ int readFileHead(const std::string& fileName, std::size_t maxBytes, std::vector<
 } // namespace
 
 int TKel710Data::ReadHeaderBytes(std::span<const uint8_t> head, int64_t fileSize, std::string_view fileName,
-                                 TMeasFileInfo& info)
+                                 TMeasFileInfo& info, std::string* detail)
 {
     const bool isVlt = lowerExtension(fileName) == ".vlt";
     if (head.size() < CellSize)
-        return errFileRead;
+        return fail(detail, errFileRead, "file shorter than its version cell");
     const int32_t version = Int24At(head, ofsVersion);
 
     const bool oldLayout = !isVlt && version < OldLayoutBelowVersion;
     if (isVlt ? (version < MinLongTimeVersion || version > MaxLongTimeVersion) : version > MaxRawVersion)
-        return errFileVersion;
+        return fail(detail, errFileVersion, "version " + std::to_string(version) + " not supported");
 
     const std::size_t needed = oldLayout ? OldHeaderAndCrcSize : HeaderAndCrcSize;
     if (head.size() < needed)
-        return errFileRead;
+        return fail(detail, errFileRead,
+                    "file of " + std::to_string(head.size()) + " bytes shorter than its header of " + std::to_string(needed));
     std::vector<uint8_t> converted;
     std::span<const uint8_t> h = head.first(needed);
     if (oldLayout) {
@@ -191,7 +201,8 @@ int TKel710Data::ReadHeaderBytes(std::span<const uint8_t> head, int64_t fileSize
 
     const uint32_t crcCell = UInt24At(h, ofsCrc);
     if (version >= CrcFromVersion && CalcCRC16(h.first(ofsCrc)) != crcCell)
-        return errFileDamaged;
+        return fail(detail, errFileDamaged,
+                    "CRC cell " + std::to_string(crcCell) + ", header CRC " + std::to_string(CalcCRC16(h.first(ofsCrc))));
     const std::size_t dataStart = oldLayout ? OldDataStart : DataStart;
 
     const std::string software = CellTextAt(h, ofsSoftwareVersion, HeaderTextCells);
@@ -206,12 +217,12 @@ int TKel710Data::ReadHeaderBytes(std::span<const uint8_t> head, int64_t fileSize
     if (isVlt) {
         const int32_t period = version >= PeriodLengthFromVersion ? Int24At(h, ofsPeriodLength) : 1;
         if (period < 1)
-            return errFileStructure;
+            return fail(detail, errFileStructure, "period length " + std::to_string(period) + " s");
         info.SampleInterval = period;
     } else {
         const double rate = Real6At(h, ofsSampleRate);
         if (!(rate > 0.0))
-            return errFileStructure;
+            return fail(detail, errFileStructure, "sample rate " + std::to_string(rate) + " Hz");
         info.SampleInterval = 1.0 / rate;
     }
 
@@ -219,7 +230,8 @@ int TKel710Data::ReadHeaderBytes(std::span<const uint8_t> head, int64_t fileSize
     const std::vector<int> blocks = activeBlocks(h);
     const int32_t channels = info.ChannelCount;
     if (!channelCountStorable(channels, blocks.size()))
-        return errFileStructure;
+        return fail(detail, errFileStructure,
+                    "channel count " + std::to_string(channels) + " with " + std::to_string(blocks.size()) + " active blocks");
 
     const bool noiseKind = info.MeasKind == mkWholeBody || info.MeasKind == mkWholeBodyLongTerm ||
                            info.MeasKind == mkBuilding;
@@ -230,7 +242,7 @@ int TKel710Data::ReadHeaderBytes(std::span<const uint8_t> head, int64_t fileSize
     if (frameWords > 0) {
         const int64_t announced = Int48At(h, ofsSampleCount);
         if (announced < 0 || announced > std::numeric_limits<int32_t>::max())
-            return errFileStructure;
+            return fail(detail, errFileStructure, "sample count " + std::to_string(announced));
         const int64_t avail = availableUnits(fileSize, dataStart, frameWords, isVlt ? PeriodRecordSize : 2);
         count = std::min(announced, avail);
     }
@@ -316,37 +328,42 @@ int TKel710Data::ReadHeaderBytes(std::span<const uint8_t> head, int64_t fileSize
     return info.SampleCount;
 }
 
-int TKel710Data::ReadHeader(const std::string& fileName, TMeasFileInfo& info)
+int TKel710Data::ReadHeader(const std::string& fileName, TMeasFileInfo& info, std::string* detail)
 {
     try {
         std::vector<uint8_t> head;
         int64_t size = 0;
-        const int r = readFileHead(fileName, HeaderAndCrcSize, head, size);
+        const int r = readFileHead(fileName, HeaderAndCrcSize, head, size, detail);
         if (r != errOk)
             return r;
-        return ReadHeaderBytes(head, size, fileName, info);
+        return ReadHeaderBytes(head, size, fileName, info, detail);
     } catch (const std::bad_alloc&) {
-        return errNoMemory;
+        return fail(detail, errNoMemory, "out of memory");
+    } catch (const std::exception& e) {
+        return fail(detail, errFileRead, e.what());
     } catch (...) {
-        return errFileRead;
+        return fail(detail, errFileRead, "read error");
     }
 }
 
-int TKel710Data::ReadLongTimeHeaderBytes(std::span<const uint8_t> head, int64_t fileSize, TLongTimeDataHeader& header)
+int TKel710Data::ReadLongTimeHeaderBytes(std::span<const uint8_t> head, int64_t fileSize, TLongTimeDataHeader& header,
+                                         std::string* detail)
 {
     if (head.size() < CellSize)
-        return errFileRead;
+        return fail(detail, errFileRead, "file shorter than its version cell");
     header.Version = Int24At(head, ofsVersion);
     if (header.Version < MinLongTimeVersion || header.Version > MaxLongTimeVersion)
-        return errFileVersion;
+        return fail(detail, errFileVersion, "version " + std::to_string(header.Version) + " not supported");
     if (head.size() < HeaderAndCrcSize)
-        return errFileRead;
+        return fail(detail, errFileRead,
+                    "file of " + std::to_string(head.size()) + " bytes shorter than its header of " +
+                        std::to_string(HeaderAndCrcSize));
     const std::span<const uint8_t> h = head.first(HeaderAndCrcSize);
 
     const uint32_t crcCell = UInt24At(h, ofsCrc);
     const uint16_t crc = CalcCRC16(h.first(ofsCrc));
     if (crc != crcCell)
-        return errFileDamaged;
+        return fail(detail, errFileDamaged, "CRC cell " + std::to_string(crcCell) + ", header CRC " + std::to_string(crc));
 
     header.HeaderCrc = crc;
     header.ChannelCount = Int24At(h, ofsChannelCount);
@@ -362,12 +379,13 @@ int TKel710Data::ReadLongTimeHeaderBytes(std::span<const uint8_t> head, int64_t 
     header.PeriodLength = header.Version >= PeriodLengthFromVersion ? Int24At(h, ofsPeriodLength) : 1;
     header.CriteriaCode = static_cast<uint8_t>(Int24At(h, ofsCriteria));
     if (header.PeriodLength < 1)
-        return errFileStructure;
+        return fail(detail, errFileStructure, "period length " + std::to_string(header.PeriodLength) + " s");
 
     const std::vector<int> blocks = activeBlocks(h);
     const int32_t channels = header.ChannelCount;
     if (!channelCountStorable(channels, blocks.size()))
-        return errFileStructure;
+        return fail(detail, errFileStructure,
+                    "channel count " + std::to_string(channels) + " with " + std::to_string(blocks.size()) + " active blocks");
     for (int32_t j = 0; j < channels; ++j) {
         const int b = blocks[static_cast<std::size_t>(j)];
         const auto jj = static_cast<std::size_t>(j);
@@ -387,7 +405,7 @@ int TKel710Data::ReadLongTimeHeaderBytes(std::span<const uint8_t> head, int64_t 
     if (frameWords > 0) {
         const int64_t announced = Int48At(h, ofsSampleCount);
         if (announced < 0 || announced > std::numeric_limits<int32_t>::max())
-            return errFileStructure;
+            return fail(detail, errFileStructure, "period count " + std::to_string(announced));
         count = std::min(announced, availableUnits(fileSize, DataStart, frameWords, PeriodRecordSize));
         header.PeriodCount = static_cast<int32_t>(count);
     }
@@ -398,19 +416,21 @@ int TKel710Data::ReadLongTimeHeaderBytes(std::span<const uint8_t> head, int64_t 
     return static_cast<int>(count);
 }
 
-int TKel710Data::ReadLongTimeHeader(const std::string& fileName, TLongTimeDataHeader& header)
+int TKel710Data::ReadLongTimeHeader(const std::string& fileName, TLongTimeDataHeader& header, std::string* detail)
 {
     try {
         std::vector<uint8_t> head;
         int64_t size = 0;
-        const int r = readFileHead(fileName, HeaderAndCrcSize, head, size);
+        const int r = readFileHead(fileName, HeaderAndCrcSize, head, size, detail);
         if (r != errOk)
             return r;
-        return ReadLongTimeHeaderBytes(head, size, header);
+        return ReadLongTimeHeaderBytes(head, size, header, detail);
     } catch (const std::bad_alloc&) {
-        return errNoMemory;
+        return fail(detail, errNoMemory, "out of memory");
+    } catch (const std::exception& e) {
+        return fail(detail, errFileRead, e.what());
     } catch (...) {
-        return errFileRead;
+        return fail(detail, errFileRead, "read error");
     }
 }
 

@@ -323,7 +323,8 @@ std::string IniFile::readStringOrWriteDefault(std::string_view section, std::str
     std::optional<std::string> v = doc.value(section, key);
     if (v && !v->empty())
         return std::move(*v);
-    if (loaded != errFileRead) {
+    // An empty value with an empty default is already what a write-back would leave.
+    if (loaded != errFileRead && !(v && defaultValue.empty())) {
         doc.writeString(section, key, defaultValue);
         save(doc);
     }

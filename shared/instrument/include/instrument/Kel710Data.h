@@ -23,6 +23,9 @@
 // header, closes the file before it returns) and one that reads the first
 // bytes of a file from memory together with the file's total size. The file
 // form never throws; the byte form is what tests and fuzz targets call.
+// When detail is given, a failing call puts there a one-line English text
+// naming the check that failed and the value it met (for a log or the error
+// box's detail line); a successful call leaves it alone.
 
 #include "instrument/CodeTables.h"
 #include "instrument/Encoding.h"
@@ -101,12 +104,12 @@ public:
     //      that cannot be stored: channel count negative, above 6 or above
     //      the active channel blocks; sample count negative or above 2^31-1,
     //   -2 the file is shorter than its header and CRC cell, or a read error.
-    static int ReadHeader(const std::string& fileName, TMeasFileInfo& info);
+    static int ReadHeader(const std::string& fileName, TMeasFileInfo& info, std::string* detail = nullptr);
     // The same on the first bytes of a file (at least the header and CRC cell
     // for success); fileSize is the whole file's size in bytes, fileName the
     // file's path or name (its extension selects the rules).
     static int ReadHeaderBytes(std::span<const uint8_t> head, int64_t fileSize, std::string_view fileName,
-                               TMeasFileInfo& info);
+                               TMeasFileInfo& info, std::string* detail = nullptr);
 
     // Reads a .vlt header as the converter uses it. The CRC is checked for
     // every version. Result: the number of periods (>= 0), or -9 missing or
@@ -114,8 +117,10 @@ public:
     // value that cannot be stored (period length below 1, channel count
     // negative, above 6 or above the active blocks, period count negative or
     // above 2^31-1), -2 file shorter than its header and CRC cell.
-    static int ReadLongTimeHeader(const std::string& fileName, TLongTimeDataHeader& header);
-    static int ReadLongTimeHeaderBytes(std::span<const uint8_t> head, int64_t fileSize, TLongTimeDataHeader& header);
+    static int ReadLongTimeHeader(const std::string& fileName, TLongTimeDataHeader& header,
+                                  std::string* detail = nullptr);
+    static int ReadLongTimeHeaderBytes(std::span<const uint8_t> head, int64_t fileSize, TLongTimeDataHeader& header,
+                                       std::string* detail = nullptr);
 
     // One 27-byte period record: [0..3] the four Real6 values as stored
     // (before scale and offset), [4] the overload share in % (cell * 0.1).

@@ -1,5 +1,5 @@
 #pragma once
-// Small file helpers of this library: whole-file reads for the readers that
+// Small file helpers shared by every module: whole-file reads for the readers that
 // take bytes, and the case-insensitive name lookup for files made on Windows.
 
 #include <cstdint>
