@@ -274,6 +274,17 @@ TEST(CoefficientsForRate, Refusals)
 
 // ---- The weighting run ------------------------------------------------
 
+// x through one section of the table from its current state, in place.
+void filterSection(IIRCascadeRecord* rec, const TSectionCoeff& c, std::vector<double>& x)
+{
+    rec->CoefA[0] = c.a1;
+    rec->CoefA[1] = c.a2;
+    rec->CoefB[0] = c.b0;
+    rec->CoefB[1] = c.b1;
+    rec->CoefB[2] = c.b2;
+    ASSERT_EQ(IIRCascadeFiltering_(x.data(), static_cast<int>(x.size()), rec, x.data()), 0);
+}
+
 std::vector<double> weigh(const std::vector<double>& x, uint8_t row, double fs, int* rc = nullptr)
 {
     const int n = static_cast<int>(x.size());
@@ -316,13 +327,7 @@ TEST(WeightFilter, PreRunOnConstantSignal)
     std::vector<double> z = x;
     for (int s : {0, 2}) {
         IIRCascadeRecord* rec = AllocIIRFilterPtr_(0, 2);
-        const TSectionCoeff& c = FilterCoeffTable[3].sections[s];
-        rec->CoefA[0] = c.a1;
-        rec->CoefA[1] = c.a2;
-        rec->CoefB[0] = c.b0;
-        rec->CoefB[1] = c.b1;
-        rec->CoefB[2] = c.b2;
-        ASSERT_EQ(IIRCascadeFiltering_(z.data(), 20000, rec, z.data()), 0);
+        filterSection(rec, FilterCoeffTable[3].sections[s], z);
         FreeIIRFilterPtr_(rec);
     }
     double swing = 0.0;
@@ -426,14 +431,8 @@ TEST(WeightFilter, EqualsSectionBySectionFiltering)
             if (!FilterCoeffTable[row].enabled[s])
                 continue;
             IIRCascadeRecord* rec = AllocIIRFilterPtr_(0, 2);
-            const TSectionCoeff& c = FilterCoeffTable[row].sections[s];
-            rec->CoefA[0] = c.a1;
-            rec->CoefA[1] = c.a2;
-            rec->CoefB[0] = c.b0;
-            rec->CoefB[1] = c.b1;
-            rec->CoefB[2] = c.b2;
-            ASSERT_EQ(IIRCascadeFiltering_(pre.data(), length, rec, pre.data()), 0);
-            ASSERT_EQ(IIRCascadeFiltering_(y.data(), n, rec, y.data()), 0);
+            filterSection(rec, FilterCoeffTable[row].sections[s], pre);
+            filterSection(rec, FilterCoeffTable[row].sections[s], y);
             FreeIIRFilterPtr_(rec);
         }
         EXPECT_EQ(weigh(x, row, FilterDesignRate(row)), y);
