@@ -28,13 +28,16 @@
 //                   full 30-s cycle of the range (at most 267), their maximum
 //                   KB-F_max and their r.m.s. KB-F_Tm.
 //
+// The interval rows (TIntervalData) and KB-F values (TKBData) are the
+// records the cache layer stores next to the running r.m.s. (tddata/RWBuf.h).
+//
 // TKennwertRun computes all of them block by block with its state carried
 // across blocks: the numbers equal those of one pass over the whole array
 // (the cumulative sum runs in the same order), and the memory is one ring
 // of T values whatever the channel's length.
 
 #include "instrument/Records.h"
-#include "tdeval/KennwertRecords.h"
+#include "tddata/RWBuf.h"
 
 #include <array>
 #include <cmath>
