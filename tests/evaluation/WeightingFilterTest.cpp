@@ -180,6 +180,18 @@ INSTANTIATE_TEST_SUITE_P(Rates, WeightingGain, ::testing::Values(1.0, 0.4388, 1.
                                                     : "Factor" + std::to_string(info.index);
                          });
 
+// The velocity-sensor correction raises the low frequencies: gains of 20.7
+// at 0.5 Hz, 16.2 at 1 Hz, 1.63 at 4 Hz and 1.0 from 50 Hz up at the design
+// rate (the values the correction is documented with).
+TEST(WeightFilter, GeophoneCorrectionGains)
+{
+    const double cases[][2] = {{0.5, 20.7}, {1.0, 16.2}, {4.0, 1.63}, {50.0, 1.0}, {100.0, 1.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c[0]);
+        EXPECT_NEAR(measuredGain(FilterRowGeo, c[0], DesignRate) / c[1], 1.0, 0.01);
+    }
+}
+
 // The table's sections carry the corners the weightings are defined with
 // (ISO 2631-1, ISO 5349-1, DIN 4150-2 values), read back from the
 // coefficients at the design rate.
