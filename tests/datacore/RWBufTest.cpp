@@ -211,6 +211,34 @@ TEST_F(RWBufTest, WrittenFileIsFoundAgainWithItsData) {
     EXPECT_EQ(buf.FileHeader.SourceName, "M001.vmd");
 }
 
+// A long channel is written block by block; its results are known only at
+// the end and must read back exactly as from a one-call write.
+TEST_F(RWBufTest, StreamedWriteTakesItsResultsAtTheEnd) {
+    TRWBuf buf = makeBuf();
+    ASSERT_EQ(buf.SetSource(block_), errOk);
+    const TDoubleArray first = {1.0, 2.0, 3.0}, second = {4.0, 5.0};
+    TBufFile f;
+    ASSERT_EQ(buf.CreateBufFile(bkKennVal, 2, f, 0, nullptr, nullptr, 5, 1), errOk);
+    ASSERT_EQ(buf.AppendValues(first, 3, f), errOk);
+    ASSERT_EQ(buf.AppendValues(second, 2, f), errOk);
+    TDoubleArray results(100, 0.0);
+    results[2] = 0.75;
+    TMtvvArray mtvv(MtvvRowCount);
+    mtvv[0] = {60.0, 1.0, 0.5, 0.6, 1.2, 0.9};
+    ASSERT_EQ(buf.UpdateHeaderResults(f, nullptr, &mtvv, &results), errOk);
+    ASSERT_EQ(f.Commit(), errOk);
+
+    TDoubleArray values, readResults;
+    TMtvvArray rows;
+    ASSERT_EQ(buf.ReadBufFile(bkKennVal, 2, 0, nullptr, &rows, &readResults, values, 5, 1), errOk);
+    EXPECT_EQ(values, (TDoubleArray{1.0, 2.0, 3.0, 4.0, 5.0}));
+    EXPECT_EQ(readResults, results);
+    EXPECT_EQ(rows[0].Peak, 1.2);
+
+    TBufFile closed;
+    EXPECT_EQ(buf.UpdateHeaderResults(closed, nullptr, nullptr, &results), errFileWrite);
+}
+
 TEST_F(RWBufTest, StaleOrMissingFilesAreToldApart) {
     TRWBuf buf = makeBuf();
     ASSERT_EQ(buf.SetSource(block_), errOk);
