@@ -1,4 +1,5 @@
 // kelsynth: the command-line front of the synthetic meter-file writer.
+#include "kelsynth/OldFileSynth.h"
 #include "kelsynth/Synth.h"
 #include "kelsynth/VcdSynth.h"
 #include "FileIo.h"
@@ -36,6 +37,8 @@ bool isVcdRequest(int argc, char** argv)
 int main(int argc, char** argv)
 {
     using namespace kel::synth;
+    if (WantsOldFile(argc, argv))
+        return OldFileMain(argc, argv);
     const bool vcd = isVcdRequest(argc, argv);
     VcdDescription vd = DefaultVcdDescription();
     Description d = DefaultDescription();
@@ -44,7 +47,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "-h" || arg == "--help") {
-            std::cout << HelpText() << "\n" << VcdHelpText();
+            std::cout << HelpText() << "\n" << VcdHelpText() << "\n" << OldHelpText();
             return 0;
         }
         std::string err;
