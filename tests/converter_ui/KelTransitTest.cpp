@@ -39,6 +39,17 @@ protected:
     std::string out() const { return (dir.path() / "out").string() + "/"; }
     QStringList memoLines() const { return form.Memo1->toPlainText().split('\n'); }
 
+    // Settings with the "out" folder as destination; the window started.
+    void startWithDestination()
+    {
+        TConvSettings s;
+        s.DestFolder = out();
+        ASSERT_EQ(SaveConfig(cfg(), s), 0);
+        form.Core.DecimalSeparator = '.';
+        form.FormCreate(ProgramFolder(TProgramId::KelTransit, dir.path()));
+        form.show();
+    }
+
     // Runs `act` once the next modal dialog is up.
     void whenDialogShows(std::function<void()> act)
     {
@@ -150,12 +161,7 @@ TEST_F(KelTransitTest, SetupDialog)
 
 TEST_F(KelTransitTest, ConvertsAFolderFromTheMenu)
 {
-    TConvSettings s;
-    s.DestFolder = out();
-    ASSERT_EQ(SaveConfig(cfg(), s), 0);
-    form.Core.DecimalSeparator = '.';
-    form.FormCreate(ProgramFolder(TProgramId::KelTransit, dir.path()));
-    form.show();
+    ASSERT_NO_FATAL_FAILURE(startWithDestination());
 
     QStringList files;
     const char* starts[] = {"start=2024-03-05T08:30:00", "start=2024-03-05T09:30:00", "start=2024-03-05T10:30:00"};
@@ -200,12 +206,7 @@ TEST_F(KelTransitTest, ConvertsAFolderFromTheMenu)
 
 TEST_F(KelTransitTest, ExportsFromTheMenu)
 {
-    TConvSettings s;
-    s.DestFolder = out();
-    ASSERT_EQ(SaveConfig(cfg(), s), 0);
-    form.Core.DecimalSeparator = '.';
-    form.FormCreate(ProgramFolder(TProgramId::KelTransit, dir.path()));
-    form.show();
+    ASSERT_NO_FATAL_FAILURE(startWithDestination());
 
     synth::Description raw = synth::DefaultDescription();
     raw.samples = 50;

@@ -108,26 +108,26 @@ void TKennValMainForm::Oeffnen1Click()
     QApplication::restoreOverrideCursor();
 }
 
-void TKennValMainForm::ExportDiademClick()
+void TKennValMainForm::runExport(const std::vector<std::string>& files,
+                                 int (TKennValBatchHost::*exportFiles)(const std::vector<std::string>&))
 {
-    const std::vector<std::string> files = SelectDiademFiles();
     if (files.empty())
         return;
     Core.TakeSourceFolder(files);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    TKennValBatchHost(Core).ExportDiademFiles(files);
+    TKennValBatchHost host(Core);
+    (host.*exportFiles)(files);
     QApplication::restoreOverrideCursor();
+}
+
+void TKennValMainForm::ExportDiademClick()
+{
+    runExport(SelectDiademFiles(), &TKennValBatchHost::ExportDiademFiles);
 }
 
 void TKennValMainForm::ExportKelScopeClick()
 {
-    const std::vector<std::string> files = SelectKelScopeFiles();
-    if (files.empty())
-        return;
-    Core.TakeSourceFolder(files);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    TKennValBatchHost(Core).ExportKelScopeFiles(files);
-    QApplication::restoreOverrideCursor();
+    runExport(SelectKelScopeFiles(), &TKennValBatchHost::ExportKelScopeFiles);
 }
 
 void TKennValMainForm::Einstellungen1Click()

@@ -3,6 +3,7 @@
 // the window; the menus start conversions. Everything that does not need a
 // window (settings, log lines, conversions) is the TKennValCore it owns.
 
+#include "kelconv/KennValBatch.h"
 #include "kelconv/KennValCore.h"
 
 #include <QMainWindow>
@@ -60,6 +61,9 @@ public:
 
 private:
     std::vector<std::string> chooseFiles(const QString& filter);
+    // Takes the files' folder as the source folder and runs the export.
+    void runExport(const std::vector<std::string>& files,
+                   int (TKennValBatchHost::*exportFiles)(const std::vector<std::string>&));
     void appendLog(const std::string& line);
 
     TSetupForm* setupForm_ = nullptr;
