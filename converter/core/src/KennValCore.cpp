@@ -1,6 +1,7 @@
 #include "kelconv/KennValCore.h"
 
 #include "kelconv/ConvTexts.h"
+#include "kelconv/KennValBatch.h"
 #include "kelconv/VcdSummary.h"
 
 #include "support/AtomicFile.h"
@@ -65,20 +66,26 @@ int TKennValCore::ConvertChosenFiles(const std::vector<std::string>& files)
 {
     if (files.empty())
         return errOk;
+    TakeSourceFolder(files);
     const std::filesystem::path first(files.front());
-    const std::string folder = first.parent_path().string();
+    std::string ext = first.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::toupper(c); });
+    if (ext == ".VLT") {
+        TKennValBatchHost host(*this);
+        return host.ConvertVltFiles(files);
+    }
+    return ConvertVcdFiles(files, true);
+}
+
+void TKennValCore::TakeSourceFolder(const std::vector<std::string>& files)
+{
+    if (files.empty())
+        return;
+    const std::string folder = std::filesystem::path(files.front()).parent_path().string();
     if (folder != Settings.SourceFolder) {
         Settings.SourceFolder = folder;
         SaveConfig();
     }
-    std::string ext = first.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::toupper(c); });
-    if (ext == ".VLT") {
-        AddLog("Interval table of long time data files: not available yet");
-        AddLog(" ");
-        return errGeneral;
-    }
-    return ConvertVcdFiles(files, true);
 }
 
 std::string TKennValCore::uniqueOutputName(const std::string& name)

@@ -52,6 +52,10 @@ public:
     // anything else to ConvertVcdFiles with echo.
     int ConvertChosenFiles(const std::vector<std::string>& files);
 
+    // The folder of the first chosen file becomes the source folder; a
+    // change is saved at once.
+    void TakeSourceFolder(const std::vector<std::string>& files);
+
     // Converts each file into a summary text in the destination folder and
     // reports it in the log (echo: the summary lines too). A file that cannot
     // be read is logged with its error text and skipped. Without a
