@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
+#include <QTest>
 
 #include <algorithm>
 #include <memory>
@@ -400,8 +401,18 @@ TEST_F(MainWin, CommandsWithoutMeasurementData)
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, "Keine Messdaten geladen!");
     EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::Information);
-    form->AcCursorGraphExecute();
+    // "Cursor-Grafik" is a command on the menu bar itself: a click runs it
+    // (a beep without files) and opens no list.
+    form->resize(800, 400);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    form->EnableEvaluationMenus();
+    QMenuBar* bar = form->menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(form->Cursorgrafik1->menuAction()).center());
+    for (int i = 0; i < 100 && beeps == 0; ++i)
+        QTest::qWait(20);
     EXPECT_EQ(beeps, 1);
+    EXPECT_FALSE(form->Cursorgrafik1->isVisible());
 }
 
 TEST_F(MainWin, ClosingEmptiesAndRemovesTheCacheFolder)
