@@ -211,6 +211,31 @@ TEST_F(MainWin, EvaluationMenusAndUnbuiltCommandsStartDisabled)
     EXPECT_FALSE(form->Messarchiv1->menuAction()->isVisible());
 }
 
+TEST_F(MainWin, BoundItemsRunTheirCommandAndFollowTheirRule)
+{
+    start();
+    kel::TMenuFacts facts;
+    form->MenuFacts = [&] { return facts; };
+    int edits = 0, settings = 0;
+    ASSERT_TRUE(form->BindItem("DatenblockbearbeitenItem", [&] { ++edits; }));
+    ASSERT_TRUE(form->BindItem("AcEinstellBewert", [&] { ++settings; }));
+    EXPECT_FALSE(form->BindItem("NoSuchItem", [] {}));
+
+    QAction* edit = form->Item("DatenblockbearbeitenItem");
+    emit form->Datenblock1->aboutToShow();
+    EXPECT_FALSE(edit->isEnabled()); // no block loaded
+    facts = {.FileCount = 2, .ExposureMinutesPresent = true, .FilesSummed = 1};
+    emit form->Datenblock1->aboutToShow();
+    EXPECT_TRUE(edit->isEnabled());
+    edit->trigger();
+    EXPECT_EQ(edits, 1);
+
+    form->Item("AcEinstellBewert")->trigger();
+    EXPECT_EQ(settings, 1);
+    // Items still without a command in the same menu stay off.
+    EXPECT_FALSE(form->Item("DatenblockNewItem")->isEnabled());
+}
+
 TEST(MenuRules, EnableRulesOfTheDataBlockItems)
 {
     // From the menu table: editing a block needs loaded files from a block

@@ -129,6 +129,11 @@ public:
     QAction* Item(const std::string& name) const;
     // False for items whose command is not built yet (they stay disabled).
     bool ItemBuilt(const std::string& name) const;
+    // Gives an item its command once the window behind it exists: the item
+    // runs handler when chosen and is enabled (items with an enable rule
+    // from then on follow their rule each time their menu opens). Result:
+    // false for an unknown name.
+    bool BindItem(const std::string& name, std::function<void()> handler);
 
     QMenu* Datei1;
     QMenu* Projekt1;
