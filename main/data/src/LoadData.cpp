@@ -1,0 +1,282 @@
+#include "tddata/LoadData.h"
+
+#include "instrument/Kel710Data.h"
+#include "support/ErrorCode.h"
+#include "support/FileBytes.h"
+#include "tddata/OldFileHeader.h"
+#include "tddata/Utility.h"
+
+#include <sys/stat.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <utility>
+
+namespace kel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* CrLf = "\r\n";
+
+enum : int {
+    txtFileMissing = 520,
+    txtOtherFolders = 521,
+    txtOtherKind = 522,
+    txtOtherChannels = 523,
+    txtTooManyFiles = 524,
+};
+
+std::string lowerExtension(const std::string& fileName)
+{
+    std::string ext = fs::path(fileName).extension().string();
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+std::string folderOf(const std::string& fileName)
+{
+    return TUtility::AddTrailingBackslash(fs::path(fileName).parent_path().string());
+}
+
+std::string nameOf(const std::string& fileName)
+{
+    return fs::path(fileName).filename().string();
+}
+
+bool fileExists(const std::string& path)
+{
+    std::error_code ec;
+    return fs::exists(fs::path(path), ec);
+}
+
+// Identity of a file on disk, so a chain that names a file twice is found
+// whatever spelling or path leads to it.
+using FileId = std::pair<uint64_t, uint64_t>;
+
+bool fileIdOf(const std::string& path, FileId& id)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    id = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    return true;
+}
+
+// At most the first 400 bytes of a file; nullopt when it cannot be opened.
+std::optional<std::vector<uint8_t>> readHead(const std::string& path)
+{
+    try {
+        std::error_code ec;
+        if (!fs::is_regular_file(fs::path(path), ec))
+            return std::nullopt;
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            return std::nullopt;
+        std::vector<uint8_t> head(oldfile::HeaderSize);
+        in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+        head.resize(static_cast<std::size_t>(in.gcount()));
+        return head;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+bool kindsCompatible(TMeasKind first, TMeasKind other)
+{
+    switch (first) {
+    case 1:
+    case 4:
+        return other == 1 || other == 4;
+    case 0:
+    case 3:
+        return other == 0 || other == 3;
+    case 5:
+        return other == 5;
+    default:
+        return true;
+    }
+}
+
+void setFailed(std::string* failedFile, const std::string& path)
+{
+    if (failedFile)
+        *failedFile = path;
+}
+
+} // namespace
+
+bool IsBareFileName(const std::string& name)
+{
+    if (name.empty() || name == "." || name.find("..") != std::string::npos)
+        return false;
+    for (char ch : name) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '/' || c == '\\' || c < 32 || c == 127)
+            return false;
+    }
+    return true;
+}
+
+TLoadData::TLoadData(TLoadServices& services, const TLangTable& texts)
+    : services_(services), texts_(texts)
+{
+}
+
+int TLoadData::ReadFileHeader(const std::string& fileName, TMeasFileInfo& info, std::string& nextFileName,
+                              std::string* detail)
+{
+    nextFileName.clear();
+    const std::string ext = lowerExtension(fileName);
+    if (ext == ".vmd" || ext == ".vlt")
+        return TKel710Data::ReadHeader(fileName, info, detail);
+
+    const auto head = readHead(fileName);
+    if (!head) {
+        if (detail)
+            *detail = "cannot open " + fileName;
+        return errFileRead;
+    }
+    TOldFileHeader header;
+    const int r = DecodeOldFileHeader(*head, header, detail);
+    if (r != 0)
+        return r;
+
+    TMeasFileInfo filled = info;
+    services_.InitChanInfoList(filled.ChanInfo);
+    OldHeaderToMeasFileInfo(header, fileName, filled);
+    info = std::move(filled);
+    nextFileName = header.NextName;
+    return header.SampleCount;
+}
+
+int TLoadData::LoadFileChain(const std::string& fileName, TMultiFileDataStru& block, std::string* failedFile)
+{
+    services_.InitMultiFileData(block);
+    const std::string folder = folderOf(fileName);
+    std::string name = fileName;
+    std::string previous; // the file that named `name`
+    double total = 0.0;
+    std::vector<FileId> loaded;
+
+    for (int i = 0; i < MaxBlockFiles; ++i) {
+        if (!fileExists(name)) {
+            // The first file missing is the caller's business; a missing
+            // continuation would otherwise shorten the recording unseen.
+            if (i > 0)
+                services_.ShowErrorMsg(texts_.text(txtFileMissing), errFileMissing, name);
+            break;
+        }
+        FileId id{};
+        if (fileIdOf(name, id)) {
+            for (const FileId& seen : loaded) {
+                if (seen == id) {
+                    setFailed(failedFile, previous);
+                    return errFileDamaged;
+                }
+            }
+            loaded.push_back(id);
+        }
+        std::string next;
+        TMeasFileInfo& info = block.Files[static_cast<std::size_t>(i)];
+        const int r = ReadFileHeader(name, info, next);
+        if (r < 0) {
+            setFailed(failedFile, name);
+            return r;
+        }
+        total += info.Duration;
+        if (info.NoiseChannel)
+            block.AnyNoise = true;
+        block.FileCount = i + 1;
+        block.FilesSummed = i + 1;
+        block.TotalDuration = total;
+        if (next.empty())
+            break;
+        if (!IsBareFileName(next)) {
+            setFailed(failedFile, name);
+            return errFileDamaged;
+        }
+        previous = name;
+        name = findCaseInsensitive(folder, next);
+        if (i + 1 == MaxBlockFiles)
+            services_.ShowErrorMsg(texts_.text(txtTooManyFiles), errOk, name);
+    }
+
+    for (int j = 0; j < block.FileCount; ++j) {
+        TMeasFileInfo& info = block.Files[static_cast<std::size_t>(j)];
+        const std::string maskFile = services_.GetMaskFileName(folder + info.FileName);
+        const int r = services_.LoadMaskFile(maskFile, info);
+        if (r != 0) {
+            setFailed(failedFile, maskFile);
+            return r < 0 ? r : errGeneral;
+        }
+    }
+
+    block.CurrentFile = 0;
+    block.Folder = folder;
+    block.SetName = nameOf(fileName);
+    block.MinutesEntered = false;
+    return errOk;
+}
+
+int TLoadData::LoadFileList(const std::vector<std::string>& list, TMultiFileDataStru& block, std::string& msg)
+{
+    services_.InitMultiFileData(block);
+    auto chain = std::make_unique<TMultiFileDataStru>();
+    std::string firstFolder;
+    std::string names;
+    uint8_t firstMask = 0;
+
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        const std::string& name = list[k];
+        if (!fileExists(name)) {
+            msg = texts_.text(txtFileMissing) + " " + CrLf + name;
+            return errFileMissing;
+        }
+        const std::string folder = folderOf(name);
+        const int r = LoadFileChain(name, *chain);
+        if (r != 0)
+            return r;
+        const TMeasFileInfo& head = chain->Files[0];
+        if (k == 0) {
+            firstFolder = folder;
+            firstMask = services_.ChannelAxisMask(head);
+            names = "(" + chain->SetName;
+        } else {
+            if (folder != firstFolder) {
+                msg = texts_.text(txtOtherFolders) + CrLf + firstFolder + CrLf + folder;
+                return errGeneral;
+            }
+            if (!kindsCompatible(block.Files[0].MeasKind, head.MeasKind)) {
+                msg = texts_.text(txtOtherKind);
+                return errGeneral;
+            }
+            if (services_.ChannelAxisMask(head) != firstMask) {
+                msg = texts_.text(txtOtherChannels);
+                return errGeneral;
+            }
+            names += ", " + chain->SetName;
+        }
+        if (block.FileCount + chain->FileCount > MaxBlockFiles) {
+            msg = texts_.text(txtTooManyFiles);
+            return errGeneral;
+        }
+        for (int j = 0; j < chain->FileCount; ++j)
+            block.Files[static_cast<std::size_t>(block.FileCount + j)] = chain->Files[static_cast<std::size_t>(j)];
+        block.FileCount += chain->FileCount;
+        block.FilesSummed += chain->FilesSummed;
+        block.TotalDuration += chain->TotalDuration;
+    }
+
+    block.MinutesEntered = false;
+    block.Folder = firstFolder;
+    block.SetName = names + ")";
+    block.CurrentFile = 0;
+    return errOk;
+}
+
+} // namespace kel

@@ -1,0 +1,2 @@
+# Fuzz target of the older measurement files' 400-byte header reader.
+kel_add_fuzz_target(fuzz_old_header SOURCE ${CMAKE_CURRENT_LIST_DIR}/fuzz_old_header.cpp LIBS tddata)

@@ -1,0 +1,250 @@
+// One file's header from disk, and chains of older files with their
+// continuation files and mask files.
+#include "LoadFixtures.h"
+
+#include "kelsynth/Synth.h"
+
+#include <filesystem>
+
+namespace kel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LoadChain : public testing::Test {
+protected:
+    FakeLoadServices services;
+    TLoadData loader{services};
+    TempFolder dir;
+    TMultiFileDataStru block;
+
+    std::string folder() const { return dir.path().string() + "/"; }
+};
+
+TEST_F(LoadChain, ReadFileHeaderChoosesTheReaderByExtension)
+{
+    const auto d = oldDescription(300);
+    writeChain(dir, d, "REC.HHD", 2);
+    synth::Description meter = synth::DefaultDescription();
+    ASSERT_EQ(synth::ApplyItem(meter, "samples=77"), "");
+    const auto vmd = synth::Synthesize(meter);
+    writeWholeFile(dir / "m1.VMD", std::string(vmd.begin(), vmd.end()));
+
+    TMeasFileInfo info;
+    std::string next = "stale";
+    EXPECT_EQ(loader.ReadFileHeader((dir / "REC.HHD").string(), info, next), 300);
+    EXPECT_EQ(next, "REC.001");
+    EXPECT_EQ(info.ChanInfo[6].Label, "Noise"); // the channel list was reset first
+    EXPECT_EQ(info.ChanInfo[3].Ti, 0.125);
+
+    EXPECT_EQ(loader.ReadFileHeader((dir / "REC.001").string(), info, next), 300);
+    EXPECT_EQ(next, "");
+    EXPECT_TRUE(info.ChainNext);
+
+    next = "stale";
+    EXPECT_EQ(loader.ReadFileHeader((dir / "m1.VMD").string(), info, next), 77);
+    EXPECT_EQ(next, "");
+    EXPECT_FALSE(info.RawInFile);
+}
+
+TEST_F(LoadChain, ReadFileHeaderFailuresLeaveTheRecord)
+{
+    auto bytes = synth::SynthesizeOld(oldDescription(10));
+    bytes[398] ^= 0xFF;
+    writeWholeFile(dir / "bad.hhd", std::string(bytes.begin(), bytes.end()));
+    writeWholeFile(dir / "short.hhd", std::string(399, '\0'));
+
+    struct Case {
+        const char* name;
+        int expected;
+    };
+    const Case cases[] = {{"bad.hhd", -5}, {"short.hhd", -2}, {"missing.hhd", -2}, {"missing.vmd", -9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMeasFileInfo info;
+        info.FileName = "kept";
+        info.ChanInfo[0].Label = "kept";
+        std::string next;
+        EXPECT_EQ(loader.ReadFileHeader((dir / c.name).string(), info, next), c.expected);
+        EXPECT_EQ(info.FileName, "kept");
+        EXPECT_EQ(info.ChanInfo[0].Label, "kept");
+    }
+}
+
+TEST_F(LoadChain, LoadsEveryFileOfAChainWithItsMasks)
+{
+    const auto paths = writeChain(dir, oldDescription(1000), "REC.HHD", 3);
+    ASSERT_EQ(loader.LoadFileChain(paths[0], block), 0);
+
+    EXPECT_EQ(services.clears, 1);
+    EXPECT_EQ(block.FileCount, 3);
+    EXPECT_EQ(block.FilesSummed, 3);
+    EXPECT_EQ(block.CurrentFile, 0);
+    EXPECT_EQ(block.Folder, folder());
+    EXPECT_EQ(block.SetName, "REC.HHD");
+    EXPECT_FALSE(block.MinutesEntered);
+    EXPECT_FALSE(block.AnyNoise);
+    // Three files of 1000 samples at the stored interval 0.001f.
+    EXPECT_DOUBLE_EQ(block.TotalDuration, 3 * 1000 * static_cast<double>(0.001f));
+    EXPECT_EQ(block.Files[0].FileName, "REC.HHD");
+    EXPECT_EQ(block.Files[1].FileName, "REC.001");
+    EXPECT_EQ(block.Files[2].FileName, "REC.002");
+    EXPECT_TRUE(block.Files[0].ChainStart);
+    EXPECT_TRUE(block.Files[2].ChainNext);
+    // kelsynth advances the start of each file by its length (1 s).
+    EXPECT_NEAR(block.Files[2].StartTime - block.Files[0].StartTime, 2.0 / 86400.0, 1e-9);
+    const std::vector<std::string> masks{paths[0] + ".msk", paths[1] + ".msk", paths[2] + ".msk"};
+    EXPECT_EQ(services.maskLoads, masks);
+    EXPECT_TRUE(block.Files[2].MaskOn);
+    EXPECT_TRUE(services.boxes.empty());
+}
+
+TEST_F(LoadChain, MissingContinuationLoadsTheFilesBeforeAndSaysWhich)
+{
+    // rec.hhd -> rec.001 -> rec.002, the last one deleted.
+    const auto paths = writeChain(dir, oldDescription(), "rec.hhd", 3);
+    fs::remove(paths[2]);
+    ASSERT_EQ(loader.LoadFileChain(paths[0], block), 0);
+    EXPECT_EQ(block.FileCount, 2);
+    ASSERT_EQ(services.boxes.size(), 1u);
+    EXPECT_EQ(services.boxes[0].text, "Messdatei nicht vorhanden:");
+    EXPECT_EQ(services.boxes[0].code, -9);
+    EXPECT_EQ(services.boxes[0].detail, paths[2]);
+    EXPECT_EQ(services.maskLoads.size(), 2u);
+}
+
+TEST_F(LoadChain, MissingFirstFileGivesAnEmptyBlock)
+{
+    block.FileCount = 5;
+    EXPECT_EQ(loader.LoadFileChain((dir / "none.hhd").string(), block), 0);
+    EXPECT_EQ(block.FileCount, 0);
+    EXPECT_EQ(block.SetName, "none.hhd");
+    EXPECT_TRUE(services.boxes.empty());
+}
+
+TEST_F(LoadChain, ChainOfSeventyFilesLoadsSixtyAndSaysSo)
+{
+    const auto paths = writeChain(dir, oldDescription(4), "LONG.HHD", 70);
+    ASSERT_EQ(loader.LoadFileChain(paths[0], block), 0);
+    EXPECT_EQ(block.FileCount, 60);
+    EXPECT_EQ(block.FilesSummed, 60);
+    EXPECT_EQ(block.Files[59].FileName, "LONG.059");
+    ASSERT_EQ(services.boxes.size(), 1u);
+    EXPECT_EQ(services.boxes[0].text, "zu viele Messdateien in akt. Auswahl!");
+    EXPECT_EQ(services.boxes[0].detail, paths[60]);
+}
+
+TEST_F(LoadChain, ChainOfExactlySixtyFilesIsComplete)
+{
+    const auto paths = writeChain(dir, oldDescription(4), "FULL.HHD", 60);
+    ASSERT_EQ(loader.LoadFileChain(paths[0], block), 0);
+    EXPECT_EQ(block.FileCount, 60);
+    EXPECT_TRUE(services.boxes.empty());
+}
+
+TEST_F(LoadChain, ContinuationNameInAnotherLetterCase)
+{
+    // The header names "REC.001"; the folder holds "rec.001".
+    const auto paths = writeChain(dir, oldDescription(), "REC.HHD", 3);
+    fs::rename(paths[1], dir / "rec.001");
+    ASSERT_EQ(loader.LoadFileChain(paths[0], block), 0);
+    EXPECT_EQ(block.FileCount, 3);
+    EXPECT_EQ(block.Files[1].FileName, "rec.001");
+    EXPECT_TRUE(services.boxes.empty());
+}
+
+TEST_F(LoadChain, CycleInTheChainIsADamagedFile)
+{
+    // a.hhd -> b.001 -> a.hhd
+    auto d = oldDescription();
+    ASSERT_EQ(synth::ApplyOldItem(d, "next=B.001"), "");
+    writeChain(dir, d, "A.HHD", 1);
+    ASSERT_EQ(synth::ApplyOldItem(d, "next=a.hhd"), "");
+    writeChain(dir, d, "B.001", 1);
+
+    std::string failed;
+    EXPECT_EQ(loader.LoadFileChain((dir / "A.HHD").string(), block, &failed), -5);
+    EXPECT_EQ(block.FileCount, 2);
+    EXPECT_EQ(failed, (dir / "B.001").string());
+}
+
+TEST_F(LoadChain, FileNamingItselfIsACycle)
+{
+    auto d = oldDescription();
+    ASSERT_EQ(synth::ApplyOldItem(d, "next=SELF.HHD"), "");
+    writeChain(dir, d, "SELF.HHD", 1);
+    EXPECT_EQ(loader.LoadFileChain((dir / "SELF.HHD").string(), block), -5);
+    EXPECT_EQ(block.FileCount, 1);
+}
+
+TEST_F(LoadChain, ContinuationNamesMustBeBareNames)
+{
+    fs::create_directories(dir / "sub");
+    const char* names[] = {"../REC.001", "sub/REC.001", "sub\\REC.001", "..", ".", "RE\tC.001", "x..001"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        auto d = oldDescription();
+        ASSERT_EQ(synth::ApplyOldItem(d, std::string("next=") + name), "");
+        writeChain(dir, d, "REC.HHD", 1);
+        writeChain(dir, oldDescription(), "sub/REC.001", 1);
+        std::string failed;
+        EXPECT_EQ(loader.LoadFileChain((dir / "REC.HHD").string(), block, &failed), -5);
+        EXPECT_EQ(block.FileCount, 1);
+        EXPECT_EQ(failed, (dir / "REC.HHD").string());
+    }
+}
+
+TEST_F(LoadChain, DamagedContinuationEndsTheLoadWithItsCode)
+{
+    const auto paths = writeChain(dir, oldDescription(), "REC.HHD", 3);
+    writeWholeFile(paths[1], "too short");
+    std::string failed;
+    EXPECT_EQ(loader.LoadFileChain(paths[0], block, &failed), -2);
+    EXPECT_EQ(block.FileCount, 1);
+    EXPECT_EQ(failed, paths[1]);
+    EXPECT_TRUE(services.maskLoads.empty());
+}
+
+TEST_F(LoadChain, FailingMaskFileEndsTheLoad)
+{
+    const auto paths = writeChain(dir, oldDescription(), "REC.HHD", 3);
+    services.maskResults[paths[1] + ".msk"] = -6;
+    std::string failed;
+    EXPECT_EQ(loader.LoadFileChain(paths[0], block, &failed), -6);
+    EXPECT_EQ(failed, paths[1] + ".msk");
+    EXPECT_EQ(block.FileCount, 3);
+}
+
+TEST_F(LoadChain, MeterFileIsAChainOfOne)
+{
+    synth::Description meter = synth::DefaultDescription();
+    ASSERT_EQ(synth::ApplyItem(meter, "noise=1"), "");
+    ASSERT_EQ(synth::ApplyItem(meter, "samples=2000"), "");
+    const auto vmd = synth::Synthesize(meter);
+    writeWholeFile(dir / "m0001.vmd", std::string(vmd.begin(), vmd.end()));
+    ASSERT_EQ(loader.LoadFileChain((dir / "m0001.vmd").string(), block), 0);
+    EXPECT_EQ(block.FileCount, 1);
+    EXPECT_TRUE(block.AnyNoise);
+    EXPECT_DOUBLE_EQ(block.TotalDuration, block.Files[0].Duration);
+    EXPECT_GT(block.TotalDuration, 0.0);
+}
+
+TEST(BareFileName, Table)
+{
+    struct Case {
+        const char* name;
+        bool bare;
+    };
+    const Case cases[] = {
+        {"REC.001", true}, {"a b.hhd", true}, {"Müller.001", true}, {"", false},       {".", false},
+        {"..", false},     {"../x", false},   {"a/b", false},       {"a\\b", false},   {"a..b", false},
+        {"a\x01", false},  {"a\x7f", false},  {"\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsBareFileName(c.name), c.bare);
+    }
+}
+
+} // namespace
+} // namespace kel::test
