@@ -1,6 +1,7 @@
 #include "MainWinFixture.h"
 
 #include "tddata/LanguModul.h"
+#include "tddata/RWBuf.h"
 #include "tddata/TdIniFile.h"
 #include "tdui/MainForm.h"
 #include "tdui/StartUp.h"
@@ -438,6 +439,41 @@ TEST_F(MainWin, CommandsWithoutMeasurementData)
         QTest::qWait(20);
     EXPECT_EQ(beeps, 1);
     EXPECT_FALSE(form->Cursorgrafik1->isVisible());
+}
+
+TEST_F(MainWin, DataModulesBlockDrivesTheMenus)
+{
+    start();
+    ASSERT_NE(kel::DataModul, nullptr);
+    ASSERT_TRUE(form->BindItem("MessdatenbearbeitenItem", [] {}));
+    form->EnableEvaluationMenus();
+
+    kel::TMultiFileDataStru block;
+    block.FileCount = 1;
+    block.FilesSummed = 1;
+    block.Folder = folderText;
+    kel::DataModul->TakeOverDataBlock(block);
+    // A new block switches the evaluation menus off.
+    EXPECT_FALSE(form->Auswerten1->menuAction()->isEnabled());
+    EXPECT_FALSE(form->Cursorgrafik1->menuAction()->isEnabled());
+    emit form->Datei1->aboutToShow();
+    EXPECT_TRUE(form->Item("MessdatenbearbeitenItem")->isEnabled());
+
+    block.FilesSummed = 0;
+    kel::DataModul->TakeOverDataBlock(block);
+    emit form->Datei1->aboutToShow();
+    EXPECT_FALSE(form->Item("MessdatenbearbeitenItem")->isEnabled());
+}
+
+TEST_F(MainWin, ClosingRemovesTheCacheFolderOfTheRun)
+{
+    start();
+    ASSERT_NE(kel::RWBuf, nullptr);
+    ASSERT_EQ(kel::RWBuf->EnsureWorkDir(), 0);
+    writeFile("WorkTemp/a.hhc", "cache");
+    ASSERT_TRUE(fs::exists(dir / "WorkTemp"));
+    EXPECT_TRUE(form->close());
+    EXPECT_FALSE(fs::exists(dir / "WorkTemp"));
 }
 
 TEST_F(MainWin, ClosingEmptiesAndRemovesTheCacheFolder)

@@ -152,6 +152,16 @@ bool TMainForm::BindItem(const std::string& name, std::function<void()> handler)
     return true;
 }
 
+TMenuFacts TMainForm::FactsOf(const TMultiFileDataStru& block)
+{
+    TMenuFacts f;
+    f.FileCount = block.FileCount;
+    f.ExposureMinutesPresent = block.MinutesEntered;
+    f.FilesSummed = block.FilesSummed;
+    f.CharValuesValid = block.SumValid;
+    return f;
+}
+
 TMenuFacts TMainForm::currentFacts() const
 {
     return MenuFacts ? MenuFacts() : TMenuFacts{};

@@ -18,6 +18,7 @@
 // Paths are UTF-8 with "/" separators; ProgramFolder ends with "/".
 
 #include "instrument/Records.h"
+#include "tddata/DataModul.h"
 #include "tdwidgets/MainFrame.h"
 
 #include <QString>
@@ -71,7 +72,9 @@ struct TMenuRules {
 // below programFolder: "help/<code>/help_<code>.html".
 std::string helpFileName(const std::string& programFolder, int index, const TLangTable& texts);
 
-class TMainForm : public TMainFrame {
+// Also the data module's observer: a take-over of a new data block switches
+// the evaluation menus off (and, once the diagram exists, its traces).
+class TMainForm : public TMainFrame, public TDataModulObserver {
     Q_OBJECT
 public:
     // The creation handler. ini, languModul and texts must outlive the form;
@@ -87,6 +90,13 @@ public:
     int LanguageIndex = 0;
 
     QMdiArea* MdiArea;
+
+    void DisableEvaluationMenus() override { TMainFrame::DisableEvaluationMenus(); }
+    // The diagram's traces are cleared here once the diagram window exists.
+    void ClearDiagramTraces() override {}
+
+    // What the enable rules need from a data block.
+    static TMenuFacts FactsOf(const TMultiFileDataStru& block);
 
     // Status panels: 2 := text; 1 := empty; 1 := folder + name of the block,
     // shortened in the middle to fit the panel; 0 := "(#) " or four blanks

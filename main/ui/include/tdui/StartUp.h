@@ -27,6 +27,8 @@ namespace kel {
 class TTdIniFile;
 class TLanguModul;
 class TMainForm;
+class TDataModul;
+class TRWBuf;
 class TProgressForm;
 class TUtility;
 
@@ -44,6 +46,8 @@ public:
 extern TTdIniFile* TdIniFile;
 extern TLanguModul* LanguModul;
 extern TMainForm* MainForm;
+extern TDataModul* DataModul;
+extern TRWBuf* RWBuf;
 extern TProgressForm* ProgressForm;
 extern TUtility* Utility;
 extern TStartForm* StartForm;
