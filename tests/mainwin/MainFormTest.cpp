@@ -3,6 +3,7 @@
 #include "tddata/LanguModul.h"
 #include "tddata/RWBuf.h"
 #include "tddata/TdIniFile.h"
+#include "tdeval/WeightDefs.h"
 #include "tdui/MainForm.h"
 #include "tdui/StartUp.h"
 #include "tdwidgets/ProgressForm.h"
@@ -105,6 +106,8 @@ TEST_F(MainWin, StartUpCreatesTheObjectsInOrderIntoTheirGlobals)
     EXPECT_NE(kel::TdIniFile, nullptr);
     EXPECT_NE(kel::LanguModul, nullptr);
     EXPECT_NE(kel::Utility, nullptr);
+    ASSERT_NE(kel::ConfWeightForm, nullptr);
+    EXPECT_GE(kel::ConfWeightForm->Count, kel::TConfWeightForm::BuiltinCount);
     EXPECT_NE(kel::StartForm, nullptr);
     EXPECT_NE(kel::TestForm, nullptr);
     EXPECT_FALSE(kel::StartForm->isVisible());

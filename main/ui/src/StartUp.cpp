@@ -1,6 +1,7 @@
 #include "tdui/StartUp.h"
 
 #include "tddata/DataModul.h"
+#include "tdeval/WeightDefs.h"
 #include "tddata/RWBuf.h"
 #include "tddata/TdIniFile.h"
 #include "tddata/Utility.h"
@@ -18,6 +19,7 @@ TLanguModul* LanguModul = nullptr;
 TMainForm* MainForm = nullptr;
 TDataModul* DataModul = nullptr;
 TRWBuf* RWBuf = nullptr;
+TConfWeightForm* ConfWeightForm = nullptr;
 TProgressForm* ProgressForm = nullptr;
 TUtility* Utility = nullptr;
 TStartForm* StartForm = nullptr;
@@ -62,6 +64,7 @@ struct TTremodaStartUp::TObjects {
     std::unique_ptr<TDataModul> DataModul;
     std::unique_ptr<TRWBuf> RWBuf;
     std::unique_ptr<TProgressForm> ProgressForm;
+    std::unique_ptr<TConfWeightForm> ConfWeightForm;
     std::unique_ptr<TUtility> Utility;
     std::unique_ptr<TStartForm> StartForm;
     std::unique_ptr<TTestForm> TestForm;
@@ -121,6 +124,12 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              o.ProgressForm = std::make_unique<TProgressForm>(o.MainForm.get(), o.MainForm.get(), texts);
              kel::ProgressForm = o.ProgressForm.get();
          }},
+        {"TConfWeightForm",
+         [&] {
+             o.ConfWeightForm = std::make_unique<TConfWeightForm>(texts, o.MainForm.get());
+             kel::ConfWeightForm = o.ConfWeightForm.get();
+             o.ConfWeightForm->FormCreate(programFolder, *o.TdIniFile);
+         }},
         {"TUtility",
          [&] {
              o.Utility = std::make_unique<TUtility>(texts, o.MainForm.get(), options.DecimalSeparator);
@@ -161,6 +170,7 @@ TTremodaStartUp::~TTremodaStartUp()
     release(kel::TestForm, o.TestForm);
     release(kel::StartForm, o.StartForm);
     release(kel::Utility, o.Utility);
+    release(kel::ConfWeightForm, o.ConfWeightForm);
     release(kel::ProgressForm, o.ProgressForm);
     release(kel::RWBuf, o.RWBuf);
     if (o.DataModul && o.MainForm)

@@ -29,6 +29,7 @@ class TLanguModul;
 class TMainForm;
 class TDataModul;
 class TRWBuf;
+class TConfWeightForm;
 class TProgressForm;
 class TUtility;
 
@@ -48,6 +49,7 @@ extern TLanguModul* LanguModul;
 extern TMainForm* MainForm;
 extern TDataModul* DataModul;
 extern TRWBuf* RWBuf;
+extern TConfWeightForm* ConfWeightForm; // the list of weighting definitions
 extern TProgressForm* ProgressForm;
 extern TUtility* Utility;
 extern TStartForm* StartForm;
