@@ -167,6 +167,11 @@ TTremodaStartUp::~TTremodaStartUp()
         owner.reset();
     };
     TObjects& o = *objects_;
+    if (o.MainForm) {
+        // Its hooks reach objects freed before it.
+        o.MainForm->MenuFacts = nullptr;
+        o.MainForm->ClearWorkDir = nullptr;
+    }
     release(kel::TestForm, o.TestForm);
     release(kel::StartForm, o.StartForm);
     release(kel::Utility, o.Utility);
