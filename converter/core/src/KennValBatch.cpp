@@ -26,7 +26,7 @@ std::string TKennValBatchHost::ErrorText(int code) const { return kel::ErrorText
 
 std::string TKennValBatchHost::OutputName(int kind, TDateTime startTime) const
 {
-    return MakeOutputName(kind, startTime, core_.Settings.DestFolder);
+    return core_.UniqueOutputName(MakeOutputName(kind, startTime, core_.Settings.DestFolder));
 }
 
 char TKennValBatchHost::DecimalSeparator() const { return core_.DecimalSeparator; }
@@ -36,6 +36,7 @@ void TKennValBatchHost::SetDestFolder(const std::string& folder) { core_.Setting
 
 int TKennValBatchHost::ExportDiademFiles(const std::vector<std::string>& files)
 {
+    core_.BeginOutputRun();
     return kel::ExportDiademFiles(files, *this);
 }
 
@@ -46,11 +47,13 @@ int TKennValBatchHost::ConvertVcdFiles(const std::vector<std::string>& files, bo
 
 int TKennValBatchHost::ConvertVltFiles(const std::vector<std::string>& files)
 {
+    core_.BeginOutputRun();
     return kel::ConvertVltFiles(files, *this);
 }
 
 int TKennValBatchHost::ExportKelScopeFiles(const std::vector<std::string>& files)
 {
+    core_.BeginOutputRun();
     TKelScopeModul modul;
     return kel::ExportKelScopeFiles(files, *this, modul, ReadKelScopeTotals);
 }

@@ -88,7 +88,12 @@ void TKennValCore::TakeSourceFolder(const std::vector<std::string>& files)
     }
 }
 
-std::string TKennValCore::uniqueOutputName(const std::string& name)
+void TKennValCore::BeginOutputRun()
+{
+    namesThisRun_.clear();
+}
+
+std::string TKennValCore::UniqueOutputName(const std::string& name)
 {
     if (namesThisRun_.insert(name).second)
         return name;
@@ -97,15 +102,17 @@ std::string TKennValCore::uniqueOutputName(const std::string& name)
     const std::string ext = p.extension().string();
     for (int k = 2;; ++k) {
         std::string candidate = stem + "_" + std::to_string(k) + ext;
-        if (namesThisRun_.insert(candidate).second)
+        if (namesThisRun_.insert(candidate).second) {
+            AddLog("!!!!  Same start time as an earlier file of this run, written as: " + candidate);
             return candidate;
+        }
     }
 }
 
 int TKennValCore::ConvertVcdFiles(const std::vector<std::string>& files, bool echo)
 {
     int result = errOk;
-    namesThisRun_.clear();
+    BeginOutputRun();
     const bool haveDest = DestinationExists();
     if (!haveDest) {
         AddLog(" ");
@@ -124,10 +131,7 @@ int TKennValCore::ConvertVcdFiles(const std::vector<std::string>& files, bool ec
         const std::vector<std::string> lines =
             BuildSummaryLines(f, vcd, Settings.NormIndex, DecimalSeparator, *block_);
         if (haveDest) {
-            const std::string planned = MakeOutputName(0, vcd.StartTime, Settings.DestFolder);
-            const std::string out = uniqueOutputName(planned);
-            if (out != planned)
-                AddLog("!!!!  Same start time as an earlier file of this run, written as: " + out);
+            const std::string out = UniqueOutputName(MakeOutputName(0, vcd.StartTime, Settings.DestFolder));
             if (writeFileAtomically(out, EncodeTextLines(lines)) != errOk) {
                 AddLog("      ->  " + out + "  **** " + ErrorText(errFileWrite));
                 return errFileWrite;

@@ -77,8 +77,15 @@ public:
     std::vector<std::string> Log;
     std::function<void(const std::string&)> OnLog;
 
+    // Starts a run of conversions: no output name of it is taken yet.
+    void BeginOutputRun();
+    // Outputs are named by their measurement's start second; two files of one
+    // run with the same second must not overwrite each other. Returns name,
+    // or, when this run already wrote it, name with "_2", "_3", ... before
+    // its extension, and logs the new name.
+    std::string UniqueOutputName(const std::string& name);
+
 private:
-    std::string uniqueOutputName(const std::string& name);
 
     // The data block is large; kept on the heap and reused from file to file.
     std::unique_ptr<TConvMultiFileDataStru> block_;
