@@ -25,8 +25,15 @@ TMainFrame::TMainFrame(bool diagnosticMode, int a8NormSetting, const TLangTable&
     Auswerten1 = menuBar()->addMenu(QString::fromStdString(texts_.text(kTextEvaluationMenu)));
     Cursorgrafik1 = menuBar()->addMenu(QString::fromStdString(texts_.text(kTextCursorGraphMenu)));
     DisableEvaluationMenus();
+    // Three centred panels: project, data block, status text. The last one
+    // takes what room is left, so a longer status text stays readable.
     for (int i = 0; i < 3; ++i) {
         StatusPanels[i] = new QLabel(this);
+        StatusPanels[i]->setAlignment(Qt::AlignCenter);
+        StatusPanels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        StatusPanels[i]->setMinimumWidth(kStatusPanelWidths[i]);
+        if (i != kStatusTextPanel)
+            StatusPanels[i]->setMaximumWidth(kStatusPanelWidths[i]);
         statusBar()->addWidget(StatusPanels[i], i == kStatusTextPanel ? 1 : 0);
     }
 }

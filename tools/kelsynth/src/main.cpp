@@ -1,38 +1,35 @@
 // kelsynth: the command-line front of the synthetic meter-file writer.
 #include "kelsynth/OldFileSynth.h"
 #include "kelsynth/Synth.h"
+#include "kelsynth/VcdSynth.h"
+#include "FileIo.h"
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 
 namespace {
 
-bool endsWithVlt(const std::string& path)
+bool hasExtension(const std::string& path, const char* lowerExt)
 {
     std::string ext = std::filesystem::path(path).extension().string();
     for (char& c : ext)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext == ".vlt";
+    return ext == lowerExt;
 }
 
-// Written beside the target and renamed over it, so a failed run never
-// leaves half a file under the final name.
-bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes)
+bool endsWithVlt(const std::string& path) { return hasExtension(path, ".vlt"); }
+
+// Characteristic-value files (.vcd) have a description of their own.
+bool isVcdRequest(int argc, char** argv)
 {
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out)
-            return false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "type=vcd" || (arg.rfind("out=", 0) == 0 && hasExtension(arg.substr(4), ".vcd")))
+            return true;
     }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    return !ec;
+    return false;
 }
 
 } // namespace
@@ -42,13 +39,15 @@ int main(int argc, char** argv)
     using namespace kel::synth;
     if (WantsOldFile(argc, argv))
         return OldFileMain(argc, argv);
+    const bool vcd = isVcdRequest(argc, argv);
+    VcdDescription vd = DefaultVcdDescription();
     Description d = DefaultDescription();
     std::string outPath;
     bool typeGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "-h" || arg == "--help") {
-            std::cout << HelpText() << "\n" << OldHelpText();
+            std::cout << HelpText() << "\n" << VcdHelpText() << "\n" << OldHelpText();
             return 0;
         }
         std::string err;
@@ -57,14 +56,15 @@ int main(int argc, char** argv)
             if (!typeGiven)
                 d.longTime = endsWithVlt(outPath);
         } else if (arg.rfind("desc=", 0) == 0) {
-            std::ifstream in(arg.substr(5));
-            if (!in) {
+            std::string text;
+            if (!ReadTextFile(arg.substr(5), text)) {
                 std::cerr << "kelsynth: cannot read " << arg.substr(5) << "\n";
                 return 2;
             }
-            std::stringstream text;
-            text << in.rdbuf();
-            err = ApplyText(d, text.str());
+            err = vcd ? ApplyVcdText(vd, text) : ApplyText(d, text);
+        } else if (vcd) {
+            if (arg != "type=vcd")
+                err = ApplyVcdItem(vd, arg);
         } else {
             typeGiven = typeGiven || arg.rfind("type=", 0) == 0;
             err = ApplyItem(d, arg);
@@ -78,7 +78,7 @@ int main(int argc, char** argv)
         std::cerr << "kelsynth: out=FILE is missing (see --help)\n";
         return 2;
     }
-    if (!writeFile(outPath, Synthesize(d))) {
+    if (!WriteFileReplacing(outPath, vcd ? SynthesizeVcd(vd) : Synthesize(d))) {
         std::cerr << "kelsynth: cannot write " << outPath << "\n";
         return 1;
     }

@@ -1,9 +1,9 @@
 #pragma once
-// A minimal main window that provides the main-window services to the data
-// core and the evaluation until the full main window exists: the message
-// box, the diagnostic step display in status panel 2, the two evaluation
-// menus "Auswertung" and "Cursor-Grafik" (both start disabled) and the chosen
-// A(8) regulation.
+// The part of the main window that the data core and the evaluation call
+// back (TMainForm builds the full window on it): the message box, the
+// diagnostic step display in status panel 2, the two evaluation menus
+// "Auswertung" and "Cursor-Grafik" (both start disabled) and the chosen A(8)
+// regulation.
 
 #include "tddata/MainServices.h"
 #include "tdwidgets/MessageBox.h"
@@ -14,6 +14,10 @@ class QLabel;
 class QMenu;
 
 namespace kel {
+
+// Widths of the three status panels in pixels: project, data block, status
+// text (the last one also takes the room left over).
+inline constexpr int kStatusPanelWidths[3] = {400, 350, 50};
 
 class TMainFrame : public QMainWindow, public TMainServices {
     Q_OBJECT

@@ -1,0 +1,84 @@
+#pragma once
+// Plumbing shared by the converter's exports: how an export learns the name
+// of its output, where it reads the meter file's samples from, and how it
+// writes a file of unknown length so that no half-written file is left where
+// a good one was.
+//
+// Results are kel::TErrorCode values. Nothing here throws.
+
+#include "instrument/Encoding.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <string>
+
+namespace kel {
+
+// The path of an output from its kind and the measurement's start, as the
+// main window names them (kind 1 interval table "..._.txt", 2 DIAdem header
+// ".dat", 3 DIAdem samples ".i16", 4 KelScope folder). The window binds its
+// destination folder into it; tests build the names themselves.
+using TOutputNamer = std::function<std::string(int kind, TDateTime startTime)>;
+
+inline constexpr int OutIntervalTable = 1;
+inline constexpr int OutDiademHeader = 2;
+inline constexpr int OutDiademSamples = 3;
+inline constexpr int OutKelScopeFolder = 4;
+
+// A sequential source of bytes (the sample part of a meter file).
+class TByteSource {
+public:
+    virtual ~TByteSource() = default;
+    // Reads up to buffer.size() bytes. Result: bytes read (0 at the end), or
+    // -1 on a read error.
+    virtual std::ptrdiff_t Read(std::span<uint8_t> buffer) = 0;
+};
+
+// A file opened read-only and positioned at a byte offset.
+class TFileByteSource : public TByteSource {
+public:
+    TFileByteSource() = default;
+    ~TFileByteSource() override;
+    TFileByteSource(const TFileByteSource&) = delete;
+    TFileByteSource& operator=(const TFileByteSource&) = delete;
+    // errOk, or errFileRead when the file cannot be opened or positioned.
+    int Open(const std::string& fileName, int64_t offset);
+    std::ptrdiff_t Read(std::span<uint8_t> buffer) override;
+
+private:
+    std::FILE* file_ = nullptr;
+};
+
+// A file written piece by piece into a temporary file beside the target and
+// renamed over it by Commit. Destroying it without Commit removes the
+// temporary file and leaves the target as it was.
+class TAtomicStream {
+public:
+    TAtomicStream() = default;
+    ~TAtomicStream();
+    TAtomicStream(const TAtomicStream&) = delete;
+    TAtomicStream& operator=(const TAtomicStream&) = delete;
+    // errOk, or errFileWrite when the temporary file cannot be created.
+    int Open(const std::filesystem::path& target);
+    // errOk, or errFileWrite.
+    int Append(std::span<const uint8_t> bytes);
+    // Flushes, closes and renames. errOk, or errFileWrite (the temporary file
+    // is then removed).
+    int Commit();
+    // Removes the temporary file; the target stays as it was.
+    void Abandon();
+
+private:
+    std::filesystem::path target_;
+    std::filesystem::path temp_;
+    int fd_ = -1;
+};
+
+// The last component of a path ("a/b.i16" -> "b.i16").
+std::string FileNameOf(const std::string& path);
+
+} // namespace kel

@@ -1,0 +1,394 @@
+#include "kelconv/KelScope.h"
+
+#include "instrument/CodeTables.h"
+#include "instrument/Kel710Data.h"
+#include "support/AtomicFile.h"
+#include "support/ErrorCode.h"
+#include "support/FileBytes.h"
+#include "support/Format.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <bit>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <system_error>
+
+namespace kel {
+namespace {
+
+constexpr const char* TimePattern = "yyyy-mm-dd hh:nn:ss.zzz";
+
+int channelsOf(const TLongTimeDataHeader& header)
+{
+    return std::clamp(header.ChannelCount, 0, 6);
+}
+
+std::string timeText(TDateTime t)
+{
+    return FormatDateTime(TimePattern, t);
+}
+
+void addIds(const TKelScopeFunctionList& list, std::vector<int32_t>& ids)
+{
+    for (int i = 0; i < std::clamp(list.Count, 0, kelscope::MaxFunctions); ++i) {
+        const int32_t id = list.Ids[static_cast<std::size_t>(i)];
+        if (ids.size() < static_cast<std::size_t>(kelscope::MaxDistinctIds)
+            && std::find(ids.begin(), ids.end(), id) == ids.end())
+            ids.push_back(id);
+    }
+}
+
+void setAttr(pugi::xml_node node, const char* name, const std::string& value)
+{
+    node.append_attribute(name).set_value(value.c_str());
+}
+
+} // namespace
+
+std::vector<uint8_t> DoublesToBytes(std::span<const double> values)
+{
+    std::vector<uint8_t> bytes;
+    bytes.reserve(values.size() * 8);
+    for (const double v : values) {
+        const auto bits = std::bit_cast<uint64_t>(v);
+        for (int b = 0; b < 8; ++b)
+            bytes.push_back(static_cast<uint8_t>(bits >> (8 * b)));
+    }
+    return bytes;
+}
+
+bool IsSafeNamePart(std::string_view text)
+{
+    if (text.find("..") != std::string_view::npos)
+        return false;
+    return std::none_of(text.begin(), text.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7F || c == '/' || c == '\\';
+    });
+}
+
+int32_t TKelScopeModul::FunctionId(int code, int weighting)
+{
+    return (code & 127) + 20 * weighting + 220;
+}
+
+int32_t TKelScopeModul::ChannelNo(std::string_view name)
+{
+    while (!name.empty() && name.front() == ' ')
+        name.remove_prefix(1);
+    while (!name.empty() && name.back() == ' ')
+        name.remove_suffix(1);
+    for (int32_t k = 0; k < 6; ++k)
+        if (name == TKel710Codes::ChannelName(k))
+            return k;
+    return 0;
+}
+
+std::array<uint8_t, 5> TKelScopeModul::CodeSet(const TLongTimeDataHeader& header)
+{
+    if (header.StandardCode == 9)
+        return {16, 17, 18, 19, 4};
+    if (header.StandardCode == 8)
+        return {10, 11, 12, 13, 4};
+    if (header.MeasKind == 5)
+        return {0, 14, 15, 3, 4};
+    if (header.CriteriaCode == 2)
+        return {0, 1, 2, 5, 4};
+    return {0, 1, 2, 3, 4};
+}
+
+double TKelScopeModul::GlobalValue(const TKelScopeChannelTotals& t, int code)
+{
+    switch (code) {
+    case 1: case 14: case 17: return t.ValueA;
+    case 2: case 15: case 18: return t.ValueB;
+    case 3: case 5: case 19: return t.ValueC;
+    case 4: return t.OverloadShare;
+    case 12: return t.KBFmax;
+    case 13: return t.KBFTm;
+    default: return kelscope::NoValue;
+    }
+}
+
+void TKelScopeModul::PrepareFunctions()
+{
+    const std::array<uint8_t, 5> set = CodeSet(Header);
+    GlobalLists = {};
+    ProfileLists = {};
+    for (int j = 0; j < channelsOf(Header); ++j) {
+        const auto jj = static_cast<std::size_t>(j);
+        const int32_t channel = ChannelNo(Header.ChannelNames[jj]);
+        const uint8_t weighting = Header.WeightingCodes[jj];
+        TKelScopeFunctionList& profile = ProfileLists[jj];
+        TKelScopeFunctionList& global = GlobalLists[jj];
+        profile.Channel = global.Channel = channel;
+        profile.Weighting = global.Weighting = weighting;
+        for (const uint8_t code : set) {
+            const auto p = static_cast<std::size_t>(profile.Count++);
+            profile.Codes[p] = code;
+            profile.Ids[p] = FunctionId(code, weighting);
+            if (code == 0 || code == 10 || code == 11 || code == 16)
+                continue;
+            const auto g = static_cast<std::size_t>(global.Count++);
+            global.Codes[g] = code;
+            global.Ids[g] = FunctionId(code, weighting);
+        }
+    }
+}
+
+std::string TKelScopeModul::FunctionListText(bool profile, int channel) const
+{
+    const auto& lists = profile ? ProfileLists : GlobalLists;
+    std::vector<int32_t> ids;
+    for (int j = 0; j < channelsOf(Header); ++j)
+        if (channel < 0 || channel == j)
+            addIds(lists[static_cast<std::size_t>(j)], ids);
+    std::string text;
+    for (const int32_t id : ids) {
+        if (!text.empty())
+            text += ',';
+        text += std::to_string(id);
+    }
+    return text;
+}
+
+std::string TKelScopeModul::GlobalFileName(int j) const
+{
+    const TKelScopeFunctionList& list = GlobalLists[static_cast<std::size_t>(std::clamp(j, 0, 5))];
+    return Header.IdText + "-" + std::to_string(list.Channel) + "-1-0-" + std::to_string(list.Count) + "-0-0.850";
+}
+
+std::string TKelScopeModul::ProfileFileName(int j, int i) const
+{
+    const TKelScopeFunctionList& list = ProfileLists[static_cast<std::size_t>(std::clamp(j, 0, 5))];
+    return Header.IdText + "-" + std::to_string(list.Channel) + "-2-"
+           + std::to_string(list.Ids[static_cast<std::size_t>(std::clamp(i, 0, kelscope::MaxFunctions - 1))])
+           + "-1-0-0.850";
+}
+
+std::string TKelScopeModul::XmlText() const
+{
+    const std::string start = timeText(Header.StartTime);
+    const std::string globalLength = std::to_string(Round(Header.TotalDuration * 1000.0));
+    const std::string profileLength = std::to_string(int64_t(Header.PeriodLength) * 1000);
+    const std::string periods = std::to_string(Header.PeriodCount);
+
+    pugi::xml_document doc;
+    pugi::xml_node decl = doc.append_child(pugi::node_declaration);
+    decl.append_attribute("version").set_value("1.0");
+    decl.append_attribute("encoding").set_value("UTF-8");
+
+    pugi::xml_node m = doc.append_child("Measurement");
+    setAttr(m, "Mode", "Vibration");
+    setAttr(m, "InstrumentId", "KEL740");
+    setAttr(m, "StartTime", start);
+    setAttr(m, "EndTime", timeText(Header.StartTime + Header.TotalDuration / 86400.0));
+    setAttr(m, "Periods", periods);
+
+    pugi::xml_node s = m.append_child("Standard");
+    setAttr(s, "Category", TKel710Codes::MeasKindText(Header.MeasKind));
+    setAttr(s, "Name", TKel710Codes::StandardText(Header.StandardCode));
+    setAttr(s, "Number", "");
+    setAttr(s, "SubNumber", "");
+    setAttr(s, "Revision", "");
+    setAttr(s, "Criteria", TKel710Codes::CriteriaText(Header.CriteriaCode));
+    setAttr(s, "SubCriteria", "");
+
+    auto analysis = [&](pugi::xml_node node, bool profile, int channel) {
+        setAttr(node, "Type", "Level");
+        setAttr(node, "Report", profile ? "Profile" : "Global");
+        setAttr(node, "Functions", FunctionListText(profile, channel));
+    };
+    pugi::xml_node g = m.append_child("Global");
+    analysis(g, false, -1);
+    setAttr(g, "PeriodLength", globalLength);
+    pugi::xml_node p = m.append_child("Profile");
+    analysis(p, true, -1);
+    setAttr(p, "PeriodLength", profileLength);
+
+    for (int j = 0; j < channelsOf(Header); ++j) {
+        const auto jj = static_cast<std::size_t>(j);
+        const int32_t channel = GlobalLists[jj].Channel;
+        pugi::xml_node c = m.append_child("InputChannel");
+        setAttr(c, "Port", Header.IdText);
+        setAttr(c, "Id", Header.IdText);
+        setAttr(c, "ChannelNo", std::to_string(channel));
+        setAttr(c, "Name", Header.ChannelNames[jj]);
+        setAttr(c, "Type", "Vibration");
+        setAttr(c, "DeviceType", "Kel740");
+        setAttr(c, "Overloaded", Totals[static_cast<std::size_t>(std::clamp(channel, 0, 5))].Overloaded ? "true" : "false");
+        setAttr(c, "SoftwareVersion", Header.SoftwareVersion);
+        setAttr(c, "Sensitivity", "1.0");
+
+        pugi::xml_node a1 = c.append_child("Analysis");
+        analysis(a1, false, j);
+        setAttr(a1, "Id", "1");
+        setAttr(a1, "StartTime", start);
+        setAttr(a1, "Periods", "1");
+        setAttr(a1, "PeriodLength", globalLength);
+        pugi::xml_node a2 = c.append_child("Analysis");
+        analysis(a2, true, j);
+        setAttr(a2, "Id", "2");
+        setAttr(a2, "StartTime", start);
+        setAttr(a2, "Periods", periods);
+        setAttr(a2, "PeriodLength", profileLength);
+    }
+
+    std::ostringstream out;
+    doc.save(out, "  ", pugi::format_indent, pugi::encoding_utf8);
+    return out.str();
+}
+
+int TKelScopeModul::WriteXmlFile(const std::string& folder, std::string& outName) const
+{
+    outName = folder + kelscope::XmlFileName;
+    try {
+        return writeFileAtomically(outName, XmlText()) == errOk ? errOk : errFileWrite;
+    } catch (...) {
+        return errFileWrite;
+    }
+}
+
+int TKelScopeModul::WriteGlobalValues(const std::string& folder, std::string& outName) const
+{
+    for (int j = 0; j < channelsOf(Header); ++j) {
+        const TKelScopeFunctionList& list = GlobalLists[static_cast<std::size_t>(j)];
+        const TKelScopeChannelTotals& totals = Totals[static_cast<std::size_t>(std::clamp(list.Channel, 0, 5))];
+        std::vector<double> values;
+        for (int i = 0; i < list.Count; ++i)
+            values.push_back(GlobalValue(totals, list.Codes[static_cast<std::size_t>(i)]));
+        outName = folder + GlobalFileName(j);
+        if (writeFileAtomically(outName, DoublesToBytes(values)) != errOk)
+            return errFileWrite;
+    }
+    return errOk;
+}
+
+int TKelScopeModul::WriteProfileValues(const std::string& folder, TByteSource& source, std::string& outName) const
+{
+    const int channels = channelsOf(Header);
+    struct Output {
+        std::string name;
+        std::size_t channel;
+        std::size_t group;
+        TAtomicStream stream;
+        std::vector<double> buffer;
+    };
+    std::vector<std::unique_ptr<Output>> outputs;
+    for (int j = 0; j < channels; ++j) {
+        const TKelScopeFunctionList& list = ProfileLists[static_cast<std::size_t>(j)];
+        for (int i = 0; i < std::min(list.Count, PeriodGroups); ++i) {
+            auto o = std::make_unique<Output>();
+            o->name = folder + ProfileFileName(j, i);
+            o->channel = static_cast<std::size_t>(j);
+            o->group = static_cast<std::size_t>(i);
+            o->buffer.reserve(kelscope::ChunkPeriods);
+            if (o->stream.Open(o->name) != errOk) {
+                outName = o->name;
+                return errFileWrite;
+            }
+            outputs.push_back(std::move(o));
+        }
+    }
+
+    auto flush = [&]() {
+        for (auto& o : outputs) {
+            if (o->stream.Append(DoublesToBytes(o->buffer)) != errOk) {
+                outName = o->name;
+                return false;
+            }
+            o->buffer.clear();
+        }
+        return true;
+    };
+
+    TPeriodReader reader(Header, source);
+    std::array<TPeriodValues, 6> values{};
+    for (int64_t p = 0; p < Header.PeriodCount; ++p) {
+        if (reader.Next(values) != errOk) {
+            return errFileRead;
+        }
+        for (auto& o : outputs)
+            o->buffer.push_back(values[o->channel][o->group]);
+        if (static_cast<int>(outputs.empty() ? 0 : outputs.front()->buffer.size()) == kelscope::ChunkPeriods
+            && !flush())
+            return errFileWrite;
+    }
+    if (!flush())
+        return errFileWrite;
+    for (auto& o : outputs) {
+        if (o->stream.Commit() != errOk) {
+            outName = o->name;
+            return errFileWrite;
+        }
+    }
+    return errOk;
+}
+
+int TKelScopeModul::ExportLongTimeFile(const std::string& vltName, const TOutputNamer& outputName,
+                                       const TTotalsReader& readTotals, std::string& outName)
+{
+    GlobalLists = {};
+    ProfileLists = {};
+    Totals = {};
+    outName = vltName;
+    try {
+        Header = TLongTimeDataHeader{};
+        const int n = TKel710Data::ReadLongTimeHeader(vltName, Header);
+        if (n < 0)
+            return n;
+        if (!IsSafeNamePart(Header.IdText))
+            return errFileDamaged;
+
+        const std::string folderName = outputName(OutKelScopeFolder, Header.StartTime);
+        std::error_code ec;
+        if (!std::filesystem::is_directory(folderName, ec) && !std::filesystem::create_directory(folderName, ec)) {
+            outName = folderName;
+            return errNoCacheFolder;
+        }
+        const std::string folder = folderName + "/";
+
+        // The pair was made on Windows: the .vcd file may differ in case.
+        const std::filesystem::path vlt(vltName);
+        const std::string vcdFolder = vlt.has_parent_path() ? vlt.parent_path().string() + "/" : std::string("./");
+        std::string vcdName = findCaseInsensitive(vcdFolder, vlt.stem().string() + ".vcd");
+        if (!vlt.has_parent_path() && vcdName.starts_with("./"))
+            vcdName.erase(0, 2);
+        if (!std::filesystem::exists(vcdName, ec)) {
+            outName = vcdName;
+            return errFileMissing;
+        }
+        const int v = readTotals(vcdName, Totals);
+        if (v != errOk) {
+            outName = vcdName;
+            return v;
+        }
+
+        PrepareFunctions();
+        if (WriteXmlFile(folder, outName) != errOk)
+            return errFileWrite;
+        int r = WriteGlobalValues(folder, outName);
+        if (r != errOk)
+            return r;
+        TFileByteSource source;
+        if (source.Open(vltName, static_cast<int64_t>(kelfile::DataStart)) != errOk) {
+            outName = vltName;
+            return errFileRead;
+        }
+        outName = vltName;
+        r = WriteProfileValues(folder, source, outName);
+        if (r != errOk)
+            return r;
+        outName = folderName;
+        return errOk;
+    } catch (const std::bad_alloc&) {
+        return errNoMemory;
+    } catch (...) {
+        return errFileWrite;
+    }
+}
+
+} // namespace kel

@@ -1,0 +1,141 @@
+#include "kelconv/KennValCore.h"
+
+#include "kelconv/ConvTexts.h"
+#include "kelconv/VcdSummary.h"
+
+#include "support/AtomicFile.h"
+#include "support/ErrorCode.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace kel {
+
+TKennValCore::TKennValCore() : block_(std::make_unique<TConvMultiFileDataStru>()) {}
+
+void TKennValCore::Start(const ProgramFolder& programFolder)
+{
+    ConfigFile = programFolder.programFile(".cfg");
+    Settings = TConvSettings{};
+    Settings.DestFolder = programFolder.folderText();
+    LoadConfig();
+    ClearLog();
+    if (!DestinationExists()) {
+        AddLog(" ");
+        AddLog(DestinationMissingText(Settings.DestFolder));
+    }
+}
+
+int TKennValCore::LoadConfig() { return kel::LoadConfig(ConfigFile, Settings); }
+
+int TKennValCore::SaveConfig()
+{
+    const int r = kel::SaveConfig(ConfigFile, Settings);
+    if (r != errOk)
+        AddLog("!!!!  Settings not saved: \"" + ConfigFile.string() + "\"  **** " + ErrorText(r));
+    return r;
+}
+
+int TKennValCore::ApplySetup(const std::string& destFolder, uint8_t normIndex)
+{
+    if (destFolder == Settings.DestFolder && normIndex == Settings.NormIndex)
+        return 0;
+    Settings.DestFolder = destFolder;
+    Settings.NormIndex = normIndex;
+    SaveConfig();
+    return 1;
+}
+
+bool TKennValCore::DestinationExists() const
+{
+    std::error_code ec;
+    return !Settings.DestFolder.empty() && std::filesystem::is_directory(Settings.DestFolder, ec);
+}
+
+void TKennValCore::AddLog(const std::string& line)
+{
+    Log.push_back(line);
+    if (OnLog)
+        OnLog(line);
+}
+
+void TKennValCore::ClearLog() { Log.clear(); }
+
+int TKennValCore::ConvertChosenFiles(const std::vector<std::string>& files)
+{
+    if (files.empty())
+        return errOk;
+    const std::filesystem::path first(files.front());
+    const std::string folder = first.parent_path().string();
+    if (folder != Settings.SourceFolder) {
+        Settings.SourceFolder = folder;
+        SaveConfig();
+    }
+    std::string ext = first.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::toupper(c); });
+    if (ext == ".VLT") {
+        AddLog("Interval table of long time data files: not available yet");
+        AddLog(" ");
+        return errGeneral;
+    }
+    return ConvertVcdFiles(files, true);
+}
+
+std::string TKennValCore::uniqueOutputName(const std::string& name)
+{
+    if (namesThisRun_.insert(name).second)
+        return name;
+    const std::filesystem::path p(name);
+    const std::string stem = (p.parent_path() / p.stem()).string();
+    const std::string ext = p.extension().string();
+    for (int k = 2;; ++k) {
+        std::string candidate = stem + "_" + std::to_string(k) + ext;
+        if (namesThisRun_.insert(candidate).second)
+            return candidate;
+    }
+}
+
+int TKennValCore::ConvertVcdFiles(const std::vector<std::string>& files, bool echo)
+{
+    int result = errOk;
+    namesThisRun_.clear();
+    const bool haveDest = DestinationExists();
+    if (!haveDest) {
+        AddLog(" ");
+        AddLog(DestinationMissingText(Settings.DestFolder));
+        AddLog(" ");
+    }
+    for (const std::string& f : files) {
+        TVcdRecord vcd;
+        const int r = ReadVcdFile(f, vcd);
+        if (r != errOk) {
+            AddLog(f + "  **** " + ErrorText(r));
+            AddLog(" ");
+            result = r;
+            continue;
+        }
+        const std::vector<std::string> lines =
+            BuildSummaryLines(f, vcd, Settings.NormIndex, DecimalSeparator, *block_);
+        if (haveDest) {
+            const std::string planned = MakeOutputName(0, vcd.StartTime, Settings.DestFolder);
+            const std::string out = uniqueOutputName(planned);
+            if (out != planned)
+                AddLog("!!!!  Same start time as an earlier file of this run, written as: " + out);
+            if (writeFileAtomically(out, EncodeTextLines(lines)) != errOk) {
+                AddLog("      ->  " + out + "  **** " + ErrorText(errFileWrite));
+                return errFileWrite;
+            }
+            AddLog(f + "      ->  " + out);
+        } else {
+            AddLog(f);
+        }
+        if (echo) {
+            for (std::size_t i = 1; i < lines.size(); ++i)
+                AddLog(lines[i]);
+        }
+        AddLog(" ");
+    }
+    return result;
+}
+
+} // namespace kel

@@ -1,0 +1,67 @@
+#pragma once
+// TKennValMainForm: the converter's main window. A run log (Memo1) fills
+// the window; the menus start conversions. Everything that does not need a
+// window (settings, log lines, conversions) is the TKennValCore it owns.
+
+#include "kelconv/KennValCore.h"
+
+#include <QMainWindow>
+
+#include <functional>
+
+class QAction;
+class QMenu;
+class QPlainTextEdit;
+
+namespace kel {
+
+class TSetupForm;
+
+class TKennValMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TKennValMainForm(QWidget* parent = nullptr);
+
+    // Reads the settings beside the program, fills the log and sets the
+    // caption, centred on the screen.
+    void FormCreate(const ProgramFolder& programFolder);
+    void SetSetupForm(TSetupForm* setup) { setupForm_ = setup; }
+
+    // Menu handlers.
+    void Oeffnen1Click();       // "&Open...": .vcd summaries (.vlt: interval table)
+    void ExportDiademClick();   // not available yet (log line)
+    void ExportKelScopeClick(); // not available yet (log line)
+    void Einstellungen1Click(); // "&Setup"
+    void Beenden1Click();       // "E&xit"
+
+    // The file choice of "&Open..." (title "Select Files", several existing
+    // files, initial folder the source folder when it exists). Returns the
+    // chosen files, none when cancelled.
+    std::vector<std::string> OpenFiles();
+
+    // How the open dialog is run: (title, filter, start folder) -> files.
+    // Tests replace it.
+    std::function<QStringList(const QString&, const QString&, const QString&)> ChooseFiles;
+
+    TKennValCore Core;
+
+    QPlainTextEdit* Memo1;
+    QMenu* File1;
+    QAction* Oeffnen1;
+    QAction* ExportDiadem;
+    QAction* ExportKelScope;
+    QAction* Print1;
+    QAction* PrintSetup1;
+    QAction* Beenden1;
+    QAction* Einstellungen1;
+
+private:
+    void appendLog(const std::string& line);
+
+    TSetupForm* setupForm_ = nullptr;
+};
+
+// "Kel710/740: Data Converter", ten blanks and the version.
+QString KennValCaption();
+
+} // namespace kel

@@ -1,0 +1,45 @@
+// KelTransit: the converter program. Creates its windows and modules in the
+// documented order and runs the window loop; conversions start from the menu.
+#include "keltransit/KennValMainForm.h"
+#include "keltransit/SetupForm.h"
+
+#include "instrument/Kel710Data.h"
+#include "support/Format.h"
+#include "support/ProgramFolder.h"
+#include "tdeval/CalcA8.h"
+
+#include <QApplication>
+
+#include <clocale>
+#include <cstdio>
+
+namespace kel {
+TKennValMainForm* KennValMainForm = nullptr;
+TSetupForm* SetupForm = nullptr;
+TCalcA8 CalcA8;
+} // namespace kel
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("KelTransit");
+    // Text outputs use the decimal separator of the user's locale.
+    std::setlocale(LC_NUMERIC, "");
+
+    kel::ProgramFolder folder(kel::TProgramId::KelTransit, {});
+    if (kel::ProgramFolder::resolve(kel::programFolderInputsFromProcess(kel::TProgramId::KelTransit), folder) != 0 &&
+        folder.folder().empty()) {
+        std::fprintf(stderr, "KelTransit: no folder for the settings could be created\n");
+        return 1;
+    }
+
+    kel::TKennValMainForm mainForm;
+    kel::KennValMainForm = &mainForm;
+    kel::TSetupForm setupForm(&mainForm);
+    kel::SetupForm = &setupForm;
+    mainForm.SetSetupForm(&setupForm);
+    mainForm.Core.DecimalSeparator = kel::localeDecimalSeparator();
+    mainForm.FormCreate(folder);
+    mainForm.show();
+    return app.exec();
+}

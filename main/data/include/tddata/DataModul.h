@@ -1,0 +1,164 @@
+#pragma once
+// TDataModul: the current measurement of the main program (global instance
+// DataModul): one data block of up to 60 measurement files, the raw samples
+// of the file in work, the work arrays of the evaluation and the interval
+// and KB values per channel, with the getters, captions and texts every
+// evaluation, display, report and export unit reads it through.
+//
+// Terms: the current file is CurData.Files[CurData.CurrentFile], present when
+// that index is 0 or more (an index of 60 or more is an error of the caller
+// and is treated as no current file). A channel row is a channel's position
+// 0..5 in the current file's channel list, 6 the noise channel; channels are
+// matched across files by direction code (0..2 X2, Y2, Z2; 3..5 X1, Y1, Z1;
+// 6 noise; 255 unassigned).
+//
+// The user interface learns of a take-over through TDataModulObserver; the
+// module holds no widget. Texts are UTF-8. The settings MeasMode and
+// PathMeasData are cached for the run and written through the settings
+// file given at construction.
+
+#include "instrument/Records.h"
+#include "tddata/LanguModul.h"
+#include "support/Format.h"
+#include "tddata/RWBuf.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kel {
+
+class TTdIniFile;
+
+// Notifications of a take-over, in this order: first the traces of the
+// main diagram and of the cursor graph's diagram (where they exist) are to
+// be invalidated (ClearTraces without keeping the unweighted signal), then
+// the evaluation menus are to be switched off.
+class TDataModulObserver {
+public:
+    virtual ~TDataModulObserver() = default;
+    virtual void ClearDiagramTraces() = 0;
+    virtual void DisableEvaluationMenus() = 0;
+};
+
+class TDataModul {
+public:
+    // DataModuleCreate: clears CurData, gives each MtvvData array 134 rows,
+    // MeasMode 255 and MeasDataPath "$$$%%%$$$" (not read yet).
+    explicit TDataModul(const TTdIniFile& settings, const TLangTable& texts = langTable());
+
+    static constexpr uint8_t MeasModeUnread = 255;
+    static constexpr const char* MeasDataPathUnread = "$$$%%%$$$";
+
+    uint8_t MeasMode;
+    std::string MeasDataPath;
+    TMultiFileDataStru CurData;
+    TRohDataList RawData;
+    TDoubleArray WeightResponse;
+    TDoubleArray WorkBuffer;
+    TDoubleArray SignalBuffer;
+    TDoubleArray ResultBuffer;
+    TMtvvList MtvvData;
+    std::array<TKBData, 6> KBData{};
+
+    // Formats of the user's locale for the texts below (the program sets
+    // them at start-up; tests pin them).
+    char DecimalSeparator = ',';
+    std::string ShortDateFormat = "dd/mm/yyyy";
+    std::string LongTimeFormat = "hh:nn:ss";
+    TDateTimeSeparators DateTimeSeparators{};
+
+    // Observers are not owned; they must outlive the module or be removed.
+    void AddObserver(TDataModulObserver* observer);
+    void RemoveObserver(TDataModulObserver* observer);
+
+    // Channel defaults for all seven records; SourceIndex, Scale, Offset,
+    // ChannelFactor, EnIndex, Name, BlockValue, SensorCode and Used keep
+    // their values. Record 6 becomes the noise channel.
+    static void InitChanInfoList(TChanInfoList& list);
+    // Clears any data block (current index 0). The weighting definition ID
+    // and name, the axis weightings, the Ti option and the user Ti are kept.
+    static void InitMultiFileData(TMultiFileDataStru& s);
+    // Makes a copy of s the current measurement, stores its folder and the
+    // kind of its first file as settings and notifies the observers.
+    void TakeOverDataBlock(const TMultiFileDataStru& s);
+    // 0 <= index < FileCount: becomes the current file (true); else false.
+    bool SetCurrentFile(int32_t index);
+
+    uint8_t GetMeasMode();
+    void SetMeasMode(uint8_t mode);
+    void GetMeasDataPath(std::string& path);
+    void SetMeasDataPath(const std::string& path);
+
+    // Getters of the current file; without one they give the values in
+    // parentheses.
+    bool HasCurrentFile() const;                        // (false)
+    const TMeasFileInfo* GetCurrentFileInfo() const;    // (nullptr)
+    TMeasFileInfo* GetCurrentFileInfo();
+    int32_t GetSampleCount() const;                     // (0)
+    int32_t GetFFTLength() const;                       // (0)
+    int32_t GetSpectrumLines() const;                   // (0)
+    int32_t GetBufferLength() const;                    // (0)
+    int32_t GetPreCount() const;                        // (-1)
+    int32_t GetPostCount() const;                       // (-1)
+    int32_t GetChannelCount() const;                    // (-1)
+    // s between samples of the current file (file 0 when the index is
+    // negative or beyond FileCount); 1.0 when not greater than 0.
+    double GetSampleInterval() const;
+    TMeasKind GetMeasKind() const;                      // (1)
+    bool HasRawSamples() const;                         // (false)
+    const TChanInfoList* GetChanInfoList() const;       // (nullptr)
+    const TChanInfoStru* GetChanInfo(int32_t row) const; // nullptr also outside 0..6
+    double GetChannelScale(int32_t row) const;          // (-1.0)
+    double GetChannelOffset(int32_t row) const;         // (-1.0)
+    uint8_t GetChannelDirection(int32_t row) const;     // (255)
+    // -1 without a current file; 6 for code 6; else the first row below
+    // ChannelCount with that direction, or -1.
+    int32_t FindChannelOfDirection(uint8_t code) const;
+    // false (both 0) without the channel; else UnitKind and the low byte of
+    // SensorCode.
+    bool GetChannelSensorInfo(int32_t row, uint8_t& unitKind, uint8_t& sensorCode) const;
+    // Weighting filter row: w = axis weighting & 127 -> w for 0..8, 9 for
+    // 20, 11 for 100, 12 for 101, else 255; 0 when the block is weighted by
+    // the meter; 255 without a current file.
+    uint8_t GetFilterIndex(int32_t row) const;
+
+    // The data block.
+    TNormCode GetBewertNorm() const;
+    TWeightingCode GetAxisWeighting(uint8_t code) const; // 0 for code 6
+    bool HasNoiseChannel() const;
+    bool IsLevelData() const;
+    bool IsUnweightedLevelData() const;
+
+    // Pure mappings.
+    static uint8_t AxisOfDirection(uint8_t code);         // 0 X, 1 Y, 2 Z
+    static int32_t DirectionToDisplayIndex(uint8_t code); // 0..5 -> 3,4,5,0,1,2; else 6
+    static uint8_t DisplayIndexToDirection(int32_t index);
+    static TVibClass MeasKindToVibClass(TMeasKind kind);
+    static bool IsFileList(const std::string& fileName); // extension ".mfl", any case
+
+    // Texts of the first file of s. A direction code outside 0..6 shows
+    // as "??".
+    void GetChannelCaption(int32_t row, const TMultiFileDataStru& s, std::string& text) const;
+    void GetChannelUnit(int32_t row, const TMultiFileDataStru& s, std::string& text) const;
+    void FormatDuration(std::string& text, double seconds) const;
+    void GetDurationText(const TMultiFileDataStru& s, std::string& text) const;
+    void GetStartText(const TMultiFileDataStru& s, std::string& text) const;
+    void GetMeasKindText(const TMultiFileDataStru& s, std::string& text) const;
+
+    // Texts of the current data block.
+    void GetMeasFileName(std::string& text) const;
+    void GetWeightConfName(std::string& text) const;
+    void GetTiRmsText(std::string& text) const;
+    static void GetWeightingName(TWeightingCode code, std::string& text);
+    void GetWeightingXYZText(std::string& text) const;
+    void GetMaskIDText(std::string& text) const;
+
+private:
+    const TTdIniFile& settings_;
+    const TLangTable& texts_;
+    std::vector<TDataModulObserver*> observers_;
+};
+
+} // namespace kel

@@ -1,0 +1,79 @@
+#pragma once
+// Start-up of KelTremoda: the objects that live for the whole run, created
+// one after another in a fixed order, each into its global instance
+// variable. The settings module and the language module come first because
+// the main window's creation handler reads settings and texts; later objects
+// read fields of the main window (the progress window its diagnostic mode).
+//
+// TTremodaStartUp owns every object it creates; its destructor frees them in
+// the reverse order and resets the global instances to null. Only one may
+// exist at a time. Objects whose modules are not built yet are skipped in
+// the order; their places are marked in StartUp.cpp.
+//
+// Needs a QApplication.
+
+#include "support/ProgramFolder.h"
+#include "tddata/LanguModul.h"
+
+#include <QDialog>
+
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kel {
+
+class TTdIniFile;
+class TLanguModul;
+class TMainForm;
+class TProgressForm;
+class TUtility;
+
+// Two forms that exist in the program but are never shown.
+class TStartForm : public QDialog {
+public:
+    explicit TStartForm(QWidget* parent = nullptr);
+};
+class TTestForm : public QDialog {
+public:
+    explicit TTestForm(QWidget* parent = nullptr);
+};
+
+// The global instances (null outside a start-up's lifetime).
+extern TTdIniFile* TdIniFile;
+extern TLanguModul* LanguModul;
+extern TMainForm* MainForm;
+extern TProgressForm* ProgressForm;
+extern TUtility* Utility;
+extern TStartForm* StartForm;
+extern TTestForm* TestForm;
+// Kel710Data is the instrument layer's own static instance (Kel710Data.h).
+
+struct TStartUpOptions {
+    bool DiagnosticMode = false; // step display in the status bar and progress window
+    char DecimalSeparator = '.'; // of the user's locale
+};
+
+class TTremodaStartUp {
+public:
+    // Creates the objects in order. texts must outlive the start-up; it is
+    // expected to hold the built-in texts.
+    TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts, const TStartUpOptions& options = {});
+    ~TTremodaStartUp();
+    TTremodaStartUp(const TTremodaStartUp&) = delete;
+    TTremodaStartUp& operator=(const TTremodaStartUp&) = delete;
+
+    // The class names of the objects created, in the order of creation.
+    const std::vector<std::string>& CreationOrder() const { return creationOrder_; }
+
+    // The class names of every object of the program, in start-up order.
+    static std::span<const char* const> FullOrder();
+
+private:
+    struct TObjects;
+    std::unique_ptr<TObjects> objects_;
+    std::vector<std::string> creationOrder_;
+};
+
+} // namespace kel

@@ -1,0 +1,210 @@
+// DIAdem export: golden header files, the sample file against the source's
+// frame bytes, and what is left behind after a failure.
+#include "kelconv/Diadem.h"
+
+#include "ExportFixtures.h"
+#include "support/ErrorCode.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using exports::namerFor;
+using exports::writeMeterFile;
+using kel::TDiadem;
+using kel::test::readWholeFile;
+namespace fs = std::filesystem;
+
+// Three channels with scales and offsets that Real6 holds exactly, so the
+// header shows them as written here. Start 2011-03-05 14:07:09, 2048 Hz.
+const std::vector<std::string> kThreeChannels = {
+    "kind=1", "standard=2", "criteria=0", "channels=X1,Y1,Z1", "weightings=3,3,7",
+    "scales=0.0009765625,0.5,0.25", "offsets=0,0.125,-1.5", "unitkinds=0,0,3",
+    "rate=2048", "samples=100", "start=2011-03-05T14:07:09"};
+
+// The format's key lines as the meter's software wrote them for such a file
+// (global header, time channel, one block per signal).
+std::vector<std::string> expectedHeader(bool noise)
+{
+    const std::string n = noise ? "4" : "3";
+    std::vector<std::string> lines = {
+        "DIAEXTENDED {@:English", "#BEGINGLOBALHEADER", "  1,WINDOWS", "  2,{@R:200", "101,Whole_body",
+        "103,Kel740", "104,05.03.11", "105,14:07:09", "112,High -> Low", "#ENDGLOBALHEADER", " ",
+        "#BEGINCHANNELHEADER", "200,Messzeit", "202,s", "210,IMPLICIT", "220,100", "240,0",
+        "241,0.00048828125", "253,increasing", "260,Numeric", "#ENDCHANNELHEADER",
+        " ", "#BEGINCHANNELHEADER", "200,X1", "202,ms-2", "210,EXPLICIT", "211,110305_140709.i16",
+        "213,BLOCK", "214,INT16", "220,100", "221,1", "222," + n, "240,0", "241,0.0009765625",
+        "253,NOT CALCULATED", "260,Numeric", "#ENDCHANNELHEADER",
+        " ", "#BEGINCHANNELHEADER", "200,Y1", "202,ms-2", "210,EXPLICIT", "211,110305_140709.i16",
+        "213,BLOCK", "214,INT16", "220,100", "221,2", "222," + n, "240,0.125", "241,0.5",
+        "253,NOT CALCULATED", "260,Numeric", "#ENDCHANNELHEADER",
+        " ", "#BEGINCHANNELHEADER", "200,Z1", "202,mms-1", "210,EXPLICIT", "211,110305_140709.i16",
+        "213,BLOCK", "214,INT16", "220,100", "221,3", "222," + n, "240,-1.5", "241,0.25",
+        "253,NOT CALCULATED", "260,Numeric", "#ENDCHANNELHEADER"};
+    if (noise) {
+        const std::vector<std::string> block = {
+            " ", "#BEGINCHANNELHEADER", "200,Noise", "202, ", "210,EXPLICIT", "211,110305_140709.i16",
+            "213,BLOCK", "214,INT16", "220,100", "221,4", "222,4", "240,0.0",
+            "241,0.00305185094759972", // 100 / 32767 to 15 significant digits
+            "253,NOT CALCULATED", "260,Numeric", "#ENDCHANNELHEADER"};
+        lines.insert(lines.end(), block.begin(), block.end());
+    }
+    return lines;
+}
+
+TEST(DiademExport, GoldenHeaderAndSampleFile)
+{
+    for (const bool noise : {false, true}) {
+        SCOPED_TRACE(noise ? "with noise" : "without noise");
+        kel::test::TempFolder dir;
+        std::vector<std::string> items = kThreeChannels;
+        items.push_back(noise ? "noise=1" : "noise=0");
+        const std::string vmd = writeMeterFile(dir / "m.vmd", items);
+
+        std::string outName;
+        ASSERT_EQ(TDiadem::ExportDiademFile(vmd, namerFor(dir.path()), outName), kel::errOk);
+        const std::string dat = (dir / "110305_140709.dat").string();
+        EXPECT_EQ(outName, dat + "/.i16");
+
+        const std::string text = readWholeFile(dat);
+        const std::vector<std::string> lines = exports::splitCrLf(text);
+        const std::vector<std::string> expected = expectedHeader(noise);
+        ASSERT_EQ(lines.size(), expected.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            SCOPED_TRACE("line " + std::to_string(i + 1));
+            EXPECT_EQ(lines[i].size(), 81u);
+            EXPECT_EQ(exports::rtrim(lines[i]), exports::rtrim(expected[i]));
+        }
+
+        // The channel file holds the frames exactly as the meter stored them.
+        const std::string source = readWholeFile(vmd);
+        const std::string samples = readWholeFile(dir / "110305_140709.i16");
+        EXPECT_EQ(samples.size(), 100u * (noise ? 4 : 3) * 2);
+        EXPECT_EQ(samples, source.substr(2460));
+    }
+}
+
+TEST(DiademExport, HeaderLinesAndSpecialValues)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> extra;
+        const char* line;  // a line the header must hold
+    };
+    const Case cases[] = {
+        {"empty file gives a zero length", {"samples=0"}, "220,0"},
+        {"1/2048 s interval", {}, "241,0.00048828125"},
+        {"1/1000 s interval", {"rate=1000"}, "241,0.001"},
+        {"hand-arm kind", {"kind=0", "standard=51"}, "101,Hand-Arm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kel::test::TempFolder dir;
+        std::vector<std::string> items = kThreeChannels;
+        items.insert(items.end(), c.extra.begin(), c.extra.end());
+        const std::string vmd = writeMeterFile(dir / "m.vmd", items);
+        std::string outName;
+        ASSERT_EQ(TDiadem::ExportDiademFile(vmd, namerFor(dir.path()), outName), kel::errOk);
+        const auto lines = exports::splitCrLf(readWholeFile(dir / "110305_140709.dat"));
+        bool found = false;
+        for (const auto& l : lines)
+            found = found || exports::rtrim(l) == c.line;
+        EXPECT_TRUE(found) << c.line;
+    }
+}
+
+TEST(DiademExport, EmptySampleFileAfterBareHeader)
+{
+    kel::test::TempFolder dir;
+    std::vector<std::string> items = kThreeChannels;
+    items.push_back("samples=0");
+    const std::string vmd = writeMeterFile(dir / "m.vmd", items);
+    std::string outName;
+    ASSERT_EQ(TDiadem::ExportDiademFile(vmd, namerFor(dir.path()), outName), kel::errOk);
+    EXPECT_TRUE(fs::exists(dir / "110305_140709.i16"));
+    EXPECT_EQ(fs::file_size(dir / "110305_140709.i16"), 0u);
+}
+
+// Files before version 810 keep their frames from byte 2391; the channel file
+// must start at the first frame or every word would be shifted.
+TEST(DiademExport, OldLayoutCopiesFromItsFirstFrame)
+{
+    kel::test::TempFolder dir;
+    std::vector<std::string> items = kThreeChannels;
+    items.push_back("layout=pre810");
+    const std::string vmd = writeMeterFile(dir / "old.vmd", items);
+    std::string outName;
+    ASSERT_EQ(TDiadem::ExportDiademFile(vmd, namerFor(dir.path()), outName), kel::errOk);
+    const std::string source = readWholeFile(vmd);
+    EXPECT_EQ(readWholeFile(dir / "110305_140709.i16"), source.substr(2391));
+}
+
+TEST(DiademExport, HeaderErrorsLeaveNoOutput)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> extra;
+        bool missing;
+        int expected;
+    };
+    const Case cases[] = {
+        {"missing file", {}, true, kel::errFileMissing},
+        {"damaged CRC", {"crc=1"}, false, kel::errFileDamaged},
+        {"unknown version", {"version=1200"}, false, kel::errFileVersion},
+        {"zero sample rate", {"rate=0"}, false, kel::errFileStructure},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kel::test::TempFolder dir;
+        fs::create_directory(dir / "out");
+        std::string vmd = (dir / "m.vmd").string();
+        if (!c.missing) {
+            std::vector<std::string> items = kThreeChannels;
+            items.insert(items.end(), c.extra.begin(), c.extra.end());
+            writeMeterFile(vmd, items);
+        }
+        std::string outName = "stale";
+        EXPECT_EQ(TDiadem::ExportDiademFile(vmd, namerFor(dir / "out"), outName), c.expected);
+        EXPECT_TRUE(outName.empty());
+        EXPECT_TRUE(fs::is_empty(dir / "out"));
+    }
+}
+
+TEST(DiademExport, UnwritableDestinationFailsWithItsName)
+{
+    kel::test::TempFolder dir;
+    const std::string vmd = writeMeterFile(dir / "m.vmd", kThreeChannels);
+    std::string outName;
+    EXPECT_EQ(TDiadem::ExportDiademFile(vmd, namerFor(dir / "missing"), outName), kel::errFileWrite);
+    EXPECT_EQ(outName, (dir / "missing" / "110305_140709.dat").string());
+}
+
+// A copy that breaks off removes its channel file, also one an earlier run
+// left under that name, and leaves nothing temporary behind.
+TEST(DiademExport, PartialSampleFileIsDeleted)
+{
+    kel::test::TempFolder dir;
+    const std::string i16 = (dir / "x.i16").string();
+    kel::test::writeWholeFile(i16, "an older export");
+    exports::MemorySource source(std::string(300000, '\x11'), 200000);
+    EXPECT_EQ(TDiadem::CopySamples(source, i16), kel::errFileRead);
+    EXPECT_FALSE(fs::exists(i16));
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+
+    exports::MemorySource whole(std::string(300000, '\x22'));
+    EXPECT_EQ(TDiadem::CopySamples(whole, i16), kel::errOk);
+    EXPECT_EQ(readWholeFile(i16), std::string(300000, '\x22'));
+}
+
+TEST(DiademExport, LongLinesAreWrittenUnchanged)
+{
+    const std::string longLine(90, 'a');
+    const std::string text = TDiadem::HeaderText({"short", longLine, "Ä"});
+    EXPECT_EQ(text, "short" + std::string(76, ' ') + "\r\n" + longLine + "\r\n" + "\xC4" + std::string(80, ' ') + "\r\n");
+}
+
+} // namespace

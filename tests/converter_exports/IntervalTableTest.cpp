@@ -1,0 +1,200 @@
+// Interval tables of long-term level files: golden tables, the elapsed time
+// column, and failures.
+#include "kelconv/IntervalTable.h"
+
+#include "ExportFixtures.h"
+#include "support/ErrorCode.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using exports::namerFor;
+using exports::writeMeterFile;
+using kel::test::readWholeFile;
+namespace fs = std::filesystem;
+
+std::string convert(const kel::test::TempFolder& dir, const std::vector<std::string>& items, char separator = '.')
+{
+    const std::string vlt = writeMeterFile(dir / "m.vlt", items);
+    std::string outName;
+    int version = 0;
+    const int r = kel::ConvertVltFile(vlt, namerFor(dir.path()), separator, outName, version);
+    EXPECT_EQ(r, kel::errOk);
+    EXPECT_EQ(version, 1020);
+    EXPECT_EQ(outName, (dir / "240307_060000_.txt").string());
+    return readWholeFile(outName);
+}
+
+// kelsynth stores per period the four values (v - offset) / scale times 1,
+// 1.25, 1.5 and 1.75, so with constant signals the table shows v, and the
+// scaled multiples below, computed by hand:
+//   X1 const 2,  scale 0.5, offset 0:   2, 2.5, 3, 3.5
+//   Y1 const -3, scale 0.25, offset 0:  |-3| ... 3, 3.75, 4.5, 5.25
+//   Z1 const 2,  scale 0.5, offset -8:  raw 20 -> 2, 4.5, 7, 9.5
+const std::vector<std::string> kLevel = {
+    "kind=1", "standard=2", "criteria=0", "channels=X1,Y1,Z1", "weightings=3,3,7",
+    "scales=0.5,0.25,0.5", "offsets=0,0,-8", "signals=const:2,const:-3,const:2",
+    "period=60", "samples=3", "overload=125", "start=2024-03-07T06:00:00"};
+
+TEST(IntervalTable, GoldenStandardTable)
+{
+    kel::test::TempFolder dir;
+    const std::string period = "2.000\t3.000\t2.000\t2.500\t3.750\t4.500\t3.000\t4.500\t7.000\t"
+                               "3.500\t5.250\t9.500\t12.5\t12.5\t12.5\t\r\n";
+    const std::string expected =
+        "07.03.24 06:00.00\r\n"
+        "180 s\r\n"
+        "Whole_body\r\nISO2631\r\nHealth\r\nWd Wd Wk\r\n"
+        "Zeit\trRms_X1\trRms_Y1\trRms_Z1\ta_w_X1\ta_w_Y1\ta_w_Z1\tMTVV_X1\tMTVV_Y1\tMTVV_Z1\t"
+        "VDV_X1\tVDV_Y1\tVDV_Z1\tOvfl%_X1\tOvfl%_Y1\tOvfl%_Z1\t\r\n"
+        "00:01:00\t" + period + "00:02:00\t" + period + "00:03:00\t" + period;
+    EXPECT_EQ(convert(dir, kLevel), expected);
+}
+
+TEST(IntervalTable, ColumnsByStandardKindAndCriterion)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> extra;
+        const char* columns;   // line 7
+        const char* firstRow;  // line 8
+    };
+    const Case cases[] = {
+        // Standard 9: no running r.m.s.; t_e unscaled: |raw * 1.75| = 7, 21, 35.
+        {"standard 9", {"standard=9"},
+         "Zeit\tE_v_X1\tE_v_Y1\tE_v_Z1\ta_ws_X1\ta_ws_Y1\ta_ws_Z1\tt_e_X1\tt_e_Y1\tt_e_Z1\tOvfl%_X1\tOvfl%_Y1\tOvfl%_Z1\t",
+         "00:01:00\t2.500\t3.750\t4.500\t3.000\t4.500\t7.000\t7.000\t21.000\t35.000\t12.5\t12.5\t12.5\t"},
+        // Buildings: no fourth group.
+        {"kind 5", {"kind=5", "standard=101"},
+         "Zeit\trRms_X1\trRms_Y1\trRms_Z1\tv_w_X1\tv_w_Y1\tv_w_Z1\tPPV_X1\tPPV_Y1\tPPV_Z1\tOvfl%_X1\tOvfl%_Y1\tOvfl%_Z1\t",
+         "00:01:00\t2.000\t3.000\t2.000\t2.500\t3.750\t4.500\t3.000\t4.500\t7.000\t12.5\t12.5\t12.5\t"},
+        {"standard 8", {"standard=8"},
+         "Zeit\tKBf_X1\tKBf_Y1\tKBf_Z1\tKBft_X1\tKBft_Y1\tKBft_Z1\tKBfmax_X1\tKBfmax_Y1\tKBfmax_Z1\tKBftm_X1\tKBftm_Y1\tKBftm_Z1\tOvfl%_X1\tOvfl%_Y1\tOvfl%_Z1\t",
+         nullptr},
+        {"criterion 2", {"criteria=2"},
+         "Zeit\trRms_X1\trRms_Y1\trRms_Z1\ta_w_X1\ta_w_Y1\ta_w_Z1\tMTVV_X1\tMTVV_Y1\tMTVV_Z1\tMSDV_X1\tMSDV_Y1\tMSDV_Z1\tOvfl%_X1\tOvfl%_Y1\tOvfl%_Z1\t",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kel::test::TempFolder dir;
+        std::vector<std::string> items = kLevel;
+        items.insert(items.end(), c.extra.begin(), c.extra.end());
+        const auto lines = exports::splitCrLf(convert(dir, items));
+        ASSERT_EQ(lines.size(), 10u);
+        EXPECT_EQ(lines[6], c.columns);
+        if (c.firstRow) {
+            EXPECT_EQ(lines[7], c.firstRow);
+        }
+    }
+}
+
+TEST(IntervalTable, ZeroPeriodsGiveTheHeaderOnly)
+{
+    kel::test::TempFolder dir;
+    std::vector<std::string> items = kLevel;
+    items.push_back("samples=0");
+    const auto lines = exports::splitCrLf(convert(dir, items));
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[1], "0 s");
+}
+
+TEST(IntervalTable, DecimalSeparatorOfTheLocale)
+{
+    kel::test::TempFolder dir;
+    const auto lines = exports::splitCrLf(convert(dir, kLevel, ','));
+    EXPECT_EQ(lines[7].substr(0, 27), "00:01:00\t2,000\t3,000\t2,000\t");
+    EXPECT_EQ(lines[7].substr(lines[7].size() - 15), "12,5\t12,5\t12,5\t");
+}
+
+// The elapsed time is p * period length in whole seconds.
+TEST(IntervalTable, ElapsedTime)
+{
+    struct Case {
+        int64_t period;
+        int32_t length;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1, 60, "00:01:00"},      {1, 3600, "01:00:00"},    {2, 3600, "02:00:00"},
+        {99, 3600, "99:00:00"},   {100, 3600, "100:00:00"}, {1, 1, "00:00:01"},
+        {86399, 1, "23:59:59"},   {3601, 1, "01:00:01"},    {360000, 1, "100:00:00"},
+        {1000, 86400, "24000:00:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.period) + " x " + std::to_string(c.length));
+        EXPECT_EQ(kel::ElapsedTimeText(c.period, c.length), c.text);
+    }
+}
+
+TEST(IntervalTable, HourPeriodsPastNinetyNineHours)
+{
+    kel::test::TempFolder dir;
+    std::vector<std::string> items = kLevel;
+    items.push_back("period=3600");
+    items.push_back("samples=101");
+    const auto lines = exports::splitCrLf(convert(dir, items));
+    ASSERT_EQ(lines.size(), 7u + 101u);
+    EXPECT_EQ(lines[1], "363600 s");
+    EXPECT_EQ(lines[7].substr(0, 9), "01:00:00\t");
+    EXPECT_EQ(lines[105].substr(0, 9), "99:00:00\t");
+    EXPECT_EQ(lines[106].substr(0, 10), "100:00:00\t");
+    EXPECT_EQ(lines[107].substr(0, 10), "101:00:00\t");
+}
+
+// With a noise channel each period holds one more record; every line must
+// show its own period's two channel records. A ramp makes periods differ:
+// X1 = t, Y1 = 2t with t = (p - 1) * 60 s, scale 1.
+TEST(IntervalTable, NoiseRecordsAreSkipped)
+{
+    kel::test::TempFolder dir;
+    const std::vector<std::string> items = {
+        "kind=1", "standard=2", "channels=X1,Y1", "weightings=3,3", "scales=1,1", "offsets=0,0",
+        "signals=ramp:1,ramp:2", "noise=1", "period=60", "samples=3", "start=2024-03-07T06:00:00"};
+    const auto lines = exports::splitCrLf(convert(dir, items));
+    ASSERT_EQ(lines.size(), 10u);
+    EXPECT_EQ(lines[7], "00:01:00\t0.000\t0.000\t0.000\t0.000\t0.000\t0.000\t0.000\t0.000\t0.0\t0.0\t");
+    EXPECT_EQ(lines[8], "00:02:00\t60.000\t120.000\t75.000\t150.000\t90.000\t180.000\t105.000\t210.000\t0.0\t0.0\t");
+    EXPECT_EQ(lines[9], "00:03:00\t120.000\t240.000\t150.000\t300.000\t180.000\t360.000\t210.000\t420.000\t0.0\t0.0\t");
+}
+
+TEST(IntervalTable, Failures)
+{
+    kel::test::TempFolder dir;
+    std::string outName;
+    int version = -1;
+    EXPECT_EQ(kel::ConvertVltFile((dir / "none.vlt").string(), namerFor(dir.path()), '.', outName, version),
+              kel::errFileMissing);
+    EXPECT_TRUE(outName.empty());
+
+    std::vector<std::string> items = kLevel;
+    items.push_back("version=1100");
+    const std::string vlt = writeMeterFile(dir / "new.vlt", items);
+    EXPECT_EQ(kel::ConvertVltFile(vlt, namerFor(dir.path()), '.', outName, version), kel::errFileVersion);
+    EXPECT_EQ(version, 1100);
+
+    const std::string good = writeMeterFile(dir / "m.vlt", kLevel);
+    EXPECT_EQ(kel::ConvertVltFile(good, namerFor(dir / "missing"), '.', outName, version), kel::errFileWrite);
+    EXPECT_FALSE(fs::exists(dir / "missing"));
+}
+
+// A source that ends inside the announced periods is a read error, not a
+// shorter table.
+TEST(IntervalTable, TruncatedRecordsAreAReadError)
+{
+    kel::TLongTimeDataHeader header;
+    header.ChannelCount = 2;
+    header.PeriodCount = 2;
+    header.PeriodLength = 1;
+    exports::MemorySource source(std::string(27 * 3, '\0'));
+    std::string text = "untouched";
+    EXPECT_EQ(kel::IntervalTableText(header, source, '.', text), kel::errFileRead);
+    EXPECT_EQ(text, "untouched");
+}
+
+} // namespace

@@ -1,0 +1,310 @@
+// KelScope folders: function codes and identifiers, value file names and
+// bytes, chunked profile files, and the parsed XML description.
+#include "kelconv/KelScope.h"
+
+#include "ExportFixtures.h"
+#include "support/ErrorCode.h"
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <bit>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using exports::namerFor;
+using exports::writeMeterFile;
+using kel::TKelScopeModul;
+using kel::test::readWholeFile;
+namespace fs = std::filesystem;
+
+// Whole-body, channels X1 Y1 Z1 weighted Wd Wd Wk (meter codes 3, 3, 7).
+const std::vector<std::string> kLevel = {
+    "kind=1", "standard=2", "criteria=0", "channels=X1,Y1,Z1", "weightings=3,3,7",
+    "scales=1,1,0.5", "offsets=0,0,0", "signals=ramp:1,const:4,const:2",
+    "period=1", "samples=300", "overload=25", "start=2024-03-07T06:00:00", "id=Stapler",
+    "software=r3.12"};
+
+std::vector<double> doublesOf(const std::string& bytes)
+{
+    std::vector<double> values;
+    for (std::size_t i = 0; i + 8 <= bytes.size(); i += 8) {
+        uint64_t bits = 0;
+        for (int b = 7; b >= 0; --b)
+            bits = (bits << 8) | static_cast<uint8_t>(bytes[i + static_cast<std::size_t>(b)]);
+        values.push_back(std::bit_cast<double>(bits));
+    }
+    return values;
+}
+
+// The .vcd reader's part, faked: totals by channel number.
+kel::TTotalsReader totalsReader(const kel::TKelScopeTotals& totals, int result = kel::errOk)
+{
+    return [totals, result](const std::string&, kel::TKelScopeTotals& out) {
+        out = totals;
+        return result;
+    };
+}
+
+kel::TKelScopeTotals sampleTotals()
+{
+    kel::TKelScopeTotals t{};
+    t[0] = {0.41, 1.2, 7.5, 0.0, 0.0, 0.0, false};
+    t[1] = {0.32, 0.9, 6.25, 0.0, 0.0, 0.0, false};
+    t[2] = {0.55, 1.7, 9.0, 0.0, 0.0, 2.5, true};
+    return t;
+}
+
+TEST(KelScope, FunctionIdentifiersAndCodeSets)
+{
+    // Id = (code & 127) + 20 * weighting + 220: a_w under Wd (3) is 281.
+    EXPECT_EQ(TKelScopeModul::FunctionId(1, 3), 281);
+    EXPECT_EQ(TKelScopeModul::FunctionId(0, 7), 360);
+    EXPECT_EQ(TKelScopeModul::FunctionId(128 + 4, 0), 224);
+
+    struct Case {
+        const char* name;
+        int standard, kind, criterion;
+        std::array<uint8_t, 5> profile;
+        std::vector<int> global;
+    };
+    const Case cases[] = {
+        {"standard 9", 9, 1, 0, {16, 17, 18, 19, 4}, {17, 18, 19, 4}},
+        {"standard 8", 8, 1, 0, {10, 11, 12, 13, 4}, {12, 13, 4}},
+        {"buildings", 101, 5, 0, {0, 14, 15, 3, 4}, {14, 15, 3, 4}},
+        {"criterion 2", 2, 1, 2, {0, 1, 2, 5, 4}, {1, 2, 5, 4}},
+        {"whole-body", 2, 1, 0, {0, 1, 2, 3, 4}, {1, 2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TKelScopeModul m;
+        m.Header.StandardCode = static_cast<uint8_t>(c.standard);
+        m.Header.MeasKind = static_cast<uint8_t>(c.kind);
+        m.Header.CriteriaCode = static_cast<uint8_t>(c.criterion);
+        m.Header.ChannelCount = 1;
+        m.Header.ChannelNames[0] = "Y2";
+        m.Header.WeightingCodes[0] = 1;
+        m.PrepareFunctions();
+        EXPECT_EQ(m.ProfileLists[0].Channel, 4);
+        ASSERT_EQ(m.ProfileLists[0].Count, 5);
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(m.ProfileLists[0].Codes[static_cast<std::size_t>(i)], c.profile[static_cast<std::size_t>(i)]);
+            EXPECT_EQ(m.ProfileLists[0].Ids[static_cast<std::size_t>(i)], c.profile[static_cast<std::size_t>(i)] + 240);
+        }
+        ASSERT_EQ(m.GlobalLists[0].Count, static_cast<int>(c.global.size()));
+        for (std::size_t i = 0; i < c.global.size(); ++i)
+            EXPECT_EQ(m.GlobalLists[0].Codes[i], c.global[i]);
+    }
+}
+
+TEST(KelScope, ChannelNumbers)
+{
+    const std::pair<const char*, int> cases[] = {{"X1", 0}, {"Y1", 1}, {"Z1", 2}, {"X2", 3},  {"Y2", 4},
+                                                 {"Z2", 5}, {" Z2 ", 5}, {"z2", 0}, {"", 0}, {"Noise", 0}};
+    for (const auto& [name, no] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(TKelScopeModul::ChannelNo(name), no);
+    }
+}
+
+TEST(KelScope, WholeExportNamesBytesAndXml)
+{
+    kel::test::TempFolder dir;
+    const std::string vlt = writeMeterFile(dir / "m.vlt", kLevel);
+    kel::test::writeWholeFile(dir / "m.VCD", "stands in for the characteristic values");
+
+    TKelScopeModul m;
+    std::string outName;
+    ASSERT_EQ(m.ExportLongTimeFile(vlt, namerFor(dir.path()), totalsReader(sampleTotals()), outName), kel::errOk);
+    const fs::path folder = dir / "240307_060000";
+    EXPECT_EQ(outName, folder.string());
+
+    // Identifiers: Wd channels 280..284, the Wk channel 360..364.
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    const std::vector<std::string> expectedNames = {
+        "Kel740.xml",
+        "Stapler-0-1-0-4-0-0.850",   "Stapler-0-2-280-1-0-0.850", "Stapler-0-2-281-1-0-0.850",
+        "Stapler-0-2-282-1-0-0.850", "Stapler-0-2-283-1-0-0.850", "Stapler-0-2-284-1-0-0.850",
+        "Stapler-1-1-0-4-0-0.850",   "Stapler-1-2-280-1-0-0.850", "Stapler-1-2-281-1-0-0.850",
+        "Stapler-1-2-282-1-0-0.850", "Stapler-1-2-283-1-0-0.850", "Stapler-1-2-284-1-0-0.850",
+        "Stapler-2-1-0-4-0-0.850",   "Stapler-2-2-360-1-0-0.850", "Stapler-2-2-361-1-0-0.850",
+        "Stapler-2-2-362-1-0-0.850", "Stapler-2-2-363-1-0-0.850", "Stapler-2-2-364-1-0-0.850"};
+    EXPECT_EQ(names, expectedNames);
+
+    // Global values in list order a_w, MTVV, VDV, overload share.
+    EXPECT_EQ(doublesOf(readWholeFile(folder / "Stapler-2-1-0-4-0-0.850")), (std::vector<double>{0.55, 1.7, 9.0, 2.5}));
+    const std::string globalBytes = readWholeFile(folder / "Stapler-0-1-0-4-0-0.850");
+    ASSERT_EQ(globalBytes.size(), 32u);
+    // 0.41 as a little-endian IEEE double: 0x3FDA3D70A3D70A3D.
+    EXPECT_EQ(globalBytes.substr(0, 8), std::string("\x3D\x0A\xD7\xA3\x70\x3D\xDA\x3F", 8));
+
+    // Profile values: X1 is a ramp t (t = p - 1 s), stored times 1, 1.25,
+    // 1.5, 1.75 per value group; 300 periods cross two 128-period chunks.
+    for (int group = 0; group < 4; ++group) {
+        SCOPED_TRACE("group " + std::to_string(group));
+        const auto values = doublesOf(readWholeFile(folder / ("Stapler-0-2-28" + std::to_string(group) + "-1-0-0.850")));
+        ASSERT_EQ(values.size(), 300u);
+        for (int p : {0, 1, 127, 128, 129, 255, 256, 299})
+            EXPECT_DOUBLE_EQ(values[static_cast<std::size_t>(p)], p * (1.0 + 0.25 * group)) << "period " << p;
+    }
+    const auto z1 = doublesOf(readWholeFile(folder / "Stapler-2-2-362-1-0-0.850"));
+    ASSERT_EQ(z1.size(), 300u);
+    EXPECT_DOUBLE_EQ(z1[299], 3.0); // const 2 stored with scale 0.5 -> 4 * 1.5 * 0.5
+    const auto overload = doublesOf(readWholeFile(folder / "Stapler-1-2-284-1-0-0.850"));
+    ASSERT_EQ(overload.size(), 300u);
+    EXPECT_DOUBLE_EQ(overload[200], 2.5); // cell 25 in 0.1 %
+
+    // The description, parsed back.
+    pugi::xml_document doc;
+    const std::string xml = readWholeFile(folder / "Kel740.xml");
+    EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u);
+    EXPECT_NE(xml.find("\n  <Standard"), std::string::npos) << "pretty-printed";
+    ASSERT_TRUE(doc.load_string(xml.c_str()));
+    const pugi::xml_node meas = doc.child("Measurement");
+    auto attrs = [](pugi::xml_node n) {
+        std::vector<std::string> a;
+        for (auto at : n.attributes())
+            a.push_back(std::string(at.name()) + "=" + at.value());
+        return a;
+    };
+    EXPECT_EQ(attrs(meas), (std::vector<std::string>{"Mode=Vibration", "InstrumentId=KEL740",
+                                                     "StartTime=2024-03-07 06:00:00.000",
+                                                     "EndTime=2024-03-07 06:05:00.000", "Periods=300"}));
+    std::vector<std::string> children;
+    for (auto c : meas.children())
+        children.push_back(c.name());
+    EXPECT_EQ(children, (std::vector<std::string>{"Standard", "Global", "Profile", "InputChannel", "InputChannel",
+                                                  "InputChannel"}));
+    EXPECT_EQ(attrs(meas.child("Standard")),
+              (std::vector<std::string>{"Category=Whole_body", "Name=ISO2631", "Number=", "SubNumber=", "Revision=",
+                                        "Criteria=Health", "SubCriteria="}));
+    EXPECT_EQ(attrs(meas.child("Global")), (std::vector<std::string>{"Type=Level", "Report=Global",
+                                                                     "Functions=281,282,283,284,361,362,363,364",
+                                                                     "PeriodLength=300000"}));
+    EXPECT_EQ(attrs(meas.child("Profile")),
+              (std::vector<std::string>{"Type=Level", "Report=Profile",
+                                        "Functions=280,281,282,283,284,360,361,362,363,364", "PeriodLength=1000"}));
+    const pugi::xml_node z = meas.find_child_by_attribute("InputChannel", "Name", "Z1");
+    EXPECT_EQ(attrs(z), (std::vector<std::string>{"Port=Stapler", "Id=Stapler", "ChannelNo=2", "Name=Z1",
+                                                  "Type=Vibration", "DeviceType=Kel740", "Overloaded=true",
+                                                  "SoftwareVersion=r3.12", "Sensitivity=1.0"}));
+    EXPECT_EQ(attrs(z.first_child()),
+              (std::vector<std::string>{"Type=Level", "Report=Global", "Functions=361,362,363,364", "Id=1",
+                                        "StartTime=2024-03-07 06:00:00.000", "Periods=1", "PeriodLength=300000"}));
+    EXPECT_EQ(attrs(z.last_child()),
+              (std::vector<std::string>{"Type=Level", "Report=Profile", "Functions=360,361,362,363,364", "Id=2",
+                                        "StartTime=2024-03-07 06:00:00.000", "Periods=300", "PeriodLength=1000"}));
+    EXPECT_STREQ(meas.find_child_by_attribute("InputChannel", "Name", "X1").attribute("Overloaded").value(), "false");
+}
+
+TEST(KelScope, StandardEightHasNoKbfInItsGlobals)
+{
+    kel::test::TempFolder dir;
+    std::vector<std::string> items = kLevel;
+    items.push_back("standard=8");
+    const std::string vlt = writeMeterFile(dir / "m.vlt", items);
+    kel::test::writeWholeFile(dir / "m.vcd", "x");
+    kel::TKelScopeTotals totals{};
+    totals[0].KBFmax = 0.75;
+    totals[0].KBFTm = 0.5;
+    totals[0].OverloadShare = 1.5;
+    TKelScopeModul m;
+    std::string outName;
+    ASSERT_EQ(m.ExportLongTimeFile(vlt, namerFor(dir.path()), totalsReader(totals), outName), kel::errOk);
+    EXPECT_EQ(doublesOf(readWholeFile(dir / "240307_060000" / "Stapler-0-1-0-3-0-0.850")),
+              (std::vector<double>{0.75, 0.5, 1.5}));
+}
+
+TEST(KelScope, ZeroPeriodsStillDescribeTheMeasurement)
+{
+    kel::test::TempFolder dir;
+    std::vector<std::string> items = kLevel;
+    items.push_back("samples=0");
+    const std::string vlt = writeMeterFile(dir / "m.vlt", items);
+    kel::test::writeWholeFile(dir / "m.vcd", "x");
+    TKelScopeModul m;
+    std::string outName;
+    ASSERT_EQ(m.ExportLongTimeFile(vlt, namerFor(dir.path()), totalsReader(sampleTotals()), outName), kel::errOk);
+    const fs::path folder = dir / "240307_060000";
+    EXPECT_TRUE(fs::exists(folder / "Kel740.xml"));
+    EXPECT_EQ(fs::file_size(folder / "Stapler-0-1-0-4-0-0.850"), 32u);
+    EXPECT_EQ(fs::file_size(folder / "Stapler-0-2-280-1-0-0.850"), 0u);
+}
+
+TEST(KelScope, Failures)
+{
+    kel::test::TempFolder dir;
+    const std::string vlt = writeMeterFile(dir / "m.vlt", kLevel);
+    TKelScopeModul m;
+    std::string outName;
+
+    // No .vcd file: its name is reported; the folder exists already.
+    EXPECT_EQ(m.ExportLongTimeFile(vlt, namerFor(dir.path()), totalsReader(sampleTotals()), outName),
+              kel::errFileMissing);
+    EXPECT_EQ(outName, (dir / "m.vcd").string());
+    EXPECT_TRUE(fs::is_directory(dir / "240307_060000"));
+    EXPECT_TRUE(fs::is_empty(dir / "240307_060000"));
+
+    // The reader's code passes through.
+    kel::test::writeWholeFile(dir / "m.vcd", "x");
+    EXPECT_EQ(m.ExportLongTimeFile(vlt, namerFor(dir.path()), totalsReader({}, kel::errFileDamaged), outName),
+              kel::errFileDamaged);
+
+    // A folder that cannot be made.
+    EXPECT_EQ(m.ExportLongTimeFile(vlt, namerFor(dir / "no" / "where"), totalsReader(sampleTotals()), outName),
+              kel::errNoCacheFolder);
+    EXPECT_EQ(outName, (dir / "no" / "where" / "240307_060000").string());
+
+    // A header the reader refuses.
+    EXPECT_EQ(m.ExportLongTimeFile((dir / "none.vlt").string(), namerFor(dir.path()), totalsReader({}), outName),
+              kel::errFileMissing);
+    EXPECT_EQ(outName, (dir / "none.vlt").string());
+}
+
+// The meter's identification text becomes part of file names: a text that
+// could leave the folder is refused before anything is written.
+TEST(KelScope, UnsafeIdentificationTextIsRefused)
+{
+    const char* ids[] = {"id=../../x", "id=a/b", "id=a\\b", "id=..", "id=a\x01"};
+    for (const char* id : ids) {
+        SCOPED_TRACE(id);
+        kel::test::TempFolder dir;
+        fs::create_directory(dir / "out");
+        std::vector<std::string> items = kLevel;
+        items.push_back(id);
+        const std::string vlt = writeMeterFile(dir / "m.vlt", items);
+        kel::test::writeWholeFile(dir / "m.vcd", "x");
+        TKelScopeModul m;
+        std::string outName;
+        EXPECT_EQ(m.ExportLongTimeFile(vlt, namerFor(dir / "out"), totalsReader(sampleTotals()), outName),
+                  kel::errFileDamaged);
+        EXPECT_TRUE(fs::is_empty(dir / "out"));
+    }
+    EXPECT_TRUE(kel::IsSafeNamePart("Stapler Halle 3"));
+    EXPECT_TRUE(kel::IsSafeNamePart(""));
+}
+
+// A profile source that breaks off leaves no profile file behind.
+TEST(KelScope, BrokenPeriodRecordsLeaveNoProfileFile)
+{
+    kel::test::TempFolder dir;
+    TKelScopeModul m;
+    m.Header.ChannelCount = 1;
+    m.Header.ChannelNames[0] = "X1";
+    m.Header.PeriodCount = 200;
+    m.Header.IdText = "T";
+    m.PrepareFunctions();
+    exports::MemorySource source(std::string(27 * 150, '\0'));
+    std::string outName;
+    EXPECT_EQ(m.WriteProfileValues(dir.path().string() + "/", source, outName), kel::errFileRead);
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+} // namespace

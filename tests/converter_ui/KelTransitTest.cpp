@@ -1,0 +1,210 @@
+// The converter's windows on the offscreen platform: start-up with and
+// without settings, the setup dialog, and a conversion from the menu.
+#include "keltransit/KennValMainForm.h"
+#include "keltransit/SetupForm.h"
+
+#include "ConvTestFiles.h"
+
+#include "kelconv/ConvSettings.h"
+#include "kelsynth/VcdSynth.h"
+#include "support/ProgramFolder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace kel;
+
+class KelTransitTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        form.SetSetupForm(&setup);
+        std::filesystem::create_directory(dir.path() / "out");
+        std::filesystem::create_directory(dir.path() / "in");
+    }
+
+    std::string cfg() const { return (dir / "KelTransit.cfg").string(); }
+    std::string out() const { return (dir.path() / "out").string() + "/"; }
+    QStringList memoLines() const { return form.Memo1->toPlainText().split('\n'); }
+
+    // Runs `act` once the next modal dialog is up.
+    void whenDialogShows(std::function<void()> act)
+    {
+        QTimer::singleShot(0, [act] {
+            QTest::qWait(10);
+            act();
+        });
+    }
+
+    test::TempFolder dir;
+    TKennValMainForm form;
+    TSetupForm setup{&form};
+};
+
+TEST_F(KelTransitTest, StartsWithDefaultsAndShowsItsMenus)
+{
+    form.FormCreate(ProgramFolder(TProgramId::KelTransit, dir.path()));
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(form.windowTitle(), QString("Kel710/740: Data Converter          V3.6.10"));
+    EXPECT_EQ(form.Core.Settings.SourceFolder, "");
+    EXPECT_EQ(form.Core.Settings.DestFolder, dir.path().string() + "/");
+    EXPECT_EQ(form.Core.Settings.NormIndex, 2);
+    EXPECT_TRUE(form.Memo1->toPlainText().isEmpty()); // the program folder exists
+    EXPECT_FALSE(std::filesystem::exists(cfg()));     // nothing written at start
+
+    const auto menus = form.menuBar()->actions();
+    ASSERT_EQ(menus.size(), 2);
+    EXPECT_EQ(menus[0]->text(), "&File");
+    EXPECT_EQ(menus[1]->text(), "&Setup");
+    QStringList items;
+    for (QAction* a : form.File1->actions())
+        items << (a->isSeparator() ? "-" : a->text() + (a->isEnabled() ? "" : " (off)"));
+    EXPECT_EQ(items, (QStringList{"&Open...", "-", "Export Diadem...", "Export KelScope...", "-", "&Print... (off)",
+                                  "P&rint Setup (off)", "-", "E&xit"}));
+}
+
+TEST_F(KelTransitTest, MissingDestinationIsReportedAtStart)
+{
+    TConvSettings s;
+    s.DestFolder = (dir / "gone").string();
+    s.NormIndex = 4;
+    ASSERT_EQ(SaveConfig(cfg(), s), 0);
+    form.FormCreate(ProgramFolder(TProgramId::KelTransit, dir.path()));
+    EXPECT_EQ(form.Core.Settings.NormIndex, 4);
+    EXPECT_EQ(memoLines(), (QStringList{" ", QString::fromStdString("!!!!  Destination path not exist: \"" +
+                                                                     (dir / "gone").string() + "\"")}));
+}
+
+TEST_F(KelTransitTest, SetupDialog)
+{
+    form.FormCreate(ProgramFolder(TProgramId::KelTransit, dir.path()));
+    EXPECT_EQ(setup.windowTitle(), "Setup");
+    ASSERT_EQ(setup.ComboBoxA8Norm->count(), 5);
+    EXPECT_EQ(setup.ComboBoxA8Norm->itemText(2), "EN 2002-44EG a_w");
+    EXPECT_FALSE(setup.EditDest->isEnabled());
+
+    // "Ok" without changes: nothing is written.
+    whenDialogShows([this] { setup.ButtonOk->click(); });
+    form.Einstellungen1->trigger();
+    EXPECT_FALSE(std::filesystem::exists(cfg()));
+
+    // Changes then "Quit": nothing is kept.
+    whenDialogShows([this] {
+        setup.ComboBoxA8Norm->setCurrentIndex(0);
+        setup.ButtonQuit->click();
+    });
+    form.Einstellungen1->trigger();
+    EXPECT_EQ(form.Core.Settings.NormIndex, 2);
+    EXPECT_FALSE(std::filesystem::exists(cfg()));
+
+    // A typed key does not change the regulation.
+    whenDialogShows([this] {
+        QTest::keyClick(setup.ComboBoxA8Norm, Qt::Key_D);
+        QTest::keyClick(setup.ComboBoxA8Norm, Qt::Key_Down);
+        EXPECT_EQ(setup.ComboBoxA8Norm->currentIndex(), 2);
+        setup.ButtonQuit->click();
+    });
+    form.Einstellungen1->trigger();
+
+    // "Change" picks a folder, a new regulation, "Ok": both saved.
+    const std::string outFolder = out();
+    setup.ChooseFolder = [&](const QString& title, const QString& start) {
+        EXPECT_EQ(title, "Select destination path");
+        EXPECT_EQ(start.toStdString(), dir.path().string() + "/");
+        return QString::fromStdString((dir.path() / "out").string());
+    };
+    whenDialogShows([this] {
+        setup.ButtonChange->click();
+        setup.ComboBoxA8Norm->setCurrentIndex(3);
+        setup.ButtonOk->click();
+    });
+    form.Einstellungen1->trigger();
+    EXPECT_EQ(form.Core.Settings.DestFolder, outFolder);
+    EXPECT_EQ(form.Core.Settings.NormIndex, 3);
+    TConvSettings saved;
+    ASSERT_EQ(LoadConfig(cfg(), saved), 0);
+    EXPECT_EQ(saved.DestFolder, outFolder);
+    EXPECT_EQ(saved.NormIndex, 3);
+
+    // A cancelled or missing folder changes nothing.
+    std::string d = outFolder;
+    setup.ChooseFolder = [](const QString&, const QString&) { return QString(); };
+    EXPECT_EQ(setup.SelectDestination(d), -1);
+    setup.ChooseFolder = [&](const QString&, const QString&) { return QString::fromStdString((dir / "none").string()); };
+    EXPECT_EQ(setup.SelectDestination(d), -1);
+    EXPECT_EQ(d, outFolder);
+}
+
+TEST_F(KelTransitTest, ConvertsAFolderFromTheMenu)
+{
+    TConvSettings s;
+    s.DestFolder = out();
+    ASSERT_EQ(SaveConfig(cfg(), s), 0);
+    form.Core.DecimalSeparator = '.';
+    form.FormCreate(ProgramFolder(TProgramId::KelTransit, dir.path()));
+    form.show();
+
+    QStringList files;
+    const char* starts[] = {"start=2024-03-05T08:30:00", "start=2024-03-05T09:30:00", "start=2024-03-05T10:30:00"};
+    for (int i = 0; i < 3; ++i) {
+        synth::VcdDescription d = synth::DefaultVcdDescription();
+        ASSERT_EQ(synth::ApplyVcdItem(d, starts[i]), "");
+        const std::string path = (dir.path() / "in" / ("m" + std::to_string(i) + ".vcd")).string();
+        test::writeBytes(path, synth::SynthesizeVcd(d));
+        files << QString::fromStdString(path);
+    }
+    QString seenTitle, seenFilter;
+    form.ChooseFiles = [&](const QString& title, const QString& filter, const QString&) {
+        seenTitle = title;
+        seenFilter = filter;
+        return files;
+    };
+    form.File1->actions()[0]->trigger();
+
+    EXPECT_EQ(seenTitle, "Select Files");
+    EXPECT_TRUE(seenFilter.contains("*.vcd"));
+    for (const char* name : {"240305_083000.txt", "240305_093000.txt", "240305_103000.txt"}) {
+        SCOPED_TRACE(name);
+        const std::string text = test::readWholeFile(out() + name);
+        EXPECT_NE(text.find("XYZ-1\t0.560\t24:00\t 6:22\tY\r\n"), std::string::npos);
+    }
+    const QStringList lines = memoLines();
+    EXPECT_TRUE(lines.contains(files[0] + "      ->  " + QString::fromStdString(out()) + "240305_083000.txt"));
+    EXPECT_TRUE(lines.contains("05.03.24 08:30.00")); // summaries are echoed from the menu
+    // The new source folder is remembered.
+    TConvSettings saved;
+    ASSERT_EQ(LoadConfig(cfg(), saved), 0);
+    EXPECT_EQ(saved.SourceFolder, (dir.path() / "in").string());
+
+    // Cancelling the dialog does nothing; the stubs say what is missing.
+    const int before = form.Memo1->blockCount();
+    form.ChooseFiles = [](const QString&, const QString&, const QString&) { return QStringList(); };
+    form.Oeffnen1->trigger();
+    EXPECT_EQ(form.Memo1->blockCount(), before);
+    form.ExportDiadem->trigger();
+    EXPECT_TRUE(memoLines().contains("Export Diadem: not available yet"));
+}
+
+TEST_F(KelTransitTest, ExitClosesTheWindow)
+{
+    form.FormCreate(ProgramFolder(TProgramId::KelTransit, dir.path()));
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.Beenden1->trigger();
+    EXPECT_FALSE(form.isVisible());
+}
+
+} // namespace

@@ -1,0 +1,462 @@
+#include "MainWinFixture.h"
+
+#include "tddata/LanguModul.h"
+#include "tddata/TdIniFile.h"
+#include "tdui/MainForm.h"
+#include "tdui/StartUp.h"
+#include "tdwidgets/ProgressForm.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+
+namespace {
+
+using mainwin_test::BoxRecorder;
+using mainwin_test::TempProgramFolder;
+namespace fs = std::filesystem;
+
+// Text numbers of every captioned menu item of the main window, from the
+// documented menu table (the A(8) menu and the language names excluded).
+const std::set<int> kMenuTextNumbers = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
+                                        15, 16, 17, 18, 19, 20, 21, 22, 30, 31, 32, 33, 34, 35,
+                                        36, 40, 50, 60, 61, 62, 63, 64, 65, 66, 67, 70, 71, 72};
+
+// Items that keep a fixed caption whatever the language.
+const QSet<QString> kFixedCaptions = {"Abfrage ...",
+                                      "Reorganisation ...",
+                                      "Diagrammvorgaben laden",
+                                      "Diagrammvorgaben speichern",
+                                      "Diagrammvorgaben speichern unter ...",
+                                      "A(8)-Norm",
+                                      "DE-VibArbSchV",
+                                      "AT-VOLV",
+                                      "EN 2002-44EG a_w",
+                                      "EN 2002-44EG VDV",
+                                      "SE-AFS 2005:15"};
+
+void collectActions(const QList<QAction*>& actions, std::vector<QAction*>& out)
+{
+    for (QAction* a : actions) {
+        if (a->isSeparator())
+            continue;
+        out.push_back(a);
+        if (a->menu() != nullptr)
+            collectActions(a->menu()->actions(), out);
+    }
+}
+
+class MainWin : public TempProgramFolder {
+protected:
+    void start(const kel::TStartUpOptions& options = {})
+    {
+        texts.LoadBuiltin();
+        startUp = std::make_unique<kel::TTremodaStartUp>(kel::ProgramFolder(kel::TProgramId::KelTremoda, dir),
+                                                         texts, options);
+        form = kel::MainForm;
+        form->MessageBoxAsk = boxes.ask();
+        form->Beep = [this] { ++beeps; };
+    }
+    void TearDown() override
+    {
+        startUp.reset();
+        TempProgramFolder::TearDown();
+    }
+
+    std::vector<QAction*> allMenuItems() const
+    {
+        std::vector<QAction*> items;
+        collectActions(form->menuBar()->actions(), items);
+        return items;
+    }
+
+    kel::TLangTable texts;
+    std::unique_ptr<kel::TTremodaStartUp> startUp;
+    kel::TMainForm* form = nullptr;
+    BoxRecorder boxes;
+    int beeps = 0;
+};
+
+TEST_F(MainWin, StartUpCreatesTheObjectsInOrderIntoTheirGlobals)
+{
+    start({.DiagnosticMode = true});
+    const auto full = kel::TTremodaStartUp::FullOrder();
+    ASSERT_EQ(full.size(), 38u);
+    const std::vector<std::string>& created = startUp->CreationOrder();
+    ASSERT_GE(created.size(), 3u);
+    EXPECT_EQ(created[0], "TTdIniFile");
+    EXPECT_EQ(created[1], "TLanguModul");
+    EXPECT_EQ(created[2], "TMainForm");
+    // Whatever exists so far comes in the documented order.
+    size_t pos = 0;
+    for (const std::string& name : created) {
+        while (pos < full.size() && name != full[pos])
+            ++pos;
+        EXPECT_LT(pos, full.size()) << name << " out of order";
+    }
+    EXPECT_NE(kel::TdIniFile, nullptr);
+    EXPECT_NE(kel::LanguModul, nullptr);
+    EXPECT_NE(kel::Utility, nullptr);
+    EXPECT_NE(kel::StartForm, nullptr);
+    EXPECT_NE(kel::TestForm, nullptr);
+    EXPECT_FALSE(kel::StartForm->isVisible());
+    EXPECT_EQ(kel::TestForm->windowTitle(), QString::fromUtf8("Nur für Erprobung"));
+
+    // The progress window, created after the main window, takes its
+    // diagnostic mode from it and then shows its step counter.
+    ASSERT_NE(kel::ProgressForm, nullptr);
+    kel::ProgressForm->StartProgress(1, 1);
+    kel::ProgressForm->StepCalc();
+    EXPECT_FALSE(kel::ProgressForm->state().InfoLine2.empty());
+    kel::ProgressForm->HideProgress();
+
+    startUp.reset();
+    EXPECT_EQ(kel::MainForm, nullptr);
+    EXPECT_EQ(kel::TdIniFile, nullptr);
+    EXPECT_EQ(kel::ProgressForm, nullptr);
+}
+
+TEST_F(MainWin, FirstStartWritesBackTheDefaultsItRead)
+{
+    start();
+    const std::string ini = readIni();
+    EXPECT_NE(ini.find("Language=en"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("LogFile=0"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("A8Norm=2"), std::string::npos) << ini;
+    EXPECT_FALSE(form->LogEnabled);
+    EXPECT_EQ(form->ProgramFolder, folderText);
+}
+
+TEST_F(MainWin, CaptionPanelsAndMenuCaptionsComeFromTheTextTable)
+{
+    // A language whose texts are "T<number>", so every caption shows where it
+    // came from.
+    std::map<int, std::string> marked;
+    for (int n = 1; n <= 72; ++n)
+        marked[n] = "T" + std::to_string(n);
+    marked[100] = "T100";
+    writeLanguageFile("en", marked);
+    writeIni("[Global]\r\nLanguage=en\r\nLogFile=1\r\n");
+    start();
+
+    EXPECT_EQ(form->windowTitle(), "KelTremoda   V1.4.7.7    ");
+    EXPECT_TRUE(form->LogEnabled);
+    EXPECT_EQ(form->LanguageIndex, 3);
+
+    std::set<int> seen;
+    for (QAction* item : allMenuItems()) {
+        const QString caption = item->text();
+        if (caption.startsWith('T')) {
+            bool ok = false;
+            const int number = caption.mid(1).toInt(&ok);
+            ASSERT_TRUE(ok) << caption.toStdString();
+            EXPECT_TRUE(seen.insert(number).second) << "twice: " << number;
+        } else if (caption.isEmpty()) {
+            ADD_FAILURE() << "item without caption: " << item->objectName().toStdString();
+        } else if (!kFixedCaptions.contains(caption) &&
+                   !std::any_of(form->LanguageItems.begin(), form->LanguageItems.end(),
+                                [item](QAction* l) { return l == item; })) {
+            ADD_FAILURE() << "caption not from the table: " << caption.toStdString();
+        }
+    }
+    EXPECT_EQ(seen, kMenuTextNumbers);
+    // Every captioned item is registered with its number.
+    for (const auto& t : form->MenuTexts())
+        EXPECT_EQ(t.Action->text().toStdString(), "T" + std::to_string(t.Number));
+
+    const int widths[3] = {400, 350, 50};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(form->StatusPanels[i]->minimumWidth(), widths[i]);
+        EXPECT_EQ(form->StatusPanels[i]->alignment(), Qt::AlignCenter);
+    }
+    form->ShowProjectPanel(true, false, "");
+    EXPECT_EQ(form->StatusPanels[0]->text(), "    T100");
+}
+
+TEST_F(MainWin, EvaluationMenusAndUnbuiltCommandsStartDisabled)
+{
+    start();
+    EXPECT_FALSE(form->Auswerten1->menuAction()->isEnabled());
+    EXPECT_FALSE(form->Cursorgrafik1->menuAction()->isEnabled());
+
+    // Even a block that every enable rule accepts leaves commands disabled
+    // whose windows are not there.
+    form->MenuFacts = [] {
+        return kel::TMenuFacts{.FileCount = 2, .ExposureMinutesPresent = true, .FilesSummed = 2,
+                               .DiagramKind = 0, .CharValuesValid = true};
+    };
+    for (QMenu* menu : {form->Datei1, form->Datenblock1, form->Export1, form->Info1})
+        emit menu->aboutToShow();
+    for (const char* name :
+         {"AcDateiProjektNeu", "DatenblockNewItem", "DatenblockbearbeitenItem", "MessdatenbearbeitenItem",
+          "Messdatenauswerten1", "AcDrucken", "DatenExportItem", "AcExportGraphic", "KennValExportItem",
+          "AcShowChartMeas", "AcShowListKennVal", "AcShowStatistik", "AcEinstellBewert", "AcEinstellDiagram",
+          "AcEinstellProjVorgabSelect", "InfoAktMeasData"}) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(form->Item(name), nullptr);
+        EXPECT_FALSE(form->ItemBuilt(name));
+        EXPECT_FALSE(form->Item(name)->isEnabled());
+    }
+    EXPECT_TRUE(form->Item("FileExit")->isEnabled());
+    EXPECT_FALSE(form->Item("DatenblockspeichernItem")->isVisible());
+    EXPECT_FALSE(form->Item("DatenblockspeichernunterItem")->isVisible());
+    EXPECT_FALSE(form->Messarchiv1->menuAction()->isVisible());
+}
+
+TEST(MenuRules, EnableRulesOfTheDataBlockItems)
+{
+    // From the menu table: editing a block needs loaded files from a block
+    // description; mask editor, printing and block information need summed
+    // files; the data export a time chart (kind 0 or 1) as well.
+    struct Case {
+        const char* name;
+        kel::TMenuFacts facts;
+        bool editBlock, summed, exportData, exportValues;
+    };
+    const Case cases[] = {
+        {"nothing loaded", {}, false, false, false, false},
+        {"single file shown as rms", {1, false, 1, 1, true}, false, true, true, true},
+        {"block shown as spectrum", {3, true, 2, 2, false}, true, true, false, false},
+        {"block with no active file", {3, true, 0, 0, false}, true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(kel::TMenuRules::EditBlock(c.facts), c.editBlock);
+        EXPECT_EQ(kel::TMenuRules::HasSummedFiles(c.facts), c.summed);
+        EXPECT_EQ(kel::TMenuRules::ExportData(c.facts), c.exportData);
+        EXPECT_EQ(kel::TMenuRules::ExportCharValues(c.facts), c.exportValues);
+    }
+}
+
+TEST_F(MainWin, A8RegulationChecksTheItemOfTheSetting)
+{
+    struct Case {
+        const char* ini;
+        int checked;
+    };
+    // The setting outside 0..4 reads as regulation 2.
+    const Case cases[] = {{"", 2}, {"A8Norm=7", 2}, {"A8Norm=-1", 2}, {"A8Norm=0", 0}, {"A8Norm=4", 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini);
+        writeIni(std::string("[Enviroment]\r\n") + c.ini + "\r\n");
+        start();
+        EXPECT_EQ(form->A8Norm1->title(), "A(8)-Norm");
+        ASSERT_EQ(form->A8NormItems.size(), 5u);
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(form->A8NormItems[i]->isChecked(), i == c.checked) << i;
+            EXPECT_TRUE(form->A8NormItems[i]->isEnabled());
+        }
+        EXPECT_EQ(form->A8NormIndex(), c.checked);
+        startUp.reset();
+    }
+}
+
+TEST_F(MainWin, ChoosingAnotherRegulationStoresItAndRecomputes)
+{
+    writeIni("[Enviroment]\r\nA8Norm=7\r\n");
+    start();
+    EXPECT_EQ(form->A8NormItems[2]->text(), "EN 2002-44EG a_w");
+    int recomputed = 0;
+    form->RecalcExposure = [&] { ++recomputed; };
+
+    form->A8NormItems[2]->trigger(); // the checked one again: nothing
+    EXPECT_EQ(recomputed, 0);
+
+    form->A8NormItems[4]->trigger();
+    EXPECT_EQ(form->A8NormIndex(), 4);
+    EXPECT_TRUE(form->A8NormItems[4]->isChecked());
+    EXPECT_FALSE(form->A8NormItems[2]->isChecked());
+    EXPECT_EQ(recomputed, 1);
+    EXPECT_EQ(kel::TdIniFile->GetA8Norm(), 4);
+
+    form->A8NormItems[4]->trigger();
+    EXPECT_EQ(recomputed, 1);
+}
+
+TEST_F(MainWin, LanguageMenuOffersOnlyLanguagesWithAFile)
+{
+    struct Case {
+        const char* setting;
+        int chosen; // LanguageIndex
+    };
+    // Built-in list: 2 "de" (built in), 3 "en", 4 "fr", 6 "it".
+    const Case cases[] = {{"en", 3}, {"fr", 4}, {"it", 2}, {"DE", 2}, {"de", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        writeLanguageFile("en", {{1, "File"}});
+        writeLanguageFile("fr", {{1, "Fichier"}});
+        writeIni(std::string("[Global]\r\nLanguage=") + c.setting + "\r\n");
+        start();
+        ASSERT_EQ(form->LanguageItems.size(), 12u);
+        for (int i = 1; i <= 12; ++i) {
+            QAction* item = form->LanguageItems[i - 1];
+            const bool offered = i == 2 || i == 3 || i == 4;
+            EXPECT_EQ(item->isVisible(), offered) << i;
+            EXPECT_EQ(item->isEnabled(), offered) << i;
+            EXPECT_EQ(item->isChecked(), i == c.chosen) << i;
+            EXPECT_EQ(item->text().toStdString(), texts.text(2000 + i));
+        }
+        EXPECT_EQ(form->LanguageIndex, c.chosen);
+        startUp.reset();
+    }
+}
+
+TEST_F(MainWin, ChoosingALanguageStoresItAndAsksForARestart)
+{
+    writeLanguageFile("en", {{1, "File"}});
+    writeLanguageFile("fr", {{1, "Fichier"}});
+    writeIni("[Global]\r\nLanguage=en\r\n");
+    start();
+    EXPECT_EQ(form->Datei1->title(), "File");
+
+    // The current language again: texts reloaded, no message.
+    texts.setText(1, "changed");
+    form->LanguageItems[2]->trigger();
+    EXPECT_EQ(texts.text(1), "File");
+    EXPECT_TRUE(boxes.boxes.empty());
+
+    form->LanguageItems[3]->trigger();
+    EXPECT_EQ(texts.text(1), "Fichier");
+    EXPECT_EQ(form->LanguageIndex, 4);
+    EXPECT_TRUE(form->LanguageItems[3]->isChecked());
+    EXPECT_NE(readIni().find("Language=fr"), std::string::npos);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::Information);
+    EXPECT_EQ(boxes.boxes[0].text,
+              QString::fromUtf8("Programm bitte beenden, die gewünschte Sprache wird bei Neustart eingestellt."));
+    // Captions already shown keep their language until the next start.
+    EXPECT_EQ(form->Datei1->title(), "File");
+}
+
+TEST_F(MainWin, HelpNeedsItsFileInTheProgramFolder)
+{
+    struct Case {
+        const char* name;
+        bool mainHelp;              // "Tremoda_Help.html" present
+        std::vector<std::string> languageHelp; // codes with a help file
+        const char* language;
+        bool enabled;
+        const char* helpFile; // relative to the program folder
+    };
+    const Case cases[] = {
+        {"no main help file", false, {"de", "en"}, "en", false, "help/en/help_en.html"},
+        {"help of the language", true, {"de", "en"}, "en", true, "help/en/help_en.html"},
+        {"falls back to German", true, {"de"}, "en", true, "help/de/help_de.html"},
+        {"German even when missing", true, {}, "en", true, "help/de/help_de.html"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+        fs::create_directories(dir);
+        writeLanguageFile("en", {{1, "File"}});
+        if (c.mainHelp)
+            writeFile("Tremoda_Help.html", "<html></html>");
+        for (const std::string& code : c.languageHelp)
+            writeFile("help/" + code + "/help_" + code + ".html", "<html></html>");
+        writeIni(std::string("[Global]\r\nLanguage=") + c.language + "\r\n");
+        start();
+        EXPECT_EQ(form->Item("Hilfe1")->isEnabled(), c.enabled);
+        EXPECT_EQ(form->HelpFile, folderText + c.helpFile);
+        startUp.reset();
+    }
+}
+
+TEST_F(MainWin, HelpThatCannotBeOpenedBeepsAndTellsTheFile)
+{
+    writeFile("Tremoda_Help.html", "<html></html>");
+    start();
+    std::vector<std::string> opened;
+    form->OpenDocument = [&](const std::string& file) {
+        opened.push_back(file);
+        return false;
+    };
+    form->Item("Hilfe1")->trigger();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], folderText + "help/de/help_de.html");
+    EXPECT_EQ(beeps, 1);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(boxes.boxes[0].buttons, QMessageBox::Ok);
+    EXPECT_EQ(boxes.boxes[0].text.toStdString(), "Fehler bei Zugriff auf Hilfedatei: \n" + opened[0]);
+
+    form->OpenDocument = [](const std::string&) { return true; };
+    form->InfoHelpClick();
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+}
+
+TEST_F(MainWin, CommandsWithoutMeasurementData)
+{
+    start();
+    form->InfoAktMeasDataClick();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "Keine Messdaten geladen!");
+    EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::Information);
+    form->AcCursorGraphExecute();
+    EXPECT_EQ(beeps, 1);
+}
+
+TEST_F(MainWin, ClosingEmptiesAndRemovesTheCacheFolder)
+{
+    start();
+    std::vector<bool> calls;
+    form->ClearWorkDir = [&](bool removeDir) {
+        calls.push_back(removeDir);
+        return 0;
+    };
+    form->show();
+    form->Item("FileExit")->trigger(); // "Beenden"
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(calls, std::vector<bool>{true});
+}
+
+TEST_F(MainWin, StatusPanels)
+{
+    start();
+    struct ProjectCase {
+        bool valid, modified;
+        const char* name;
+        const char* shown;
+    };
+    const ProjectCase projects[] = {
+        {true, false, "/p/Halle.spj", "    /p/Halle.spj"},
+        {true, true, "/p/Halle.spj", "(#) /p/Halle.spj"},
+        {true, true, "", "(#) (neu)"},
+        {false, true, "/p/Halle.spj", ""},
+    };
+    for (const ProjectCase& c : projects) {
+        SCOPED_TRACE(c.shown);
+        form->ShowProjectPanel(c.valid, c.modified, c.name);
+        EXPECT_EQ(form->StatusPanels[0]->text().toStdString(), c.shown);
+    }
+
+    kel::TMultiFileDataStru block;
+    block.Folder = "/daten/";
+    block.SetName = "Halle.mfl";
+    form->ShowBlockPanel(block);
+    EXPECT_EQ(form->StatusPanels[1]->text(), "/daten/Halle.mfl");
+    // A path wider than the panel keeps its start and the block's name.
+    block.Folder = "/" + std::string(300, 'x') + "/";
+    form->ShowBlockPanel(block);
+    const QString shown = form->StatusPanels[1]->text();
+    EXPECT_TRUE(shown.startsWith("/x"));
+    EXPECT_TRUE(shown.endsWith("Halle.mfl"));
+    EXPECT_TRUE(shown.contains(QChar(0x2026)));
+    form->ClearBlockPanel();
+    EXPECT_TRUE(form->StatusPanels[1]->text().isEmpty());
+
+    form->SetStatusText("Bereit");
+    EXPECT_EQ(form->StatusPanels[2]->text(), "Bereit");
+    form->SetStatusText("");
+    EXPECT_TRUE(form->StatusPanels[2]->text().isEmpty());
+}
+
+} // namespace
