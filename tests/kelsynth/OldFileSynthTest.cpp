@@ -5,10 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -92,24 +89,16 @@ TEST(OldFileSynth, ChainFilesNameTheirSuccessors)
     EXPECT_EQ(le(chain[2].bytes, 14, 4) - le(chain[0].bytes, 14, 4), 4u);
 }
 
-TEST(OldFileSynth, CommandLineWritesAChain)
+TEST(OldFileSynth, DescriptionTextMixesBothKindsOfKeys)
 {
-    EXPECT_TRUE(WantsOldFile(2, std::array<char*, 2>{nullptr, const_cast<char*>("out=/x/a.HHD")}.data()));
-    EXPECT_TRUE(WantsOldFile(3, std::array<char*, 3>{nullptr, const_cast<char*>("out=/x/a.dat"),
-                                                      const_cast<char*>("type=hhd")}.data()));
-    EXPECT_FALSE(WantsOldFile(2, std::array<char*, 2>{nullptr, const_cast<char*>("out=/x/a.vmd")}.data()));
-
-    const auto dir = std::filesystem::temp_directory_path() / ("kel_oldsynth_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    std::string out = "out=" + (dir / "REC.HHD").string();
-    std::array<char*, 4> argv{const_cast<char*>("kelsynth"), out.data(), const_cast<char*>("chain=3"),
-                              const_cast<char*>("samples=5")};
-    EXPECT_EQ(OldFileMain(4, argv.data()), 0);
-    for (const char* name : {"REC.HHD", "REC.001", "REC.002"})
-        EXPECT_EQ(std::filesystem::file_size(dir / name), 400u + 5 * 3 * 2) << name;
-    std::array<char*, 3> bad{const_cast<char*>("kelsynth"), out.data(), const_cast<char*>("chain=0")};
-    EXPECT_EQ(OldFileMain(3, bad.data()), 2);
-    std::filesystem::remove_all(dir);
+    OldFileDescription d = DefaultOldDescription();
+    EXPECT_EQ(ApplyOldText(d, "# chain of two\nchain=2\n  samples=7  \r\nnext=END.001\nlabels=a,b,c\n"), "");
+    EXPECT_EQ(d.chainFiles, 2);
+    EXPECT_EQ(d.base.samples, 7);
+    EXPECT_EQ(d.nextName, "END.001");
+    EXPECT_EQ(d.labels, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_NE(ApplyOldText(d, "chain=0\n"), "");
+    EXPECT_NE(ApplyOldText(d, "nonsense=1\n"), "");
 }
 
 } // namespace
