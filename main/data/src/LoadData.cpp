@@ -38,9 +38,12 @@ std::string lowerExtension(const std::string& fileName)
     return ext;
 }
 
+// A name without a folder stays relative to the working folder: its folder
+// is empty, never the file-system root.
 std::string folderOf(const std::string& fileName)
 {
-    return TUtility::AddTrailingBackslash(fs::path(fileName).parent_path().string());
+    const std::string parent = fs::path(fileName).parent_path().string();
+    return parent.empty() ? std::string() : TUtility::AddTrailingBackslash(parent);
 }
 
 std::string nameOf(const std::string& fileName)

@@ -76,7 +76,8 @@ public:
     // mask file. Sets FileCount, FilesSummed, TotalDuration (the sum of the
     // files' Duration), AnyNoise, CurrentFile 0, Folder (the folder of
     // fileName with "/"), SetName (the name of fileName) and MinutesEntered
-    // false. A first file that does not exist gives an empty block and 0.
+    // false. A name without a folder has the empty folder (the working
+    // folder). A first file that does not exist gives an empty block and 0.
     // Result 0, or:
     //   a header code of ReadFileHeader: the block holds the files before;
     //   -5  a continuation name that is not a bare name, or one that names a
