@@ -9,37 +9,40 @@
 
 namespace kel {
 
-namespace {
+TDataCoreLoadServices::TDataCoreLoadServices(const TLangTable& texts, TMainServices* mainServices)
+    : texts_(texts), mainServices_(mainServices)
+{
+}
 
-class TDataCoreLoadServices final : public TLoadServices {
-public:
-    TDataCoreLoadServices(const TLangTable& texts, TMainServices* mainServices)
-        : texts_(texts), mainServices_(mainServices)
-    {
-    }
+void TDataCoreLoadServices::InitChanInfoList(TChanInfoList& list)
+{
+    TDataModul::InitChanInfoList(list);
+}
 
-    void InitChanInfoList(TChanInfoList& list) override { TDataModul::InitChanInfoList(list); }
-    void InitMultiFileData(TMultiFileDataStru& block) override { TDataModul::InitMultiFileData(block); }
-    std::string GetMaskFileName(const std::string& measFileName) override
-    {
-        return kel::GetMaskFileName(measFileName);
-    }
-    int LoadMaskFile(const std::string& maskFileName, TMeasFileInfo& info) override
-    {
-        return kel::LoadMaskFile(maskFileName, info, texts_, mainServices_);
-    }
-    uint8_t ChannelAxisMask(const TMeasFileInfo& info) override { return kel::ChannelAxisMask(info); }
-    void ShowErrorMsg(const std::string& text, int code, const std::string& detail) override
-    {
-        TUtility(texts_, mainServices_).ShowErrorMsg(text, code, detail);
-    }
+void TDataCoreLoadServices::InitMultiFileData(TMultiFileDataStru& block)
+{
+    TDataModul::InitMultiFileData(block);
+}
 
-private:
-    const TLangTable& texts_;
-    TMainServices* mainServices_;
-};
+std::string TDataCoreLoadServices::GetMaskFileName(const std::string& measFileName)
+{
+    return kel::GetMaskFileName(measFileName);
+}
 
-} // namespace
+int TDataCoreLoadServices::LoadMaskFile(const std::string& maskFileName, TMeasFileInfo& info)
+{
+    return kel::LoadMaskFile(maskFileName, info, texts_, mainServices_);
+}
+
+uint8_t TDataCoreLoadServices::ChannelAxisMask(const TMeasFileInfo& info)
+{
+    return kel::ChannelAxisMask(info);
+}
+
+void TDataCoreLoadServices::ShowErrorMsg(const std::string& text, int code, const std::string& detail)
+{
+    TUtility(texts_, mainServices_).ShowErrorMsg(text, code, detail);
+}
 
 int TDataModul::ReadFileHeader(const std::string& fileName, TMeasFileInfo& info, std::string& nextFileName)
 {
