@@ -7,10 +7,9 @@
 //  "failedFile": <file a chain failure concerns, on failure>,
 //  "messages": [<texts of the error boxes shown>],
 //  "block": {FileCount, FilesSummed, Folder, SetName, TotalDuration,
-//            AnyNoise, "Files": [per file: name, counts, kind, chain flags,
-//            masks, start time]}}
+//            AnyNoise, "Files": [per file the record as info prints it]}}
 #include "Commands.h"
-#include "IsoTime.h"
+#include "FileInfoJson.h"
 #include "Json.h"
 
 #include "tddata/LoadData.h"
@@ -33,28 +32,8 @@ void block(JsonWriter& w, const TMultiFileDataStru& s)
     w.key("TotalDuration").number(s.TotalDuration);
     w.key("AnyNoise").boolean(s.AnyNoise);
     w.key("Files").beginArray();
-    for (int i = 0; i < s.FileCount && i < TMultiFileDataStru::FileCapacity; ++i) {
-        const TMeasFileInfo& f = s.Files[static_cast<std::size_t>(i)];
-        w.beginObject();
-        w.key("FileName").string(f.FileName);
-        w.key("ChannelCount").integer(f.ChannelCount);
-        w.key("SampleCount").integer(f.SampleCount);
-        w.key("SampleInterval").number(f.SampleInterval);
-        w.key("Duration").number(f.Duration);
-        w.key("MeasKind").integer(f.MeasKind);
-        w.key("StartTime");
-        if (const auto text = isoLocalTime(f.StartTime))
-            w.string(*text);
-        else
-            w.null();
-        w.key("HeaderCrc").integer(f.HeaderCrc);
-        w.key("ChainStart").boolean(f.ChainStart);
-        w.key("ChainNext").boolean(f.ChainNext);
-        w.key("RawInFile").boolean(f.RawInFile);
-        w.key("MaskOn").boolean(f.MaskOn);
-        w.key("MaskCount").integer(f.MaskCount);
-        w.endObject();
-    }
+    for (int i = 0; i < s.FileCount && i < TMultiFileDataStru::FileCapacity; ++i)
+        writeMeasFileInfo(w, s.Files[static_cast<std::size_t>(i)]);
     w.endArray();
     w.endObject();
 }
