@@ -29,6 +29,7 @@
 
 namespace kel {
 
+class TMainServices;
 class TTdIniFile;
 
 // Notifications of a take-over, in this order: first the traces of the
@@ -85,6 +86,19 @@ public:
     void TakeOverDataBlock(const TMultiFileDataStru& s);
     // 0 <= index < FileCount: becomes the current file (true); else false.
     bool SetCurrentFile(int32_t index);
+
+    // Loading (LoadData.h, OldFileHeader.h). ReadFileHeader reads one file's
+    // header into info and gives the sample count or a negative result code;
+    // LoadFileChain loads a file with its continuation files and mask files
+    // into s; LoadFileList combines several files or chains of one folder.
+    // Their error boxes (and those of the mask files) go to the services set
+    // with SetMainServices; without any they are not shown.
+    int ReadFileHeader(const std::string& fileName, TMeasFileInfo& info, std::string& nextFileName);
+    static TDateTime UnixToDateTime(uint32_t seconds);
+    int LoadFileChain(const std::string& fileName, TMultiFileDataStru& s, std::string* failedFile = nullptr);
+    int LoadFileList(const std::vector<std::string>& list, TMultiFileDataStru& s, std::string& msg);
+    // Not owned; must outlive the module or be reset.
+    void SetMainServices(TMainServices* services) { mainServices_ = services; }
 
     uint8_t GetMeasMode();
     void SetMeasMode(uint8_t mode);
@@ -159,6 +173,7 @@ private:
     const TTdIniFile& settings_;
     const TLangTable& texts_;
     std::vector<TDataModulObserver*> observers_;
+    TMainServices* mainServices_ = nullptr;
 };
 
 } // namespace kel
