@@ -1,6 +1,6 @@
 #include "tddata/ConfigData.h"
 
-#include "FileBytes.h"
+#include "support/FileBytes.h"
 #include "instrument/Encoding.h"
 #include "support/AtomicFile.h"
 #include "support/ErrorCode.h"
