@@ -344,6 +344,43 @@ TEST_F(RWBufTest, ReadBlockReadsWhatRemains) {
     EXPECT_FALSE(f.IsOpen());
 }
 
+TEST_F(RWBufTest, DamagedFilesReadSafely) {
+    TRWBuf buf = makeBuf();
+    ASSERT_EQ(buf.SetSource(block_), errOk);
+    const TDoubleArray values = {1.0, 2.0, 3.0, 4.0};
+    const fs::path file = workDir() / "M001vmd10099_99_9_1_0.hhc";
+    struct Case {
+        const char* what;
+        std::uintmax_t size;
+        int read, open;
+        TDoubleArray values; // what a successful read gives (the rest keeps -1)
+    };
+    const Case cases[] = {
+        {"complete", BufHeaderSize + 32, errOk, errOk, {1, 2, 3, 4}},
+        {"values cut", BufHeaderSize + 20, errOk, errOk, {1, 2, -1, -1}},
+        {"header only", BufHeaderSize, errOk, errOk, {-1, -1, -1, -1}},
+        {"header cut", BufHeaderSize - 1, errFileRead, errFileRead, {}},
+        {"empty", 0, errFileRead, errFileRead, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(buf.WriteBufFile(bkSignal, 1, 0, nullptr, nullptr, nullptr, values, 4, 0), errOk);
+        fs::resize_file(file, c.size);
+        TDoubleArray v(4, -1.0);
+        EXPECT_EQ(buf.ReadBufFile(bkSignal, 1, 0, nullptr, nullptr, nullptr, v, 4, 0), c.read);
+        if (c.read == errOk) {
+            EXPECT_EQ(v, c.values);
+        }
+        TBufFile f;
+        EXPECT_EQ(buf.OpenBufFile(bkSignal, 1, f, 0, nullptr, nullptr, 4, 0), c.open);
+        if (c.open == errOk) {
+            int32_t count = 4;
+            const int got = buf.ReadBlock(v, 0, f, count);
+            EXPECT_EQ(got, c.size >= BufHeaderSize + 8 ? static_cast<int>((c.size - BufHeaderSize) / 8) : errFileRead);
+        }
+    }
+}
+
 TEST_F(RWBufTest, TooLittleFreeSpaceWritesNothing) {
     TRWBuf buf = makeBuf();
     ASSERT_EQ(buf.SetSource(block_), errOk);

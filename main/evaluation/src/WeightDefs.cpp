@@ -3,6 +3,7 @@
 #include "instrument/Encoding.h"
 #include "support/AtomicFile.h"
 #include "support/ErrorCode.h"
+#include "support/FileBytes.h"
 #include "tddata/ByteFields.h"
 #include "tddata/MainServices.h"
 #include "tddata/TdIniFile.h"
@@ -10,10 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
-#include <iterator>
-#include <optional>
 #include <system_error>
 
 namespace kel {
@@ -127,21 +125,6 @@ int normForInstrumentStandard(int s)
     case 102:
     case 103: return s;
     default: return -1;
-    }
-}
-
-std::optional<std::vector<uint8_t>> readWholeFile(const std::string& fileName)
-{
-    try {
-        std::ifstream in(fileName, std::ios::binary);
-        if (!in)
-            return std::nullopt;
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in.bad())
-            return std::nullopt;
-        return bytes;
-    } catch (...) {
-        return std::nullopt;
     }
 }
 
@@ -359,7 +342,7 @@ int TConfWeightForm::LoadUserFile(TBewertDataList& list, int& n, const std::stri
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::path(fileName), ec))
         return errFileMissing;
-    const auto bytes = readWholeFile(fileName);
+    const auto bytes = readFileBytes(fileName);
     const int result = bytes ? readUserFile(*bytes, list, n) : errGeneral;
     if (result == errOk)
         return errOk;

@@ -35,6 +35,7 @@
 //
 // Result codes (kel::TErrorCode): errOk; errGeneral (-1) empty name (no cache
 // folder), header mismatch (recompute), invalid argument; errFileRead (-2);
+// errFileStructure (-4) no current file (SetSource);
 // errFileWrite (-3) nothing written; errNoMemory (-7) too little free disk
 // space; errFileMissing (-9); errDiskFull (-11) only part written;
 // errNoCacheFolder (-16).
