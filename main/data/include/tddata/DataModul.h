@@ -169,6 +169,23 @@ public:
     void GetWeightingXYZText(std::string& text) const;
     void GetMaskIDText(std::string& text) const;
 
+    // Time bookkeeping, exposure and masks (TimeBook.h). CalcFileTimes,
+    // DistributeExposure, SpreadChainExposure and CalcMaskID work on the
+    // block or record passed; the others on CurData and its current file.
+    static void CalcFileTimes(TMultiFileDataStru& s);
+    static void DistributeExposure(TMultiFileDataStru& s);
+    static void SpreadChainExposure(int32_t first, int32_t last, TMultiFileDataStru& s);
+    void GetTimeRange(double& t0, double& t1) const;
+    bool LocateTime(bool upward, int32_t& globalIndex, double t, int32_t& inFileIndex, int32_t& fileIndex) const;
+    int32_t FileSampleRange(int32_t fileIndex, int32_t& first, double t0, double t1, int32_t& last) const;
+    int32_t CountSamplesInRange(int32_t& inFile0, int32_t& inFile1, double t0, double t1, int32_t& file0,
+                                int32_t& file1) const;
+    TDateTime RelTimeToDateTime(double t) const;
+    static uint16_t CalcMaskID(const TMeasFileInfo& info);
+    uint16_t GetMaskID() const;
+    // values: a channel's samples from sample 0 of the current file.
+    int InterpolateMaskedIntervals(int row, TDoubleArray& values) const;
+
 private:
     const TTdIniFile& settings_;
     const TLangTable& texts_;
