@@ -21,4 +21,8 @@ int cmdInfo(std::span<const std::string> args, std::ostream& out, std::ostream& 
 // block, evaluated; per-file and summary characteristic values and A(8).
 int cmdEvaluate(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 
+// load FILE: a file with its continuation and mask files as a data block;
+// load --list FILE...: several files or chains of one folder combined.
+int cmdLoad(std::span<const std::string> args, std::ostream& out, std::ostream& err);
+
 } // namespace kel::cli

@@ -1,9 +1,9 @@
 #include "tddata/ConfigData.h"
 
-#include "support/FileBytes.h"
 #include "instrument/Encoding.h"
 #include "support/AtomicFile.h"
 #include "support/ErrorCode.h"
+#include "support/FileBytes.h"
 #include "tddata/ByteFields.h"
 #include "tddata/MainServices.h"
 #include "tddata/TdIniFile.h"

@@ -160,6 +160,8 @@ int TCalc::LoadChannel(TMultiFileDataStru& s, int channel, bool weighted, uint8_
 {
     if (channel < 0 || channel > 5 || s.CurrentFile < 0 || s.CurrentFile >= s.FileCount)
         return errGeneral;
+    if (const int r = rwBuf_.SetSource(s); r != errOk)
+        return r;
     const TMeasFileInfo& file = s.Files[s.CurrentFile];
     const TChanInfoStru& info = file.ChanInfo[channel];
     const int32_t bufferLength = file.BufferLength;

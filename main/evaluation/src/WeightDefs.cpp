@@ -1,8 +1,10 @@
 #include "tdeval/WeightDefs.h"
 
+#include "instrument/CodeTables.h"
 #include "instrument/Encoding.h"
 #include "support/AtomicFile.h"
 #include "support/ErrorCode.h"
+#include "support/FileBytes.h"
 #include "tddata/ByteFields.h"
 #include "tddata/MainServices.h"
 #include "tddata/TdIniFile.h"
@@ -10,10 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
-#include <iterator>
-#include <optional>
 #include <system_error>
 
 namespace kel {
@@ -114,35 +113,8 @@ int classOfMeasKind(int kind)
 // search.
 int normForInstrumentStandard(int s)
 {
-    switch (s) {
-    case 2: return 6;
-    case 5: return 7;
-    case 6: return 5;
-    case 7: return 8;
-    case 8: return 100;
-    case 9: return 9;
-    case 51: return 52;
-    case 100:
-    case 101:
-    case 102:
-    case 103: return s;
-    default: return -1;
-    }
-}
-
-std::optional<std::vector<uint8_t>> readWholeFile(const std::string& fileName)
-{
-    try {
-        std::ifstream in(fileName, std::ios::binary);
-        if (!in)
-            return std::nullopt;
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in.bad())
-            return std::nullopt;
-        return bytes;
-    } catch (...) {
-        return std::nullopt;
-    }
+    const TNormCode norm = TKel710Codes::StandardToNormCode(s);
+    return norm == NormCodeNone || norm == NormCodeUnknown ? -1 : norm;
 }
 
 } // namespace
@@ -359,7 +331,7 @@ int TConfWeightForm::LoadUserFile(TBewertDataList& list, int& n, const std::stri
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::path(fileName), ec))
         return errFileMissing;
-    const auto bytes = readWholeFile(fileName);
+    const auto bytes = readFileBytes(fileName);
     const int result = bytes ? readUserFile(*bytes, list, n) : errGeneral;
     if (result == errOk)
         return errOk;

@@ -76,6 +76,7 @@ public:
     // is in the cache with the asked weighting: the unweighted signal must
     // be there (written by the conversion); the weighted one is formed from
     // it block by block and written. weightingCode is the axis weighting.
+    // Sets the cache's source to the current file of s.
     int LoadChannel(TMultiFileDataStru& s, int channel, bool weighted, uint8_t weightingCode);
 
     // The whole evaluation of one channel of the current file: unweighted
