@@ -1,11 +1,13 @@
 // tremoda-cli evaluate FILE... [--a8 N] [--exposure MINUTES] [--json]
+//                              [--convert-only]
 //
 // Loads the meter files as one data block with the first file's standard
 // and the channels' own weightings, converts them into cache files (in a
 // private temporary folder, removed at the end), evaluates every used
 // channel of every file, sums the block up and prints
 // {"result", "files": [{FileName, ChanInfo: [...]}], "summary": [...], "A8"}.
-// Progress goes to err, one line per step of ten.
+// Progress goes to err, one line per step of ten. --convert-only stops after
+// the conversion into cache files (the baseline of the benchmark).
 #include "Commands.h"
 #include "Json.h"
 
@@ -162,7 +164,7 @@ int loadBlock(const std::vector<std::string>& files, TMultiFileDataStru& block, 
     return errOk;
 }
 
-int evaluateBlock(TMultiFileDataStru& block, TRWBuf& rwBuf, TProgress& progress)
+int evaluateBlock(TMultiFileDataStru& block, TRWBuf& rwBuf, TProgress& progress, bool convertOnly)
 {
     CalcFileTimes(block);
     TNewBuf newBuf(rwBuf, &progress);
@@ -179,6 +181,8 @@ int evaluateBlock(TMultiFileDataStru& block, TRWBuf& rwBuf, TProgress& progress)
             return r;
         if (calc.LoadChannel(block, 0, false, 0) != errOk && (r = newBuf.Convert(block, i)) < 0)
             return r;
+        if (convertOnly)
+            continue;
         for (int c = 0; c < file.ChannelCount; ++c) {
             const TChanInfoStru& info = file.ChanInfo[c];
             if (!info.Active || !info.Used)
@@ -199,6 +203,7 @@ int cmdEvaluate(std::span<const std::string> args, std::ostream& out, std::ostre
     std::vector<std::string> files;
     int a8 = 2;
     double minutes = 0.0;
+    bool convertOnly = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if ((a == "--a8" || a == "--exposure") && i + 1 < args.size()) {
@@ -209,6 +214,8 @@ int cmdEvaluate(std::span<const std::string> args, std::ostream& out, std::ostre
                 return 2;
             }
             (a == "--a8" ? void(a8 = int(v)) : void(minutes = v));
+        } else if (a == "--convert-only") {
+            convertOnly = true;
         } else if (a == "--json") {
         } else if (!a.empty() && a[0] == '-') {
             err << "usage: tremoda-cli evaluate FILE... [--a8 0..4] [--exposure MINUTES]\n";
@@ -235,7 +242,7 @@ int cmdEvaluate(std::span<const std::string> args, std::ostream& out, std::ostre
             {
                 TRWBuf rwBuf(dirTemplate);
                 TStreamProgress progress(err);
-                result = evaluateBlock(*block, rwBuf, progress);
+                result = evaluateBlock(*block, rwBuf, progress, convertOnly);
             }
             std::error_code ec;
             fs::remove_all(dirTemplate, ec);
