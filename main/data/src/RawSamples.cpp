@@ -180,7 +180,8 @@ int TNewBuf::Convert(TMultiFileDataStru& s, int index, TByteSource& source)
     return s.Files[index].IsLongTimeFile ? ConvertLevelFile(s, index, source) : ConvertRawFile(s, index, source);
 }
 
-int TNewBuf::ConvertRawFile(TMultiFileDataStru& s, int index, TByteSource& source)
+int TNewBuf::Prepare(TMultiFileDataStru& s, int index, TByteSource& source, int recordBytes, bool wav,
+                     TConversion& cv)
 {
     if (index < 0 || index >= s.FileCount)
         return errGeneral;
@@ -188,25 +189,35 @@ int TNewBuf::ConvertRawFile(TMultiFileDataStru& s, int index, TByteSource& sourc
     if (file.RawInFile)
         return ReadDirectly;
     s.CurrentFile = index;
-    const int n = file.ChannelCount;
-    if (n < 0 || n > 6)
+    cv.channels = file.ChannelCount;
+    if (cv.channels < 0 || cv.channels > 6)
         return errFileStructure;
-    const int words = n + (file.NoiseChannel ? 1 : 0);
-    if (words < 1)
+    cv.records = cv.channels + (file.NoiseChannel ? 1 : 0);
+    if (cv.records < 1)
         return errFileStructure;
-    file.NoiseWavName = file.NoiseChannel ? rwBuf_.GetWavFileName(file.FileName) : std::string();
-    int r = rwBuf_.SetSource(s);
+    file.NoiseWavName = wav && file.NoiseChannel ? rwBuf_.GetWavFileName(file.FileName) : std::string();
+    const int r = rwBuf_.SetSource(s);
     if (r != errOk)
         return r;
+    cv.bytes = source.Size() - RawDataStart;
+    if (cv.bytes < 0)
+        return errFileStructure;
+    cv.frameBytes = int64_t(recordBytes) * cv.records;
+    cv.frames = FramesInFile(cv.bytes, cv.frameBytes, file.SampleCount);
+    cv.isShort = cv.frames < file.BufferLength;
+    return errOk;
+}
 
-    const int64_t bytes = source.Size() - RawDataStart;
-    if (bytes < 0)
-        return errFileStructure;
-    const int64_t frameBytes = 2 * words;
-    const int64_t frames = FramesInFile(bytes, frameBytes, file.SampleCount);
-    const bool isShort = frames < file.BufferLength;
-    if (frames > INT32_MAX)
-        return errFileStructure;
+int TNewBuf::ConvertRawFile(TMultiFileDataStru& s, int index, TByteSource& source)
+{
+    TConversion cv;
+    int r = Prepare(s, index, source, 2, true, cv);
+    if (r != errOk)
+        return r;
+    TMeasFileInfo& file = s.Files[index];
+    const int n = cv.channels, words = cv.records;
+    const int64_t bytes = cv.bytes, frameBytes = cv.frameBytes, frames = cv.frames;
+    const bool isShort = cv.isShort;
 
     std::vector<TNewBufFileSpec> specs;
     for (int c = 0; c < n; ++c)
@@ -255,29 +266,14 @@ int TNewBuf::ConvertRawFile(TMultiFileDataStru& s, int index, TByteSource& sourc
 
 int TNewBuf::ConvertLevelFile(TMultiFileDataStru& s, int index, TByteSource& source)
 {
-    if (index < 0 || index >= s.FileCount)
-        return errGeneral;
-    TMeasFileInfo& file = s.Files[index];
-    if (file.RawInFile)
-        return ReadDirectly;
-    s.CurrentFile = index;
-    const int n = file.ChannelCount;
-    if (n < 0 || n > 6)
-        return errFileStructure;
-    const int records = n + (file.NoiseChannel ? 1 : 0);
-    if (records < 1)
-        return errFileStructure;
-    file.NoiseWavName.clear();
-    int r = rwBuf_.SetSource(s);
+    TConversion cv;
+    int r = Prepare(s, index, source, LevelRecordSize, false, cv);
     if (r != errOk)
         return r;
-
-    const int64_t bytes = source.Size() - RawDataStart;
-    if (bytes < 0)
-        return errFileStructure;
-    const int64_t frameBytes = int64_t(LevelRecordSize) * records;
-    const int64_t periods = FramesInFile(bytes, frameBytes, file.SampleCount);
-    const bool isShort = periods < file.BufferLength;
+    TMeasFileInfo& file = s.Files[index];
+    const int n = cv.channels, records = cv.records;
+    const int64_t bytes = cv.bytes, frameBytes = cv.frameBytes, periods = cv.frames;
+    const bool isShort = cv.isShort;
 
     std::vector<TNewBufFileSpec> specs;
     for (int c = 0; c < records; ++c)

@@ -105,6 +105,15 @@ public:
     int ConvertLevelFile(TMultiFileDataStru& s, int index, TByteSource& source);
 
 private:
+    struct TConversion {
+        int channels = 0, records = 0;       // without / with the noise channel
+        int64_t bytes = 0, frameBytes = 0, frames = 0;
+        bool isShort = false;                // fewer frames than BufferLength
+    };
+    // The checks and sizes both conversions share; sets the current file,
+    // the noise WAV name (raw files) and the cache source.
+    int Prepare(TMultiFileDataStru& s, int index, TByteSource& source, int recordBytes, bool wav,
+                TConversion& cv);
     bool Cancelled(int64_t blocks);
 
     TRWBuf& rwBuf_;
