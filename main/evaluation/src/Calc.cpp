@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <new>
 
 namespace kel {
@@ -156,6 +157,106 @@ int TCalc::StreamSignal(uint8_t direction, uint8_t weighted, int32_t bufferLengt
     return errOk;
 }
 
+// The weighting of one channel, block by block: the IIR row of the axis'
+// weighting, and for velocity channels (UnitKind 3, sensor code 1) row 10
+// after it; no filter for row 255.
+class TCalc::TChannelWeighting {
+public:
+    int Begin(TCalc& calc, const TMultiFileDataStru& s, const TChanInfoStru& info, uint8_t weightingCode)
+    {
+        const TMeasFileInfo& file = s.Files[s.CurrentFile];
+        const int64_t n = file.SampleCount;
+        if (n < 1 || !(file.SampleInterval > 0.0))
+            return errGeneral;
+        const double rate = 1.0 / file.SampleInterval;
+        const uint8_t row = FilterRowOf(weightingCode, s.MeterWeighted);
+        filtered_ = row != 255;
+        velocity_ = filtered_ && info.UnitKind == 3 && (info.SensorCode & 0xff) == 1;
+        if (!filtered_)
+            return errOk;
+        // The head of the signal, for the filters' pre-run.
+        const int headCount =
+            static_cast<int>(std::min<int64_t>(n, PreRunLength(std::max(row, VelocityRow)) + 1));
+        TDoubleArray head;
+        head.reserve(headCount);
+        int r = calc.StreamSignal(info.Direction, 0, file.BufferLength, headCount, [&](const double* x, int count) {
+            head.insert(head.end(), x, x + count);
+            return errOk;
+        });
+        if (r != errOk || (r = first_.Begin(row, rate, head.data(), headCount, n)) != errOk || !velocity_)
+            return r;
+        // The second pass starts from the first pass's output over the head,
+        // which a separate run of the same filter gives exactly.
+        TWeightingRun headRun;
+        TDoubleArray head2(head.size());
+        if ((r = headRun.Begin(row, rate, head.data(), headCount, n)) != errOk ||
+            (r = headRun.Process(head.data(), headCount, head2.data())) != errOk)
+            return r;
+        return second_.Begin(VelocityRow, rate, head2.data(), headCount, n);
+    }
+
+    int Process(const double* x, int count, double* y)
+    {
+        if (!filtered_) {
+            std::copy_n(x, count, y);
+            return errOk;
+        }
+        const int r = first_.Process(x, count, y);
+        return r != errOk || !velocity_ ? r : second_.Process(y, count, y);
+    }
+
+private:
+    TWeightingRun first_, second_;
+    bool filtered_ = false, velocity_ = false;
+};
+
+bool TCalc::HasSignal(const TChanInfoStru& info, int32_t bufferLength, bool weighted)
+{
+    TBufFile probe;
+    return rwBuf_.OpenBufFile(bkSignal, info.Direction, probe, 0, nullptr, nullptr, bufferLength,
+                              weighted ? 1 : 0) == errOk;
+}
+
+int TCalc::AppendZeros(TBufFile& out, int64_t count)
+{
+    const TDoubleArray zeros(static_cast<std::size_t>(std::min<int64_t>(std::max<int64_t>(count, 0), StreamBlock)),
+                             0.0);
+    for (int64_t left = count; left > 0;) {
+        const int32_t n = static_cast<int32_t>(std::min<int64_t>(left, StreamBlock));
+        if (const int r = rwBuf_.AppendValues(zeros, n, out); r != errOk)
+            return r;
+        left -= n;
+    }
+    return errOk;
+}
+
+int TCalc::WeightChannel(TMultiFileDataStru& s, int channel, uint8_t weightingCode,
+                         const std::function<int(const double*, const double*, int)>& each)
+{
+    const TMeasFileInfo& file = s.Files[s.CurrentFile];
+    const TChanInfoStru& info = file.ChanInfo[channel];
+    TChannelWeighting weighting;
+    int r = weighting.Begin(*this, s, info, weightingCode);
+    if (r != errOk)
+        return r;
+    TBufFile out;
+    if ((r = rwBuf_.CreateBufFile(bkSignal, info.Direction, out, 0, nullptr, nullptr, file.BufferLength, 1)) !=
+        errOk)
+        return r;
+    TDoubleArray y(StreamBlock);
+    r = StreamSignal(info.Direction, 0, file.BufferLength, file.SampleCount, [&](const double* x, int count) {
+        int q = weighting.Process(x, count, y.data());
+        if (q == errOk && each)
+            q = each(x, y.data(), count);
+        return q != errOk ? q : rwBuf_.AppendValues(y, count, out);
+    });
+    if (r != errOk || (r = AppendZeros(out, int64_t(file.BufferLength) - file.SampleCount)) != errOk)
+        return r;
+    if (Step())
+        return errUserAbort;
+    return out.Commit();
+}
+
 int TCalc::LoadChannel(TMultiFileDataStru& s, int channel, bool weighted, uint8_t weightingCode)
 {
     if (channel < 0 || channel > 5 || s.CurrentFile < 0 || s.CurrentFile >= s.FileCount)
@@ -164,76 +265,11 @@ int TCalc::LoadChannel(TMultiFileDataStru& s, int channel, bool weighted, uint8_
         return r;
     const TMeasFileInfo& file = s.Files[s.CurrentFile];
     const TChanInfoStru& info = file.ChanInfo[channel];
-    const int32_t bufferLength = file.BufferLength;
-    const int64_t n = file.SampleCount;
-    {
-        TBufFile probe;
-        if (rwBuf_.OpenBufFile(bkSignal, info.Direction, probe, 0, nullptr, nullptr, bufferLength,
-                               weighted ? 1 : 0) == errOk)
-            return errOk;
-        if (!weighted)
-            return errFileMissing;
-    }
-    if (n < 1 || !(file.SampleInterval > 0.0))
-        return errGeneral;
-    const double rate = 1.0 / file.SampleInterval;
-    const uint8_t row = FilterRowOf(weightingCode, s.MeterWeighted);
-    const bool filtered = row != 255;
-    const bool velocity = filtered && info.UnitKind == 3 && (info.SensorCode & 0xff) == 1;
-
-    // The head of the signal, for the filters' pre-run.
-    TDoubleArray head;
-    TWeightingRun first, second;
-    int r = errOk;
-    if (filtered) {
-        const int headCount = static_cast<int>(std::min<int64_t>(n, PreRunLength(std::max(row, VelocityRow)) + 1));
-        head.reserve(headCount);
-        r = StreamSignal(info.Direction, 0, bufferLength, headCount, [&](const double* x, int count) {
-            head.insert(head.end(), x, x + count);
-            return errOk;
-        });
-        if (r != errOk)
-            return r;
-        if ((r = first.Begin(row, rate, head.data(), headCount, n)) != errOk)
-            return r;
-        if (velocity) {
-            // The second pass starts from the first pass's output over the
-            // head, which a separate run of the same filter gives exactly.
-            TWeightingRun headRun;
-            TDoubleArray head2(head.size());
-            if ((r = headRun.Begin(row, rate, head.data(), headCount, n)) != errOk ||
-                (r = headRun.Process(head.data(), headCount, head2.data())) != errOk ||
-                (r = second.Begin(VelocityRow, rate, head2.data(), headCount, n)) != errOk)
-                return r;
-        }
-    }
-
-    TBufFile out;
-    if ((r = rwBuf_.CreateBufFile(bkSignal, info.Direction, out, 0, nullptr, nullptr, bufferLength, 1)) != errOk)
-        return r;
-    TDoubleArray y(StreamBlock);
-    r = StreamSignal(info.Direction, 0, bufferLength, n, [&](const double* x, int count) {
-        int q = errOk;
-        if (!filtered)
-            std::copy_n(x, count, y.begin());
-        else if ((q = first.Process(x, count, y.data())) == errOk && velocity)
-            q = second.Process(y.data(), count, y.data());
-        if (q != errOk)
-            return q;
-        return rwBuf_.AppendValues(y, count, out);
-    });
-    if (r != errOk)
-        return r;
-    std::fill(y.begin(), y.end(), 0.0);
-    for (int64_t left = int64_t(bufferLength) - n; left > 0;) {
-        const int32_t count = static_cast<int32_t>(std::min<int64_t>(left, StreamBlock));
-        if ((r = rwBuf_.AppendValues(y, count, out)) != errOk)
-            return r;
-        left -= count;
-    }
-    if (Step())
-        return errUserAbort;
-    return out.Commit();
+    if (HasSignal(info, file.BufferLength, weighted))
+        return errOk;
+    if (!weighted || !HasSignal(info, file.BufferLength, false))
+        return errFileMissing;
+    return WeightChannel(s, channel, weightingCode, nullptr);
 }
 
 int TCalc::CalcChannel(TMultiFileDataStru& s, int channel, uint8_t weightingCode, TMtvvArray* mtvv, TKBData* kb,
@@ -248,6 +284,10 @@ int TCalc::CalcChannel(TMultiFileDataStru& s, int channel, uint8_t weightingCode
     TChanInfoStru& info = file.ChanInfo[channel];
     const int64_t n = file.SampleCount;
     const int lines = file.FFTLength;
+    if (!HasSignal(info, file.BufferLength, false))
+        return errFileMissing;
+    if (Step())
+        return errUserAbort;
 
     TKennwertParams params;
     params.Dt = file.SampleInterval;
@@ -259,36 +299,43 @@ int TCalc::CalcChannel(TMultiFileDataStru& s, int channel, uint8_t weightingCode
     params.NormCode = s.NormCode;
     params.MeasKind = file.MeasKind;
     params.Direction = info.Direction;
-
-    for (const bool weighted : {false, true}) {
-        if ((r = LoadChannel(s, channel, weighted, weightingCode)) != errOk)
-            return r;
-        if (Step())
-            return errUserAbort;
-        params.Weighted = weighted;
-        TKennwertRun run;
-        if ((r = run.Begin(params)) != errOk)
-            return r;
-        TSpectrumAverager averager;
-        if ((r = averager.Begin(lines, n, file.SampleInterval)) != errOk)
-            return r;
-        r = StreamSignal(info.Direction, weighted ? 1 : 0, file.BufferLength, n, [&](const double* x, int count) {
-            const int q = run.Process(x, count, nullptr);
-            return q != errOk ? q : averager.Add(x, count);
+    params.Weighted = true;
+    TKennwertRun run;
+    TSpectrumAverager plain, weighted;
+    if ((r = run.Begin(params)) != errOk || (r = plain.Begin(lines, n, file.SampleInterval)) != errOk ||
+        (r = weighted.Begin(lines, n, file.SampleInterval)) != errOk)
+        return r;
+    auto weightedStage = [&](const double* y, int count) {
+        const int q = run.Process(y, count, nullptr);
+        return q != errOk ? q : weighted.Add(y, count);
+    };
+    if (HasSignal(info, file.BufferLength, true)) {
+        // Weighted before in this run: read both signals back.
+        r = StreamSignal(info.Direction, 0, file.BufferLength, n,
+                         [&](const double* x, int count) { return plain.Add(x, count); });
+        if (r == errOk)
+            r = StreamSignal(info.Direction, 1, file.BufferLength, n, weightedStage);
+    } else {
+        // One pass: unweighted spectrum, weighting, weighted values and spectrum.
+        r = WeightChannel(s, channel, weightingCode, [&](const double* x, const double* y, int count) {
+            const int q = plain.Add(x, count);
+            return q != errOk ? q : weightedStage(y, count);
         });
-        if (r != errOk)
-            return r;
-        TKennwerte values;
-        if ((r = run.Finish(values)) != errOk)
-            return r;
-        if (Step())
-            return errUserAbort;
+    }
+    if (r != errOk)
+        return r;
+    TKennwerte values;
+    if ((r = run.Finish(values)) != errOk)
+        return r;
+    if (Step())
+        return errUserAbort;
+    for (const bool isWeighted : {false, true}) {
         TChannelSpectra sp;
-        if ((r = averager.Finish(sp.Amplitude, sp.Density, sp.Df)) != errOk)
+        if ((r = (isWeighted ? weighted : plain).Finish(sp.Amplitude, sp.Density, sp.Df)) != errOk)
             return r;
         TDoubleArray results(ResultVectorLength, 0.0);
         results[0] = sp.Df;
-        const uint8_t w = weighted ? 1 : 0;
+        const uint8_t w = isWeighted ? 1 : 0;
         if ((r = rwBuf_.WriteBufFile(bkAmplit, info.Direction, 0, nullptr, nullptr, &results, sp.Amplitude, lines,
                                      w)) != errOk ||
             (r = rwBuf_.WriteBufFile(bkPDS, info.Direction, 0, nullptr, nullptr, &results, sp.Density, lines, w)) !=
@@ -296,16 +343,14 @@ int TCalc::CalcChannel(TMultiFileDataStru& s, int channel, uint8_t weightingCode
             return r;
         if (Step())
             return errUserAbort;
-        if (weighted) {
-            ApplyToChanInfo(values, info);
-            if (mtvv != nullptr)
-                *mtvv = values.Intervals;
-            if (kb != nullptr)
-                *kb = values.KB;
-            if (spectra != nullptr)
-                *spectra = std::move(sp);
-        }
+        if (isWeighted && spectra != nullptr)
+            *spectra = std::move(sp);
     }
+    ApplyToChanInfo(values, info);
+    if (mtvv != nullptr)
+        *mtvv = values.Intervals;
+    if (kb != nullptr)
+        *kb = values.KB;
     return errOk;
 }
 

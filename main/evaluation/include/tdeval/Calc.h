@@ -27,6 +27,7 @@
 #include "tddata/RWBuf.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace kel {
@@ -79,9 +80,11 @@ public:
     // Sets the cache's source to the current file of s.
     int LoadChannel(TMultiFileDataStru& s, int channel, bool weighted, uint8_t weightingCode);
 
-    // The whole evaluation of one channel of the current file: unweighted
-    // and weighted stage, each with running r.m.s. and spectra; the weighted
-    // characteristic values into the channel's record, the interval rows or
+    // The whole evaluation of one channel of the current file in one pass
+    // over its unweighted signal (weighting, weighted signal written,
+    // characteristic values, both spectra written as cache kinds 2 and 3;
+    // a channel weighted before in this run reads both signals back): the
+    // weighted characteristic values into the channel's record, the interval rows or
     // KB values into mtvv / kb when given, the weighted spectra into
     // spectra when given.
     int CalcChannel(TMultiFileDataStru& s, int channel, uint8_t weightingCode, TMtvvArray* mtvv = nullptr,
@@ -92,6 +95,13 @@ public:
     static uint8_t FilterRowOf(uint8_t weightingCode, bool meterWeighted);
 
 private:
+    class TChannelWeighting;
+    bool HasSignal(const TChanInfoStru& info, int32_t bufferLength, bool weighted);
+    int AppendZeros(TBufFile& out, int64_t count);
+    // Weights the unweighted signal cache into the weighted one in one pass;
+    // each(x, y, count) sees every block unweighted and weighted.
+    int WeightChannel(TMultiFileDataStru& s, int channel, uint8_t weightingCode,
+                      const std::function<int(const double*, const double*, int)>& each);
     // Streams the channel's signal cache (kind 0, given weighting flag)
     // through fn(values, count).
     template <typename Fn>
