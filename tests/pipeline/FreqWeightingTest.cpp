@@ -1,5 +1,7 @@
 #include "tdeval/FreqWeighting.h"
 
+#include "tdeval/Calc.h"
+
 #include "support/ErrorCode.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +93,50 @@ TEST(CalcWeightingResponse, BadSizesAreRefused)
     TDoubleArray H;
     EXPECT_EQ(CalcWeightingResponse(2, 7, false, 0.001, 1000, H), errGeneral);
     EXPECT_EQ(CalcWeightingResponse(2, 7, false, 0.0, 1024, H), errGeneral);
+}
+
+} // namespace
+} // namespace kel
+
+namespace kel {
+namespace {
+
+// The frequency-domain path of records held in memory: a sine on a line
+// comes out scaled by |H| at its frequency, and its one-FFT spectrum holds
+// the same r.m.s. on the line as the block-averaged spectrum of long files.
+TEST(FrequencyDomainPath, SineIsScaledByTheMagnitudeAndBothSpectraAgree)
+{
+    const int n = 8192;
+    const double dt = 1.0 / 512.0, f = 8.0, a = 2.0;   // f on line f * n * dt = 128
+    TDoubleArray x(n);
+    for (int i = 0; i < n; ++i)
+        x[i] = a * std::sin(2 * M_PI * f * i * dt);
+    TDoubleArray H, work, y = x;
+    ASSERT_EQ(CalcWeightingResponse(2, 3, false, dt, n, H), errOk);
+    ASSERT_EQ(WeightInFrequencyDomain(y, n, H, work), errOk);
+    double w = 0.0;
+    WeightingMagnitude(2, 3, f, w);
+    for (int i : {0, 100, 5000})
+        EXPECT_NEAR(y[i], a * w * std::sin(2 * M_PI * f * i * dt), 1e-9) << i;
+
+    TDoubleArray amp, dens, avgAmp, avgDens;
+    double df = 0.0, avgDf = 0.0;
+    ASSERT_EQ(CalcSpectrumFFT(x.data(), n, n, dt, amp, dens, df), errOk);
+    TSpectrumAverager avg;
+    ASSERT_EQ(avg.Begin(n / 2, n, dt), errOk);   // lines n/2: one block of n
+    avg.Add(x.data(), n);
+    ASSERT_EQ(avg.Finish(avgAmp, avgDens, avgDf), errOk);
+    EXPECT_DOUBLE_EQ(df, 1.0 / (n * dt));
+    EXPECT_DOUBLE_EQ(avgDf, df);
+    EXPECT_NEAR(amp[128], a / std::sqrt(2.0), 1e-12);
+    EXPECT_NEAR(avgAmp[128], amp[128], 1e-12);
+
+    // 1000 samples padded to 1024: the power is corrected by (1024/1000)^2.
+    TDoubleArray padded(1024, 0.0);
+    for (int i = 0; i < 1000; ++i)
+        padded[i] = 1.0;
+    ASSERT_EQ(CalcSpectrumFFT(padded.data(), 1000, 1024, dt, amp, dens, df), errOk);
+    EXPECT_NEAR(amp[0], 1.0, 1e-12);   // the mean of the record, not of the padded block
 }
 
 } // namespace

@@ -36,6 +36,31 @@ double TiOfBlock(const TMultiFileDataStru& s)
 
 // ---- spectra -------------------------------------------------------------
 
+int CalcSpectrumFFT(const double* signal, int64_t sampleCount, int fftLength, double dt, TDoubleArray& amplitude,
+                    TDoubleArray& density, double& df)
+{
+    if (!IsPowerOfTwo(fftLength) || fftLength < 2 || sampleCount < 1 || sampleCount > fftLength || !(dt > 0.0))
+        return errGeneral;
+    const int lines = fftLength / 2;
+    TDoubleArray power;
+    try {
+        power.assign(static_cast<std::size_t>(lines), 0.0);
+    } catch (const std::bad_alloc&) {
+        return errNoMemory;
+    }
+    const int r = AutoPowerSpectrum_(signal, fftLength, dt, power.data(), &df);
+    if (r != 0)
+        return MapAnalysisCode(r);
+    const double g = (double(fftLength) / sampleCount) * (double(fftLength) / sampleCount);
+    density.assign(static_cast<std::size_t>(lines), 0.0);
+    amplitude.assign(static_cast<std::size_t>(lines), 0.0);
+    for (int k = 0; k < lines; ++k) {
+        density[k] = power[k] * g;
+        amplitude[k] = std::sqrt(density[k]);
+    }
+    return errOk;
+}
+
 int TSpectrumAverager::Begin(int lines, int64_t sampleCount, double dt)
 {
     if (!IsPowerOfTwo(lines) || sampleCount < 1 || !(dt > 0.0))

@@ -2,6 +2,8 @@
 
 #include "support/ErrorCode.h"
 
+#include <sigcore/sigcore.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -156,6 +158,22 @@ int CalcWeightingResponse(uint8_t standardCode, uint8_t weightingCode, bool data
         h[n - k] = h[k];
     H = std::move(h);
     return errOk;
+}
+
+int WeightInFrequencyDomain(TDoubleArray& signal, int fftLength, const TDoubleArray& H, TDoubleArray& work)
+{
+    if (!IsPowerOfTwo(fftLength) || signal.size() < std::size_t(fftLength) || H.size() < std::size_t(fftLength))
+        return errGeneral;
+    work.assign(static_cast<std::size_t>(fftLength), 0.0);
+    int r = ReFFT_(signal.data(), work.data(), fftLength);
+    if (r == 0) {
+        for (int k = 0; k < fftLength; ++k) {
+            signal[k] *= H[k];
+            work[k] *= H[k];
+        }
+        r = ReInvFFT_(signal.data(), work.data(), fftLength);
+    }
+    return r == -20001 ? errNoMemory : r;
 }
 
 } // namespace kel

@@ -1,8 +1,9 @@
 #pragma once
 // TCalc: the per-channel evaluation pipeline of the main program (global
 // instance Calc) for files converted into cache files (the meters' raw
-// files): unweighted signal -> running r.m.s. and spectra, weighted signal
-// (time-domain IIR weighting) -> characteristic values and spectra.
+// files): unweighted signal -> spectra, weighted signal (time-domain IIR
+// weighting) -> characteristic values and spectra. The running r.m.s. of
+// either signal is not kept (no diagram reads it from here yet).
 //
 // Every stage runs block by block over the channel's cache files with its
 // state carried across blocks (weighting filter, characteristic values,
@@ -40,6 +41,15 @@ int MapAnalysisCode(int code);
 // Running r.m.s. time constant of the block's Ti option (0 0.125 s, 1 1 s,
 // 2 8 s, 3 the user value).
 double TiOfBlock(const TMultiFileDataStru& s);
+
+// The spectrum of a record held in memory, in one FFT over fftLength
+// values (the record's sampleCount samples, zero-padded): power P[k] of
+// AutoPowerSpectrum_ times (fftLength/sampleCount)^2, the correction for the
+// padding; density := P (fftLength/2 values), amplitude := sqrt(P), the
+// r.m.s. per line as in TSpectrumAverager. df = 1/(fftLength*dt).
+// errOk, errGeneral (sizes), errNoMemory, Sigcore's codes.
+int CalcSpectrumFFT(const double* signal, int64_t sampleCount, int fftLength, double dt, TDoubleArray& amplitude,
+                    TDoubleArray& density, double& df);
 
 class TSpectrumAverager {
 public:

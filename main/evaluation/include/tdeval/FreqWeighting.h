@@ -31,4 +31,10 @@ int WeightingMagnitude(uint8_t standardCode, uint8_t weightingCode, double f, do
 int CalcWeightingResponse(uint8_t standardCode, uint8_t weightingCode, bool dataWeighted, double dt,
                           int n, TDoubleArray& H);
 
+// Weights signal[0 .. fftLength-1] (a record zero-padded to the FFT length)
+// in place: ReFFT_, every line times H (fftLength values, as above),
+// ReInvFFT_. work gets fftLength values. errOk, errGeneral (sizes),
+// errNoMemory (Sigcore's -20001), Sigcore's other codes.
+int WeightInFrequencyDomain(TDoubleArray& signal, int fftLength, const TDoubleArray& H, TDoubleArray& work);
+
 } // namespace kel
