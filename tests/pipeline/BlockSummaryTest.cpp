@@ -87,3 +87,58 @@ TEST(CalcMultiFileSummary, UnusedFilesAndEmptyBlocks)
 
 } // namespace
 } // namespace kel
+
+#include "PipelineFixture.h"
+#include "tdeval/Calc.h"
+
+namespace kel {
+namespace {
+
+class StoredLevels : public test::PipelineFixture {
+protected:
+    // One level file of three 10-s intervals with the per-interval values
+    // written straight into the cache (kinds 7, 8, 9).
+    void Write(const TDoubleArray& v1, const TDoubleArray& v2, const TDoubleArray& v3)
+    {
+        TMeasFileInfo& f = block_->Files[0];
+        f.FileName = "l.vlt";
+        f.Valid = true;
+        f.IsLongTimeFile = true;
+        f.ChannelCount = 1;
+        f.SampleCount = f.BufferLength = 3;
+        f.SampleInterval = 10.0;
+        f.ChanInfo[0].Active = f.ChanInfo[0].Used = true;
+        f.ChanInfo[0].Direction = 5;
+        block_->FileCount = 1;
+        block_->Folder = dir_.string() + "/";
+        ASSERT_EQ(rwBuf_->SetSource(*block_), errOk);
+        const std::pair<uint8_t, const TDoubleArray*> kinds[] = {{7, &v1}, {8, &v2}, {9, &v3}};
+        for (const auto& [kind, values] : kinds)
+            ASSERT_EQ(rwBuf_->WriteBufFile(kind, 5, 0, nullptr, nullptr, nullptr, *values, 3, 1), errOk);
+    }
+};
+
+TEST_F(StoredLevels, ValuesFromTheIntervals)
+{
+    // The block's standard is part of the cache key: write for each.
+    block_->NormCode = 9;
+    Write({1, 2, 3}, {0.5, 4.0, 4.0}, {0, 10, 20});
+    TCalc calc(*rwBuf_, nullptr);
+    ASSERT_EQ(calc.CalcStoredChannel(*block_, 0), errOk);
+    const TChanInfoStru& c = block_->Files[0].ChanInfo[0];
+    // The worked example: T = 30 s, E_v = sqrt((10*4 + 20*9) / 30).
+    EXPECT_DOUBLE_EQ(c.EvDuration, 30.0);
+    EXPECT_NEAR(c.EvValue, std::sqrt(220.0 / 30.0), 1e-12);
+    EXPECT_NEAR(c.Values[2], std::sqrt(14.0 / 3.0), 1e-12);
+    EXPECT_DOUBLE_EQ(c.Values[0], 4.0);      // first of the two maxima
+    EXPECT_DOUBLE_EQ(c.PeakTime, 10.0);
+    block_->NormCode = 2;
+    Write({1, 2, 3}, {0.5, 4.0, 4.0}, {0, 10, 20});
+    ASSERT_EQ(calc.CalcStoredRange(*block_, 0, 1, 2), errOk);
+    EXPECT_NEAR(c.Values[4], std::pow(10000.0 + 160000.0, 0.25), 1e-9);
+    EXPECT_NEAR(c.Values[2], std::sqrt(13.0 / 2.0), 1e-12);
+    EXPECT_EQ(calc.CalcStoredRange(*block_, 0, 2, 3), errGeneral);
+}
+
+} // namespace
+} // namespace kel

@@ -170,25 +170,20 @@ int evaluateBlock(TMultiFileDataStru& block, TRWBuf& rwBuf, TProgress& progress,
     TNewBuf newBuf(rwBuf, &progress);
     TCalc calc(rwBuf, &progress);
     progress.StartProgress(block.FileCount, 6);
+    int r = calc.LoadAllData(block, newBuf);
+    if (r != errOk || convertOnly)
+        return r;
     for (int i = 0; i < block.FileCount; ++i) {
         TMeasFileInfo& file = block.Files[i];
         progress.NextFile(file.FileName);
         block.CurrentFile = i;
-        if (file.IsLongTimeFile)
-            return errNormUnavailable;  // level files carry no signal to weight
-        int r = rwBuf.SetSource(block);
-        if (r != errOk)
-            return r;
-        if (calc.LoadChannel(block, 0, false, 0) != errOk && (r = newBuf.Convert(block, i)) < 0)
-            return r;
-        if (convertOnly)
-            continue;
         for (int c = 0; c < file.ChannelCount; ++c) {
             const TChanInfoStru& info = file.ChanInfo[c];
             if (!info.Active || !info.Used)
                 continue;
             const uint8_t w = block.AxisWeightings[TDataModul::AxisOfDirection(info.Direction)];
-            if ((r = calc.CalcChannel(block, c, w)) != errOk)
+            r = file.IsLongTimeFile ? calc.CalcStoredChannel(block, c) : calc.CalcChannel(block, c, w);
+            if (r != errOk)
                 return r;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "support/ErrorCode.h"
 #include "tddata/Progress.h"
+#include "tddata/RawSamples.h"
 #include "tdeval/Characteristics.h"
 #include "tdeval/WeightingFilter.h"
 
@@ -376,6 +377,92 @@ int TCalc::CalcChannel(TMultiFileDataStru& s, int channel, uint8_t weightingCode
         *mtvv = values.Intervals;
     if (kb != nullptr)
         *kb = values.KB;
+    return errOk;
+}
+
+int TCalc::LoadAllData(TMultiFileDataStru& s, TNewBuf& newBuf)
+{
+    for (int i = 0; i < s.FileCount && i < TMultiFileDataStru::FileCapacity; ++i) {
+        s.CurrentFile = i;
+        const TMeasFileInfo& file = s.Files[i];
+        if (file.RawInFile)
+            continue;
+        int r = rwBuf_.SetSource(s);
+        if (r != errOk)
+            return r;
+        const uint8_t direction = file.ChanInfo[0].Direction;
+        TBufFile probe;
+        const bool there = file.IsLongTimeFile
+                               ? rwBuf_.OpenBufFile(bkLevelValue1, direction, probe, 0, nullptr, nullptr,
+                                                    file.BufferLength, 1) == errOk
+                               : HasSignal(file.ChanInfo[0], file.BufferLength, false);
+        probe.Close();
+        if (!there && (r = newBuf.Convert(s, i)) < 0)
+            return r;
+    }
+    s.CurrentFile = 0;
+    return errOk;
+}
+
+int TCalc::CalcStoredChannel(TMultiFileDataStru& s, int channel)
+{
+    if (s.CurrentFile < 0 || s.CurrentFile >= s.FileCount)
+        return errGeneral;
+    return CalcStoredRange(s, channel, 0, s.Files[s.CurrentFile].SampleCount - 1);
+}
+
+int TCalc::CalcStoredRange(TMultiFileDataStru& s, int channel, int first, int last)
+{
+    if (channel < 0 || channel > 5 || s.CurrentFile < 0 || s.CurrentFile >= s.FileCount)
+        return errGeneral;
+    TMeasFileInfo& file = s.Files[s.CurrentFile];
+    if (first < 0 || last < first || last >= file.SampleCount)
+        return errGeneral;
+    int r = rwBuf_.SetSource(s);
+    if (r != errOk)
+        return r;
+    TChanInfoStru& info = file.ChanInfo[channel];
+    const int32_t count = file.BufferLength;
+    const double h = last - first + 1;
+    TDoubleArray v1, v2, v3;
+    if ((r = rwBuf_.ReadBufFile(bkLevelValue2, info.Direction, 0, nullptr, nullptr, nullptr, v1, count, 1)) !=
+        errOk)
+        return r;
+    double squares = 0.0;
+    for (int k = first; k <= last; ++k)
+        squares += v1[k] * v1[k];
+    info.Values[2] = std::sqrt(squares / h);
+    if (Step())
+        return errUserAbort;
+    if ((r = rwBuf_.ReadBufFile(bkLevelValue4, info.Direction, 0, nullptr, nullptr, nullptr, v3, count, 1)) !=
+        errOk)
+        return r;
+    if (s.NormCode == 9) {
+        double T = 0.0, E = 0.0;
+        for (int k = first; k <= last; ++k) {
+            T += v3[k];
+            if (v3[k] > 0.0)
+                E += v3[k] * v1[k] * v1[k];
+        }
+        info.EvValue = T > 0.0 ? std::sqrt(E / T) : 0.0;
+        info.EvDuration = T;
+    } else {
+        double fourth = 0.0;
+        for (int k = first; k <= last; ++k)
+            fourth += std::pow(v3[k], 4.0);
+        info.Values[4] = std::pow(fourth, 0.25);
+    }
+    if (Step())
+        return errUserAbort;
+    if ((r = rwBuf_.ReadBufFile(bkLevelValue3, info.Direction, 0, nullptr, nullptr, nullptr, v2, count, 1)) !=
+        errOk)
+        return r;
+    int at = first;
+    for (int k = first + 1; k <= last; ++k)
+        if (v2[k] > v2[at])
+            at = k;
+    info.Values[0] = info.PeakValue = v2[at];
+    info.Values[1] = info.PeakTime = at * file.SampleInterval;
     return errOk;
 }
 

@@ -33,6 +33,7 @@
 
 namespace kel {
 
+class TNewBuf;
 class TProgress;
 
 // Sigcore code -> result code: -20001 (no memory) -> -7, others unchanged.
@@ -99,6 +100,23 @@ public:
     // spectra when given.
     int CalcChannel(TMultiFileDataStru& s, int channel, uint8_t weightingCode, TMtvvArray* mtvv = nullptr,
                     TKBData* kb = nullptr, TChannelSpectra* spectra = nullptr);
+
+    // Has every file of s converted into cache files unless they are there
+    // already (probe: channel 0's unweighted signal, for level files its
+    // first level value; level files are never asked for signals), in file
+    // order; files read directly are left to their reader. CurrentFile is 0
+    // afterwards. The first failure is the result (TNewBuf's codes).
+    int LoadAllData(TMultiFileDataStru& s, TNewBuf& newBuf);
+
+    // The characteristic values of channel `channel` of the current level
+    // file from its stored interval values (kinds 7, 8, 9): a_w the r.m.s.
+    // of value 1 over the intervals first..last, MTVV and peak the largest
+    // value 2 (first occurrence) at (first + index) * dt; VDV from value 3,
+    // (sum v3^4)^(1/4), or for standard code 9 E_v = sqrt(sum t v1^2 / T)
+    // and t_e = T over the intervals with a time t = v3 > 0. Fields not
+    // named keep their values. errOk, errGeneral, errUserAbort, cache codes.
+    int CalcStoredRange(TMultiFileDataStru& s, int channel, int first, int last);
+    int CalcStoredChannel(TMultiFileDataStru& s, int channel);
 
     // Filter row of a weighting code: 0..8 itself, 20 -> 9, 100 -> 11,
     // 101 -> 12, else 255 (no filter); 0 when the block is meter-weighted.
