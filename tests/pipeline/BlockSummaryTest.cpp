@@ -142,3 +142,64 @@ TEST_F(StoredLevels, ValuesFromTheIntervals)
 
 } // namespace
 } // namespace kel
+
+namespace kel {
+namespace {
+
+class MeanSpectrum : public test::PipelineFixture {
+protected:
+    // A file of one Z channel with `fft` lines whose amplitude spectrum is
+    // written straight into the cache: line j holds value(j).
+    template <typename Fn>
+    void AddSpectrumFile(const std::string& name, int fft, int samples, Fn value)
+    {
+        TMeasFileInfo& f = block_->Files[block_->FileCount];
+        f.FileName = name;
+        f.Valid = true;
+        f.ChannelCount = 1;
+        f.FFTLength = fft;
+        f.SampleCount = samples;
+        f.SampleInterval = 0.001;
+        f.ChanInfo[0].Active = f.ChanInfo[0].Used = true;
+        f.ChanInfo[0].Direction = 5;
+        block_->CurrentFile = block_->FileCount++;
+        block_->Folder = dir_.string() + "/";
+        ASSERT_EQ(rwBuf_->SetSource(*block_), errOk);
+        TDoubleArray v(fft);
+        for (int j = 0; j < fft; ++j)
+            v[j] = value(j);
+        for (const uint8_t w : {0, 1})
+            ASSERT_EQ(rwBuf_->WriteBufFile(bkAmplit, 5, 0, nullptr, nullptr, nullptr, v, fft, w), errOk);
+    }
+};
+
+TEST_F(MeanSpectrum, ShorterSpectraLandOnEveryUthLine)
+{
+    // 4096 lines of 1.0 from 1000 samples, 8192 lines of 2.0 from 3000:
+    // weights 1/4 and 3/4; even lines 0.25 + 1.5, odd lines 1.5.
+    AddSpectrumFile("a.vmd", 4096, 1000, [](int) { return 1.0; });
+    AddSpectrumFile("b.vmd", 8192, 3000, [](int) { return 2.0; });
+    ASSERT_EQ(CalcMultiFileSpectrum(*block_, *rwBuf_), errOk);
+    EXPECT_EQ(block_->CurveLength, 8192);
+    EXPECT_DOUBLE_EQ(block_->CurveStep, 1.0 / (2 * 8192 * 0.001));
+    TDoubleArray mean;
+    ASSERT_EQ(ReadCache(bkMeanAmplit, 5, 8192, mean, 1), errOk);
+    EXPECT_DOUBLE_EQ(mean[0], 1.75);
+    EXPECT_DOUBLE_EQ(mean[1], 1.5);
+    EXPECT_DOUBLE_EQ(mean[8190], 1.75);
+    TDoubleArray pds;
+    ASSERT_EQ(ReadCache(bkMeanPDS, 5, 8192, pds, 0), errOk);
+    EXPECT_DOUBLE_EQ(pds[1], 1.5 * 1.5 / block_->CurveStep);
+}
+
+TEST_F(MeanSpectrum, DifferentChannelSetsAreRefused)
+{
+    AddSpectrumFile("a.vmd", 1024, 1000, [](int) { return 1.0; });
+    AddSpectrumFile("b.vmd", 1024, 1000, [](int) { return 1.0; });
+    block_->Files[1].ChanInfo[0].Direction = 4;
+    EXPECT_EQ(CalcMultiFileSpectrum(*block_, *rwBuf_), errFileStructure);
+    EXPECT_EQ(CacheFileCount(), 4);   // only the per-file spectra
+}
+
+} // namespace
+} // namespace kel

@@ -188,6 +188,8 @@ int evaluateBlock(TMultiFileDataStru& block, TRWBuf& rwBuf, TProgress& progress,
         }
     }
     block.CurrentFile = 0;
+    if (!block.Files[0].IsLongTimeFile && (r = CalcMultiFileSpectrum(block, rwBuf)) != errOk)
+        return r;
     return CalcMultiFileSummary(block);
 }
 

@@ -1,6 +1,7 @@
 #include "tdeval/BlockSummary.h"
 
 #include "support/ErrorCode.h"
+#include "tddata/RWBuf.h"
 #include "tddata/TimeBook.h"
 #include "tdeval/CalcA8.h"
 #include "tdeval/Characteristics.h"
@@ -120,6 +121,78 @@ int CalcMultiFileSummary(TMultiFileDataStru& block)
     block.FilesSummed = summed;
     block.SumValid = true;
     CalcExposure(block);
+    return errOk;
+}
+
+namespace {
+
+uint8_t DirectionSet(const TMeasFileInfo& f)
+{
+    uint8_t set = 0;
+    for (int c = 0; c < std::clamp(f.ChannelCount, 0, 6); ++c)
+        if (f.ChanInfo[c].Direction < 6)
+            set |= uint8_t(1u << f.ChanInfo[c].Direction);
+    return set;
+}
+
+} // namespace
+
+int CalcMultiFileSpectrum(TMultiFileDataStru& block, TRWBuf& rwBuf)
+{
+    const int files = std::min(block.FileCount, TMultiFileDataStru::FileCapacity);
+    if (files < 1)
+        return errGeneral;
+    int32_t fMax = 0;
+    double samples = 0.0;
+    for (int i = 0; i < files; ++i) {
+        if (DirectionSet(block.Files[i]) != DirectionSet(block.Files[0]))
+            return errFileStructure;
+        fMax = std::max(fMax, block.Files[i].FFTLength);
+        samples += block.Files[i].SampleCount;
+    }
+    if (fMax < 1 || !(samples > 0.0))
+        return errGeneral;
+    const TMeasFileInfo& first = block.Files[0];
+    const double df = 1.0 / (2.0 * fMax * block.Files[files - 1].SampleInterval);
+    TDoubleArray results(100, 0.0), buffer, mean, density;
+    results[0] = df;
+    int r = errOk;
+    for (const uint8_t weighted : {uint8_t(0), uint8_t(1)}) {
+        for (int c = 0; c < std::clamp(first.ChannelCount, 0, 6); ++c) {
+            const uint8_t direction = first.ChanInfo[c].Direction;
+            mean.assign(static_cast<std::size_t>(fMax), 0.0);
+            for (int i = 0; i < files; ++i) {
+                const TMeasFileInfo& f = block.Files[i];
+                if (!f.ChanInfo[0].Used || f.FFTLength < 1)
+                    continue;
+                block.CurrentFile = i;
+                if ((r = rwBuf.SetSource(block)) != errOk)
+                    return r;
+                buffer.clear();
+                if ((r = rwBuf.ReadBufFile(bkAmplit, direction, 0, nullptr, nullptr, nullptr, buffer, f.FFTLength,
+                                           weighted)) != errOk)
+                    return r;
+                const int u = std::max(1, static_cast<int>(std::lround(double(fMax) / f.FFTLength)));
+                const double w = f.SampleCount / samples;
+                for (int j = 0; j < f.FFTLength && int64_t(j) * u < fMax; ++j)
+                    mean[std::size_t(j) * u] += w * buffer[j];
+            }
+            block.CurrentFile = 0;
+            if ((r = rwBuf.SetSource(block)) != errOk)
+                return r;
+            density.resize(mean.size());
+            for (std::size_t k = 0; k < mean.size(); ++k)
+                density[k] = mean[k] * mean[k] / df;
+            if ((r = rwBuf.WriteBufFile(bkMeanAmplit, direction, 0, nullptr, nullptr, &results, mean, fMax,
+                                        weighted)) != errOk ||
+                (r = rwBuf.WriteBufFile(bkMeanPDS, direction, 0, nullptr, nullptr, &results, density, fMax,
+                                        weighted)) != errOk)
+                return r;
+        }
+    }
+    block.CurveLength = fMax;
+    block.CurveStep = df;
+    block.CurrentFile = 0;
     return errOk;
 }
 

@@ -21,6 +21,10 @@
 #include "instrument/Records.h"
 
 namespace kel {
+class TRWBuf;
+}
+
+namespace kel {
 
 // Fills SumChanInfo, FilesSummed, TotalDuration and SumValid, then the
 // exposure (CalcExposure). errOk, or errGeneral when the block has no file.
@@ -31,5 +35,18 @@ int CalcMultiFileSummary(TMultiFileDataStru& block);
 // A(8) of the summary with the regulation block.A8.NormIndex (0..4).
 // errOk or errGeneral (no exposure evaluation for the standard or kind).
 int CalcExposure(TMultiFileDataStru& block);
+
+// The block's mean spectra: for the unweighted and then the weighted
+// spectra and every channel position c of the first file, the amplitude
+// spectra (cache kind 2, F_i lines) of the used files (first channel
+// used), each spread onto the grid of F_max lines (the largest FFT length;
+// line j of file i on line j * round(F_max / F_i), the lines between 0 in its
+// share) and weighted by its SampleCount / the block's summed SampleCount.
+// Written as kind 11 (amplitude) and 12 (amplitude^2 / df), mask 0, with
+// result element 0 = df = 1/(2 F_max dt), dt of the block's last file;
+// CurveLength := F_max, CurveStep := df. CurrentFile is 0 afterwards.
+// errOk; errFileStructure (-4) when the files' channel direction sets
+// differ (nothing written); errGeneral without files; cache codes.
+int CalcMultiFileSpectrum(TMultiFileDataStru& block, TRWBuf& rwBuf);
 
 } // namespace kel
