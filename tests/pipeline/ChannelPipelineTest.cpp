@@ -169,7 +169,7 @@ TEST_F(ChannelPipeline, EvaluateCommandPrintsTheBlock)
     ASSERT_EQ(cli::cmdEvaluate(args, out, err), 0) << err.str() << out.str();
     const std::string json = out.str();
     for (const char* key : {"\"result\": 0", "\"FileName\": \"e2.vmd\"", "\"summary\"", "\"A8\"", "\"KBFTm\"",
-                            "\"EvDuration\"", "\"A8Values\"", "\"NormIndex\": 2"})
+                            "\"EvDuration\"", "\"A8Values\"", "\"NormIndex\": 2", "\"SensorPresent\": [true"})
         EXPECT_NE(json.find(key), std::string::npos) << key;
     EXPECT_NE(err.str().find("e1.vmd"), std::string::npos);
     std::ostringstream out2, err2;

@@ -123,6 +123,9 @@ void a8Json(JsonWriter& w, const TA8Data& a)
 int loadBlock(const std::vector<std::string>& files, TMultiFileDataStru& block, std::ostream& err)
 {
     TDataModul::InitMultiFileData(block);
+    // Summary channels take part in the exposure as a channel record does
+    // by default (Used true).
+    TKel710Codes::InitChanInfos(block.SumChanInfo);
     namespace fs = std::filesystem;
     for (const auto& name : files) {
         if (block.FileCount >= TMultiFileDataStru::FileCapacity)
