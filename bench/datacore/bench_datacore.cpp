@@ -68,6 +68,8 @@ std::filesystem::path benchFolder() {
 // write() + read() of `bytes` bytes, the way any program would copy a buffer
 // to a file and back.
 void plainWriteRead(const std::filesystem::path& file, const std::vector<uint8_t>& out, std::vector<uint8_t>& in) {
+    // A fresh file each time, as the cache layer makes one.
+    ::unlink(file.c_str());
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::size_t done = 0;
     while (done < out.size()) {
@@ -95,7 +97,8 @@ void BM_CacheAgainstPlain(benchmark::State& state) {
     block.Files[0].FileName = "BENCH.vmd";
     buf.SetSource(block);
     std::vector<double> values(static_cast<std::size_t>(count), 0.25);
-    std::vector<double> back;
+    // Both destinations are allocated and touched before the timing.
+    std::vector<double> back(static_cast<std::size_t>(count), 0.0);
     const std::size_t bytes = kel::BufHeaderSize + 8 * static_cast<std::size_t>(count);
     std::vector<uint8_t> plainOut(bytes, 0x5A), plainIn(bytes);
     const auto plainFile = dir / "plain.bin";
@@ -124,7 +127,8 @@ void BM_CacheAgainstPlain(benchmark::State& state) {
     state.counters["cache_GBps"] = 2.0 * static_cast<double>(bytes) * n / cacheSeconds / 1e9;
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_CacheAgainstPlain)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CacheAgainstPlain)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CacheAgainstPlain)->Arg(16 << 20)->Iterations(6)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

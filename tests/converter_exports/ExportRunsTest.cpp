@@ -1,12 +1,15 @@
 // The list drivers of the exports: what each file leaves in the run log and
 // the run's result.
 #include "kelconv/ExportRuns.h"
+#include "kelconv/KennValBatch.h"
+#include "kelconv/KennValCore.h"
 
 #include "ExportFixtures.h"
 #include "support/ErrorCode.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -91,6 +94,44 @@ TEST(ExportRuns, KelScopeLogLines)
     EXPECT_EQ(kel::ExportKelScopeFiles({vlt}, host, modul, reader), kel::errOk);
     EXPECT_EQ(host.log, (Lines{"      ->  " + (dir / "a.vcd").string() + "     ***** E-9", " ",
                                vlt + "      ->  " + folder, " "}));
+}
+
+} // namespace
+
+namespace {
+
+// Outputs are named by the start second: two measurements of one run that
+// started in the same second must both survive, in every export kind.
+TEST(ExportRuns, SameStartSecondInOneRunKeepsBothOutputs)
+{
+    kel::test::TempFolder dir;
+    fs::create_directory(dir / "out");
+    const std::string a = writeMeterFile(dir / "a.vmd", kRaw);
+    std::vector<std::string> otherSamples = kRaw;
+    otherSamples.push_back("samples=12");
+    const std::string b = writeMeterFile(dir / "b.vmd", otherSamples);
+    const std::string la = writeMeterFile(dir / "a.vlt", kLevel);
+    const std::string lb = writeMeterFile(dir / "b.vlt", kLevel);
+
+    kel::TKennValCore core;
+    core.Settings.DestFolder = (dir / "out").string();
+    kel::TKennValBatchHost host(core);
+
+    ASSERT_EQ(host.ExportDiademFiles({a, b}), kel::errOk);
+    for (const char* name : {"110305_140709.dat", "110305_140709.i16", "110305_140709_2.dat", "110305_140709_2.i16"})
+        EXPECT_TRUE(fs::exists(dir / "out" / name)) << name;
+    EXPECT_NE(fs::file_size(dir / "out" / "110305_140709.i16"), fs::file_size(dir / "out" / "110305_140709_2.i16"));
+
+    ASSERT_EQ(host.ConvertVltFiles({la, lb}), kel::errOk);
+    EXPECT_TRUE(fs::exists(dir / "out" / "240307_060000_.txt"));
+    EXPECT_TRUE(fs::exists(dir / "out" / "240307_060000__2.txt"));
+    const std::string renamed = "!!!!  Same start time as an earlier file of this run, written as: " +
+                                (dir / "out" / "240307_060000__2.txt").string();
+    EXPECT_NE(std::find(core.Log.begin(), core.Log.end(), renamed), core.Log.end());
+
+    // A new run replaces its own earlier outputs instead of numbering them again.
+    ASSERT_EQ(host.ExportDiademFiles({a}), kel::errOk);
+    EXPECT_FALSE(fs::exists(dir / "out" / "110305_140709_3.dat"));
 }
 
 } // namespace

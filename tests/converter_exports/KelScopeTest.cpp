@@ -1,6 +1,8 @@
 // KelScope folders: function codes and identifiers, value file names and
 // bytes, chunked profile files, and the parsed XML description.
 #include "kelconv/KelScope.h"
+#include "kelconv/KennValBatch.h"
+#include "kelsynth/VcdSynth.h"
 
 #include "ExportFixtures.h"
 #include "support/ErrorCode.h"
@@ -305,6 +307,37 @@ TEST(KelScope, BrokenPeriodRecordsLeaveNoProfileFile)
     std::string outName;
     EXPECT_EQ(m.WriteProfileValues(dir.path().string() + "/", source, outName), kel::errFileRead);
     EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+} // namespace
+
+namespace {
+
+// The overall values come from the .vcd file's second set, by channel
+// number: a file with Y1 and Z2 only fills entries 1 and 5.
+TEST(KelScope, TotalsFromACharacteristicValueFile)
+{
+    kel::test::TempFolder dir;
+    kel::synth::VcdDescription d = kel::synth::DefaultVcdDescription();
+    for (const char* item : {"channels=Y1,Z2", "aw=0.25,0.5", "mtvv=0.75,1", "vdv=2,3", "overloads=0,1.5",
+                             "kbfmax=0.125,0.375", "kbftm=0.0625,0.25"})
+        ASSERT_EQ(kel::synth::ApplyVcdItem(d, item), "");
+    const auto bytes = kel::synth::SynthesizeVcd(d);
+    kel::test::writeWholeFile(dir / "m.vcd", std::string(bytes.begin(), bytes.end()));
+
+    kel::TKelScopeTotals totals{};
+    ASSERT_EQ(kel::ReadKelScopeTotals((dir / "m.vcd").string(), totals), kel::errOk);
+    EXPECT_EQ(totals[0].ValueA, 0.0);
+    EXPECT_EQ(totals[1].ValueA, 0.25);
+    EXPECT_EQ(totals[1].ValueB, 0.75);
+    EXPECT_EQ(totals[1].ValueC, 2.0);
+    EXPECT_FALSE(totals[1].Overloaded);
+    EXPECT_EQ(totals[5].ValueA, 0.5);
+    EXPECT_EQ(totals[5].KBFmax, 0.375);
+    EXPECT_EQ(totals[5].KBFTm, 0.25);
+    EXPECT_EQ(totals[5].OverloadShare, 1.5);
+    EXPECT_TRUE(totals[5].Overloaded);
+    EXPECT_EQ(kel::ReadKelScopeTotals((dir / "none.vcd").string(), totals), kel::errFileMissing);
 }
 
 } // namespace

@@ -39,6 +39,17 @@ protected:
     std::string out() const { return (dir.path() / "out").string() + "/"; }
     QStringList memoLines() const { return form.Memo1->toPlainText().split('\n'); }
 
+    // Settings with the "out" folder as destination; the window started.
+    void startWithDestination()
+    {
+        TConvSettings s;
+        s.DestFolder = out();
+        ASSERT_EQ(SaveConfig(cfg(), s), 0);
+        form.Core.DecimalSeparator = '.';
+        form.FormCreate(ProgramFolder(TProgramId::KelTransit, dir.path()));
+        form.show();
+    }
+
     // Runs `act` once the next modal dialog is up.
     void whenDialogShows(std::function<void()> act)
     {
@@ -150,12 +161,7 @@ TEST_F(KelTransitTest, SetupDialog)
 
 TEST_F(KelTransitTest, ConvertsAFolderFromTheMenu)
 {
-    TConvSettings s;
-    s.DestFolder = out();
-    ASSERT_EQ(SaveConfig(cfg(), s), 0);
-    form.Core.DecimalSeparator = '.';
-    form.FormCreate(ProgramFolder(TProgramId::KelTransit, dir.path()));
-    form.show();
+    ASSERT_NO_FATAL_FAILURE(startWithDestination());
 
     QStringList files;
     const char* starts[] = {"start=2024-03-05T08:30:00", "start=2024-03-05T09:30:00", "start=2024-03-05T10:30:00"};
@@ -189,13 +195,56 @@ TEST_F(KelTransitTest, ConvertsAFolderFromTheMenu)
     ASSERT_EQ(LoadConfig(cfg(), saved), 0);
     EXPECT_EQ(saved.SourceFolder, (dir.path() / "in").string());
 
-    // Cancelling the dialog does nothing; the stubs say what is missing.
+    // Cancelling a dialog does nothing.
     const int before = form.Memo1->blockCount();
     form.ChooseFiles = [](const QString&, const QString&, const QString&) { return QStringList(); };
     form.Oeffnen1->trigger();
-    EXPECT_EQ(form.Memo1->blockCount(), before);
     form.ExportDiadem->trigger();
-    EXPECT_TRUE(memoLines().contains("Export Diadem: not available yet"));
+    form.ExportKelScope->trigger();
+    EXPECT_EQ(form.Memo1->blockCount(), before);
+}
+
+TEST_F(KelTransitTest, ExportsFromTheMenu)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithDestination());
+
+    synth::Description raw = synth::DefaultDescription();
+    raw.samples = 50;
+    const std::string vmd = (dir.path() / "in" / "m.vmd").string();
+    test::writeBytes(vmd, synth::Synthesize(raw));
+    synth::Description level = synth::DefaultDescription();
+    level.longTime = true;
+    level.samples = 3;
+    level.periodLength = 60;
+    const std::string vlt = (dir.path() / "in" / "l.vlt").string();
+    test::writeBytes(vlt, synth::Synthesize(level));
+    synth::VcdDescription values = synth::DefaultVcdDescription();
+    test::writeBytes(dir.path() / "in" / "l.vcd", synth::SynthesizeVcd(values));
+
+    QString seenFilter;
+    auto choose = [&](const std::string& file) {
+        form.ChooseFiles = [&seenFilter, file](const QString&, const QString& filter, const QString&) {
+            seenFilter = filter;
+            return QStringList{QString::fromStdString(file)};
+        };
+    };
+    // kelsynth's default start is 2024-03-05 08:30:00.
+    choose(vmd);
+    form.ExportDiadem->trigger();
+    EXPECT_TRUE(seenFilter.contains("*.vmd"));
+    EXPECT_TRUE(std::filesystem::exists(out() + "240305_083000.dat"));
+    EXPECT_TRUE(std::filesystem::exists(out() + "240305_083000.i16"));
+    EXPECT_TRUE(memoLines().contains(QString::fromStdString(vmd + "      ->  " + out() + "240305_083000.dat/.i16")));
+
+    choose(vlt);
+    form.ExportKelScope->trigger();
+    EXPECT_TRUE(seenFilter.contains("*.vlt"));
+    EXPECT_TRUE(std::filesystem::exists(out() + "240305_083000/Kel740.xml"));
+    EXPECT_TRUE(memoLines().contains(QString::fromStdString(vlt + "      ->  " + out() + "240305_083000")));
+
+    form.Oeffnen1->trigger();
+    EXPECT_TRUE(std::filesystem::exists(out() + "240305_083000_.txt"));
+    EXPECT_TRUE(memoLines().contains(QString::fromStdString(vlt + "      ->  " + out() + "240305_083000_.txt")));
 }
 
 TEST_F(KelTransitTest, ExitClosesTheWindow)

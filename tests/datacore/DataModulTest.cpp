@@ -207,6 +207,12 @@ TEST_F(DataModulTest, GettersWithAndWithoutACurrentFile) {
     EXPECT_EQ(d.GetSampleInterval(), 1.0 / 2734.7);
     d.CurData.CurrentFile = 1; // file 1 has no interval
     EXPECT_EQ(d.GetSampleInterval(), 1.0);
+    // An index beyond the block's capacity reads as no current file rather
+    // than outside the array.
+    d.CurData.CurrentFile = 60;
+    EXPECT_EQ(d.GetCurrentFileInfo(), nullptr);
+    EXPECT_EQ(d.GetChannelCount(), -1);
+    EXPECT_EQ(d.GetSampleInterval(), 1.0 / 2734.7);
 }
 
 TEST_F(DataModulTest, ChannelsAreFoundByDirection) {

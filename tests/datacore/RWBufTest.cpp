@@ -211,6 +211,34 @@ TEST_F(RWBufTest, WrittenFileIsFoundAgainWithItsData) {
     EXPECT_EQ(buf.FileHeader.SourceName, "M001.vmd");
 }
 
+// A long channel is written block by block; its results are known only at
+// the end and must read back exactly as from a one-call write.
+TEST_F(RWBufTest, StreamedWriteTakesItsResultsAtTheEnd) {
+    TRWBuf buf = makeBuf();
+    ASSERT_EQ(buf.SetSource(block_), errOk);
+    const TDoubleArray first = {1.0, 2.0, 3.0}, second = {4.0, 5.0};
+    TBufFile f;
+    ASSERT_EQ(buf.CreateBufFile(bkKennVal, 2, f, 0, nullptr, nullptr, 5, 1), errOk);
+    ASSERT_EQ(buf.AppendValues(first, 3, f), errOk);
+    ASSERT_EQ(buf.AppendValues(second, 2, f), errOk);
+    TDoubleArray results(100, 0.0);
+    results[2] = 0.75;
+    TMtvvArray mtvv(MtvvRowCount);
+    mtvv[0] = {60.0, 1.0, 0.5, 0.6, 1.2, 0.9};
+    ASSERT_EQ(buf.UpdateHeaderResults(f, nullptr, &mtvv, &results), errOk);
+    ASSERT_EQ(f.Commit(), errOk);
+
+    TDoubleArray values, readResults;
+    TMtvvArray rows;
+    ASSERT_EQ(buf.ReadBufFile(bkKennVal, 2, 0, nullptr, &rows, &readResults, values, 5, 1), errOk);
+    EXPECT_EQ(values, (TDoubleArray{1.0, 2.0, 3.0, 4.0, 5.0}));
+    EXPECT_EQ(readResults, results);
+    EXPECT_EQ(rows[0].Peak, 1.2);
+
+    TBufFile closed;
+    EXPECT_EQ(buf.UpdateHeaderResults(closed, nullptr, nullptr, &results), errFileWrite);
+}
+
 TEST_F(RWBufTest, StaleOrMissingFilesAreToldApart) {
     TRWBuf buf = makeBuf();
     ASSERT_EQ(buf.SetSource(block_), errOk);
@@ -342,6 +370,43 @@ TEST_F(RWBufTest, ReadBlockReadsWhatRemains) {
     count = 1;
     EXPECT_EQ(buf.ReadBlock(block, 100, f, count), errFileRead);
     EXPECT_FALSE(f.IsOpen());
+}
+
+TEST_F(RWBufTest, DamagedFilesReadSafely) {
+    TRWBuf buf = makeBuf();
+    ASSERT_EQ(buf.SetSource(block_), errOk);
+    const TDoubleArray values = {1.0, 2.0, 3.0, 4.0};
+    const fs::path file = workDir() / "M001vmd10099_99_9_1_0.hhc";
+    struct Case {
+        const char* what;
+        std::uintmax_t size;
+        int read, open;
+        TDoubleArray values; // what a successful read gives (the rest keeps -1)
+    };
+    const Case cases[] = {
+        {"complete", BufHeaderSize + 32, errOk, errOk, {1, 2, 3, 4}},
+        {"values cut", BufHeaderSize + 20, errOk, errOk, {1, 2, -1, -1}},
+        {"header only", BufHeaderSize, errOk, errOk, {-1, -1, -1, -1}},
+        {"header cut", BufHeaderSize - 1, errFileRead, errFileRead, {}},
+        {"empty", 0, errFileRead, errFileRead, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(buf.WriteBufFile(bkSignal, 1, 0, nullptr, nullptr, nullptr, values, 4, 0), errOk);
+        fs::resize_file(file, c.size);
+        TDoubleArray v(4, -1.0);
+        EXPECT_EQ(buf.ReadBufFile(bkSignal, 1, 0, nullptr, nullptr, nullptr, v, 4, 0), c.read);
+        if (c.read == errOk) {
+            EXPECT_EQ(v, c.values);
+        }
+        TBufFile f;
+        EXPECT_EQ(buf.OpenBufFile(bkSignal, 1, f, 0, nullptr, nullptr, 4, 0), c.open);
+        if (c.open == errOk) {
+            int32_t count = 4;
+            const int got = buf.ReadBlock(v, 0, f, count);
+            EXPECT_EQ(got, c.size >= BufHeaderSize + 8 ? static_cast<int>((c.size - BufHeaderSize) / 8) : errFileRead);
+        }
+    }
 }
 
 TEST_F(RWBufTest, TooLittleFreeSpaceWritesNothing) {

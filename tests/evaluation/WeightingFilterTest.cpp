@@ -180,6 +180,18 @@ INSTANTIATE_TEST_SUITE_P(Rates, WeightingGain, ::testing::Values(1.0, 0.4388, 1.
                                                     : "Factor" + std::to_string(info.index);
                          });
 
+// The velocity-sensor correction raises the low frequencies: gains of 20.7
+// at 0.5 Hz, 16.2 at 1 Hz, 1.63 at 4 Hz and 1.0 from 50 Hz up at the design
+// rate (the values the correction is documented with).
+TEST(WeightFilter, GeophoneCorrectionGains)
+{
+    const double cases[][2] = {{0.5, 20.7}, {1.0, 16.2}, {4.0, 1.63}, {50.0, 1.0}, {100.0, 1.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c[0]);
+        EXPECT_NEAR(measuredGain(FilterRowGeo, c[0], DesignRate) / c[1], 1.0, 0.01);
+    }
+}
+
 // The table's sections carry the corners the weightings are defined with
 // (ISO 2631-1, ISO 5349-1, DIN 4150-2 values), read back from the
 // coefficients at the design rate.
@@ -274,6 +286,17 @@ TEST(CoefficientsForRate, Refusals)
 
 // ---- The weighting run ------------------------------------------------
 
+// x through one section of the table from its current state, in place.
+void filterSection(IIRCascadeRecord* rec, const TSectionCoeff& c, std::vector<double>& x)
+{
+    rec->CoefA[0] = c.a1;
+    rec->CoefA[1] = c.a2;
+    rec->CoefB[0] = c.b0;
+    rec->CoefB[1] = c.b1;
+    rec->CoefB[2] = c.b2;
+    ASSERT_EQ(IIRCascadeFiltering_(x.data(), static_cast<int>(x.size()), rec, x.data()), 0);
+}
+
 std::vector<double> weigh(const std::vector<double>& x, uint8_t row, double fs, int* rc = nullptr)
 {
     const int n = static_cast<int>(x.size());
@@ -316,13 +339,7 @@ TEST(WeightFilter, PreRunOnConstantSignal)
     std::vector<double> z = x;
     for (int s : {0, 2}) {
         IIRCascadeRecord* rec = AllocIIRFilterPtr_(0, 2);
-        const TSectionCoeff& c = FilterCoeffTable[3].sections[s];
-        rec->CoefA[0] = c.a1;
-        rec->CoefA[1] = c.a2;
-        rec->CoefB[0] = c.b0;
-        rec->CoefB[1] = c.b1;
-        rec->CoefB[2] = c.b2;
-        ASSERT_EQ(IIRCascadeFiltering_(z.data(), 20000, rec, z.data()), 0);
+        filterSection(rec, FilterCoeffTable[3].sections[s], z);
         FreeIIRFilterPtr_(rec);
     }
     double swing = 0.0;
@@ -426,14 +443,8 @@ TEST(WeightFilter, EqualsSectionBySectionFiltering)
             if (!FilterCoeffTable[row].enabled[s])
                 continue;
             IIRCascadeRecord* rec = AllocIIRFilterPtr_(0, 2);
-            const TSectionCoeff& c = FilterCoeffTable[row].sections[s];
-            rec->CoefA[0] = c.a1;
-            rec->CoefA[1] = c.a2;
-            rec->CoefB[0] = c.b0;
-            rec->CoefB[1] = c.b1;
-            rec->CoefB[2] = c.b2;
-            ASSERT_EQ(IIRCascadeFiltering_(pre.data(), length, rec, pre.data()), 0);
-            ASSERT_EQ(IIRCascadeFiltering_(y.data(), n, rec, y.data()), 0);
+            filterSection(rec, FilterCoeffTable[row].sections[s], pre);
+            filterSection(rec, FilterCoeffTable[row].sections[s], y);
             FreeIIRFilterPtr_(rec);
         }
         EXPECT_EQ(weigh(x, row, FilterDesignRate(row)), y);

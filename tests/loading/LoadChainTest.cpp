@@ -113,6 +113,19 @@ TEST_F(LoadChain, MissingContinuationLoadsTheFilesBeforeAndSaysWhich)
     EXPECT_EQ(services.maskLoads.size(), 2u);
 }
 
+TEST_F(LoadChain, NameWithoutFolderStaysInTheWorkingFolder)
+{
+    writeChain(dir, oldDescription(), "REC.HHD", 2);
+    const fs::path before = fs::current_path();
+    fs::current_path(dir.path());
+    const int r = loader.LoadFileChain("REC.HHD", block);
+    fs::current_path(before);
+    ASSERT_EQ(r, 0);
+    EXPECT_EQ(block.FileCount, 2);
+    EXPECT_EQ(block.Folder, "");
+    EXPECT_EQ(services.maskLoads, (std::vector<std::string>{"REC.HHD.msk", "REC.001.msk"}));
+}
+
 TEST_F(LoadChain, MissingFirstFileGivesAnEmptyBlock)
 {
     block.FileCount = 5;

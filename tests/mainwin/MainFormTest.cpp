@@ -1,7 +1,9 @@
 #include "MainWinFixture.h"
 
 #include "tddata/LanguModul.h"
+#include "tddata/RWBuf.h"
 #include "tddata/TdIniFile.h"
+#include "tdeval/WeightDefs.h"
 #include "tdui/MainForm.h"
 #include "tdui/StartUp.h"
 #include "tdwidgets/ProgressForm.h"
@@ -11,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
+#include <QTest>
 
 #include <algorithm>
 #include <memory>
@@ -103,6 +106,8 @@ TEST_F(MainWin, StartUpCreatesTheObjectsInOrderIntoTheirGlobals)
     EXPECT_NE(kel::TdIniFile, nullptr);
     EXPECT_NE(kel::LanguModul, nullptr);
     EXPECT_NE(kel::Utility, nullptr);
+    ASSERT_NE(kel::ConfWeightForm, nullptr);
+    EXPECT_GE(kel::ConfWeightForm->Count, kel::TConfWeightForm::BuiltinCount);
     EXPECT_NE(kel::StartForm, nullptr);
     EXPECT_NE(kel::TestForm, nullptr);
     EXPECT_FALSE(kel::StartForm->isVisible());
@@ -208,6 +213,31 @@ TEST_F(MainWin, EvaluationMenusAndUnbuiltCommandsStartDisabled)
     EXPECT_FALSE(form->Item("DatenblockspeichernItem")->isVisible());
     EXPECT_FALSE(form->Item("DatenblockspeichernunterItem")->isVisible());
     EXPECT_FALSE(form->Messarchiv1->menuAction()->isVisible());
+}
+
+TEST_F(MainWin, BoundItemsRunTheirCommandAndFollowTheirRule)
+{
+    start();
+    kel::TMenuFacts facts;
+    form->MenuFacts = [&] { return facts; };
+    int edits = 0, settings = 0;
+    ASSERT_TRUE(form->BindItem("DatenblockbearbeitenItem", [&] { ++edits; }));
+    ASSERT_TRUE(form->BindItem("AcEinstellBewert", [&] { ++settings; }));
+    EXPECT_FALSE(form->BindItem("NoSuchItem", [] {}));
+
+    QAction* edit = form->Item("DatenblockbearbeitenItem");
+    emit form->Datenblock1->aboutToShow();
+    EXPECT_FALSE(edit->isEnabled()); // no block loaded
+    facts = {.FileCount = 2, .ExposureMinutesPresent = true, .FilesSummed = 1};
+    emit form->Datenblock1->aboutToShow();
+    EXPECT_TRUE(edit->isEnabled());
+    edit->trigger();
+    EXPECT_EQ(edits, 1);
+
+    form->Item("AcEinstellBewert")->trigger();
+    EXPECT_EQ(settings, 1);
+    // Items still without a command in the same menu stay off.
+    EXPECT_FALSE(form->Item("DatenblockNewItem")->isEnabled());
 }
 
 TEST(MenuRules, EnableRulesOfTheDataBlockItems)
@@ -400,8 +430,53 @@ TEST_F(MainWin, CommandsWithoutMeasurementData)
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, "Keine Messdaten geladen!");
     EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::Information);
-    form->AcCursorGraphExecute();
+    // "Cursor-Grafik" is a command on the menu bar itself: a click runs it
+    // (a beep without files) and opens no list.
+    form->resize(800, 400);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    form->EnableEvaluationMenus();
+    QMenuBar* bar = form->menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(form->Cursorgrafik1->menuAction()).center());
+    for (int i = 0; i < 100 && beeps == 0; ++i)
+        QTest::qWait(20);
     EXPECT_EQ(beeps, 1);
+    EXPECT_FALSE(form->Cursorgrafik1->isVisible());
+}
+
+TEST_F(MainWin, DataModulesBlockDrivesTheMenus)
+{
+    start();
+    ASSERT_NE(kel::DataModul, nullptr);
+    ASSERT_TRUE(form->BindItem("MessdatenbearbeitenItem", [] {}));
+    form->EnableEvaluationMenus();
+
+    kel::TMultiFileDataStru block;
+    block.FileCount = 1;
+    block.FilesSummed = 1;
+    block.Folder = folderText;
+    kel::DataModul->TakeOverDataBlock(block);
+    // A new block switches the evaluation menus off.
+    EXPECT_FALSE(form->Auswerten1->menuAction()->isEnabled());
+    EXPECT_FALSE(form->Cursorgrafik1->menuAction()->isEnabled());
+    emit form->Datei1->aboutToShow();
+    EXPECT_TRUE(form->Item("MessdatenbearbeitenItem")->isEnabled());
+
+    block.FilesSummed = 0;
+    kel::DataModul->TakeOverDataBlock(block);
+    emit form->Datei1->aboutToShow();
+    EXPECT_FALSE(form->Item("MessdatenbearbeitenItem")->isEnabled());
+}
+
+TEST_F(MainWin, ClosingRemovesTheCacheFolderOfTheRun)
+{
+    start();
+    ASSERT_NE(kel::RWBuf, nullptr);
+    ASSERT_EQ(kel::RWBuf->EnsureWorkDir(), 0);
+    writeFile("WorkTemp/a.hhc", "cache");
+    ASSERT_TRUE(fs::exists(dir / "WorkTemp"));
+    EXPECT_TRUE(form->close());
+    EXPECT_FALSE(fs::exists(dir / "WorkTemp"));
 }
 
 TEST_F(MainWin, ClosingEmptiesAndRemovesTheCacheFolder)

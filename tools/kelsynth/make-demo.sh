@@ -24,3 +24,8 @@ make handarm.vmd "${handarm[@]}" rate=5000 samples=25000 start=2024-03-06T10:15:
 make handarm_pre810.vmd "${handarm[@]}" layout=pre810 rate=5000 samples=25000 start=2004-06-01T14:00:00 id=Schleifer_alt software=V0.9
 make wholebody_longterm.vlt "${wholebody[@]}" period=60 samples=120 start=2024-03-07T06:00:00 id=Stapler_Schicht
 make wholebody_longterm_noise.vlt "${wholebody[@]}" period=60 samples=120 noise=1 start=2024-03-08T06:00:00 id=Stapler_Ton
+# Characteristic-value files of the whole-body recordings (converter summaries, KelScope).
+wbvalues=(kind=1 standard=2 criteria=0 channels=X1,Y1,Z1 weightings=3,3,7 kfactors=1.4,1.4,1
+          aw=0.57,0.42,0.85 mtvv=0.9,0.7,1.4 vdv=4.2,3.1,6.3)
+make wholebody.vcd "${wbvalues[@]}" duration=10 start=2024-03-05T08:30:00
+make wholebody_longterm.vcd "${wbvalues[@]}" duration=7200 start=2024-03-07T06:00:00

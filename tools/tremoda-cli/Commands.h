@@ -17,4 +17,8 @@ using CommandFn = int (*)(std::span<const std::string> args, std::ostream& out, 
 // .vlt file also as ReadLongTimeHeader reads it.
 int cmdInfo(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 
+// load FILE: a file with its continuation and mask files as a data block;
+// load --list FILE...: several files or chains of one folder combined.
+int cmdLoad(std::span<const std::string> args, std::ostream& out, std::ostream& err);
+
 } // namespace kel::cli

@@ -6,6 +6,7 @@
 //  "longTime": {TLongTimeDataHeader fields}}
 // Times are ISO 8601 local time with milliseconds (null when out of range).
 #include "Commands.h"
+#include "FileInfoJson.h"
 #include "IsoTime.h"
 #include "Json.h"
 
@@ -65,44 +66,6 @@ void channel(JsonWriter& w, const TChanInfoStru& c)
     w.endObject();
 }
 
-void fileInfo(JsonWriter& w, const TMeasFileInfo& f)
-{
-    w.beginObject();
-    w.key("FileName").string(f.FileName);
-    w.key("Valid").boolean(f.Valid);
-    w.key("ChannelCount").integer(f.ChannelCount);
-    w.key("SampleInterval").number(f.SampleInterval);
-    w.key("MeasKind").integer(f.MeasKind);
-    w.key("StartTime");
-    dateTime(w, f.StartTime);
-    w.key("SampleCount").integer(f.SampleCount);
-    w.key("PreSamples").integer(f.PreSamples);
-    w.key("PostSamples").integer(f.PostSamples);
-    w.key("FFTLength").integer(f.FFTLength);
-    w.key("SpectrumLines").integer(f.SpectrumLines);
-    w.key("BufferLength").integer(f.BufferLength);
-    w.key("HeaderCrc").integer(f.HeaderCrc);
-    w.key("ChainStart").boolean(f.ChainStart);
-    w.key("ChainNext").boolean(f.ChainNext);
-    w.key("NoiseChannel").boolean(f.NoiseChannel);
-    w.key("StandardCode").integer(f.StandardCode);
-    w.key("CriteriaCode").integer(f.CriteriaCode);
-    w.key("WeightingCodes");
-    integers(w, f.WeightingCodes);
-    w.key("ChannelReals");
-    numbers(w, f.ChannelReals);
-    w.key("IdText").string(f.IdText);
-    w.key("SoftwareVersion").string(f.SoftwareVersion);
-    w.key("IsLongTimeFile").boolean(f.IsLongTimeFile);
-    w.key("Duration").number(f.Duration);
-    w.key("DataStart").integer(f.DataStart);
-    w.key("ChanInfo").beginArray();
-    for (const auto& c : f.ChanInfo)
-        channel(w, c);
-    w.endArray();
-    w.endObject();
-}
-
 void longTimeHeader(JsonWriter& w, const TLongTimeDataHeader& h)
 {
     w.beginObject();
@@ -146,6 +109,47 @@ bool isLevelFile(const std::string& path)
 
 } // namespace
 
+void writeMeasFileInfo(JsonWriter& w, const TMeasFileInfo& f)
+{
+    w.beginObject();
+    w.key("FileName").string(f.FileName);
+    w.key("Valid").boolean(f.Valid);
+    w.key("ChannelCount").integer(f.ChannelCount);
+    w.key("SampleInterval").number(f.SampleInterval);
+    w.key("MeasKind").integer(f.MeasKind);
+    w.key("StartTime");
+    dateTime(w, f.StartTime);
+    w.key("SampleCount").integer(f.SampleCount);
+    w.key("PreSamples").integer(f.PreSamples);
+    w.key("PostSamples").integer(f.PostSamples);
+    w.key("FFTLength").integer(f.FFTLength);
+    w.key("SpectrumLines").integer(f.SpectrumLines);
+    w.key("BufferLength").integer(f.BufferLength);
+    w.key("HeaderCrc").integer(f.HeaderCrc);
+    w.key("ChainStart").boolean(f.ChainStart);
+    w.key("ChainNext").boolean(f.ChainNext);
+    w.key("NoiseChannel").boolean(f.NoiseChannel);
+    w.key("StandardCode").integer(f.StandardCode);
+    w.key("CriteriaCode").integer(f.CriteriaCode);
+    w.key("WeightingCodes");
+    integers(w, f.WeightingCodes);
+    w.key("ChannelReals");
+    numbers(w, f.ChannelReals);
+    w.key("IdText").string(f.IdText);
+    w.key("SoftwareVersion").string(f.SoftwareVersion);
+    w.key("IsLongTimeFile").boolean(f.IsLongTimeFile);
+    w.key("Duration").number(f.Duration);
+    w.key("DataStart").integer(f.DataStart);
+    w.key("RawInFile").boolean(f.RawInFile);
+    w.key("MaskOn").boolean(f.MaskOn);
+    w.key("MaskCount").integer(f.MaskCount);
+    w.key("ChanInfo").beginArray();
+    for (const auto& c : f.ChanInfo)
+        channel(w, c);
+    w.endArray();
+    w.endObject();
+}
+
 int cmdInfo(std::span<const std::string> args, std::ostream& out, std::ostream& err)
 {
     if (args.size() != 1) {
@@ -163,7 +167,7 @@ int cmdInfo(std::span<const std::string> args, std::ostream& out, std::ostream& 
     if (result < 0)
         w.key("detail").string(detail);
     w.key("file");
-    fileInfo(w, info);
+    writeMeasFileInfo(w, info);
     int longTimeResult = 0;
     if (isLevelFile(path)) {
         TLongTimeDataHeader header;

@@ -18,6 +18,8 @@ struct Command {
 
 const Command kCommands[] = {
     {"info", "info FILE       header of a .vmd/.vlt meter file as JSON", kel::cli::cmdInfo},
+    {"load", "load FILE | load --list FILE...  a file with its chain and masks, or a list, as a data block",
+     kel::cli::cmdLoad},
 };
 
 void usage(std::ostream& out)

@@ -2,6 +2,7 @@
 
 #include "support/ErrorCode.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <system_error>
@@ -20,6 +21,14 @@ std::filesystem::path folderOf(const std::filesystem::path& target)
 }
 
 } // namespace
+
+std::ptrdiff_t TMemoryByteSource::Read(std::span<uint8_t> buffer)
+{
+    const std::size_t n = std::min(buffer.size(), bytes_.size() - pos_);
+    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(pos_), n, buffer.begin());
+    pos_ += n;
+    return static_cast<std::ptrdiff_t>(n);
+}
 
 TFileByteSource::~TFileByteSource()
 {

@@ -1,6 +1,7 @@
 #include "kelconv/KennValCore.h"
 
 #include "kelconv/ConvTexts.h"
+#include "kelconv/KennValBatch.h"
 #include "kelconv/VcdSummary.h"
 
 #include "support/AtomicFile.h"
@@ -65,23 +66,34 @@ int TKennValCore::ConvertChosenFiles(const std::vector<std::string>& files)
 {
     if (files.empty())
         return errOk;
+    TakeSourceFolder(files);
     const std::filesystem::path first(files.front());
-    const std::string folder = first.parent_path().string();
-    if (folder != Settings.SourceFolder) {
-        Settings.SourceFolder = folder;
-        SaveConfig();
-    }
     std::string ext = first.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::toupper(c); });
     if (ext == ".VLT") {
-        AddLog("Interval table of long time data files: not available yet");
-        AddLog(" ");
-        return errGeneral;
+        TKennValBatchHost host(*this);
+        return host.ConvertVltFiles(files);
     }
     return ConvertVcdFiles(files, true);
 }
 
-std::string TKennValCore::uniqueOutputName(const std::string& name)
+void TKennValCore::TakeSourceFolder(const std::vector<std::string>& files)
+{
+    if (files.empty())
+        return;
+    const std::string folder = std::filesystem::path(files.front()).parent_path().string();
+    if (folder != Settings.SourceFolder) {
+        Settings.SourceFolder = folder;
+        SaveConfig();
+    }
+}
+
+void TKennValCore::BeginOutputRun()
+{
+    namesThisRun_.clear();
+}
+
+std::string TKennValCore::UniqueOutputName(const std::string& name)
 {
     if (namesThisRun_.insert(name).second)
         return name;
@@ -90,15 +102,17 @@ std::string TKennValCore::uniqueOutputName(const std::string& name)
     const std::string ext = p.extension().string();
     for (int k = 2;; ++k) {
         std::string candidate = stem + "_" + std::to_string(k) + ext;
-        if (namesThisRun_.insert(candidate).second)
+        if (namesThisRun_.insert(candidate).second) {
+            AddLog("!!!!  Same start time as an earlier file of this run, written as: " + candidate);
             return candidate;
+        }
     }
 }
 
 int TKennValCore::ConvertVcdFiles(const std::vector<std::string>& files, bool echo)
 {
     int result = errOk;
-    namesThisRun_.clear();
+    BeginOutputRun();
     const bool haveDest = DestinationExists();
     if (!haveDest) {
         AddLog(" ");
@@ -117,10 +131,7 @@ int TKennValCore::ConvertVcdFiles(const std::vector<std::string>& files, bool ec
         const std::vector<std::string> lines =
             BuildSummaryLines(f, vcd, Settings.NormIndex, DecimalSeparator, *block_);
         if (haveDest) {
-            const std::string planned = MakeOutputName(0, vcd.StartTime, Settings.DestFolder);
-            const std::string out = uniqueOutputName(planned);
-            if (out != planned)
-                AddLog("!!!!  Same start time as an earlier file of this run, written as: " + out);
+            const std::string out = UniqueOutputName(MakeOutputName(0, vcd.StartTime, Settings.DestFolder));
             if (writeFileAtomically(out, EncodeTextLines(lines)) != errOk) {
                 AddLog("      ->  " + out + "  **** " + ErrorText(errFileWrite));
                 return errFileWrite;

@@ -2,6 +2,8 @@
 
 #include "keltransit/SetupForm.h"
 
+#include "kelconv/KennValBatch.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
@@ -68,18 +70,32 @@ void TKennValMainForm::appendLog(const std::string& line)
     Memo1->appendPlainText(QString::fromStdString(line));
 }
 
-std::vector<std::string> TKennValMainForm::OpenFiles()
+std::vector<std::string> TKennValMainForm::chooseFiles(const QString& filter)
 {
     std::error_code ec;
     const std::string& source = Core.Settings.SourceFolder;
     const QString start =
         !source.empty() && std::filesystem::is_directory(source, ec) ? QString::fromStdString(source) : QString();
-    const QStringList chosen =
-        ChooseFiles("Select Files", "parameter files (*.vcd *.VCD);;long time data files (*.vlt *.VLT)", start);
+    const QStringList chosen = ChooseFiles("Select Files", filter, start);
     std::vector<std::string> files;
     for (const QString& f : chosen)
         files.push_back(f.toStdString());
     return files;
+}
+
+std::vector<std::string> TKennValMainForm::OpenFiles()
+{
+    return chooseFiles("parameter files (*.vcd *.VCD);;long time data files (*.vlt *.VLT)");
+}
+
+std::vector<std::string> TKennValMainForm::SelectDiademFiles()
+{
+    return chooseFiles("raw data files (*.vmd *.VMD)");
+}
+
+std::vector<std::string> TKennValMainForm::SelectKelScopeFiles()
+{
+    return chooseFiles("long time data files (*.vlt *.VLT)");
 }
 
 void TKennValMainForm::Oeffnen1Click()
@@ -92,16 +108,26 @@ void TKennValMainForm::Oeffnen1Click()
     QApplication::restoreOverrideCursor();
 }
 
+void TKennValMainForm::runExport(const std::vector<std::string>& files,
+                                 int (TKennValBatchHost::*exportFiles)(const std::vector<std::string>&))
+{
+    if (files.empty())
+        return;
+    Core.TakeSourceFolder(files);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    TKennValBatchHost host(Core);
+    (host.*exportFiles)(files);
+    QApplication::restoreOverrideCursor();
+}
+
 void TKennValMainForm::ExportDiademClick()
 {
-    Core.AddLog("Export Diadem: not available yet");
-    Core.AddLog(" ");
+    runExport(SelectDiademFiles(), &TKennValBatchHost::ExportDiademFiles);
 }
 
 void TKennValMainForm::ExportKelScopeClick()
 {
-    Core.AddLog("Export KelScope: not available yet");
-    Core.AddLog(" ");
+    runExport(SelectKelScopeFiles(), &TKennValBatchHost::ExportKelScopeFiles);
 }
 
 void TKennValMainForm::Einstellungen1Click()

@@ -1,5 +1,8 @@
-// KelTransit: the converter program. Creates its windows and modules in the
-// documented order and runs the window loop; conversions start from the menu.
+// KelTransit: the converter program. With a conversion switch (or "/?") it
+// runs unattended without any window; otherwise it creates its windows and
+// modules in the documented order and runs the window loop, and conversions
+// start from the menu.
+#include "Unattended.h"
 #include "keltransit/KennValMainForm.h"
 #include "keltransit/SetupForm.h"
 
@@ -12,6 +15,8 @@
 
 #include <clocale>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace kel {
 TKennValMainForm* KennValMainForm = nullptr;
@@ -21,6 +26,12 @@ TCalcA8 CalcA8;
 
 int main(int argc, char** argv)
 {
+    kel::TCmdLine cmdLine;
+    if (kel::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), cmdLine)) {
+        std::setlocale(LC_NUMERIC, "");
+        return kel::RunUnattended(cmdLine, argc, argv);
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName("KelTransit");
     // Text outputs use the decimal separator of the user's locale.

@@ -10,7 +10,7 @@
 
 #include <array>
 #include <filesystem>
-#include <fstream>
+#include <cstdio>
 #include <memory>
 #include <utility>
 
@@ -38,9 +38,12 @@ std::string lowerExtension(const std::string& fileName)
     return ext;
 }
 
+// A name without a folder stays relative to the working folder: its folder
+// is empty, never the file-system root.
 std::string folderOf(const std::string& fileName)
 {
-    return TUtility::AddTrailingBackslash(fs::path(fileName).parent_path().string());
+    const std::string parent = fs::path(fileName).parent_path().string();
+    return parent.empty() ? std::string() : TUtility::AddTrailingBackslash(parent);
 }
 
 std::string nameOf(const std::string& fileName)
@@ -67,23 +70,21 @@ bool fileIdOf(const std::string& path, FileId& id)
     return true;
 }
 
-// At most the first 400 bytes of a file; nullopt when it cannot be opened.
+// At most the first 400 bytes of a regular file; nullopt when it cannot be
+// opened or read. Only the header is read, whatever the file's size.
 std::optional<std::vector<uint8_t>> readHead(const std::string& path)
 {
-    try {
-        std::error_code ec;
-        if (!fs::is_regular_file(fs::path(path), ec))
-            return std::nullopt;
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
-            return std::nullopt;
-        std::vector<uint8_t> head(oldfile::HeaderSize);
-        in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
-        head.resize(static_cast<std::size_t>(in.gcount()));
-        return head;
-    } catch (...) {
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::path(path), ec))
         return std::nullopt;
-    }
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file)
+        return std::nullopt;
+    std::vector<uint8_t> head(oldfile::HeaderSize);
+    head.resize(std::fread(head.data(), 1, head.size(), file.get()));
+    if (std::ferror(file.get()))
+        return std::nullopt;
+    return head;
 }
 
 bool kindsCompatible(TMeasKind first, TMeasKind other)

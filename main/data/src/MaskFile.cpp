@@ -4,9 +4,8 @@
 #include "support/AtomicFile.h"
 #include "support/ErrorCode.h"
 #include "tddata/TimeBook.h"
+#include "tddata/ByteFields.h"
 #include "tddata/Utility.h"
-
-#include "LeBytes.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -75,21 +74,21 @@ int DecodeMaskFile(std::span<const uint8_t> bytes, TMeasFileInfo& info)
     info.MaskID = 0;
     if (bytes.size() < MaskFileSize)
         return errFileRead;
-    if (le::get<int32_t>(bytes, kVersionAt) != MaskFileVersion)
+    if (bytefield::getI32(bytes, kVersionAt) != MaskFileVersion)
         return errFileVersion;
-    if (le::get<uint16_t>(bytes, kCrcAt) != crcOf(bytes))
+    if (bytefield::getU16(bytes, kCrcAt) != crcOf(bytes))
         return errFileDamaged;
     // Only a damaged file that still passes the CRC can hold such a count;
     // it must not reach past the 20 slots.
-    const int32_t count = le::get<int32_t>(bytes, kCountAt);
+    const int32_t count = bytefield::getI32(bytes, kCountAt);
     if (count < 0 || count > MaxMaskIntervals)
         return errFileStructure;
-    if (le::get<uint16_t>(bytes, kFileIdAt) != info.HeaderCrc)
+    if (bytefield::getU16(bytes, kFileIdAt) != info.HeaderCrc)
         return errOk;
     info.MaskCount = count;
     for (std::size_t i = 0; i < info.MaskIntervals.size(); ++i) {
-        info.MaskIntervals[i].t0 = le::get<double>(bytes, kIntervalsAt + i * kIntervalSize);
-        info.MaskIntervals[i].t1 = le::get<double>(bytes, kIntervalsAt + i * kIntervalSize + 8);
+        info.MaskIntervals[i].t0 = bytefield::getF64(bytes, kIntervalsAt + i * kIntervalSize);
+        info.MaskIntervals[i].t1 = bytefield::getF64(bytes, kIntervalsAt + i * kIntervalSize + 8);
     }
     info.MaskOn = true;
     info.MaskID = CalcMaskID(info);
@@ -100,14 +99,14 @@ std::array<uint8_t, MaskFileSize> EncodeMaskFile(const TMeasFileInfo& info)
 {
     std::array<uint8_t, MaskFileSize> bytes{};
     const std::span<uint8_t> out(bytes);
-    le::put(out, kVersionAt, MaskFileVersion);
-    le::put(out, kFileIdAt, info.HeaderCrc);
-    le::put(out, kCountAt, info.MaskCount);
+    bytefield::putI32(out, kVersionAt, MaskFileVersion);
+    bytefield::putU16(out, kFileIdAt, info.HeaderCrc);
+    bytefield::putI32(out, kCountAt, info.MaskCount);
     for (std::size_t i = 0; i < info.MaskIntervals.size(); ++i) {
-        le::put(out, kIntervalsAt + i * kIntervalSize, info.MaskIntervals[i].t0);
-        le::put(out, kIntervalsAt + i * kIntervalSize + 8, info.MaskIntervals[i].t1);
+        bytefield::putF64(out, kIntervalsAt + i * kIntervalSize, info.MaskIntervals[i].t0);
+        bytefield::putF64(out, kIntervalsAt + i * kIntervalSize + 8, info.MaskIntervals[i].t1);
     }
-    le::put(out, kCrcAt, crcOf(bytes));
+    bytefield::putU16(out, kCrcAt, crcOf(bytes));
     return bytes;
 }
 

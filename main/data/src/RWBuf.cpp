@@ -477,6 +477,31 @@ int TRWBuf::AppendValues(std::span<const double> values, int32_t count, TBufFile
     return r;
 }
 
+int TRWBuf::UpdateHeaderResults(TBufFile& f, const TKBData* kb, const TMtvvArray* mtvv, const TDoubleArray* results) {
+    if (!f.IsOpen() || !f.writing_) return errFileWrite;
+    if (results) {
+        const std::size_t n = std::min(results->size(), BufResultCount);
+        std::copy_n(results->begin(), n, Header.Results.begin());
+        std::fill(Header.Results.begin() + static_cast<std::ptrdiff_t>(n), Header.Results.end(), 0.0);
+    }
+    if (mtvv) PutIntervalRows(*mtvv, Header.Extra);
+    if (kb) PutKBData(*kb, Header.Extra);
+    std::array<uint8_t, BufHeaderSize> bytes;
+    EncodeBufFileHeader(Header, bytes);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t w = ::pwrite(f.fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) break;
+        done += static_cast<std::size_t>(w);
+    }
+    if (done != bytes.size()) {
+        f.Close();
+        return errFileWrite;
+    }
+    return errOk;
+}
+
 int TRWBuf::WriteBufFile(uint8_t kind, int channel, uint16_t mask, const TKBData* kb, const TMtvvArray* mtvv,
                          const TDoubleArray* results, std::span<const double> values, int32_t count,
                          uint8_t weighted) {

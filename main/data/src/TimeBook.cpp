@@ -2,8 +2,7 @@
 
 #include "instrument/Encoding.h"
 #include "support/Format.h"
-
-#include "LeBytes.h"
+#include "tddata/ByteFields.h"
 
 #include <algorithm>
 #include <array>
@@ -307,7 +306,7 @@ uint16_t CalcMaskID(const TMeasFileInfo& info)
     std::array<uint8_t, 8 * (2 * MaxMaskIntervals + 1)> bytes{};
     std::size_t at = 0;
     auto put = [&](double x) {
-        le::put(std::span<uint8_t>(bytes), at, x);
+        bytefield::putF64(bytes, at, x);
         at += 8;
     };
     put(static_cast<double>(n));

@@ -23,19 +23,12 @@ double rmsOf(double difference, int64_t count)
     return std::sqrt(difference / static_cast<double>(count));
 }
 
-// Signed value of largest magnitude; equal magnitudes give the minimum.
-double peakOf(double max, double min)
-{
-    return std::fabs(max) > std::fabs(min) ? max : min;
-}
-
 int64_t roundedSamples(double seconds, double dt)
 {
     return static_cast<int64_t>(seconds / dt + 0.5);
 }
 
 constexpr double minusInf = -std::numeric_limits<double>::infinity();
-constexpr double plusInf = std::numeric_limits<double>::infinity();
 
 } // namespace
 
@@ -101,9 +94,7 @@ int TKennwertRun::Begin(const TKennwertParams& params)
     vdvSum_ = 0.0;
     mtvv_ = minusInf;
     mtvvIndex_ = 0;
-    max_ = minusInf;
-    min_ = plusInf;
-    maxIndex_ = minIndex_ = 0;
+    peak_ = TSignedPeak{};
     evCount_ = 0;
     evSum_ = 0.0;
     kb_ = IsKBWeighting(params.WeightingCode);
@@ -143,8 +134,6 @@ void TKennwertRun::openSegment(int index)
     seg_.end = c_ + segmentEnd(index);
     seg_.cBefore = cum_;
     seg_.maxRms = minusInf;
-    seg_.max = minusInf;
-    seg_.min = plusInf;
     seg_.started = true;
 }
 
@@ -160,7 +149,7 @@ void TKennwertRun::closeSegment()
         row.Duration = static_cast<double>(count) * p_.Dt;
         row.Rms = rmsOf(cum_ - seg_.cBefore, count);
         row.RmsMax = maxRms;
-        row.Peak = count > 0 ? peakOf(seg_.max, seg_.min) : 0.0;
+        row.Peak = count > 0 ? seg_.peak.peak() : 0.0;
         if (row.Rms > 0.0) {
             row.Ratio = row.RmsMax / row.Rms;
             row.PeakRatio = std::fabs(row.Peak) / row.Rms;
@@ -184,9 +173,10 @@ void TKennwertRun::run(const double* x, int64_t count, double* rr)
     const int64_t window = window_;
     int64_t slot = done_ % window;
     double cum = cum_, vdv = vdvSum_;
-    double mtvv = mtvv_, max = max_, min = min_;
-    int64_t mtvvIndex = mtvvIndex_, maxIndex = maxIndex_, minIndex = minIndex_;
-    double segRmsMax = seg_.maxRms, segMax = seg_.max, segMin = seg_.min;
+    double mtvv = mtvv_;
+    int64_t mtvvIndex = mtvvIndex_;
+    TSignedPeak peak = peak_, segPeak = seg_.peak;
+    double segRmsMax = seg_.maxRms;
     int64_t evCount = evCount_;
     double evSum = evSum_;
     for (int64_t k = 0; k < count; ++k) {
@@ -219,32 +209,20 @@ void TKennwertRun::run(const double* x, int64_t count, double* rr)
                 mtvv = r;
                 mtvvIndex = i;
             }
-            if (v > max) {
-                max = v;
-                maxIndex = i;
-            }
-            if (v < min) {
-                min = v;
-                minIndex = i;
-            }
+            peak.add(v, i);
         }
         if constexpr (InSegment) {
             segRmsMax = r > segRmsMax ? r : segRmsMax;
-            segMax = v > segMax ? v : segMax;
-            segMin = v < segMin ? v : segMin;
+            segPeak.add(v, i);
         }
     }
     cum_ = cum;
     vdvSum_ = vdv;
     mtvv_ = mtvv;
-    max_ = max;
-    min_ = min;
     mtvvIndex_ = mtvvIndex;
-    maxIndex_ = maxIndex;
-    minIndex_ = minIndex;
+    peak_ = peak;
     seg_.maxRms = segRmsMax;
-    seg_.max = segMax;
-    seg_.min = segMin;
+    seg_.peak = segPeak;
     evCount_ = evCount;
     evSum_ = evSum;
 }
@@ -324,8 +302,8 @@ int TKennwertRun::Finish(TKennwerte& out) const
     r[rsKValue] = aw * KValueFactor(p_.MeasKind, p_.Direction);
     r[rsVdv] = vdv;
     if (nEval_ > 0) {
-        const double peak = peakOf(max_, min_);
-        const int64_t peakIndex = std::fabs(max_) > std::fabs(min_) ? maxIndex_ : minIndex_;
+        const double peak = peak_.peak();
+        const int64_t peakIndex = peak_.peakIndex();
         r[rsMtvv] = mtvv_;
         r[rsMtvvTime] = static_cast<double>(mtvvIndex_ - c_) * dt;
         r[rsVdvRatio] = vdv / (aw * std::pow(static_cast<double>(nEval_) * dt, 0.25));
@@ -367,9 +345,8 @@ int TRangeValuesRun::Begin(const TRangeParams& params)
     count_ = params.Last - params.First + 1;
     done_ = 0;
     mtvv_ = minusInf;
-    max_ = minusInf;
-    min_ = plusInf;
-    mtvvIndex_ = maxIndex_ = minIndex_ = 0;
+    mtvvIndex_ = 0;
+    peak_ = TSignedPeak{};
     squares_ = fourth_ = evSum_ = 0.0;
     evCount_ = 0;
     begun_ = true;
@@ -396,14 +373,7 @@ int TRangeValuesRun::Process(const double* runningRms, const double* signal, int
             evSum_ += r2;
         }
         const double v = signal[k];
-        if (v > max_) {
-            max_ = v;
-            maxIndex_ = j;
-        }
-        if (v < min_) {
-            min_ = v;
-            minIndex_ = j;
-        }
+        peak_.add(v, j);
         double q = v * v;
         const int64_t i = a_ + j;
         if (i < FadeLength) {
@@ -423,8 +393,8 @@ int TRangeValuesRun::Finish(TChanInfoStru& info) const
     const double dt = p_.Dt;
     const double n = static_cast<double>(count_);
     const double aw = std::sqrt(squares_ / n);
-    const double peak = peakOf(max_, min_);
-    const int64_t peakIndex = std::fabs(max_) > std::fabs(min_) ? maxIndex_ : minIndex_;
+    const double peak = peak_.peak();
+    const int64_t peakIndex = peak_.peakIndex();
     const bool ev = p_.NormCode == NormCodeEv;
     const double vdv = ev ? 0.0 : std::pow(dt * fourth_, 0.25);
     info.Values[0] = mtvv_;

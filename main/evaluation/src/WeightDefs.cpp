@@ -1,5 +1,6 @@
 #include "tdeval/WeightDefs.h"
 
+#include "instrument/CodeTables.h"
 #include "instrument/Encoding.h"
 #include "support/AtomicFile.h"
 #include "support/ErrorCode.h"
@@ -112,20 +113,8 @@ int classOfMeasKind(int kind)
 // search.
 int normForInstrumentStandard(int s)
 {
-    switch (s) {
-    case 2: return 6;
-    case 5: return 7;
-    case 6: return 5;
-    case 7: return 8;
-    case 8: return 100;
-    case 9: return 9;
-    case 51: return 52;
-    case 100:
-    case 101:
-    case 102:
-    case 103: return s;
-    default: return -1;
-    }
+    const TNormCode norm = TKel710Codes::StandardToNormCode(s);
+    return norm == NormCodeNone || norm == NormCodeUnknown ? -1 : norm;
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace kel {
 
@@ -135,6 +136,30 @@ QMenu* TMainForm::addSubMenu(QMenu* parent, const char* name, int textNumber)
     items_[name] = menu->menuAction();
     built_[name] = true;
     return menu;
+}
+
+bool TMainForm::BindItem(const std::string& name, std::function<void()> handler)
+{
+    QAction* action = Item(name);
+    if (action == nullptr)
+        return false;
+    connect(action, &QAction::triggered, this, [handler = std::move(handler)] {
+        if (handler)
+            handler();
+    });
+    built_[name] = true;
+    action->setEnabled(true);
+    return true;
+}
+
+TMenuFacts TMainForm::FactsOf(const TMultiFileDataStru& block)
+{
+    TMenuFacts f;
+    f.FileCount = block.FileCount;
+    f.ExposureMinutesPresent = block.MinutesEntered;
+    f.FilesSummed = block.FilesSummed;
+    f.CharValuesValid = block.SumValid;
+    return f;
 }
 
 TMenuFacts TMainForm::currentFacts() const

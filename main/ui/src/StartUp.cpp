@@ -1,5 +1,8 @@
 #include "tdui/StartUp.h"
 
+#include "tddata/DataModul.h"
+#include "tdeval/WeightDefs.h"
+#include "tddata/RWBuf.h"
 #include "tddata/TdIniFile.h"
 #include "tddata/Utility.h"
 #include "tdui/MainForm.h"
@@ -14,6 +17,9 @@ namespace kel {
 TTdIniFile* TdIniFile = nullptr;
 TLanguModul* LanguModul = nullptr;
 TMainForm* MainForm = nullptr;
+TDataModul* DataModul = nullptr;
+TRWBuf* RWBuf = nullptr;
+TConfWeightForm* ConfWeightForm = nullptr;
 TProgressForm* ProgressForm = nullptr;
 TUtility* Utility = nullptr;
 TStartForm* StartForm = nullptr;
@@ -55,7 +61,10 @@ struct TTremodaStartUp::TObjects {
     std::unique_ptr<TTdIniFile> TdIniFile;
     std::unique_ptr<TLanguModul> LanguModul;
     std::unique_ptr<TMainForm> MainForm;
+    std::unique_ptr<TDataModul> DataModul;
+    std::unique_ptr<TRWBuf> RWBuf;
     std::unique_ptr<TProgressForm> ProgressForm;
+    std::unique_ptr<TConfWeightForm> ConfWeightForm;
     std::unique_ptr<TUtility> Utility;
     std::unique_ptr<TStartForm> StartForm;
     std::unique_ptr<TTestForm> TestForm;
@@ -69,9 +78,10 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
 
     // The creation of each object that exists so far, by its class name.
     // An object of kFullOrder without an entry here belongs to a module not
-    // built yet; its creation is added here when the module lands (the data
-    // module also sets MainForm->MenuFacts, the cache layer
-    // MainForm->ClearWorkDir, the evaluation MainForm->RecalcExposure).
+    // built yet; its creation is added here when the module lands (the
+    // evaluation TCalc also sets MainForm->RecalcExposure). The exposure unit
+    // TCalcA8 has only static operations and needs no instance; the
+    // conversion into cache files makes its TNewBufFiles per run.
     const std::map<std::string_view, std::function<void()>> create = {
         {"TTdIniFile",
          [&] {
@@ -92,10 +102,33 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
                                                       options.DiagnosticMode);
              kel::MainForm = o.MainForm.get();
          }},
+        {"TDataModul",
+         [&] {
+             o.DataModul = std::make_unique<TDataModul>(*o.TdIniFile, texts);
+             o.DataModul->DecimalSeparator = options.DecimalSeparator;
+             o.DataModul->AddObserver(o.MainForm.get());
+             kel::DataModul = o.DataModul.get();
+             // The diagram's kind joins these facts once the diagram exists.
+             o.MainForm->MenuFacts = [&data = o.DataModul->CurData] { return TMainForm::FactsOf(data); };
+         }},
+        {"TRWBuf",
+         [&] {
+             o.RWBuf = std::make_unique<TRWBuf>(folder.folder());
+             kel::RWBuf = o.RWBuf.get();
+             o.MainForm->ClearWorkDir = [rwBuf = o.RWBuf.get()](bool removeDir) {
+                 return rwBuf->ClearWorkDir(removeDir);
+             };
+         }},
         {"TProgressForm",
          [&] {
              o.ProgressForm = std::make_unique<TProgressForm>(o.MainForm.get(), o.MainForm.get(), texts);
              kel::ProgressForm = o.ProgressForm.get();
+         }},
+        {"TConfWeightForm",
+         [&] {
+             o.ConfWeightForm = std::make_unique<TConfWeightForm>(texts, o.MainForm.get());
+             kel::ConfWeightForm = o.ConfWeightForm.get();
+             o.ConfWeightForm->FormCreate(programFolder, *o.TdIniFile);
          }},
         {"TUtility",
          [&] {
@@ -134,10 +167,20 @@ TTremodaStartUp::~TTremodaStartUp()
         owner.reset();
     };
     TObjects& o = *objects_;
+    if (o.MainForm) {
+        // Its hooks reach objects freed before it.
+        o.MainForm->MenuFacts = nullptr;
+        o.MainForm->ClearWorkDir = nullptr;
+    }
     release(kel::TestForm, o.TestForm);
     release(kel::StartForm, o.StartForm);
     release(kel::Utility, o.Utility);
+    release(kel::ConfWeightForm, o.ConfWeightForm);
     release(kel::ProgressForm, o.ProgressForm);
+    release(kel::RWBuf, o.RWBuf);
+    if (o.DataModul && o.MainForm)
+        o.DataModul->RemoveObserver(o.MainForm.get());
+    release(kel::DataModul, o.DataModul);
     release(kel::MainForm, o.MainForm);
     release(kel::LanguModul, o.LanguModul);
     release(kel::TdIniFile, o.TdIniFile);

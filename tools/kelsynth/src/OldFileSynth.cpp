@@ -1,6 +1,5 @@
 #include "kelsynth/OldFileSynth.h"
 
-#include "support/AtomicFile.h"
 #include "support/Cp1252.h"
 
 #include <algorithm>
@@ -8,8 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
 #include <sstream>
 
 namespace kel::synth {
@@ -210,71 +207,26 @@ version to 109. Further keys:
 )";
 }
 
-bool WantsOldFile(int argc, char** argv)
+std::string ApplyOldText(OldFileDescription& d, std::string_view text)
 {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "type=hhd")
-            return true;
-        if (arg.rfind("out=", 0) == 0) {
-            std::string ext = std::filesystem::path(arg.substr(4)).extension().string();
-            for (char& c : ext)
-                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            if (ext == ".hhd")
-                return true;
+    static const std::string_view ownKeys[] = {"type", "next", "text", "value", "unit", "chain", "labels", "directions"};
+    std::string rest;
+    std::istringstream in{std::string(text)};
+    for (std::string line; std::getline(in, line);) {
+        const auto first = line.find_first_not_of(" \t");
+        const std::string_view item = first == std::string::npos ? std::string_view() : std::string_view(line).substr(first);
+        const std::string_view key = item.substr(0, item.find('='));
+        if (std::find(std::begin(ownKeys), std::end(ownKeys), key) == std::end(ownKeys) || key == item) {
+            rest += line + "\n";
+            continue;
         }
+        std::string trimmed(item);
+        while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\t' || trimmed.back() == '\r'))
+            trimmed.pop_back();
+        if (std::string err = ApplyOldItem(d, trimmed); !err.empty())
+            return err;
     }
-    return false;
-}
-
-int OldFileMain(int argc, char** argv)
-{
-    OldFileDescription d = DefaultOldDescription();
-    std::string outPath;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "-h" || arg == "--help") {
-            std::cout << OldHelpText();
-            return 0;
-        }
-        std::string err;
-        if (arg.rfind("out=", 0) == 0) {
-            outPath = arg.substr(4);
-        } else if (arg.rfind("desc=", 0) == 0) {
-            std::ifstream in(arg.substr(5));
-            if (!in) {
-                std::cerr << "kelsynth: cannot read " << arg.substr(5) << "\n";
-                return 2;
-            }
-            for (std::string line; err.empty() && std::getline(in, line);) {
-                if (!line.empty() && line.back() == '\r')
-                    line.pop_back();
-                const auto first = line.find_first_not_of(" \t");
-                if (first == std::string::npos || line[first] == '#')
-                    continue;
-                err = ApplyOldItem(d, line.substr(first, line.find_last_not_of(" \t") - first + 1));
-            }
-        } else {
-            err = ApplyOldItem(d, arg);
-        }
-        if (!err.empty()) {
-            std::cerr << "kelsynth: " << err << "\n";
-            return 2;
-        }
-    }
-    if (outPath.empty()) {
-        std::cerr << "kelsynth: out=FILE is missing (see --help)\n";
-        return 2;
-    }
-    const std::filesystem::path out(outPath);
-    for (const ChainFile& f : SynthesizeOldChain(d, out.filename().string(), d.chainFiles)) {
-        const auto path = out.parent_path() / f.name;
-        if (writeFileAtomically(path, std::span<const uint8_t>(f.bytes)) != 0) {
-            std::cerr << "kelsynth: cannot write " << path.string() << "\n";
-            return 1;
-        }
-    }
-    return 0;
+    return ApplyText(d.base, rest);
 }
 
 } // namespace kel::synth

@@ -21,15 +21,30 @@ bool hasExtension(const std::string& path, const char* lowerExt)
 
 bool endsWithVlt(const std::string& path) { return hasExtension(path, ".vlt"); }
 
-// Characteristic-value files (.vcd) have a description of their own.
-bool isVcdRequest(int argc, char** argv)
+// Characteristic-value files (.vcd) and older measurement files (.hhd) have
+// descriptions of their own: "type=<kind>" or an out= name "*.<kind>".
+bool isTypeRequest(int argc, char** argv, const std::string& kind)
 {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "type=vcd" || (arg.rfind("out=", 0) == 0 && hasExtension(arg.substr(4), ".vcd")))
+        if (arg == "type=" + kind || (arg.rfind("out=", 0) == 0 && hasExtension(arg.substr(4), ("." + kind).c_str())))
             return true;
     }
     return false;
+}
+
+// The chain's files beside outPath, each written whole or not at all.
+bool writeOldChain(const std::string& outPath, const kel::synth::OldFileDescription& od)
+{
+    const std::filesystem::path out(outPath);
+    for (const auto& f : kel::synth::SynthesizeOldChain(od, out.filename().string(), od.chainFiles)) {
+        const std::string path = (out.parent_path() / f.name).string();
+        if (!kel::synth::WriteFileReplacing(path, f.bytes)) {
+            std::cerr << "kelsynth: cannot write " << path << "\n";
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -37,10 +52,10 @@ bool isVcdRequest(int argc, char** argv)
 int main(int argc, char** argv)
 {
     using namespace kel::synth;
-    if (WantsOldFile(argc, argv))
-        return OldFileMain(argc, argv);
-    const bool vcd = isVcdRequest(argc, argv);
+    const bool vcd = isTypeRequest(argc, argv, "vcd");
+    const bool old = !vcd && isTypeRequest(argc, argv, "hhd");
     VcdDescription vd = DefaultVcdDescription();
+    OldFileDescription od = DefaultOldDescription();
     Description d = DefaultDescription();
     std::string outPath;
     bool typeGiven = false;
@@ -61,10 +76,12 @@ int main(int argc, char** argv)
                 std::cerr << "kelsynth: cannot read " << arg.substr(5) << "\n";
                 return 2;
             }
-            err = vcd ? ApplyVcdText(vd, text) : ApplyText(d, text);
+            err = vcd ? ApplyVcdText(vd, text) : old ? ApplyOldText(od, text) : ApplyText(d, text);
         } else if (vcd) {
             if (arg != "type=vcd")
                 err = ApplyVcdItem(vd, arg);
+        } else if (old) {
+            err = ApplyOldItem(od, arg);
         } else {
             typeGiven = typeGiven || arg.rfind("type=", 0) == 0;
             err = ApplyItem(d, arg);
@@ -78,6 +95,8 @@ int main(int argc, char** argv)
         std::cerr << "kelsynth: out=FILE is missing (see --help)\n";
         return 2;
     }
+    if (old)
+        return writeOldChain(outPath, od) ? 0 : 1;
     if (!WriteFileReplacing(outPath, vcd ? SynthesizeVcd(vd) : Synthesize(d))) {
         std::cerr << "kelsynth: cannot write " << outPath << "\n";
         return 1;

@@ -38,6 +38,17 @@ public:
     virtual std::ptrdiff_t Read(std::span<uint8_t> buffer) = 0;
 };
 
+// Bytes in memory (not owned; they must outlive the source).
+class TMemoryByteSource : public TByteSource {
+public:
+    explicit TMemoryByteSource(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+    std::ptrdiff_t Read(std::span<uint8_t> buffer) override;
+
+private:
+    std::span<const uint8_t> bytes_;
+    std::size_t pos_ = 0;
+};
+
 // A file opened read-only and positioned at a byte offset.
 class TFileByteSource : public TByteSource {
 public:

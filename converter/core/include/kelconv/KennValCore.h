@@ -52,6 +52,10 @@ public:
     // anything else to ConvertVcdFiles with echo.
     int ConvertChosenFiles(const std::vector<std::string>& files);
 
+    // The folder of the first chosen file becomes the source folder; a
+    // change is saved at once.
+    void TakeSourceFolder(const std::vector<std::string>& files);
+
     // Converts each file into a summary text in the destination folder and
     // reports it in the log (echo: the summary lines too). A file that cannot
     // be read is logged with its error text and skipped. Without a
@@ -73,8 +77,15 @@ public:
     std::vector<std::string> Log;
     std::function<void(const std::string&)> OnLog;
 
+    // Starts a run of conversions: no output name of it is taken yet.
+    void BeginOutputRun();
+    // Outputs are named by their measurement's start second; two files of one
+    // run with the same second must not overwrite each other. Returns name,
+    // or, when this run already wrote it, name with "_2", "_3", ... before
+    // its extension, and logs the new name.
+    std::string UniqueOutputName(const std::string& name);
+
 private:
-    std::string uniqueOutputName(const std::string& name);
 
     // The data block is large; kept on the heap and reused from file to file.
     std::unique_ptr<TConvMultiFileDataStru> block_;

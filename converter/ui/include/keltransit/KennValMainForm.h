@@ -3,6 +3,7 @@
 // the window; the menus start conversions. Everything that does not need a
 // window (settings, log lines, conversions) is the TKennValCore it owns.
 
+#include "kelconv/KennValBatch.h"
 #include "kelconv/KennValCore.h"
 
 #include <QMainWindow>
@@ -29,8 +30,8 @@ public:
 
     // Menu handlers.
     void Oeffnen1Click();       // "&Open...": .vcd summaries (.vlt: interval table)
-    void ExportDiademClick();   // not available yet (log line)
-    void ExportKelScopeClick(); // not available yet (log line)
+    void ExportDiademClick();   // "Export Diadem...": .vmd files to DIAdem
+    void ExportKelScopeClick(); // "Export KelScope...": .vlt files to KelScope folders
     void Einstellungen1Click(); // "&Setup"
     void Beenden1Click();       // "E&xit"
 
@@ -38,6 +39,9 @@ public:
     // files, initial folder the source folder when it exists). Returns the
     // chosen files, none when cancelled.
     std::vector<std::string> OpenFiles();
+    // The same dialog for raw data files (.vmd) and long time data files (.vlt).
+    std::vector<std::string> SelectDiademFiles();
+    std::vector<std::string> SelectKelScopeFiles();
 
     // How the open dialog is run: (title, filter, start folder) -> files.
     // Tests replace it.
@@ -56,6 +60,10 @@ public:
     QAction* Einstellungen1;
 
 private:
+    std::vector<std::string> chooseFiles(const QString& filter);
+    // Takes the files' folder as the source folder and runs the export.
+    void runExport(const std::vector<std::string>& files,
+                   int (TKennValBatchHost::*exportFiles)(const std::vector<std::string>&));
     void appendLog(const std::string& line);
 
     TSetupForm* setupForm_ = nullptr;

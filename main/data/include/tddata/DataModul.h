@@ -29,6 +29,7 @@
 
 namespace kel {
 
+class TMainServices;
 class TTdIniFile;
 
 // Notifications of a take-over, in this order: first the traces of the
@@ -85,6 +86,19 @@ public:
     void TakeOverDataBlock(const TMultiFileDataStru& s);
     // 0 <= index < FileCount: becomes the current file (true); else false.
     bool SetCurrentFile(int32_t index);
+
+    // Loading (LoadData.h, OldFileHeader.h). ReadFileHeader reads one file's
+    // header into info and gives the sample count or a negative result code;
+    // LoadFileChain loads a file with its continuation files and mask files
+    // into s; LoadFileList combines several files or chains of one folder.
+    // Their error boxes (and those of the mask files) go to the services set
+    // with SetMainServices; without any they are not shown.
+    int ReadFileHeader(const std::string& fileName, TMeasFileInfo& info, std::string& nextFileName);
+    static TDateTime UnixToDateTime(uint32_t seconds);
+    int LoadFileChain(const std::string& fileName, TMultiFileDataStru& s, std::string* failedFile = nullptr);
+    int LoadFileList(const std::vector<std::string>& list, TMultiFileDataStru& s, std::string& msg);
+    // Not owned; must outlive the module or be reset.
+    void SetMainServices(TMainServices* services) { mainServices_ = services; }
 
     uint8_t GetMeasMode();
     void SetMeasMode(uint8_t mode);
@@ -155,10 +169,28 @@ public:
     void GetWeightingXYZText(std::string& text) const;
     void GetMaskIDText(std::string& text) const;
 
+    // Time bookkeeping, exposure and masks (TimeBook.h). CalcFileTimes,
+    // DistributeExposure, SpreadChainExposure and CalcMaskID work on the
+    // block or record passed; the others on CurData and its current file.
+    static void CalcFileTimes(TMultiFileDataStru& s);
+    static void DistributeExposure(TMultiFileDataStru& s);
+    static void SpreadChainExposure(int32_t first, int32_t last, TMultiFileDataStru& s);
+    void GetTimeRange(double& t0, double& t1) const;
+    bool LocateTime(bool upward, int32_t& globalIndex, double t, int32_t& inFileIndex, int32_t& fileIndex) const;
+    int32_t FileSampleRange(int32_t fileIndex, int32_t& first, double t0, double t1, int32_t& last) const;
+    int32_t CountSamplesInRange(int32_t& inFile0, int32_t& inFile1, double t0, double t1, int32_t& file0,
+                                int32_t& file1) const;
+    TDateTime RelTimeToDateTime(double t) const;
+    static uint16_t CalcMaskID(const TMeasFileInfo& info);
+    uint16_t GetMaskID() const;
+    // values: a channel's samples from sample 0 of the current file.
+    int InterpolateMaskedIntervals(int row, TDoubleArray& values) const;
+
 private:
     const TTdIniFile& settings_;
     const TLangTable& texts_;
     std::vector<TDataModulObserver*> observers_;
+    TMainServices* mainServices_ = nullptr;
 };
 
 } // namespace kel

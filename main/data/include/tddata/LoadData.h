@@ -51,6 +51,27 @@ public:
     virtual void ShowErrorMsg(const std::string& text, int code, const std::string& detail) = 0;
 };
 
+class TMainServices;
+
+// The data core's own services: the data module's channel defaults and
+// clearing, the mask files (MaskFile.h) and the error box (TUtility), whose
+// boxes - the mask loader's included - go to mainServices (not shown when
+// it is null). Neither argument is owned.
+class TDataCoreLoadServices final : public TLoadServices {
+public:
+    TDataCoreLoadServices(const TLangTable& texts, TMainServices* mainServices);
+    void InitChanInfoList(TChanInfoList& list) override;
+    void InitMultiFileData(TMultiFileDataStru& block) override;
+    std::string GetMaskFileName(const std::string& measFileName) override;
+    int LoadMaskFile(const std::string& maskFileName, TMeasFileInfo& info) override;
+    uint8_t ChannelAxisMask(const TMeasFileInfo& info) override;
+    void ShowErrorMsg(const std::string& text, int code, const std::string& detail) override;
+
+private:
+    const TLangTable& texts_;
+    TMainServices* mainServices_;
+};
+
 // At most this many measurement files form one data block.
 inline constexpr int MaxBlockFiles = TMultiFileDataStru::FileCapacity;
 
@@ -76,7 +97,8 @@ public:
     // mask file. Sets FileCount, FilesSummed, TotalDuration (the sum of the
     // files' Duration), AnyNoise, CurrentFile 0, Folder (the folder of
     // fileName with "/"), SetName (the name of fileName) and MinutesEntered
-    // false. A first file that does not exist gives an empty block and 0.
+    // false. A name without a folder has the empty folder (the working
+    // folder). A first file that does not exist gives an empty block and 0.
     // Result 0, or:
     //   a header code of ReadFileHeader: the block holds the files before;
     //   -5  a continuation name that is not a bare name, or one that names a

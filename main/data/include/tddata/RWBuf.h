@@ -35,6 +35,7 @@
 //
 // Result codes (kel::TErrorCode): errOk; errGeneral (-1) empty name (no cache
 // folder), header mismatch (recompute), invalid argument; errFileRead (-2);
+// errFileStructure (-4) no current file (SetSource);
 // errFileWrite (-3) nothing written; errNoMemory (-7) too little free disk
 // space; errFileMissing (-9); errDiskFull (-11) only part written;
 // errNoCacheFolder (-16).
@@ -261,6 +262,11 @@ public:
     // Appends the first `count` values. errOk, errFileWrite (nothing
     // written), errDiskFull (part written); the file is closed on failure.
     int AppendValues(std::span<const double> values, int32_t count, TBufFile& f);
+    // A streamed write learns its results only after its last block: puts
+    // them into the header of the file being written (before f.Commit()),
+    // as WriteBufFile would have (kb wins over mtvv; null leaves a part as
+    // it is). errOk, or errFileWrite (file closed, nothing becomes visible).
+    int UpdateHeaderResults(TBufFile& f, const TKBData* kb, const TMtvvArray* mtvv, const TDoubleArray* results);
 
     // Checks the header and keeps the file open for ReadBlock. errOk,
     // errGeneral (mismatch), errFileRead (missing file included).

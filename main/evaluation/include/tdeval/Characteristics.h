@@ -28,15 +28,20 @@
 //                   full 30-s cycle of the range (at most 267), their maximum
 //                   KB-F_max and their r.m.s. KB-F_Tm.
 //
+// The interval rows (TIntervalData) and KB-F values (TKBData) are the
+// records the cache layer stores next to the running r.m.s. (tddata/RWBuf.h).
+//
 // TKennwertRun computes all of them block by block with its state carried
 // across blocks: the numbers equal those of one pass over the whole array
 // (the cumulative sum runs in the same order), and the memory is one ring
 // of T values whatever the channel's length.
 
 #include "instrument/Records.h"
-#include "tdeval/KennwertRecords.h"
+#include "tddata/RWBuf.h"
 
 #include <array>
+#include <cmath>
+#include <limits>
 #include <cstdint>
 #include <vector>
 
@@ -99,6 +104,31 @@ bool IsKBWeighting(uint8_t weightingCode);
 // Running r.m.s. window in samples: Trunc(Ti/dt + 0.5), at most n, at least 1.
 int64_t RunningRmsWindow(double ti, double dt, int64_t n);
 
+// The largest and the smallest value seen, each with the index of its first
+// occurrence. The peak is the one of larger magnitude; equal magnitudes give
+// the smallest (the negative one).
+struct TSignedPeak {
+    double Max = -std::numeric_limits<double>::infinity();
+    double Min = std::numeric_limits<double>::infinity();
+    int64_t MaxIndex = 0;
+    int64_t MinIndex = 0;
+
+    void add(double v, int64_t index)
+    {
+        if (v > Max) {
+            Max = v;
+            MaxIndex = index;
+        }
+        if (v < Min) {
+            Min = v;
+            MinIndex = index;
+        }
+    }
+    bool maxWins() const { return std::fabs(Max) > std::fabs(Min); }
+    double peak() const { return maxWins() ? Max : Min; }
+    int64_t peakIndex() const { return maxWins() ? MaxIndex : MinIndex; }
+};
+
 class TKennwertRun {
 public:
     // Starts a channel. Result 0; -1 when dt is not positive and finite,
@@ -124,7 +154,7 @@ private:
         int64_t begin = 0, end = 0;   // absolute sample indexes [begin, end)
         double cBefore = 0.0;         // C[begin - 1], 0 at begin = 0
         double maxRms = 0.0;
-        double max = 0.0, min = 0.0;  // signal extremes in MaxMin order
+        TSignedPeak peak;
         bool started = false;
     };
     void openSegment(int index);
@@ -145,9 +175,7 @@ private:
     double vdvSum_ = 0.0;
     double mtvv_ = 0.0;
     int64_t mtvvIndex_ = 0;
-    double max_ = 0.0, min_ = 0.0;
-    int64_t maxIndex_ = 0, minIndex_ = 0;
-    bool rangeStarted_ = false;
+    TSignedPeak peak_;
     int64_t evCount_ = 0;
     double evSum_ = 0.0;
     // Segments: rows (width w, `rows_` of them, the last possibly shorter)
@@ -204,8 +232,9 @@ private:
     TRangeParams p_;
     int64_t a_ = 0, count_ = 0, done_ = 0;
     bool begun_ = false;
-    double mtvv_ = 0.0, max_ = 0.0, min_ = 0.0;
-    int64_t mtvvIndex_ = 0, maxIndex_ = 0, minIndex_ = 0;
+    double mtvv_ = 0.0;
+    int64_t mtvvIndex_ = 0;
+    TSignedPeak peak_;
     double squares_ = 0.0;     // sum of running r.m.s. squared
     double fourth_ = 0.0;      // sum of the signal's faded squares squared
     int64_t evCount_ = 0;

@@ -21,7 +21,8 @@
 //   first samples (for the pre-run), then Process over all samples from
 //   sample 0 in blocks of any size. Its memory does not depend on the length.
 //
-// Result codes: 0; -1 row >= 13 (nothing done), a row without sections
+// Result codes: 0; -1 row >= 13 or a sampling rate that is not positive
+// and finite (nothing done), a row without sections
 // (output = input) or a head too short for the pre-run; -7 no memory for
 // the filter records or the pre-run arrays; -10 a non-finite output value
 // (an overflow in a section, or a weighting that cannot be formed at the

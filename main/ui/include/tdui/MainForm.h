@@ -18,6 +18,7 @@
 // Paths are UTF-8 with "/" separators; ProgramFolder ends with "/".
 
 #include "instrument/Records.h"
+#include "tddata/DataModul.h"
 #include "tdwidgets/MainFrame.h"
 
 #include <QString>
@@ -71,7 +72,9 @@ struct TMenuRules {
 // below programFolder: "help/<code>/help_<code>.html".
 std::string helpFileName(const std::string& programFolder, int index, const TLangTable& texts);
 
-class TMainForm : public TMainFrame {
+// Also the data module's observer: a take-over of a new data block switches
+// the evaluation menus off (and, once the diagram exists, its traces).
+class TMainForm : public TMainFrame, public TDataModulObserver {
     Q_OBJECT
 public:
     // The creation handler. ini, languModul and texts must outlive the form;
@@ -87,6 +90,13 @@ public:
     int LanguageIndex = 0;
 
     QMdiArea* MdiArea;
+
+    void DisableEvaluationMenus() override { TMainFrame::DisableEvaluationMenus(); }
+    // The diagram's traces are cleared here once the diagram window exists.
+    void ClearDiagramTraces() override {}
+
+    // What the enable rules need from a data block.
+    static TMenuFacts FactsOf(const TMultiFileDataStru& block);
 
     // Status panels: 2 := text; 1 := empty; 1 := folder + name of the block,
     // shortened in the middle to fit the panel; 0 := "(#) " or four blanks
@@ -129,6 +139,11 @@ public:
     QAction* Item(const std::string& name) const;
     // False for items whose command is not built yet (they stay disabled).
     bool ItemBuilt(const std::string& name) const;
+    // Gives an item its command once the window behind it exists: the item
+    // runs handler when chosen and is enabled (items with an enable rule
+    // from then on follow their rule each time their menu opens). Result:
+    // false for an unknown name.
+    bool BindItem(const std::string& name, std::function<void()> handler);
 
     QMenu* Datei1;
     QMenu* Projekt1;

@@ -27,6 +27,9 @@ namespace kel {
 class TTdIniFile;
 class TLanguModul;
 class TMainForm;
+class TDataModul;
+class TRWBuf;
+class TConfWeightForm;
 class TProgressForm;
 class TUtility;
 
@@ -44,6 +47,9 @@ public:
 extern TTdIniFile* TdIniFile;
 extern TLanguModul* LanguModul;
 extern TMainForm* MainForm;
+extern TDataModul* DataModul;
+extern TRWBuf* RWBuf;
+extern TConfWeightForm* ConfWeightForm; // the list of weighting definitions
 extern TProgressForm* ProgressForm;
 extern TUtility* Utility;
 extern TStartForm* StartForm;

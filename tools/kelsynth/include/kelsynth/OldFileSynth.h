@@ -63,10 +63,8 @@ std::string ApplyOldItem(OldFileDescription& d, std::string_view item);
 
 std::string OldHelpText();
 
-// True when the command line asks for an old file: "type=hhd", or an out=
-// name ending in ".hhd" (any case).
-bool WantsOldFile(int argc, char** argv);
-// The command line for old files; the exit code.
-int OldFileMain(int argc, char** argv);
+// Applies the items of a description text (one per line, '#' comments):
+// the old-file keys first, then the rest through ApplyText.
+std::string ApplyOldText(OldFileDescription& d, std::string_view text);
 
 } // namespace kel::synth

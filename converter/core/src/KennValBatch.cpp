@@ -1,0 +1,61 @@
+#include "kelconv/KennValBatch.h"
+
+#include "kelconv/ConvTexts.h"
+#include "kelconv/VcdFile.h"
+#include "support/ErrorCode.h"
+
+namespace kel {
+
+int ReadKelScopeTotals(const std::string& vcdName, TKelScopeTotals& totals)
+{
+    TVcdRecord vcd;
+    const int r = ReadVcdFile(vcdName, vcd);
+    if (r != errOk)
+        return r;
+    for (std::size_t k = 0; k < totals.size(); ++k) {
+        const TVcdValueBlock& b = vcd.SecondSet[k];
+        totals[k] = {b.ValueA, b.ValueB, b.ValueC, b.KBFmax, b.KBFTm, b.OverloadShare, b.Overloaded};
+    }
+    return errOk;
+}
+
+void TKennValBatchHost::AddLog(const std::string& line) { core_.AddLog(line); }
+bool TKennValBatchHost::DestinationExists() const { return core_.DestinationExists(); }
+std::string TKennValBatchHost::DestinationMessage() const { return DestinationMissingText(core_.Settings.DestFolder); }
+std::string TKennValBatchHost::ErrorText(int code) const { return kel::ErrorText(code); }
+
+std::string TKennValBatchHost::OutputName(int kind, TDateTime startTime) const
+{
+    return core_.UniqueOutputName(MakeOutputName(kind, startTime, core_.Settings.DestFolder));
+}
+
+char TKennValBatchHost::DecimalSeparator() const { return core_.DecimalSeparator; }
+std::vector<std::string> TKennValBatchHost::LogLines() const { return core_.Log; }
+void TKennValBatchHost::SetSourceFolder(const std::string& folder) { core_.Settings.SourceFolder = folder; }
+void TKennValBatchHost::SetDestFolder(const std::string& folder) { core_.Settings.DestFolder = folder; }
+
+int TKennValBatchHost::ExportDiademFiles(const std::vector<std::string>& files)
+{
+    core_.BeginOutputRun();
+    return kel::ExportDiademFiles(files, *this);
+}
+
+int TKennValBatchHost::ConvertVcdFiles(const std::vector<std::string>& files, bool echo)
+{
+    return core_.ConvertVcdFiles(files, echo);
+}
+
+int TKennValBatchHost::ConvertVltFiles(const std::vector<std::string>& files)
+{
+    core_.BeginOutputRun();
+    return kel::ConvertVltFiles(files, *this);
+}
+
+int TKennValBatchHost::ExportKelScopeFiles(const std::vector<std::string>& files)
+{
+    core_.BeginOutputRun();
+    TKelScopeModul modul;
+    return kel::ExportKelScopeFiles(files, *this, modul, ReadKelScopeTotals);
+}
+
+} // namespace kel

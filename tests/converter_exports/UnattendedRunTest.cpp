@@ -1,0 +1,166 @@
+// The converter started from its command line as a separate process, with
+// no display: its outputs, its log file and its exit status.
+#include "kelsynth/Synth.h"
+#include "kelsynth/VcdSynth.h"
+
+#include "../support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+fs::path keltransit()
+{
+    const char* bin = std::getenv("KEL_TEST_BIN");
+    return bin ? fs::path(bin) / "KelTransit" : fs::path();
+}
+
+// Runs KelTransit with args; the environment has no DISPLAY, no
+// WAYLAND_DISPLAY and no QT_QPA_PLATFORM, and KELTRANSIT_HOME = home.
+// Standard output goes to stdoutFile. Result: the exit status, or -1.
+int runKelTransit(const Lines& args, const fs::path& home, const fs::path& stdoutFile)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string var(*e);
+        if (var.starts_with("DISPLAY=") || var.starts_with("WAYLAND_DISPLAY=") || var.starts_with("QT_QPA_PLATFORM=")
+            || var.starts_with("KELTRANSIT_HOME="))
+            continue;
+        env.push_back(var);
+    }
+    env.push_back("KELTRANSIT_HOME=" + home.string());
+    env.push_back("LC_ALL=C");
+
+    const std::string program = keltransit().string();
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        return -1;
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+Lines logLines(const fs::path& file)
+{
+    Lines lines;
+    const std::string text = kel::test::readWholeFile(file);
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find("\r\n", start);
+        if (end == std::string::npos)
+            break;
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+class UnattendedRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!fs::exists(keltransit()))
+            GTEST_SKIP() << "KelTransit is not built";
+        for (const char* sub : {"home", "in", "out"})
+            fs::create_directory(dir / sub);
+        writeRaw("a.vmd", "2024-03-05T08:30:00");
+        writeRaw("b.VMD", "2024-03-05T09:00:00");
+        const auto vcd = kel::synth::SynthesizeVcd(kel::synth::DefaultVcdDescription());
+        kel::test::writeWholeFile(dir / "in" / "s.vcd", std::string(vcd.begin(), vcd.end()));
+    }
+
+    void writeRaw(const std::string& name, const std::string& start, const std::string& extra = "")
+    {
+        kel::synth::Description d = kel::synth::DefaultDescription();
+        d.samples = 40;
+        EXPECT_EQ(kel::synth::ApplyItem(d, "start=" + start), "");
+        if (!extra.empty()) {
+            EXPECT_EQ(kel::synth::ApplyItem(d, extra), "");
+        }
+        const auto bytes = kel::synth::Synthesize(d);
+        kel::test::writeWholeFile(dir / "in" / name, std::string(bytes.begin(), bytes.end()));
+    }
+
+    std::string in(const std::string& name) const { return (dir / "in" / name).string(); }
+    std::string out(const std::string& name = "") const { return (dir / "out").string() + "/" + name; }
+
+    kel::test::TempFolder dir;
+};
+
+TEST_F(UnattendedRun, ConvertsAndLogsWithoutADisplay)
+{
+    const int status = runKelTransit({"/dia", in("*"), out(), "-VCD", in("s.vcd"), out()}, dir / "home", dir / "stdout");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(logLines(dir / "home" / "KelTransit.log"),
+              (Lines{in("a.vmd") + "      ->  " + out("240305_083000.dat") + "/.i16", " ",
+                     in("b.VMD") + "      ->  " + out("240305_090000.dat") + "/.i16", " ",
+                     in("s.vcd") + "      ->  " + out("110305_140709.txt"), " "}));
+    for (const char* name : {"240305_083000.dat", "240305_083000.i16", "240305_090000.dat", "240305_090000.i16",
+                             "110305_140709.txt"})
+        EXPECT_TRUE(fs::exists(out(name))) << name;
+    // The folders given on the command line are not written to the settings.
+    EXPECT_FALSE(fs::exists(dir / "home" / "KelTransit.cfg"));
+}
+
+TEST_F(UnattendedRun, FailuresEndWithTheLogAndAFailureStatus)
+{
+    writeRaw("c.vmd", "2024-03-05T10:00:00", "crc=5");
+    struct Case {
+        const char* name;
+        Lines args;
+        Lines log;
+    };
+    const Case cases[] = {
+        {"one file damaged", {"/dia", in("*"), out()},
+         {in("a.vmd") + "      ->  " + out("240305_083000.dat") + "/.i16", " ",
+          in("b.VMD") + "      ->  " + out("240305_090000.dat") + "/.i16", " ",
+          in("c.vmd") + "     ***** File flawed", " "}},
+        {"nothing found", {"/vcd", in("none")}, {in("none.vcd") + "     ***** Error: File not present", " "}},
+        {"destination missing", {"/dia", in("a"), out("gone")},
+         {"!!!!  Destination path not exist: \"" + out("gone") + "\"", " "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(dir / "home" / "KelTransit.log");
+        EXPECT_EQ(runKelTransit(c.args, dir / "home", dir / "stdout"), 1);
+        EXPECT_EQ(logLines(dir / "home" / "KelTransit.log"), c.log);
+    }
+}
+
+TEST_F(UnattendedRun, HelpPrintsAndConvertsNothing)
+{
+    EXPECT_EQ(runKelTransit({"/?", "/dia", in("*"), out()}, dir / "home", dir / "stdout"), 0);
+    EXPECT_EQ(kel::test::readWholeFile(dir / "stdout").rfind("Command line parameter:\n\n\tKelTransit  [ /dia", 0), 0u);
+    EXPECT_TRUE(fs::is_empty(dir / "out"));
+}
+
+} // namespace
