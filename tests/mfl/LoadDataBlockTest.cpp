@@ -22,32 +22,9 @@ namespace {
 using kel::TMultiFileDataStru;
 using mfl_test::Entry;
 
-// The program's routines, with the shared error box recorded.
-class RecordingLoadServices : public kel::TLoadServices {
-public:
-    struct Box {
-        std::string text;
-        int code;
-        std::string detail;
-    };
-    void InitChanInfoList(kel::TChanInfoList& list) override { kel::TDataModul::InitChanInfoList(list); }
-    void InitMultiFileData(TMultiFileDataStru& block) override { kel::TDataModul::InitMultiFileData(block); }
-    std::string GetMaskFileName(const std::string& name) override { return kel::GetMaskFileName(name); }
-    int LoadMaskFile(const std::string& maskFileName, kel::TMeasFileInfo& info) override
-    {
-        return kel::LoadMaskFile(maskFileName, info);
-    }
-    uint8_t ChannelAxisMask(const kel::TMeasFileInfo& info) override { return kel::ChannelAxisMask(info); }
-    void ShowErrorMsg(const std::string& text, int code, const std::string& detail) override
-    {
-        boxes.push_back({text, code, detail});
-    }
-    std::vector<Box> boxes;
-};
-
 class LoadDataBlock : public ::testing::Test {
 protected:
-    LoadDataBlock() : form(services, weights, kel::langTable(), &mainServices) {}
+    LoadDataBlock() : services(kel::langTable(), &mainServices), form(services, weights, kel::langTable(), &mainServices) {}
 
     // A raw meter file of `samples` frames at 1 kHz; returns its header CRC.
     uint16_t writeMember(const std::string& name, int64_t samples, int kind = 1, bool noise = false)
@@ -80,8 +57,8 @@ protected:
     }
 
     kel::test::TempFolder folder;
-    RecordingLoadServices services;
     kel::TFakeMainServices mainServices;
+    kel::TDataCoreLoadServices services;
     kel::TConfWeightForm weights;
     kel::TEditFileListForm form;
     TMultiFileDataStru block;
@@ -194,7 +171,8 @@ TEST_F(LoadDataBlock, Failures)
         {"member header unreadable", writeBlock("s.mfl", 1, {{"short.vmd", 0, 1, 0, 0}, {"a.vmd", a, 1, 0, 0}}), -1,
          {}},
         {"mask file damaged", writeBlock("k.mfl", 1, {{"b.vmd", b, 1, 1, 0}}), -2,
-         {"Fehler beim Lesen der Maskierungsdaten:\r\n" + dir + "b_vmd.msk"}},
+         {kel::langTable().text(295) + "\r\n" + dir + "b_vmd.msk",
+          "Fehler beim Lesen der Maskierungsdaten:\r\n" + dir + "b_vmd.msk"}},
         {"whole-body block of a hand-arm file", writeBlock("w.mfl", 1, {{"hand.vmd", hand, 1, 0, 0}}), -1, {}},
     };
     for (const Case& c : cases) {
@@ -204,10 +182,7 @@ TEST_F(LoadDataBlock, Failures)
         target.FileCount = 3;
         EXPECT_EQ(form.LoadDataBlock(c.blockFile, target), c.expected);
         EXPECT_EQ(target.FileCount, 0);
-        // (The mask loader's own box 295 goes to the services' main window,
-        // which these services do not give it.)
-        std::vector<std::string> texts = messageTexts();
-        EXPECT_EQ(texts, c.messages);
+        EXPECT_EQ(messageTexts(), c.messages);
     }
 }
 
@@ -223,21 +198,25 @@ TEST_F(LoadDataBlock, OneEntryForBlocksAndSingleFiles)
     ASSERT_EQ(form.LoadMeasFileOrBlock((folder / "a.vmd").string(), single), 0);
     EXPECT_EQ(single.FileCount, 1);
     EXPECT_FALSE(single.MinutesEntered);
-    EXPECT_TRUE(services.boxes.empty());
+    EXPECT_TRUE(mainServices.messages.empty());
 
-    // A block's failure comes back unchanged, without the single-file box.
+    // A block's failure comes back unchanged, with the block's box only.
     EXPECT_EQ(form.LoadMeasFileOrBlock((folder / "none.mfl").string(), single), -9);
-    EXPECT_TRUE(services.boxes.empty());
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{"Fehler bei Beschreibung Messdatenblock:\r\n"
+                                                        + (folder / "none.mfl").string()});
+    mainServices.messages.clear();
 
     auto bytes = kel::synth::Synthesize(kel::synth::DefaultDescription());
     bytes[100] ^= 0xFF;
     kel::test::writeWholeFile(folder / "bad.vmd", std::string(bytes.begin(), bytes.end()));
     const int r = form.LoadMeasFileOrBlock((folder / "bad.vmd").string(), single);
     EXPECT_LT(r, 0);
-    ASSERT_EQ(services.boxes.size(), 1u);
-    EXPECT_EQ(services.boxes[0].text, "Fehler in Messdatei");
-    EXPECT_EQ(services.boxes[0].code, r);
-    EXPECT_EQ(services.boxes[0].detail, (folder / "bad.vmd").string());
+    // The shared error box: the text, the code's text, the file's name.
+    ASSERT_EQ(mainServices.messages.size(), 1u);
+    const std::string& text = mainServices.messages[0].text;
+    EXPECT_EQ(text.rfind("Fehler in Messdatei", 0), 0u) << text;
+    EXPECT_NE(text.find(kel::langTable().text(700 - r)), std::string::npos) << text;
+    EXPECT_NE(text.find((folder / "bad.vmd").string()), std::string::npos) << text;
 }
 
 } // namespace
