@@ -496,6 +496,26 @@ TEST(KennwertRun, Refusals)
     // Ti = 0: a window of one sample instead of a division by zero.
     EXPECT_EQ(RunningRmsWindow(0.0, 0.001, 100), 1);
     EXPECT_EQ(RunningRmsWindow(1.0, 0.001, 100), 100);
+    // A window beyond the 64-bit range (a damaged rate) is still the whole record.
+    EXPECT_EQ(RunningRmsWindow(1.0, 1e-30, 100), 100);
+}
+
+// A damaged header can give a sampling rate near the top of the Real6 range:
+// the record then lasts far less than one 30-s cycle or 60-s row, so there
+// are no KB-F cycles and one remainder row, and nothing runs outside the
+// signal.
+TEST(KennwertRun, ExtremeSamplingIntervalFormsNoCycle)
+{
+    const long n = 1000;
+    const std::vector<double> x = noisySignal(n, 3, 1.0);
+    for (uint8_t weighting : {uint8_t(100), uint8_t(3)}) {
+        SCOPED_TRACE(int(weighting));
+        const TKennwerte v = runInBlocks(params(1e-38, 0.125, n, 0, 0, weighting), x, 100);
+        EXPECT_EQ(v.KB.Count, 0);
+        const double rows = v.Intervals[0].Duration > 0.0 ? 1 : 0;
+        EXPECT_EQ(rows, weighting == 100 ? 0 : 1);
+        EXPECT_EQ(v.Intervals[1].Duration, 0.0);
+    }
 }
 
 TEST(KennwertRun, ApplyToChanInfo)

@@ -23,9 +23,15 @@ double rmsOf(double difference, int64_t count)
     return std::sqrt(difference / static_cast<double>(count));
 }
 
+// Trunc(seconds/dt + 0.5), held at the largest count for a quotient beyond
+// the 64-bit range (a damaged rate): converting that would be undefined and
+// in practice gives a negative count.
 int64_t roundedSamples(double seconds, double dt)
 {
-    return static_cast<int64_t>(seconds / dt + 0.5);
+    const double samples = seconds / dt + 0.5;
+    if (!(samples < 9223372036854775808.0))
+        return std::numeric_limits<int64_t>::max();
+    return static_cast<int64_t>(samples);
 }
 
 constexpr double minusInf = -std::numeric_limits<double>::infinity();
