@@ -125,6 +125,18 @@ TEST_F(LoadDataBlock, MemberFoundIgnoringLetterCase)
     EXPECT_EQ(block.Files[0].FileName, "m0001.vmd");
 }
 
+TEST_F(LoadDataBlock, NameWithoutFolderLoadsFromTheWorkingFolder)
+{
+    const uint16_t a = writeMember("a.vmd", 1000);
+    writeBlock("b.mfl", 1, {{"a.vmd", a, 1, 0, 0}});
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    const int r = form.LoadDataBlock("b.mfl", block);
+    std::filesystem::current_path(previous);
+    ASSERT_EQ(r, 0);
+    EXPECT_EQ(block.Folder, "./");
+}
+
 TEST_F(LoadDataBlock, MaskFileOfAMemberIsLoaded)
 {
     const uint16_t a = writeMember("a.vmd", 1000);

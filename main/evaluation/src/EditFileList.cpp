@@ -60,7 +60,9 @@ int TEditFileListForm::LoadDataBlock(const std::string& fileName, TMultiFileData
         return r;
     }
 
-    const std::string folder = TUtility::AddTrailingBackslash(fs::path(fileName).parent_path().string());
+    // A name without a folder lies in the working folder, not at the root.
+    const fs::path parent = fs::path(fileName).parent_path();
+    const std::string folder = parent.empty() ? std::string("./") : TUtility::AddTrailingBackslash(parent.string());
     TLoadData loader(services_, texts_);
     bool failed = false;
     int activeCount = 0;

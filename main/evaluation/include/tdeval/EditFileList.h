@@ -60,7 +60,7 @@ public:
     // block is weighted with the default definition of its class (header
     // Kind 1: whole-body, else hand-arm). Success: FileCount := n,
     // FilesSummed := the active count, CurrentFile 0, Folder := the file's
-    // folder, SetName := the file's name, MinutesEntered true, Comment :=
+    // folder ("./" for a name without one), SetName := the file's name, MinutesEntered true, Comment :=
     // the header's comment; 0.
     int LoadDataBlock(const std::string& fileName, TMultiFileDataStru& block) const;
 
