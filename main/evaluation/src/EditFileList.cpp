@@ -1,0 +1,144 @@
+#include "tdeval/EditFileList.h"
+
+#include "support/ErrorCode.h"
+#include "support/FileBytes.h"
+#include "tddata/DataModul.h"
+#include "tddata/LoadData.h"
+#include "tddata/MainServices.h"
+#include "tddata/Utility.h"
+#include "tdeval/WeightDefs.h"
+
+#include <filesystem>
+
+namespace kel {
+namespace fs = std::filesystem;
+
+TEditFileListForm::TEditFileListForm(TLoadServices& services, const TConfWeightForm& weights, const TLangTable& texts,
+                                     TMainServices* mainServices)
+    : services_(services), weights_(weights), texts_(texts), mainServices_(mainServices)
+{
+}
+
+int TEditFileListForm::ReadBlockFile(const std::string& fileName, TDataBlockHeader& header,
+                                     TMeasFileNameList& list) const
+{
+    return kel::ReadBlockFile(fileName, header, list, texts_, mainServices_);
+}
+
+int TEditFileListForm::WriteBlockFile(const std::string& fileName, const TDataBlockHeader& header,
+                                      const TMeasFileNameList& list) const
+{
+    return kel::WriteBlockFile(fileName, header, list, texts_, mainServices_);
+}
+
+int TEditFileListForm::BlockToFileList(const TMultiFileDataStru& block, TDataBlockHeader& header,
+                                       TMeasFileNameList& list) const
+{
+    return kel::BlockToFileList(block, header, list);
+}
+
+bool TEditFileListForm::GetBlockExposure(const std::string& fileName, double& seconds) const
+{
+    return kel::GetBlockExposure(fileName, seconds, texts_, mainServices_);
+}
+
+void TEditFileListForm::showError(int textNumber, const std::string& name) const
+{
+    if (mainServices_)
+        mainServices_->MessageDialog(texts_.text(textNumber) + "\r\n" + name, mkError, mbOK);
+}
+
+int TEditFileListForm::LoadDataBlock(const std::string& fileName, TMultiFileDataStru& block) const
+{
+    services_.InitMultiFileData(block);
+
+    TDataBlockHeader header;
+    TMeasFileNameList list;
+    const int r = ReadBlockFile(fileName, header, list);
+    if (r != errOk) {
+        showError(288, fileName);
+        return r;
+    }
+
+    // A name without a folder lies in the working folder, not at the root.
+    const fs::path parent = fs::path(fileName).parent_path();
+    const std::string folder = parent.empty() ? std::string("./") : TUtility::AddTrailingBackslash(parent.string());
+    TLoadData loader(services_, texts_);
+    bool failed = false;
+    int activeCount = 0;
+    double total = 0.0;
+    std::vector<std::string> paths(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const TMeasFileNameEntry& entry = list[i];
+        TMeasFileInfo& info = block.Files[i];
+        info.Valid = false;
+        info.MaskOn = false;
+        info.FileName = entry.FileName;
+        info.ExposureMinutes = entry.ExposureMinutes;
+
+        // The files were made on Windows: a member may differ in letter case.
+        paths[i] = findCaseInsensitive(folder, entry.FileName);
+        std::error_code ec;
+        if (!fs::is_regular_file(fs::path(paths[i]), ec)) {
+            showError(289, folder + entry.FileName);
+            return errFileMissing;
+        }
+        std::string nextFileName;
+        if (loader.ReadFileHeader(paths[i], info, nextFileName) <= 0) {
+            failed = true;
+            continue;
+        }
+        if (info.HeaderCrc != entry.FileId) {
+            showError(290, paths[i]);
+            return errFileDamaged;
+        }
+        // The header reader names the record after the file as found.
+        info.FileName = fs::path(paths[i]).filename().string();
+        info.ExposureMinutes = entry.ExposureMinutes;
+        info.Valid = entry.Active != 0;
+        info.MaskOn = entry.Masked != 0;
+        if (info.Valid)
+            ++activeCount;
+        total += info.Duration;
+        if (info.NoiseChannel)
+            block.AnyNoise = true;
+    }
+    block.TotalDuration = total;
+
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::string maskFileName = services_.GetMaskFileName(paths[i]);
+        if (services_.LoadMaskFile(maskFileName, block.Files[i]) != errOk) {
+            showError(291, maskFileName);
+            return errFileRead;
+        }
+    }
+
+    if (!failed) {
+        const int index = header.Kind == 1 ? weights_.DefaultWholeBody : weights_.DefaultHandArm;
+        failed = weights_.ApplyWeighting(block, index) != errOk;
+    }
+    if (failed)
+        return errGeneral;
+
+    block.FileCount = header.FileCount;
+    block.FilesSummed = activeCount;
+    block.CurrentFile = 0;
+    block.Folder = folder;
+    block.SetName = fs::path(fileName).filename().string();
+    block.MinutesEntered = true;
+    block.Comment = header.Comment;
+    return errOk;
+}
+
+int TEditFileListForm::LoadMeasFileOrBlock(const std::string& fileName, TMultiFileDataStru& block) const
+{
+    if (TDataModul::IsFileList(fileName))
+        return LoadDataBlock(fileName, block);
+    TLoadData loader(services_, texts_);
+    const int r = loader.LoadFileChain(fileName, block);
+    if (r != errOk)
+        services_.ShowErrorMsg(texts_.text(300), r, fileName);
+    return r;
+}
+
+} // namespace kel

@@ -1,0 +1,2 @@
+# Fuzz target of the data block file reader.
+kel_add_fuzz_target(fuzz_block_file SOURCE ${CMAKE_CURRENT_LIST_DIR}/fuzz_block_file.cpp LIBS tddata)
