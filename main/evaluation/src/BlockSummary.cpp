@@ -169,8 +169,9 @@ int CalcMultiFileSpectrum(TMultiFileDataStru& block, TRWBuf& rwBuf)
                 if ((r = rwBuf.SetSource(block)) != errOk)
                     return r;
                 buffer.clear();
-                if ((r = rwBuf.ReadBufFile(bkAmplit, direction, 0, nullptr, nullptr, nullptr, buffer, f.FFTLength,
-                                           weighted)) != errOk)
+                // A masked file's spectra are kept under its mask's key.
+                if ((r = rwBuf.ReadBufFile(bkAmplit, direction, CalcMaskID(f), nullptr, nullptr, nullptr, buffer,
+                                           f.FFTLength, weighted)) != errOk)
                     return r;
                 const int u = std::max(1, static_cast<int>(std::lround(double(fMax) / f.FFTLength)));
                 const double w = f.SampleCount / samples;

@@ -1,8 +1,10 @@
 #include "tdeval/Calc.h"
 
 #include "support/ErrorCode.h"
+#include "support/Format.h"
 #include "tddata/Progress.h"
 #include "tddata/RawSamples.h"
+#include "tddata/TimeBook.h"
 #include "tdeval/Characteristics.h"
 #include "tdeval/WeightingFilter.h"
 
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <functional>
 #include <new>
 
@@ -160,11 +163,87 @@ uint8_t TCalc::FilterRowOf(uint8_t weightingCode, bool meterWeighted)
 
 bool TCalc::Step() { return progress_ != nullptr && progress_->StepCalc(); }
 
+// The masked intervals of a file bridged on the stream of its samples. The
+// whole-record rule (each interval in table order replaces the samples
+// strictly between its end samples a and b by the straight line between
+// them, later intervals seeing what earlier ones wrote) is reduced to one
+// line per interval whose end values are resolved up front from the
+// original samples at the end points; a sample then takes the line of the
+// last interval that holds it, which is what the sequential rule leaves.
+// So a bridge may span any number of stream blocks.
+class TCalc::TMaskBridge {
+public:
+    // sampleAt(k, v): the original sample k (0 .. n-1, from sample 0 of
+    // the file). End points beyond the record are clipped to its last
+    // sample, before it to its first.
+    template <typename Read>
+    int Begin(const TMeasFileInfo& file, int64_t n, Read sampleAt)
+    {
+        lines_.clear();
+        if (!file.MaskOn || file.MaskCount <= 0 || n < 1 || !(file.SampleInterval > 0.0))
+            return errOk;
+        const auto index = [&](double t) {
+            const int64_t k = std::clamp<int64_t>(Trunc(t / file.SampleInterval), std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max());
+            return std::clamp<int64_t>(file.PreSamples + k, 0, n - 1);
+        };
+        const int32_t count = std::min(file.MaskCount, MaxMaskIntervals);
+        for (int32_t i = 0; i < count; ++i) {
+            const TMaskInterval& m = file.MaskIntervals[static_cast<std::size_t>(i)];
+            TLine line{index(m.t0), index(m.t1), 0.0, 0.0};
+            if (line.b <= line.a)
+                continue;
+            double va = 0.0, vb = 0.0;
+            int r = ValueBefore(lines_.size(), line.a, sampleAt, va);
+            if (r != errOk || (r = ValueBefore(lines_.size(), line.b, sampleAt, vb)) != errOk)
+                return r;
+            line.v = va;
+            line.slope = (vb - va) / static_cast<double>(line.b - line.a);
+            lines_.push_back(line);
+        }
+        return errOk;
+    }
+
+    bool Empty() const { return lines_.empty(); }
+
+    // x holds samples start .. start + count - 1.
+    void Apply(double* x, int64_t start, int count) const
+    {
+        const int64_t end = start + count;
+        for (const TLine& l : lines_) {
+            const int64_t from = std::max(l.a + 1, start), to = std::min(l.b, end);
+            for (int64_t k = from; k < to; ++k)
+                x[k - start] = l.v + static_cast<double>(k - l.a) * l.slope;
+        }
+    }
+
+private:
+    struct TLine {
+        int64_t a, b;
+        double v, slope;
+    };
+    // Sample k as the first `used` lines leave it.
+    template <typename Read>
+    int ValueBefore(std::size_t used, int64_t k, Read& sampleAt, double& v) const
+    {
+        for (std::size_t i = used; i-- > 0;) {
+            const TLine& l = lines_[i];
+            if (l.a < k && k < l.b) {
+                v = l.v + static_cast<double>(k - l.a) * l.slope;
+                return errOk;
+            }
+        }
+        return sampleAt(k, v);
+    }
+    std::vector<TLine> lines_;
+};
+
 template <typename Fn>
-int TCalc::StreamSignal(uint8_t direction, uint8_t weighted, int32_t bufferLength, int64_t n, Fn fn)
+int TCalc::StreamSignal(uint8_t direction, uint8_t weighted, uint16_t mask, int32_t bufferLength, int64_t n, Fn fn,
+                        const TMaskBridge* bridge)
 {
     TBufFile f;
-    int r = rwBuf_.OpenBufFile(bkSignal, direction, f, 0, nullptr, nullptr, bufferLength, weighted);
+    int r = rwBuf_.OpenBufFile(bkSignal, direction, f, mask, nullptr, nullptr, bufferLength, weighted);
     if (r != errOk)
         return r == errFileRead ? errFileMissing : r;
     TDoubleArray values(StreamBlock);
@@ -174,6 +253,8 @@ int TCalc::StreamSignal(uint8_t direction, uint8_t weighted, int32_t bufferLengt
         const int got = rwBuf_.ReadBlock(values, static_cast<int32_t>(done), f, count);
         if (got <= 0)
             return got < 0 ? got : errFileRead;
+        if (bridge != nullptr)
+            bridge->Apply(values.data(), done, got);
         if ((r = fn(values.data(), got)) != errOk)
             return r;
         done += got;
@@ -181,6 +262,33 @@ int TCalc::StreamSignal(uint8_t direction, uint8_t weighted, int32_t bufferLengt
             return errUserAbort;
     }
     return errOk;
+}
+
+int TCalc::StreamPlain(const TMeasFileInfo& file, const TChanInfoStru& info, int64_t n,
+                       const std::function<int(const double*, int)>& fn)
+{
+    const uint16_t mask = CalcMaskID(file);
+    if (mask != 0 && HasSignal(info, file.BufferLength, false, mask))
+        return StreamSignal(info.Direction, 0, mask, file.BufferLength, n, fn);
+    TMaskBridge bridge;
+    if (mask != 0) {
+        TBufFile f;
+        int r = rwBuf_.OpenBufFile(bkSignal, info.Direction, f, 0, nullptr, nullptr, file.BufferLength, 0);
+        if (r != errOk)
+            return r == errFileRead ? errFileMissing : r;
+        TDoubleArray one(1);
+        r = bridge.Begin(file, file.SampleCount, [&](int64_t k, double& v) {
+            int32_t c = 1;
+            const int got = rwBuf_.ReadBlock(one, static_cast<int32_t>(k), f, c);
+            if (got != 1)
+                return got < 0 ? got : errFileRead;
+            v = one[0];
+            return int(errOk);
+        });
+        if (r != errOk)
+            return r;
+    }
+    return StreamSignal(info.Direction, 0, 0, file.BufferLength, n, fn, bridge.Empty() ? nullptr : &bridge);
 }
 
 // The weighting of one channel, block by block: the IIR row of the axis'
@@ -205,9 +313,9 @@ public:
             static_cast<int>(std::min<int64_t>(n, PreRunLength(std::max(row, VelocityRow)) + 1));
         TDoubleArray head;
         head.reserve(headCount);
-        int r = calc.StreamSignal(info.Direction, 0, file.BufferLength, headCount, [&](const double* x, int count) {
+        int r = calc.StreamPlain(file, info, headCount, [&](const double* x, int count) {
             head.insert(head.end(), x, x + count);
-            return errOk;
+            return int(errOk);
         });
         if (r != errOk || (r = first_.Begin(row, rate, head.data(), headCount, n)) != errOk || !velocity_)
             return r;
@@ -236,10 +344,10 @@ private:
     bool filtered_ = false, velocity_ = false;
 };
 
-bool TCalc::HasSignal(const TChanInfoStru& info, int32_t bufferLength, bool weighted)
+bool TCalc::HasSignal(const TChanInfoStru& info, int32_t bufferLength, bool weighted, uint16_t mask)
 {
     TBufFile probe;
-    return rwBuf_.OpenBufFile(bkSignal, info.Direction, probe, 0, nullptr, nullptr, bufferLength,
+    return rwBuf_.OpenBufFile(bkSignal, info.Direction, probe, mask, nullptr, nullptr, bufferLength,
                               weighted ? 1 : 0) == errOk;
 }
 
@@ -256,31 +364,45 @@ int TCalc::AppendZeros(TBufFile& out, int64_t count)
     return errOk;
 }
 
-int TCalc::WeightChannel(TMultiFileDataStru& s, int channel, uint8_t weightingCode,
+int TCalc::WeightChannel(TMultiFileDataStru& s, int channel, uint8_t weightingCode, bool weigh,
                          const std::function<int(const double*, const double*, int)>& each)
 {
     const TMeasFileInfo& file = s.Files[s.CurrentFile];
     const TChanInfoStru& info = file.ChanInfo[channel];
+    const uint16_t mask = CalcMaskID(file);
     TChannelWeighting weighting;
-    int r = weighting.Begin(*this, s, info, weightingCode);
+    int r = weigh ? weighting.Begin(*this, s, info, weightingCode) : errOk;
     if (r != errOk)
         return r;
-    TBufFile out;
-    if ((r = rwBuf_.CreateBufFile(bkSignal, info.Direction, out, 0, nullptr, nullptr, file.BufferLength, 1)) !=
-        errOk)
+    // A masked file keeps its bridged unweighted signal under its mask's key,
+    // written on the same pass.
+    const bool keepPlain = mask != 0 && !HasSignal(info, file.BufferLength, false, mask);
+    TBufFile plainOut, out;
+    if (keepPlain && (r = rwBuf_.CreateBufFile(bkSignal, info.Direction, plainOut, mask, nullptr, nullptr,
+                                               file.BufferLength, 0)) != errOk)
         return r;
-    TDoubleArray y(StreamBlock);
-    r = StreamSignal(info.Direction, 0, file.BufferLength, file.SampleCount, [&](const double* x, int count) {
-        int q = weighting.Process(x, count, y.data());
+    if (weigh && (r = rwBuf_.CreateBufFile(bkSignal, info.Direction, out, mask, nullptr, nullptr,
+                                           file.BufferLength, 1)) != errOk)
+        return r;
+    TDoubleArray y(weigh ? StreamBlock : 0);
+    r = StreamPlain(file, info, file.SampleCount, [&](const double* x, int count) {
+        int q = keepPlain ? rwBuf_.AppendValues(std::span<const double>(x, count), count, plainOut) : errOk;
+        if (q != errOk || !weigh)
+            return q;
+        q = weighting.Process(x, count, y.data());
         if (q == errOk && each)
             q = each(x, y.data(), count);
         return q != errOk ? q : rwBuf_.AppendValues(y, count, out);
     });
-    if (r != errOk || (r = AppendZeros(out, int64_t(file.BufferLength) - file.SampleCount)) != errOk)
+    const int64_t padding = int64_t(file.BufferLength) - file.SampleCount;
+    if (r != errOk || (keepPlain && (r = AppendZeros(plainOut, padding)) != errOk) ||
+        (weigh && (r = AppendZeros(out, padding)) != errOk))
         return r;
     if (Step())
         return errUserAbort;
-    return out.Commit();
+    if (keepPlain && (r = plainOut.Commit()) != errOk)
+        return r;
+    return weigh ? out.Commit() : errOk;
 }
 
 int TCalc::LoadChannel(TMultiFileDataStru& s, int channel, bool weighted, uint8_t weightingCode)
@@ -291,11 +413,19 @@ int TCalc::LoadChannel(TMultiFileDataStru& s, int channel, bool weighted, uint8_
         return r;
     const TMeasFileInfo& file = s.Files[s.CurrentFile];
     const TChanInfoStru& info = file.ChanInfo[channel];
-    if (HasSignal(info, file.BufferLength, weighted))
+    const uint16_t mask = CalcMaskID(file);
+    if (HasSignal(info, file.BufferLength, weighted, mask))
         return errOk;
-    if (!weighted || !HasSignal(info, file.BufferLength, false))
+    if (!HasPlainSignal(file, info))
         return errFileMissing;
-    return WeightChannel(s, channel, weightingCode, nullptr);
+    return WeightChannel(s, channel, weightingCode, weighted, nullptr);
+}
+
+bool TCalc::HasPlainSignal(const TMeasFileInfo& file, const TChanInfoStru& info)
+{
+    const uint16_t mask = CalcMaskID(file);
+    return HasSignal(info, file.BufferLength, false, 0) ||
+           (mask != 0 && HasSignal(info, file.BufferLength, false, mask));
 }
 
 int TCalc::CalcChannel(TMultiFileDataStru& s, int channel, uint8_t weightingCode, TMtvvArray* mtvv, TKBData* kb,
@@ -310,7 +440,8 @@ int TCalc::CalcChannel(TMultiFileDataStru& s, int channel, uint8_t weightingCode
     TChanInfoStru& info = file.ChanInfo[channel];
     const int64_t n = file.SampleCount;
     const int lines = file.FFTLength;
-    if (!HasSignal(info, file.BufferLength, false))
+    const uint16_t mask = CalcMaskID(file);
+    if (!HasPlainSignal(file, info))
         return errFileMissing;
     if (Step())
         return errUserAbort;
@@ -335,15 +466,14 @@ int TCalc::CalcChannel(TMultiFileDataStru& s, int channel, uint8_t weightingCode
         const int q = run.Process(y, count, nullptr);
         return q != errOk ? q : weighted.Add(y, count);
     };
-    if (HasSignal(info, file.BufferLength, true)) {
+    if (HasSignal(info, file.BufferLength, true, mask)) {
         // Weighted before in this run: read both signals back.
-        r = StreamSignal(info.Direction, 0, file.BufferLength, n,
-                         [&](const double* x, int count) { return plain.Add(x, count); });
+        r = StreamPlain(file, info, n, [&](const double* x, int count) { return plain.Add(x, count); });
         if (r == errOk)
-            r = StreamSignal(info.Direction, 1, file.BufferLength, n, weightedStage);
+            r = StreamSignal(info.Direction, 1, mask, file.BufferLength, n, weightedStage);
     } else {
         // One pass: unweighted spectrum, weighting, weighted values and spectrum.
-        r = WeightChannel(s, channel, weightingCode, [&](const double* x, const double* y, int count) {
+        r = WeightChannel(s, channel, weightingCode, true, [&](const double* x, const double* y, int count) {
             const int q = plain.Add(x, count);
             return q != errOk ? q : weightedStage(y, count);
         });
@@ -362,9 +492,9 @@ int TCalc::CalcChannel(TMultiFileDataStru& s, int channel, uint8_t weightingCode
         TDoubleArray results(ResultVectorLength, 0.0);
         results[0] = sp.Df;
         const uint8_t w = isWeighted ? 1 : 0;
-        if ((r = rwBuf_.WriteBufFile(bkAmplit, info.Direction, 0, nullptr, nullptr, &results, sp.Amplitude, lines,
+        if ((r = rwBuf_.WriteBufFile(bkAmplit, info.Direction, mask, nullptr, nullptr, &results, sp.Amplitude, lines,
                                      w)) != errOk ||
-            (r = rwBuf_.WriteBufFile(bkPDS, info.Direction, 0, nullptr, nullptr, &results, sp.Density, lines, w)) !=
+            (r = rwBuf_.WriteBufFile(bkPDS, info.Direction, mask, nullptr, nullptr, &results, sp.Density, lines, w)) !=
                 errOk)
             return r;
         if (Step())
@@ -395,7 +525,7 @@ int TCalc::LoadAllData(TMultiFileDataStru& s, TNewBuf& newBuf)
         const bool there = file.IsLongTimeFile
                                ? rwBuf_.OpenBufFile(bkLevelValue1, direction, probe, 0, nullptr, nullptr,
                                                     file.BufferLength, 1) == errOk
-                               : HasSignal(file.ChanInfo[0], file.BufferLength, false);
+                               : HasSignal(file.ChanInfo[0], file.BufferLength, false, 0);
         probe.Close();
         if (!there && (r = newBuf.Convert(s, i)) < 0)
             return r;

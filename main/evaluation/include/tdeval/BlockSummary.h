@@ -38,7 +38,7 @@ int CalcExposure(TMultiFileDataStru& block);
 
 // The block's mean spectra: for the unweighted and then the weighted
 // spectra and every channel position c of the first file, the amplitude
-// spectra (cache kind 2, F_i lines) of the used files (first channel
+// spectra (cache kind 2, F_i lines, under the file's mask key) of the used files (first channel
 // used), each spread onto the grid of F_max lines (the largest FFT length;
 // line j of file i on line j * round(F_max / F_i), the lines between 0 in its
 // share) and weighted by its SampleCount / the block's summed SampleCount.

@@ -5,6 +5,12 @@
 // weighting) -> characteristic values and spectra. The running r.m.s. of
 // either signal is not kept (no diagram reads it from here yet).
 //
+// Masked intervals (the file's mask table) are bridged by straight lines
+// between their end samples as the unweighted signal streams past; every
+// cache file of a masked channel (bridged and weighted signal, spectra) is
+// keyed by the file's mask identifier (CalcMaskID of its table), the
+// converted signal stays under mask 0.
+//
 // Every stage runs block by block over the channel's cache files with its
 // state carried across blocks (weighting filter, characteristic values,
 // spectrum averaging), so memory does not depend on the recording's length
@@ -124,16 +130,27 @@ public:
 
 private:
     class TChannelWeighting;
-    bool HasSignal(const TChanInfoStru& info, int32_t bufferLength, bool weighted);
+    class TMaskBridge;
+    bool HasSignal(const TChanInfoStru& info, int32_t bufferLength, bool weighted, uint16_t mask);
+    // The converted signal (mask 0) or the file's bridged one is cached.
+    bool HasPlainSignal(const TMeasFileInfo& file, const TChanInfoStru& info);
     int AppendZeros(TBufFile& out, int64_t count);
-    // Weights the unweighted signal cache into the weighted one in one pass;
-    // each(x, y, count) sees every block unweighted and weighted.
-    int WeightChannel(TMultiFileDataStru& s, int channel, uint8_t weightingCode,
+    // One pass over the (bridged) unweighted signal: with weigh, weights it
+    // into the weighted signal cache of the file's mask; a masked file's
+    // bridged unweighted signal is written too when missing. each(x, y,
+    // count) sees every block unweighted and weighted.
+    int WeightChannel(TMultiFileDataStru& s, int channel, uint8_t weightingCode, bool weigh,
                       const std::function<int(const double*, const double*, int)>& each);
-    // Streams the channel's signal cache (kind 0, given weighting flag)
-    // through fn(values, count).
+    // Streams the channel's signal cache (kind 0, given weighting flag and
+    // mask key) through fn(values, count), bridged by bridge when given.
     template <typename Fn>
-    int StreamSignal(uint8_t direction, uint8_t weighted, int32_t bufferLength, int64_t n, Fn fn);
+    int StreamSignal(uint8_t direction, uint8_t weighted, uint16_t mask, int32_t bufferLength, int64_t n, Fn fn,
+                     const TMaskBridge* bridge = nullptr);
+    // Streams the file's unweighted signal with its masked intervals
+    // bridged: the bridged cache of its mask when there, else the converted
+    // signal (mask 0) bridged on the way.
+    int StreamPlain(const TMeasFileInfo& file, const TChanInfoStru& info, int64_t n,
+                    const std::function<int(const double*, int)>& fn);
     bool Step();
 
     TRWBuf& rwBuf_;
