@@ -5,6 +5,7 @@
 #include "support/ErrorCode.h"
 #include "tddata/Progress.h"
 #include "tddata/RawSamples.h"
+#include "tdeval/Characteristics.h"
 #include "tdeval/FreqWeighting.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,59 @@ TEST_F(ChannelPipeline, UnweightedSpectrumHoldsTheSinesRms)
         EXPECT_NEAR(spectra.Amplitude[line], rms, 1e-3 * rms);
         EXPECT_NEAR(spectra.Density[line], rms * rms / spectra.Df, 1e-2 * rms * rms / spectra.Df);
         EXPECT_NEAR(block_->Files[0].ChanInfo[c].Values[2], rms, 1e-3 * rms);
+    }
+}
+
+// The running r.m.s. of both signals is cached as the pass forms it, the
+// weighted one with the result vector and the interval rows or KB data that
+// the pass hands back: a steady sine's running r.m.s. is its r.m.s. (flat
+// for the unweighted signal, times |W(f)| for the weighted one) once the
+// time constant has passed, and the file holds zeros past the record.
+TEST_F(ChannelPipeline, RunningRmsIsCachedWithItsResults)
+{
+    const SineCase cases[3] = {{0, 8.0, 2.0, 3}, {1, 8.0, 1.0, 100}, {2, 8.0, 1.0, 3}};
+    AddFile("rms.vmd", Sines(cases));
+    block_->AxisWeightings = {3, 100, 3};
+    TNewBuf newBuf(*rwBuf_, nullptr);
+    ASSERT_EQ(newBuf.Convert(*block_, 0), errOk);
+    TCalc calc(*rwBuf_, nullptr);
+    const TMeasFileInfo& file = block_->Files[0];
+    for (int c = 0; c < 2; ++c) {
+        const SineCase& sc = cases[c];
+        SCOPED_TRACE(int(sc.weighting));
+        TMtvvArray rows;
+        TKBData kb;
+        ASSERT_EQ(calc.CalcChannel(*block_, c, sc.weighting, &rows, &kb), errOk);
+        const TChanInfoStru& info = file.ChanInfo[c];
+        TDoubleArray plainRms, weightedRms, results;
+        ASSERT_EQ(ReadCache(bkKennVal, info.Direction, file.BufferLength, plainRms, 0), errOk);
+        TMtvvArray cachedRows;
+        ASSERT_EQ(rwBuf_->ReadBufFile(bkKennVal, info.Direction, 0, nullptr, &cachedRows, &results, weightedRms,
+                                      file.BufferLength, 1),
+                  errOk);
+        ASSERT_EQ(weightedRms.size(), std::size_t(file.BufferLength));
+        const std::size_t mid = Samples / 2;
+        EXPECT_NEAR(plainRms[mid], sc.amplitude / std::sqrt(2.0), 0.01 * sc.amplitude);
+        EXPECT_EQ(plainRms[file.BufferLength - 1], Samples < file.BufferLength ? 0.0 : plainRms[Samples - 1]);
+        EXPECT_DOUBLE_EQ(results[rsAw], info.Values[2]);
+        EXPECT_DOUBLE_EQ(results[rsVdv], info.Values[4]);
+        EXPECT_DOUBLE_EQ(results[rsPeak], info.PeakValue);
+        if (sc.weighting == 100) {
+            TKBData cached;
+            ASSERT_EQ(rwBuf_->ReadKBData(info.Direction, cached, 0), errOk);
+            EXPECT_GT(kb.Count, 0);
+            EXPECT_EQ(cached.Count, kb.Count);
+            EXPECT_DOUBLE_EQ(cached.KBftm, kb.KBftm);
+            EXPECT_DOUBLE_EQ(cached.KBfmax, info.KBFmax);
+        } else {
+            double w = 0.0;
+            ASSERT_EQ(WeightingMagnitude(2, sc.weighting, sc.f, w), errOk);
+            EXPECT_NEAR(weightedRms[mid] / (sc.amplitude * w / std::sqrt(2.0)), 1.0, 0.01);
+            ASSERT_EQ(cachedRows.size(), rows.size());
+            EXPECT_GT(rows[0].Duration, 0.0);
+            EXPECT_DOUBLE_EQ(cachedRows[0].Rms, rows[0].Rms);
+            EXPECT_DOUBLE_EQ(cachedRows[1].RmsMax, rows[1].RmsMax);
+        }
     }
 }
 

@@ -3,7 +3,9 @@
 // instance Calc) for files converted into cache files (the meters' raw
 // files): unweighted signal -> spectra, weighted signal (time-domain IIR
 // weighting) -> characteristic values and spectra. The running r.m.s. of
-// either signal is not kept (no diagram reads it from here yet).
+// both signals is kept as cache kind 1 (bufferLength values, zeros past the
+// record); the weighted one carries the result vector and the interval
+// rows, or for the KB weightings the KB data, in its header.
 //
 // Masked intervals (the file's mask table) are bridged by straight lines
 // between their end samples as the unweighted signal streams past; every
@@ -99,7 +101,8 @@ public:
 
     // The whole evaluation of one channel of the current file in one pass
     // over its unweighted signal (weighting, weighted signal written,
-    // characteristic values, both spectra written as cache kinds 2 and 3;
+    // characteristic values, both running r.m.s. written as cache kind 1,
+    // both spectra written as cache kinds 2 and 3;
     // a channel weighted before in this run reads both signals back): the
     // weighted characteristic values into the channel's record, the interval rows or
     // KB values into mtvv / kb when given, the weighted spectra into
