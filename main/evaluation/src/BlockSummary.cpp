@@ -137,6 +137,11 @@ uint8_t DirectionSet(const TMeasFileInfo& f)
 
 } // namespace
 
+// Lines of a file's spectra: F for the meters' files (averaged blocks of
+// 2F), F/2 for files held in memory (one FFT over F samples); either way
+// df = 1/(2 lines dt).
+static int32_t SpectrumLinesOf(const TMeasFileInfo& f) { return f.RawInFile ? f.FFTLength / 2 : f.FFTLength; }
+
 int CalcMultiFileSpectrum(TMultiFileDataStru& block, TRWBuf& rwBuf)
 {
     const int files = std::min(block.FileCount, TMultiFileDataStru::FileCapacity);
@@ -147,7 +152,7 @@ int CalcMultiFileSpectrum(TMultiFileDataStru& block, TRWBuf& rwBuf)
     for (int i = 0; i < files; ++i) {
         if (DirectionSet(block.Files[i]) != DirectionSet(block.Files[0]))
             return errFileStructure;
-        fMax = std::max(fMax, block.Files[i].FFTLength);
+        fMax = std::max(fMax, SpectrumLinesOf(block.Files[i]));
         samples += block.Files[i].SampleCount;
     }
     if (fMax < 1 || !(samples > 0.0))
@@ -163,7 +168,8 @@ int CalcMultiFileSpectrum(TMultiFileDataStru& block, TRWBuf& rwBuf)
             mean.assign(static_cast<std::size_t>(fMax), 0.0);
             for (int i = 0; i < files; ++i) {
                 const TMeasFileInfo& f = block.Files[i];
-                if (!f.ChanInfo[0].Used || f.FFTLength < 1)
+                const int32_t lines = SpectrumLinesOf(f);
+                if (!f.ChanInfo[0].Used || lines < 1)
                     continue;
                 block.CurrentFile = i;
                 if ((r = rwBuf.SetSource(block)) != errOk)
@@ -171,11 +177,11 @@ int CalcMultiFileSpectrum(TMultiFileDataStru& block, TRWBuf& rwBuf)
                 buffer.clear();
                 // A masked file's spectra are kept under its mask's key.
                 if ((r = rwBuf.ReadBufFile(bkAmplit, direction, CalcMaskID(f), nullptr, nullptr, nullptr, buffer,
-                                           f.FFTLength, weighted)) != errOk)
+                                           lines, weighted)) != errOk)
                     return r;
-                const int u = std::max(1, static_cast<int>(std::lround(double(fMax) / f.FFTLength)));
+                const int u = std::max(1, static_cast<int>(std::lround(double(fMax) / lines)));
                 const double w = f.SampleCount / samples;
-                for (int j = 0; j < f.FFTLength && int64_t(j) * u < fMax; ++j)
+                for (int j = 0; j < lines && int64_t(j) * u < fMax; ++j)
                     mean[std::size_t(j) * u] += w * buffer[j];
             }
             block.CurrentFile = 0;

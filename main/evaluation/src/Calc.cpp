@@ -6,6 +6,7 @@
 #include "tddata/RawSamples.h"
 #include "tddata/TimeBook.h"
 #include "tdeval/Characteristics.h"
+#include "tdeval/FreqWeighting.h"
 #include "tdeval/WeightingFilter.h"
 
 #include <sigcore/sigcore.h>
@@ -14,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <functional>
 #include <new>
 
@@ -417,6 +419,10 @@ int TCalc::LoadChannel(TMultiFileDataStru& s, int channel, bool weighted, uint8_
     const uint16_t mask = CalcMaskID(file);
     if (HasSignal(info, file.BufferLength, weighted, mask))
         return errOk;
+    if (file.RawInFile) {
+        TDoubleArray x, y;
+        return LoadInMemory(s, channel, weighted, weightingCode, x, y);
+    }
     if (!HasPlainSignal(file, info))
         return errFileMissing;
     return WeightChannel(s, channel, weightingCode, weighted, nullptr);
@@ -440,6 +446,8 @@ int TCalc::CalcChannel(TMultiFileDataStru& s, int channel, uint8_t weightingCode
     TMeasFileInfo& file = s.Files[s.CurrentFile];
     TChanInfoStru& info = file.ChanInfo[channel];
     const int64_t n = file.SampleCount;
+    if (file.RawInFile)
+        return CalcChannelInMemory(s, channel, weightingCode, mtvv, kb, spectra);
     const int lines = file.FFTLength;
     const uint16_t mask = CalcMaskID(file);
     if (!HasPlainSignal(file, info))
@@ -533,6 +541,134 @@ int TCalc::CalcChannel(TMultiFileDataStru& s, int channel, uint8_t weightingCode
         if (Step())
             return errUserAbort;
         if (isWeighted && spectra != nullptr)
+            *spectra = std::move(sp);
+    }
+    ApplyToChanInfo(values, info);
+    if (mtvv != nullptr)
+        *mtvv = values.Intervals;
+    if (kb != nullptr)
+        *kb = values.KB;
+    return errOk;
+}
+
+// ---- files held in memory (400-byte header files) --------------------------
+
+int TCalc::LoadInMemory(TMultiFileDataStru& s, int channel, bool weighted, uint8_t weightingCode, TDoubleArray& x,
+                        TDoubleArray& y)
+{
+    const TMeasFileInfo& file = s.Files[s.CurrentFile];
+    const TChanInfoStru& info = file.ChanInfo[channel];
+    const uint16_t mask = CalcMaskID(file);
+    const int64_t n = file.SampleCount;
+    const int fft = file.FFTLength;
+    const int32_t length = file.BufferLength;
+    if (n < 1 || !IsPowerOfTwo(fft) || fft < 4 || fft < n || length < fft || !(file.SampleInterval > 0.0))
+        return errGeneral;
+    int r = rwBuf_.ReadBufFile(bkSignal, info.Direction, mask, nullptr, nullptr, nullptr, x, length, 0);
+    if (r != errOk) {
+        std::unique_ptr<TByteSource> source;
+        TRohDataList raw;
+        if ((r = OpenByteSource(s.Folder + file.FileName, source)) != errOk ||
+            (r = ReadRawData(file, *source, length, raw)) != errOk)
+            return r;
+        if (Step())
+            return errUserAbort;
+        const TRohDataArray& counts = raw[static_cast<std::size_t>(channel)];
+        x.assign(static_cast<std::size_t>(n), 0.0);
+        for (int64_t i = 0; i < n; ++i)
+            x[i] = info.Scale * counts[i] + info.Offset;
+        // Bridged over the record itself, as the streamed path does.
+        InterpolateMaskedIntervals(s, channel, x);
+        x.resize(static_cast<std::size_t>(length), 0.0);
+        if ((r = rwBuf_.WriteBufFile(bkSignal, info.Direction, mask, nullptr, nullptr, nullptr, x, length, 0)) !=
+            errOk)
+            return r;
+        if (Step())
+            return errUserAbort;
+    }
+    x.resize(static_cast<std::size_t>(length), 0.0);
+    if (!weighted)
+        return errOk;
+    if (rwBuf_.ReadBufFile(bkSignal, info.Direction, mask, nullptr, nullptr, nullptr, y, length, 1) == errOk) {
+        y.resize(static_cast<std::size_t>(length), 0.0);
+        return errOk;
+    }
+    // The weighting's magnitude response over the FFT lines (kind 4, one per
+    // weighting code, whatever the mask).
+    TDoubleArray H;
+    if (rwBuf_.ReadBufFile(bkWeightResponse, weightingCode, 0, nullptr, nullptr, nullptr, H, fft, 1) != errOk) {
+        if ((r = CalcWeightingResponse(s.NormCode, weightingCode & 127, s.MeterWeighted, file.SampleInterval, fft,
+                                       H)) != errOk ||
+            (r = rwBuf_.WriteBufFile(bkWeightResponse, weightingCode, 0, nullptr, nullptr, nullptr, H, fft, 1)) !=
+                errOk)
+            return r;
+    }
+    H.resize(static_cast<std::size_t>(fft), 0.0);
+    y.assign(x.begin(), x.begin() + fft);
+    std::fill(y.begin() + n, y.end(), 0.0);
+    TDoubleArray work;
+    if ((r = WeightInFrequencyDomain(y, fft, H, work)) != errOk)
+        return MapAnalysisCode(r);
+    std::fill(y.begin() + n, y.end(), 0.0);
+    y.resize(static_cast<std::size_t>(length), 0.0);
+    if (Step())
+        return errUserAbort;
+    return rwBuf_.WriteBufFile(bkSignal, info.Direction, mask, nullptr, nullptr, nullptr, y, length, 1);
+}
+
+int TCalc::CalcChannelInMemory(TMultiFileDataStru& s, int channel, uint8_t weightingCode, TMtvvArray* mtvv,
+                               TKBData* kb, TChannelSpectra* spectra)
+{
+    TMeasFileInfo& file = s.Files[s.CurrentFile];
+    TChanInfoStru& info = file.ChanInfo[channel];
+    const uint16_t mask = CalcMaskID(file);
+    TDoubleArray x, y;
+    int r = LoadInMemory(s, channel, true, weightingCode, x, y);
+    if (r != errOk)
+        return r;
+    const int64_t n = file.SampleCount;
+    TKennwertParams params;
+    params.Dt = file.SampleInterval;
+    params.Ti = TiOfBlock(s);
+    params.SampleCount = n;
+    params.PreCount = file.PreSamples;
+    params.PostCount = file.PostSamples;
+    params.WeightingCode = weightingCode;
+    params.NormCode = s.NormCode;
+    params.MeasKind = file.MeasKind;
+    params.Direction = info.Direction;
+    TKennwerte values;
+    for (const uint8_t w : {uint8_t(0), uint8_t(1)}) {
+        params.Weighted = w == 1;
+        TKennwertRun run;
+        TDoubleArray rms(static_cast<std::size_t>(file.BufferLength), 0.0);
+        if ((r = run.Begin(params)) != errOk || (r = run.Process((w ? y : x).data(), n, rms.data())) != errOk ||
+            (w && (r = run.Finish(values)) != errOk))
+            return r;
+        const bool kbw = w && values.KBWeighting;
+        if ((r = rwBuf_.WriteBufFile(bkKennVal, info.Direction, mask, kbw ? &values.KB : nullptr,
+                                     w && !kbw ? &values.Intervals : nullptr, w ? &values.Results : nullptr, rms,
+                                     file.BufferLength, w)) != errOk)
+            return r;
+        if (Step())
+            return errUserAbort;
+    }
+    for (const uint8_t w : {uint8_t(0), uint8_t(1)}) {
+        TChannelSpectra sp;
+        if ((r = CalcSpectrumFFT((w ? y : x).data(), n, file.FFTLength, file.SampleInterval, sp.Amplitude,
+                                 sp.Density, sp.Df)) != errOk)
+            return r;
+        const int32_t lines = static_cast<int32_t>(sp.Amplitude.size());
+        TDoubleArray results(ResultVectorLength, 0.0);
+        results[0] = sp.Df;
+        if ((r = rwBuf_.WriteBufFile(bkAmplit, info.Direction, mask, nullptr, nullptr, &results, sp.Amplitude, lines,
+                                     w)) != errOk ||
+            (r = rwBuf_.WriteBufFile(bkPDS, info.Direction, mask, nullptr, nullptr, &results, sp.Density, lines,
+                                     w)) != errOk)
+            return r;
+        if (Step())
+            return errUserAbort;
+        if (w && spectra != nullptr)
             *spectra = std::move(sp);
     }
     ApplyToChanInfo(values, info);

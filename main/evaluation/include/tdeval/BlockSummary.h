@@ -38,8 +38,9 @@ int CalcExposure(TMultiFileDataStru& block);
 
 // The block's mean spectra: for the unweighted and then the weighted
 // spectra and every channel position c of the first file, the amplitude
-// spectra (cache kind 2, F_i lines, under the file's mask key) of the used files (first channel
-// used), each spread onto the grid of F_max lines (the largest FFT length;
+// spectra (cache kind 2, F_i lines: F/2 for the files held in memory,
+// whose spectra are one FFT over F samples; under the file's mask key) of
+// the used files (first channel used), each spread onto the grid of F_max lines (the most lines of a file;
 // line j of file i on line j * round(F_max / F_i), the lines between 0 in its
 // share) and weighted by its SampleCount / the block's summed SampleCount.
 // Written as kind 11 (amplitude) and 12 (amplitude^2 / df), mask 0, with

@@ -7,6 +7,12 @@
 // record); the weighted one carries the result vector and the interval
 // rows, or for the KB weightings the KB data, in its header.
 //
+// Files held in memory (RawInFile: 400-byte header files, short) take the
+// frequency-domain road instead: the record read whole from the file,
+// scaled and bridged, weighted by the magnitude response over its FFT
+// length (cached as kind 4 per weighting code), spectra from one FFT over
+// the record (CalcSpectrumFFT, FFTLength/2 lines of the same r.m.s. scale).
+//
 // Masked intervals (the file's mask table) are bridged by straight lines
 // between their end samples as the unweighted signal streams past; every
 // cache file of a masked channel (bridged and weighted signal, spectra) is
@@ -155,6 +161,14 @@ private:
     int StreamPlain(const TMeasFileInfo& file, const TChanInfoStru& info, int64_t n,
                     const std::function<int(const double*, int)>& fn);
     bool Step();
+    // Files held in memory (RawInFile): the (bridged) unweighted signal x
+    // from the cache or the file's frames, and with weighted the weighted
+    // signal y (frequency-domain weighting over the FFT length), each
+    // bufferLength values, both written to the cache when formed.
+    int LoadInMemory(TMultiFileDataStru& s, int channel, bool weighted, uint8_t weightingCode, TDoubleArray& x,
+                     TDoubleArray& y);
+    int CalcChannelInMemory(TMultiFileDataStru& s, int channel, uint8_t weightingCode, TMtvvArray* mtvv,
+                            TKBData* kb, TChannelSpectra* spectra);
 
     TRWBuf& rwBuf_;
     TProgress* progress_;
