@@ -27,6 +27,33 @@ constexpr uint8_t VelocityRow = 10;
 
 bool IsPowerOfTwo(int64_t n) { return n > 0 && (n & (n - 1)) == 0; }
 
+// The characteristic values' parameters of a channel of the current file
+// (Weighted left at its default).
+TKennwertParams KennwertParamsOf(const TMultiFileDataStru& s, const TMeasFileInfo& file, const TChanInfoStru& info,
+                                 uint8_t weightingCode)
+{
+    TKennwertParams params;
+    params.Dt = file.SampleInterval;
+    params.Ti = TiOfBlock(s);
+    params.SampleCount = file.SampleCount;
+    params.PreCount = file.PreSamples;
+    params.PostCount = file.PostSamples;
+    params.WeightingCode = weightingCode;
+    params.NormCode = s.NormCode;
+    params.MeasKind = file.MeasKind;
+    params.Direction = info.Direction;
+    return params;
+}
+
+void HandOver(const TKennwerte& values, TChanInfoStru& info, TMtvvArray* mtvv, TKBData* kb)
+{
+    ApplyToChanInfo(values, info);
+    if (mtvv != nullptr)
+        *mtvv = values.Intervals;
+    if (kb != nullptr)
+        *kb = values.KB;
+}
+
 } // namespace
 
 int MapAnalysisCode(int code) { return code == -20001 ? errNoMemory : code; }
@@ -455,16 +482,7 @@ int TCalc::CalcChannel(TMultiFileDataStru& s, int channel, uint8_t weightingCode
     if (Step())
         return errUserAbort;
 
-    TKennwertParams params;
-    params.Dt = file.SampleInterval;
-    params.Ti = TiOfBlock(s);
-    params.SampleCount = n;
-    params.PreCount = file.PreSamples;
-    params.PostCount = file.PostSamples;
-    params.WeightingCode = weightingCode;
-    params.NormCode = s.NormCode;
-    params.MeasKind = file.MeasKind;
-    params.Direction = info.Direction;
+    TKennwertParams params = KennwertParamsOf(s, file, info, weightingCode);
     params.Weighted = true;
     TKennwertParams plainParams = params;
     plainParams.Weighted = false;
@@ -543,11 +561,7 @@ int TCalc::CalcChannel(TMultiFileDataStru& s, int channel, uint8_t weightingCode
         if (isWeighted && spectra != nullptr)
             *spectra = std::move(sp);
     }
-    ApplyToChanInfo(values, info);
-    if (mtvv != nullptr)
-        *mtvv = values.Intervals;
-    if (kb != nullptr)
-        *kb = values.KB;
+    HandOver(values, info, mtvv, kb);
     return errOk;
 }
 
@@ -627,16 +641,7 @@ int TCalc::CalcChannelInMemory(TMultiFileDataStru& s, int channel, uint8_t weigh
     if (r != errOk)
         return r;
     const int64_t n = file.SampleCount;
-    TKennwertParams params;
-    params.Dt = file.SampleInterval;
-    params.Ti = TiOfBlock(s);
-    params.SampleCount = n;
-    params.PreCount = file.PreSamples;
-    params.PostCount = file.PostSamples;
-    params.WeightingCode = weightingCode;
-    params.NormCode = s.NormCode;
-    params.MeasKind = file.MeasKind;
-    params.Direction = info.Direction;
+    TKennwertParams params = KennwertParamsOf(s, file, info, weightingCode);
     TKennwerte values;
     for (const uint8_t w : {uint8_t(0), uint8_t(1)}) {
         params.Weighted = w == 1;
@@ -671,11 +676,7 @@ int TCalc::CalcChannelInMemory(TMultiFileDataStru& s, int channel, uint8_t weigh
         if (w && spectra != nullptr)
             *spectra = std::move(sp);
     }
-    ApplyToChanInfo(values, info);
-    if (mtvv != nullptr)
-        *mtvv = values.Intervals;
-    if (kb != nullptr)
-        *kb = values.KB;
+    HandOver(values, info, mtvv, kb);
     return errOk;
 }
 
