@@ -17,6 +17,10 @@ using CommandFn = int (*)(std::span<const std::string> args, std::ostream& out, 
 // .vlt file also as ReadLongTimeHeader reads it.
 int cmdInfo(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 
+// evaluate FILE... [--a8 N] [--exposure MINUTES]: the files as one data
+// block, evaluated; per-file and summary characteristic values and A(8).
+int cmdEvaluate(std::span<const std::string> args, std::ostream& out, std::ostream& err);
+
 // load FILE: a file with its continuation and mask files as a data block;
 // load --list FILE...: several files or chains of one folder combined.
 int cmdLoad(std::span<const std::string> args, std::ostream& out, std::ostream& err);

@@ -1,0 +1,331 @@
+#include "tddata/RawSamples.h"
+
+#include "instrument/Kel710Data.h"
+#include "support/ErrorCode.h"
+#include "tddata/NewBuf.h"
+#include "tddata/Progress.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace kel {
+namespace {
+
+class TFileByteSource : public TByteSource {
+public:
+    explicit TFileByteSource(int fd) : fd_(fd)
+    {
+        struct stat st{};
+        size_ = fstat(fd_, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+    }
+    ~TFileByteSource() override { ::close(fd_); }
+    int64_t Size() const override { return size_; }
+    int64_t ReadAt(int64_t offset, std::span<uint8_t> out) override
+    {
+        std::size_t done = 0;
+        while (done < out.size()) {
+            const ssize_t r = ::pread(fd_, out.data() + done, out.size() - done, offset + done);
+            if (r < 0)
+                return -1;
+            if (r == 0)
+                break;
+            done += static_cast<std::size_t>(r);
+        }
+        return static_cast<int64_t>(done);
+    }
+
+private:
+    int fd_;
+    int64_t size_;
+};
+
+int16_t Word(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
+
+// Frames the file's data area holds, capped at the announced count.
+int64_t FramesInFile(int64_t dataBytes, int64_t frameBytes, int32_t announced)
+{
+    return std::min<int64_t>(dataBytes / frameBytes, std::max<int32_t>(announced, 0));
+}
+
+} // namespace
+
+int64_t TMemoryByteSource::ReadAt(int64_t offset, std::span<uint8_t> out)
+{
+    if (offset < 0)
+        return -1;
+    if (offset >= Size())
+        return 0;
+    const auto n = std::min<std::size_t>(out.size(), bytes_.size() - static_cast<std::size_t>(offset));
+    std::copy_n(bytes_.begin() + offset, n, out.begin());
+    return static_cast<int64_t>(n);
+}
+
+int OpenByteSource(const std::string& path, std::unique_ptr<TByteSource>& source)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errFileMissing;
+    auto s = std::make_unique<TFileByteSource>(fd);
+    if (s->Size() < 0)
+        return errFileRead;
+    source = std::move(s);
+    return errOk;
+}
+
+void DeinterleaveFrames(std::span<const uint8_t> bytes, int words, int64_t frames, int channel, double* out)
+{
+    const uint8_t* p = bytes.data() + 2 * channel;
+    const std::size_t step = 2 * static_cast<std::size_t>(words);
+    for (int64_t k = 0; k < frames; ++k, p += step)
+        out[k] = Word(p);
+}
+
+int ReadRawData(const TMeasFileInfo& file, TByteSource& source, int32_t arrayLength, TRohDataList& raw)
+{
+    const int n = file.ChannelCount;
+    if (n < 1 || n > 6 || arrayLength < std::max(file.SampleCount, 0))
+        return errFileStructure;
+    const int64_t bytes = source.Size() - OldRawDataStart;
+    if (bytes < 0)
+        return errFileStructure;
+    try {
+        std::vector<uint8_t> buffer(static_cast<std::size_t>(bytes));
+        if (source.ReadAt(OldRawDataStart, buffer) != bytes)
+            return errFileRead;
+        const int64_t frames = FramesInFile(bytes, 2 * n, file.SampleCount);
+        for (int j = 0; j < 6; ++j)
+            raw[j].assign(j < n ? static_cast<std::size_t>(arrayLength) : 0, 0);
+        for (int j = 0; j < n; ++j)
+            for (int64_t k = 0; k < frames; ++k)
+                raw[j][k] = Word(buffer.data() + 2 * j + 2 * n * k);
+    } catch (const std::bad_alloc&) {
+        return errNoMemory;
+    }
+    return errOk;
+}
+
+int MergeHiDyn(const TMeasFileInfo& file, TRohDataList& raw, TChanInfoList& channels, int32_t& channelCount,
+               TMeasKind& measKind)
+{
+    channels = file.ChanInfo;
+    channelCount = file.ChannelCount;
+    measKind = file.MeasKind;
+    if (file.MeasKind != 3)
+        return errOk;
+    const int n = std::clamp(file.ChannelCount, 0, 6);
+    int pairs = 0;
+    for (int r = 0; r + 1 < n; ++r) {
+        const TChanInfoStru& a = file.ChanInfo[r];
+        const TChanInfoStru& b = file.ChanInfo[r + 1];
+        if (!(a.SourceIndex < 3 && b.SourceIndex >= 3 && b.SourceIndex <= 5))
+            continue;
+        auto& first = raw[r];
+        const auto& second = raw[r + 1];
+        const int64_t count = std::min<int64_t>({file.SampleCount, (int64_t)first.size(), (int64_t)second.size()});
+        for (int64_t k = 0; k < count; ++k) {
+            const int v = first[k];
+            if (v > HiDynRangeLimit || v < -HiDynRangeLimit) {
+                const double phys = second[k] * b.Scale + b.Offset;
+                first[k] = static_cast<int16_t>(std::trunc((phys - a.Offset) / a.Scale));
+            }
+        }
+        if (pairs != r) {
+            raw[pairs] = std::move(first);
+        }
+        channels[pairs] = a;
+        ++pairs;
+        ++r;   // the partner row is used up
+    }
+    for (int r = pairs; r < 6; ++r) {
+        raw[r].clear();
+        raw[r].shrink_to_fit();
+        channels[r].Active = false;
+    }
+    channelCount = pairs;
+    measKind = 0;
+    return errOk;
+}
+
+bool TNewBuf::Cancelled(int64_t blocks)
+{
+    if (blocks % 10 != 0 || progress_ == nullptr)
+        return false;
+    return progress_->StepCalc();
+}
+
+int TNewBuf::Convert(TMultiFileDataStru& s, int index)
+{
+    if (index < 0 || index >= s.FileCount)
+        return errGeneral;
+    if (s.Files[index].RawInFile)
+        return ReadDirectly;
+    std::unique_ptr<TByteSource> source;
+    const int r = OpenByteSource(s.Folder + s.Files[index].FileName, source);
+    if (r != errOk)
+        return errFileRead;
+    return Convert(s, index, *source);
+}
+
+int TNewBuf::Convert(TMultiFileDataStru& s, int index, TByteSource& source)
+{
+    if (index < 0 || index >= s.FileCount)
+        return errGeneral;
+    if (s.Files[index].RawInFile)
+        return ReadDirectly;
+    return s.Files[index].IsLongTimeFile ? ConvertLevelFile(s, index, source) : ConvertRawFile(s, index, source);
+}
+
+int TNewBuf::Prepare(TMultiFileDataStru& s, int index, TByteSource& source, int recordBytes, bool wav,
+                     TConversion& cv)
+{
+    if (index < 0 || index >= s.FileCount)
+        return errGeneral;
+    TMeasFileInfo& file = s.Files[index];
+    if (file.RawInFile)
+        return ReadDirectly;
+    s.CurrentFile = index;
+    cv.channels = file.ChannelCount;
+    if (cv.channels < 0 || cv.channels > 6)
+        return errFileStructure;
+    cv.records = cv.channels + (file.NoiseChannel ? 1 : 0);
+    if (cv.records < 1)
+        return errFileStructure;
+    file.NoiseWavName = wav && file.NoiseChannel ? rwBuf_.GetWavFileName(file.FileName) : std::string();
+    const int r = rwBuf_.SetSource(s);
+    if (r != errOk)
+        return r;
+    cv.bytes = source.Size() - RawDataStart;
+    if (cv.bytes < 0)
+        return errFileStructure;
+    cv.frameBytes = int64_t(recordBytes) * cv.records;
+    cv.frames = FramesInFile(cv.bytes, cv.frameBytes, file.SampleCount);
+    cv.isShort = cv.frames < file.BufferLength;
+    return errOk;
+}
+
+int TNewBuf::ConvertRawFile(TMultiFileDataStru& s, int index, TByteSource& source)
+{
+    TConversion cv;
+    int r = Prepare(s, index, source, 2, true, cv);
+    if (r != errOk)
+        return r;
+    TMeasFileInfo& file = s.Files[index];
+    const int n = cv.channels, words = cv.records;
+    const int64_t bytes = cv.bytes, frameBytes = cv.frameBytes, frames = cv.frames;
+    const bool isShort = cv.isShort;
+
+    std::vector<TNewBufFileSpec> specs;
+    for (int c = 0; c < n; ++c)
+        specs.push_back({bkSignal, file.ChanInfo[c].Direction, 0});
+    if (file.NoiseChannel)
+        specs.push_back({bkNoise, NoiseChanIndex, 0});
+    TNewBufFiles files(rwBuf_);
+    r = files.Create(specs, isShort ? file.BufferLength : static_cast<int32_t>(frames),
+                     static_cast<int32_t>(frames), file.NoiseWavName);
+    if (r != errOk)
+        return r;
+    if (progress_ != nullptr)
+        progress_->SetCalcMax(static_cast<int>(std::trunc(double(bytes) / (frameBytes * RawBlockFrames))) / 10,
+                              words);
+
+    std::vector<uint8_t> block(static_cast<std::size_t>(frameBytes * RawBlockFrames));
+    std::vector<double> values(RawBlockFrames);
+    int64_t done = 0, blocks = 0;
+    while (done < frames) {
+        const int64_t count = std::min<int64_t>(RawBlockFrames, frames - done);
+        const std::span<uint8_t> bytesOfBlock(block.data(), static_cast<std::size_t>(count * frameBytes));
+        if (source.ReadAt(RawDataStart + done * frameBytes, bytesOfBlock) != count * frameBytes)
+            return errFileRead;
+        for (int c = 0; c < words; ++c) {
+            DeinterleaveFrames(bytesOfBlock, words, count, c, values.data());
+            const std::span<double> v(values.data(), static_cast<std::size_t>(count));
+            if (c == n) {
+                r = files.AppendNoise(c, v);
+            } else {
+                const double scale = file.ChanInfo[c].Scale, offset = file.ChanInfo[c].Offset;
+                for (double& x : v)
+                    x = scale * x + offset;
+                r = files.Append(c, v);
+            }
+            if (r != errOk)
+                return r;
+        }
+        done += count;
+        if (Cancelled(++blocks))
+            return errUserAbort;
+    }
+    if (isShort && (r = files.AppendZeros(file.BufferLength - static_cast<int32_t>(frames))) != errOk)
+        return r;
+    return files.Commit();
+}
+
+int TNewBuf::ConvertLevelFile(TMultiFileDataStru& s, int index, TByteSource& source)
+{
+    TConversion cv;
+    int r = Prepare(s, index, source, LevelRecordSize, false, cv);
+    if (r != errOk)
+        return r;
+    TMeasFileInfo& file = s.Files[index];
+    const int n = cv.channels, records = cv.records;
+    const int64_t bytes = cv.bytes, frameBytes = cv.frameBytes, periods = cv.frames;
+    const bool isShort = cv.isShort;
+
+    std::vector<TNewBufFileSpec> specs;
+    for (int c = 0; c < records; ++c)
+        for (int v = 0; v < 5; ++v)
+            specs.push_back({static_cast<uint8_t>(bkLevelValue1 + v),
+                             c < n ? file.ChanInfo[c].Direction : uint8_t(NoiseChanIndex), 1});
+    TNewBufFiles files(rwBuf_);
+    r = files.Create(specs, isShort ? file.BufferLength : static_cast<int32_t>(periods),
+                     static_cast<int32_t>(periods), std::string());
+    if (r != errOk)
+        return r;
+    if (progress_ != nullptr)
+        progress_->SetCalcMax(
+            std::max(1, static_cast<int>(std::trunc(double(bytes) / (frameBytes * LevelBlockPeriods))) / 10),
+            records);
+
+    std::vector<uint8_t> block(static_cast<std::size_t>(frameBytes * LevelBlockPeriods));
+    std::vector<double> values(static_cast<std::size_t>(5 * LevelBlockPeriods));
+    int64_t done = 0, blocks = 0;
+    while (done < periods) {
+        const int64_t count = std::min<int64_t>(LevelBlockPeriods, periods - done);
+        const std::span<uint8_t> bytesOfBlock(block.data(), static_cast<std::size_t>(count * frameBytes));
+        if (source.ReadAt(RawDataStart + done * frameBytes, bytesOfBlock) != count * frameBytes)
+            return errFileRead;
+        for (int c = 0; c < records; ++c) {
+            const double scale = c < n ? file.ChanInfo[c].Scale : NoiseScale;
+            const double offset = c < n ? file.ChanInfo[c].Offset : 0.0;
+            for (int64_t k = 0; k < count; ++k) {
+                const std::span<const uint8_t, LevelRecordSize> rec(
+                    bytesOfBlock.data() + k * frameBytes + c * LevelRecordSize, LevelRecordSize);
+                const auto decoded = TKel710Data::DecodePeriodRecord(rec);
+                for (int v = 0; v < 5; ++v) {
+                    const bool unscaled = v == 3 && file.StandardCode == 9;
+                    const double x = unscaled ? decoded[v] : scale * decoded[v] + offset;
+                    values[v * LevelBlockPeriods + k] = std::fabs(x);
+                }
+            }
+            for (int v = 0; v < 5; ++v) {
+                r = files.Append(static_cast<std::size_t>(c * 5 + v),
+                                 std::span<const double>(values.data() + v * LevelBlockPeriods,
+                                                         static_cast<std::size_t>(count)));
+                if (r != errOk)
+                    return r;
+            }
+        }
+        done += count;
+        if (Cancelled(++blocks))
+            return errUserAbort;
+    }
+    if (isShort && (r = files.AppendZeros(file.BufferLength - static_cast<int32_t>(periods))) != errOk)
+        return r;
+    return files.Commit();
+}
+
+} // namespace kel

@@ -1,0 +1,143 @@
+#pragma once
+// TCalc: the per-channel evaluation pipeline of the main program (global
+// instance Calc) for files converted into cache files (the meters' raw
+// files): unweighted signal -> spectra, weighted signal (time-domain IIR
+// weighting) -> characteristic values and spectra. The running r.m.s. of
+// either signal is not kept (no diagram reads it from here yet).
+//
+// Every stage runs block by block over the channel's cache files with its
+// state carried across blocks (weighting filter, characteristic values,
+// spectrum averaging), so memory does not depend on the recording's length
+// and the numbers equal one pass over the whole record.
+//
+// Spectra (TSpectrumAverager): blocks of B = 2*lines samples without
+// overlap and without window; each block's single-sided power spectrum
+// (AutoPowerSpectrum_) is turned into r.m.s. amplitudes per line and the
+// amplitudes are averaged, amplitude[k] = sum_j A_j[k] * B / sampleCount; a
+// short last block, zero-padded from r samples, has its power multiplied by
+// sqrt(B/r). df = 1/(B*dt). A sine of amplitude a on line k gives a/sqrt(2)
+// on that line (the r.m.s. the unit names). Density = amplitude^2 / df.
+//
+// Result codes: errOk; errGeneral (-1) channel outside 0..5 or no current
+// file; errNoMemory (-7, also for Sigcore's -20001); errUserAbort (-8);
+// errFileMissing (-9) the channel's signal is not in the cache (convert
+// first); the weighting filter's and cache layer's codes; other Sigcore
+// codes unchanged (MapAnalysisCode).
+
+#include "instrument/Records.h"
+#include "tddata/RWBuf.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace kel {
+
+class TNewBuf;
+class TProgress;
+
+// Sigcore code -> result code: -20001 (no memory) -> -7, others unchanged.
+int MapAnalysisCode(int code);
+
+// Running r.m.s. time constant of the block's Ti option (0 0.125 s, 1 1 s,
+// 2 8 s, 3 the user value).
+double TiOfBlock(const TMultiFileDataStru& s);
+
+// The spectrum of a record held in memory, in one FFT over fftLength
+// values (the record's sampleCount samples, zero-padded): power P[k] of
+// AutoPowerSpectrum_ times (fftLength/sampleCount)^2, the correction for the
+// padding; density := P (fftLength/2 values), amplitude := sqrt(P), the
+// r.m.s. per line as in TSpectrumAverager. df = 1/(fftLength*dt).
+// errOk, errGeneral (sizes), errNoMemory, Sigcore's codes.
+int CalcSpectrumFFT(const double* signal, int64_t sampleCount, int fftLength, double dt, TDoubleArray& amplitude,
+                    TDoubleArray& density, double& df);
+
+class TSpectrumAverager {
+public:
+    // lines: spectrum lines (a power of two); sampleCount: samples to come.
+    // errOk, errGeneral for bad arguments, errNoMemory.
+    int Begin(int lines, int64_t sampleCount, double dt);
+    // The next samples (those past sampleCount are ignored).
+    int Add(const double* x, int64_t count);
+    // amplitude and density get `lines` values each.
+    int Finish(TDoubleArray& amplitude, TDoubleArray& density, double& df);
+
+private:
+    int Block(int filled);
+    int lines_ = 0;
+    int64_t sampleCount_ = 0, taken_ = 0;
+    double dt_ = 0.0, df_ = 0.0;
+    int fill_ = 0;
+    bool any_ = false;
+    std::vector<double> block_, power_, sum_;
+};
+
+// Spectra of one channel.
+struct TChannelSpectra {
+    TDoubleArray Amplitude;  // r.m.s. per line
+    TDoubleArray Density;    // amplitude^2 / df
+    double Df = 0.0;         // Hz
+};
+
+class TCalc {
+public:
+    // progress may be null.
+    TCalc(TRWBuf& rwBuf, TProgress* progress) : rwBuf_(rwBuf), progress_(progress) {}
+
+    // Makes sure the channel's signal (row `channel` of the current file)
+    // is in the cache with the asked weighting: the unweighted signal must
+    // be there (written by the conversion); the weighted one is formed from
+    // it block by block and written. weightingCode is the axis weighting.
+    // Sets the cache's source to the current file of s.
+    int LoadChannel(TMultiFileDataStru& s, int channel, bool weighted, uint8_t weightingCode);
+
+    // The whole evaluation of one channel of the current file in one pass
+    // over its unweighted signal (weighting, weighted signal written,
+    // characteristic values, both spectra written as cache kinds 2 and 3;
+    // a channel weighted before in this run reads both signals back): the
+    // weighted characteristic values into the channel's record, the interval rows or
+    // KB values into mtvv / kb when given, the weighted spectra into
+    // spectra when given.
+    int CalcChannel(TMultiFileDataStru& s, int channel, uint8_t weightingCode, TMtvvArray* mtvv = nullptr,
+                    TKBData* kb = nullptr, TChannelSpectra* spectra = nullptr);
+
+    // Has every file of s converted into cache files unless they are there
+    // already (probe: channel 0's unweighted signal, for level files its
+    // first level value; level files are never asked for signals), in file
+    // order; files read directly are left to their reader. CurrentFile is 0
+    // afterwards. The first failure is the result (TNewBuf's codes).
+    int LoadAllData(TMultiFileDataStru& s, TNewBuf& newBuf);
+
+    // The characteristic values of channel `channel` of the current level
+    // file from its stored interval values (kinds 7, 8, 9): a_w the r.m.s.
+    // of value 1 over the intervals first..last, MTVV and peak the largest
+    // value 2 (first occurrence) at (first + index) * dt; VDV from value 3,
+    // (sum v3^4)^(1/4), or for standard code 9 E_v = sqrt(sum t v1^2 / T)
+    // and t_e = T over the intervals with a time t = v3 > 0. Fields not
+    // named keep their values. errOk, errGeneral, errUserAbort, cache codes.
+    int CalcStoredRange(TMultiFileDataStru& s, int channel, int first, int last);
+    int CalcStoredChannel(TMultiFileDataStru& s, int channel);
+
+    // Filter row of a weighting code: 0..8 itself, 20 -> 9, 100 -> 11,
+    // 101 -> 12, else 255 (no filter); 0 when the block is meter-weighted.
+    static uint8_t FilterRowOf(uint8_t weightingCode, bool meterWeighted);
+
+private:
+    class TChannelWeighting;
+    bool HasSignal(const TChanInfoStru& info, int32_t bufferLength, bool weighted);
+    int AppendZeros(TBufFile& out, int64_t count);
+    // Weights the unweighted signal cache into the weighted one in one pass;
+    // each(x, y, count) sees every block unweighted and weighted.
+    int WeightChannel(TMultiFileDataStru& s, int channel, uint8_t weightingCode,
+                      const std::function<int(const double*, const double*, int)>& each);
+    // Streams the channel's signal cache (kind 0, given weighting flag)
+    // through fn(values, count).
+    template <typename Fn>
+    int StreamSignal(uint8_t direction, uint8_t weighted, int32_t bufferLength, int64_t n, Fn fn);
+    bool Step();
+
+    TRWBuf& rwBuf_;
+    TProgress* progress_;
+};
+
+} // namespace kel

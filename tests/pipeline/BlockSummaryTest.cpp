@@ -1,0 +1,205 @@
+#include "tdeval/BlockSummary.h"
+
+#include "support/ErrorCode.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace kel {
+namespace {
+
+// Two whole-body files of 2 h and 6 h, one Z channel each, the values set by
+// hand; the expectations are the summary rules worked through by hand.
+std::unique_ptr<TMultiFileDataStru> TwoFiles()
+{
+    auto b = std::make_unique<TMultiFileDataStru>();
+    b->FileCount = 2;
+    b->NormCode = 2;
+    b->ExposureTime = 8 * 3600.0;
+    b->MinutesEntered = true;
+    const double hours[2] = {2.0, 6.0};
+    const double aw[2] = {1.0, 0.5}, vdv[2] = {1.0, 2.0}, peak[2] = {3.0, -3.5}, mtvv[2] = {1.5, 1.2};
+    for (int i = 0; i < 2; ++i) {
+        TMeasFileInfo& f = b->Files[i];
+        f.Valid = true;
+        f.MeasKind = 1;
+        f.ChannelCount = 2;
+        f.Duration = hours[i] * 3600.0;
+        f.ExposureMinutes = static_cast<int32_t>(hours[i] * 60);
+        f.SampleInterval = 0.001;
+        f.StartSec = i == 0 ? 0.0 : 7200.0;
+        // The second file lists its channels in the other order.
+        TChanInfoStru& z = f.ChanInfo[i == 0 ? 0 : 1];
+        TChanInfoStru& x = f.ChanInfo[i == 0 ? 1 : 0];
+        z = {};
+        z.Active = z.Used = true;
+        z.Direction = 5;
+        z.Values[0] = mtvv[i];
+        z.Values[1] = 10.0 * (i + 1);
+        z.Values[2] = aw[i];
+        z.Values[4] = vdv[i];
+        z.PeakValue = peak[i];
+        z.PeakTime = 100.0;
+        x = z;
+        x.Direction = 3;
+        x.Values[2] = 0.1;
+    }
+    return b;
+}
+
+TEST(CalcMultiFileSummary, CombinesFilesByDirection)
+{
+    auto b = TwoFiles();
+    ASSERT_EQ(CalcMultiFileSummary(*b), errOk);
+    EXPECT_TRUE(b->SumValid);
+    EXPECT_EQ(b->FilesSummed, 2);
+    EXPECT_DOUBLE_EQ(b->TotalDuration, 8 * 3600.0);
+    const TChanInfoStru& z = b->SumChanInfo[0];
+    EXPECT_EQ(z.Direction, 5);
+    // sqrt((1 * 7200 + 0.25 * 21600) / 28800)
+    EXPECT_NEAR(z.Values[2], std::sqrt(0.4375), 1e-12);
+    EXPECT_NEAR(z.Values[4], std::pow(17.0, 0.25), 1e-12);
+    EXPECT_DOUBLE_EQ(z.PeakValue, -3.5);
+    EXPECT_DOUBLE_EQ(z.PeakTime, 7200.0 + 100.0);
+    EXPECT_DOUBLE_EQ(z.Values[0], 1.5);
+    EXPECT_DOUBLE_EQ(z.Values[1], 10.0);
+    EXPECT_NEAR(z.CrestFactor, 3.5 / std::sqrt(0.4375), 1e-12);
+    EXPECT_NEAR(z.Values[3], 20.0 * std::sqrt(0.4375), 1e-12); // Z axis of a whole-body kind
+    EXPECT_NEAR(b->SumChanInfo[1].Values[2], 0.1, 1e-12);
+    EXPECT_EQ(b->SumChanInfo[1].Direction, 3);
+    // A(8) of regulation 0 (the block's index): filled from the summary.
+    EXPECT_FALSE(b->A8.NormName.empty());
+}
+
+TEST(CalcMultiFileSummary, UnusedFilesAndEmptyBlocks)
+{
+    auto b = TwoFiles();
+    b->Files[1].ChanInfo[0].Used = false;
+    ASSERT_EQ(CalcMultiFileSummary(*b), errOk);
+    EXPECT_EQ(b->FilesSummed, 1);
+    EXPECT_DOUBLE_EQ(b->SumChanInfo[0].PeakValue, 3.0);
+
+    TMultiFileDataStru empty;
+    EXPECT_EQ(CalcMultiFileSummary(empty), errGeneral);
+}
+
+} // namespace
+} // namespace kel
+
+#include "PipelineFixture.h"
+#include "tdeval/Calc.h"
+
+namespace kel {
+namespace {
+
+class StoredLevels : public test::PipelineFixture {
+protected:
+    // One level file of three 10-s intervals with the per-interval values
+    // written straight into the cache (kinds 7, 8, 9).
+    void Write(const TDoubleArray& v1, const TDoubleArray& v2, const TDoubleArray& v3)
+    {
+        TMeasFileInfo& f = block_->Files[0];
+        f.FileName = "l.vlt";
+        f.Valid = true;
+        f.IsLongTimeFile = true;
+        f.ChannelCount = 1;
+        f.SampleCount = f.BufferLength = 3;
+        f.SampleInterval = 10.0;
+        f.ChanInfo[0].Active = f.ChanInfo[0].Used = true;
+        f.ChanInfo[0].Direction = 5;
+        block_->FileCount = 1;
+        block_->Folder = dir_.string() + "/";
+        ASSERT_EQ(rwBuf_->SetSource(*block_), errOk);
+        const std::pair<uint8_t, const TDoubleArray*> kinds[] = {{7, &v1}, {8, &v2}, {9, &v3}};
+        for (const auto& [kind, values] : kinds)
+            ASSERT_EQ(rwBuf_->WriteBufFile(kind, 5, 0, nullptr, nullptr, nullptr, *values, 3, 1), errOk);
+    }
+};
+
+TEST_F(StoredLevels, ValuesFromTheIntervals)
+{
+    // The block's standard is part of the cache key: write for each.
+    block_->NormCode = 9;
+    Write({1, 2, 3}, {0.5, 4.0, 4.0}, {0, 10, 20});
+    TCalc calc(*rwBuf_, nullptr);
+    ASSERT_EQ(calc.CalcStoredChannel(*block_, 0), errOk);
+    const TChanInfoStru& c = block_->Files[0].ChanInfo[0];
+    // The worked example: T = 30 s, E_v = sqrt((10*4 + 20*9) / 30).
+    EXPECT_DOUBLE_EQ(c.EvDuration, 30.0);
+    EXPECT_NEAR(c.EvValue, std::sqrt(220.0 / 30.0), 1e-12);
+    EXPECT_NEAR(c.Values[2], std::sqrt(14.0 / 3.0), 1e-12);
+    EXPECT_DOUBLE_EQ(c.Values[0], 4.0);      // first of the two maxima
+    EXPECT_DOUBLE_EQ(c.PeakTime, 10.0);
+    block_->NormCode = 2;
+    Write({1, 2, 3}, {0.5, 4.0, 4.0}, {0, 10, 20});
+    ASSERT_EQ(calc.CalcStoredRange(*block_, 0, 1, 2), errOk);
+    EXPECT_NEAR(c.Values[4], std::pow(10000.0 + 160000.0, 0.25), 1e-9);
+    EXPECT_NEAR(c.Values[2], std::sqrt(13.0 / 2.0), 1e-12);
+    EXPECT_EQ(calc.CalcStoredRange(*block_, 0, 2, 3), errGeneral);
+}
+
+} // namespace
+} // namespace kel
+
+namespace kel {
+namespace {
+
+class MeanSpectrum : public test::PipelineFixture {
+protected:
+    // A file of one Z channel with `fft` lines whose amplitude spectrum is
+    // written straight into the cache: line j holds value(j).
+    template <typename Fn>
+    void AddSpectrumFile(const std::string& name, int fft, int samples, Fn value)
+    {
+        TMeasFileInfo& f = block_->Files[block_->FileCount];
+        f.FileName = name;
+        f.Valid = true;
+        f.ChannelCount = 1;
+        f.FFTLength = fft;
+        f.SampleCount = samples;
+        f.SampleInterval = 0.001;
+        f.ChanInfo[0].Active = f.ChanInfo[0].Used = true;
+        f.ChanInfo[0].Direction = 5;
+        block_->CurrentFile = block_->FileCount++;
+        block_->Folder = dir_.string() + "/";
+        ASSERT_EQ(rwBuf_->SetSource(*block_), errOk);
+        TDoubleArray v(fft);
+        for (int j = 0; j < fft; ++j)
+            v[j] = value(j);
+        for (const uint8_t w : {0, 1})
+            ASSERT_EQ(rwBuf_->WriteBufFile(bkAmplit, 5, 0, nullptr, nullptr, nullptr, v, fft, w), errOk);
+    }
+};
+
+TEST_F(MeanSpectrum, ShorterSpectraLandOnEveryUthLine)
+{
+    // 4096 lines of 1.0 from 1000 samples, 8192 lines of 2.0 from 3000:
+    // weights 1/4 and 3/4; even lines 0.25 + 1.5, odd lines 1.5.
+    AddSpectrumFile("a.vmd", 4096, 1000, [](int) { return 1.0; });
+    AddSpectrumFile("b.vmd", 8192, 3000, [](int) { return 2.0; });
+    ASSERT_EQ(CalcMultiFileSpectrum(*block_, *rwBuf_), errOk);
+    EXPECT_EQ(block_->CurveLength, 8192);
+    EXPECT_DOUBLE_EQ(block_->CurveStep, 1.0 / (2 * 8192 * 0.001));
+    TDoubleArray mean;
+    ASSERT_EQ(ReadCache(bkMeanAmplit, 5, 8192, mean, 1), errOk);
+    EXPECT_DOUBLE_EQ(mean[0], 1.75);
+    EXPECT_DOUBLE_EQ(mean[1], 1.5);
+    EXPECT_DOUBLE_EQ(mean[8190], 1.75);
+    TDoubleArray pds;
+    ASSERT_EQ(ReadCache(bkMeanPDS, 5, 8192, pds, 0), errOk);
+    EXPECT_DOUBLE_EQ(pds[1], 1.5 * 1.5 / block_->CurveStep);
+}
+
+TEST_F(MeanSpectrum, DifferentChannelSetsAreRefused)
+{
+    AddSpectrumFile("a.vmd", 1024, 1000, [](int) { return 1.0; });
+    AddSpectrumFile("b.vmd", 1024, 1000, [](int) { return 1.0; });
+    block_->Files[1].ChanInfo[0].Direction = 4;
+    EXPECT_EQ(CalcMultiFileSpectrum(*block_, *rwBuf_), errFileStructure);
+    EXPECT_EQ(CacheFileCount(), 4);   // only the per-file spectra
+}
+
+} // namespace
+} // namespace kel

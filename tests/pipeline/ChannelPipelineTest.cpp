@@ -1,0 +1,181 @@
+#include "tdeval/Calc.h"
+
+#include "Commands.h"
+#include "PipelineFixture.h"
+#include "support/ErrorCode.h"
+#include "tddata/Progress.h"
+#include "tddata/RawSamples.h"
+#include "tdeval/FreqWeighting.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+namespace kel {
+namespace {
+
+using test::PipelineFixture;
+
+constexpr double Rate = 1024.0;
+constexpr int64_t Samples = 262144;   // 256 s: two spectrum blocks of 2 * 65536
+// The first 10 s are left out of the characteristic values: the weighting
+// filters start on a sine that begins at 0 and ring for a while.
+constexpr int PreCount = 10240;
+
+struct SineCase {
+    int block;          // kelsynth channel block 0 X1, 1 Y1, 2 Z1
+    double f, amplitude;
+    uint8_t weighting;  // of the axis
+};
+
+synth::Description Sines(const SineCase (&cases)[3])
+{
+    auto d = synth::DefaultDescription();
+    d.rate = Rate;
+    d.samples = Samples;
+    d.pre = PreCount;
+    for (int c = 0; c < 3; ++c) {
+        d.channels[c].block = cases[c].block;
+        d.channels[c].scale = 0.0001;
+        d.channels[c].signal = {synth::SignalSpec::Sine, cases[c].f, cases[c].amplitude, 0.0};
+    }
+    return d;
+}
+
+class ChannelPipeline : public PipelineFixture {};
+
+// A sine of amplitude a at f, weighted by W: a steady sine of amplitude
+// B = a |W(f)| whose closed forms are a_w = MTVV = B/sqrt(2), peak B, crest
+// factor sqrt(2), VDV = (3/8 B^4 T)^(1/4), and the spectrum line at f holds
+// its r.m.s. B/sqrt(2). |W(f)| is the analytic magnitude (checked against
+// the standards' tables elsewhere), the evaluation runs the IIR filter.
+TEST_F(ChannelPipeline, SinesGiveTheClosedForms)
+{
+    const SineCase files[2][3] = {
+        {{0, 1.0, 2.0, 3}, {1, 4.0, 1.0, 3}, {2, 8.0, 1.5, 7}},
+        {{0, 16.0, 2.0, 3}, {1, 31.5, 3.0, 3}, {2, 2.0, 1.0, 7}},
+    };
+    block_->AxisWeightings = {3, 3, 7};
+    for (int i = 0; i < 2; ++i) {
+        AddFile("sine" + std::to_string(i) + ".vmd", Sines(files[i]));
+        block_->CurrentFile = i;
+        TCalc calc(*rwBuf_, nullptr);
+        EXPECT_EQ(calc.LoadChannel(*block_, 0, false, 0), errFileMissing);  // not converted yet
+        TNewBuf newBuf(*rwBuf_, nullptr);
+        ASSERT_EQ(newBuf.Convert(*block_, i), errOk);
+        for (int c = 0; c < 3; ++c) {
+            const SineCase& sc = files[i][c];
+            SCOPED_TRACE(testing::Message() << "file " << i << " " << sc.f << " Hz weighting " << int(sc.weighting));
+            double w = 0.0;
+            ASSERT_EQ(WeightingMagnitude(2, sc.weighting, sc.f, w), errOk);
+            const double b = sc.amplitude * w;
+            TChannelSpectra spectra;
+            ASSERT_EQ(calc.CalcChannel(*block_, c, sc.weighting, nullptr, nullptr, &spectra), errOk);
+            const TChanInfoStru& info = block_->Files[i].ChanInfo[c];
+            const double T = (Samples - PreCount) / Rate;
+            EXPECT_NEAR(info.Values[2] / (b / std::sqrt(2.0)), 1.0, 0.01) << "a_w";
+            EXPECT_NEAR(info.Values[0] / (b / std::sqrt(2.0)), 1.0, 0.01) << "MTVV";
+            EXPECT_NEAR(info.Values[4] / std::pow(3.0 / 8.0 * std::pow(b, 4) * T, 0.25), 1.0, 0.01) << "VDV";
+            EXPECT_NEAR(std::fabs(info.PeakValue) / b, 1.0, 0.01) << "peak";
+            EXPECT_NEAR(info.CrestFactor / std::sqrt(2.0), 1.0, 0.01) << "crest factor";
+            ASSERT_EQ(spectra.Amplitude.size(), 65536u);
+            EXPECT_DOUBLE_EQ(spectra.Df, Rate / 131072.0);
+            const auto line = static_cast<std::size_t>(std::lround(sc.f / spectra.Df));
+            EXPECT_NEAR(spectra.Amplitude[line] / (b / std::sqrt(2.0)), 1.0, 0.01) << "spectrum line";
+        }
+    }
+}
+
+TEST_F(ChannelPipeline, UnweightedSpectrumHoldsTheSinesRms)
+{
+    // Row 255 (a weighting code without a filter) passes the signal on.
+    const SineCase cases[3] = {{0, 10.0, 2.0, 255}, {1, 20.0, 1.0, 255}, {2, 40.0, 0.5, 255}};
+    AddFile("flat.vmd", Sines(cases));
+    TNewBuf newBuf(*rwBuf_, nullptr);
+    ASSERT_EQ(newBuf.Convert(*block_, 0), errOk);
+    TCalc calc(*rwBuf_, nullptr);
+    for (int c = 0; c < 3; ++c) {
+        SCOPED_TRACE(c);
+        TChannelSpectra spectra;
+        ASSERT_EQ(calc.CalcChannel(*block_, c, 255, nullptr, nullptr, &spectra), errOk);
+        const double rms = cases[c].amplitude / std::sqrt(2.0);
+        const auto line = static_cast<std::size_t>(std::lround(cases[c].f / spectra.Df));
+        EXPECT_NEAR(spectra.Amplitude[line], rms, 1e-3 * rms);
+        EXPECT_NEAR(spectra.Density[line], rms * rms / spectra.Df, 1e-2 * rms * rms / spectra.Df);
+        EXPECT_NEAR(block_->Files[0].ChanInfo[c].Values[2], rms, 1e-3 * rms);
+    }
+}
+
+TEST(SpectrumAverager, ShortLastBlockAndBlockSplitting)
+{
+    // A sine on a line fed in uneven pieces gives the same spectrum as in
+    // one piece; a record shorter than a block is padded and corrected.
+    const int lines = 256;
+    const double dt = 1.0 / 512.0;
+    std::vector<double> x(4 * lines * 2);
+    for (std::size_t i = 0; i < x.size(); ++i)
+        x[i] = std::sin(2 * M_PI * 32.0 * i * dt);
+    TSpectrumAverager one, pieces;
+    ASSERT_EQ(one.Begin(lines, int64_t(x.size()), dt), errOk);
+    ASSERT_EQ(pieces.Begin(lines, int64_t(x.size()), dt), errOk);
+    one.Add(x.data(), int64_t(x.size()));
+    for (std::size_t at = 0; at < x.size(); at += 77)
+        pieces.Add(x.data() + at, int64_t(std::min<std::size_t>(77, x.size() - at)));
+    TDoubleArray a1, d1, a2, d2;
+    double df1 = 0, df2 = 0;
+    ASSERT_EQ(one.Finish(a1, d1, df1), errOk);
+    ASSERT_EQ(pieces.Finish(a2, d2, df2), errOk);
+    EXPECT_EQ(a1, a2);
+    EXPECT_DOUBLE_EQ(df1, 1.0);
+    EXPECT_NEAR(a1[32], std::sqrt(0.5), 1e-12);
+    EXPECT_EQ(TSpectrumAverager().Begin(100, 10, dt), errGeneral);
+}
+
+TEST_F(ChannelPipeline, CancelAndBadChannels)
+{
+    const SineCase cases[3] = {{0, 10.0, 1.0, 3}, {1, 10.0, 1.0, 3}, {2, 10.0, 1.0, 3}};
+    AddFile("c.vmd", Sines(cases));
+    TNewBuf newBuf(*rwBuf_, nullptr);
+    ASSERT_EQ(newBuf.Convert(*block_, 0), errOk);
+    const int before = CacheFileCount();
+    TFakeProgress progress(1);
+    TCalc calc(*rwBuf_, &progress);
+    EXPECT_EQ(calc.CalcChannel(*block_, 0, 3), errUserAbort);
+    EXPECT_EQ(calc.CalcChannel(*block_, 6, 3), errGeneral);
+    EXPECT_EQ(calc.CalcChannel(*block_, -1, 3), errGeneral);
+    // A weighted signal cut short by a cancel is never found later.
+    TFakeProgress late(3);
+    TCalc calc2(*rwBuf_, &late);
+    const int r = calc2.CalcChannel(*block_, 1, 3);
+    EXPECT_EQ(r, errUserAbort);
+    TCalc fresh(*rwBuf_, nullptr);
+    ASSERT_EQ(fresh.CalcChannel(*block_, 1, 3), errOk);
+    EXPECT_GT(CacheFileCount(), before);
+}
+
+// The harness runs the same road: a two-file block, the JSON names every field.
+TEST_F(ChannelPipeline, EvaluateCommandPrintsTheBlock)
+{
+    const SineCase cases[3] = {{0, 4.0, 1.0, 3}, {1, 8.0, 1.0, 3}, {2, 8.0, 1.0, 2}};
+    auto d = Sines(cases);
+    d.samples = 20000;
+    const auto bytes = synth::Synthesize(d);
+    for (const char* name : {"e1.vmd", "e2.vmd"})
+        std::ofstream(dir_ / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::ostringstream out, err;
+    const std::vector<std::string> args = {(dir_ / "e1.vmd").string(), (dir_ / "e2.vmd").string(), "--exposure",
+                                           "480", "--a8", "2"};
+    ASSERT_EQ(cli::cmdEvaluate(args, out, err), 0) << err.str() << out.str();
+    const std::string json = out.str();
+    for (const char* key : {"\"result\": 0", "\"FileName\": \"e2.vmd\"", "\"summary\"", "\"A8\"", "\"KBFTm\"",
+                            "\"EvDuration\"", "\"A8Values\"", "\"NormIndex\": 2", "\"SensorPresent\": [true"})
+        EXPECT_NE(json.find(key), std::string::npos) << key;
+    EXPECT_NE(err.str().find("e1.vmd"), std::string::npos);
+    std::ostringstream out2, err2;
+    EXPECT_EQ(cli::cmdEvaluate(std::vector<std::string>{}, out2, err2), 2);
+    EXPECT_EQ(cli::cmdEvaluate(std::vector<std::string>{(dir_ / "missing.vmd").string()}, out2, err2), 1);
+}
+
+} // namespace
+} // namespace kel

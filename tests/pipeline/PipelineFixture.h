@@ -1,0 +1,76 @@
+#pragma once
+// A temporary program folder with a cache, and meter files written by
+// kelsynth into it and loaded as a data block.
+#include "instrument/Kel710Data.h"
+#include "kelsynth/Synth.h"
+#include "tddata/DataModul.h"
+#include "tddata/RWBuf.h"
+#include "tddata/TimeBook.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kel::test {
+
+class PipelineFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("pipeline-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        rwBuf_ = std::make_unique<TRWBuf>(dir_);
+        block_ = std::make_unique<TMultiFileDataStru>();
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    // Writes the description's file and appends it to the block.
+    std::vector<uint8_t> AddFile(const std::string& name, const synth::Description& d)
+    {
+        const auto bytes = synth::Synthesize(d);
+        const auto path = dir_ / name;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        TMeasFileInfo& info = block_->Files[block_->FileCount];
+        TDataModul::InitChanInfoList(info.ChanInfo);
+        EXPECT_GE(TKel710Data::ReadHeader(path.string(), info), 0);
+        info.FileName = name;
+        for (int c = 0; c < info.ChannelCount; ++c)
+            info.ChanInfo[c].Used = true;
+        block_->Folder = dir_.string() + "/";
+        block_->NormCode = 2;
+        block_->TiOption = 1;
+        ++block_->FileCount;
+        CalcFileTimes(*block_);
+        return bytes;
+    }
+
+    // Cache files (.hhc) in the cache folder.
+    int CacheFileCount() const
+    {
+        int n = 0;
+        if (std::filesystem::exists(dir_ / "WorkTemp"))
+            for (const auto& e : std::filesystem::directory_iterator(dir_ / "WorkTemp"))
+                n += e.path().extension() == ".hhc";
+        return n;
+    }
+
+    // The values of a cache file of the current file.
+    int ReadCache(uint8_t kind, int direction, int32_t count, TDoubleArray& values, uint8_t weighted = 0)
+    {
+        EXPECT_EQ(rwBuf_->SetSource(*block_), 0);
+        return rwBuf_->ReadBufFile(kind, direction, 0, nullptr, nullptr, nullptr, values, count, weighted);
+    }
+
+    std::filesystem::path dir_;
+    std::unique_ptr<TRWBuf> rwBuf_;
+    std::unique_ptr<TMultiFileDataStru> block_;
+};
+
+} // namespace kel::test

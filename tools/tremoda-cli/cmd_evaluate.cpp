@@ -1,0 +1,273 @@
+// tremoda-cli evaluate FILE... [--a8 N] [--exposure MINUTES] [--json]
+//                              [--convert-only]
+//
+// Loads the meter files as one data block with the first file's standard
+// and the channels' own weightings, converts them into cache files (in a
+// private temporary folder, removed at the end), evaluates every used
+// channel of every file, sums the block up and prints
+// {"result", "files": [{FileName, ChanInfo: [...]}], "summary": [...], "A8"}.
+// Progress goes to err, one line per step of ten. --convert-only stops after
+// the conversion into cache files (the baseline of the benchmark).
+#include "Commands.h"
+#include "Json.h"
+
+#include "instrument/Kel710Data.h"
+#include "support/ErrorCode.h"
+#include "tddata/DataModul.h"
+#include "tddata/Progress.h"
+#include "tddata/RawSamples.h"
+#include "tddata/RWBuf.h"
+#include "tddata/TimeBook.h"
+#include "tdeval/BlockSummary.h"
+#include "tdeval/Calc.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+
+namespace kel::cli {
+namespace {
+
+class TStreamProgress : public TProgress {
+public:
+    explicit TStreamProgress(std::ostream& err) : err_(err) {}
+    int StartProgress(int files, int) override
+    {
+        err_ << "evaluate: " << files << " file(s)\n";
+        return 0;
+    }
+    void SetCalcMax(int, int) override {}
+    void NextFile(const std::string& fileName) override { err_ << "evaluate: " << fileName << "\n"; }
+    bool StepCalc() override
+    {
+        if (++steps_ % 10 == 0)
+            err_ << "evaluate: step " << steps_ << "\n";
+        return false;
+    }
+    void HideProgress() override {}
+
+private:
+    std::ostream& err_;
+    int steps_ = 0;
+};
+
+void channelJson(JsonWriter& w, const TChanInfoStru& c)
+{
+    w.beginObject();
+    w.key("Direction").integer(c.Direction);
+    w.key("Used").boolean(c.Used);
+    w.key("Active").boolean(c.Active);
+    w.key("Values").beginInlineArray();
+    for (const double v : c.Values)
+        w.number(v);
+    w.endArray();
+    w.key("PeakValue").number(c.PeakValue);
+    w.key("PeakTime").number(c.PeakTime);
+    w.key("CrestFactor").number(c.CrestFactor);
+    w.key("KBCount").integer(c.KBCount);
+    w.key("KBFmax").number(c.KBFmax);
+    w.key("KBFTm").number(c.KBFTm);
+    w.key("EvValue").number(c.EvValue);
+    w.key("EvDuration").number(c.EvDuration);
+    w.endObject();
+}
+
+void channelsJson(JsonWriter& w, const TChanInfoList& list, int count)
+{
+    w.beginArray();
+    for (int j = 0; j < count && j < 6; ++j)
+        channelJson(w, list[j]);
+    w.endArray();
+}
+
+template <typename A>
+void numbers(JsonWriter& w, const A& values)
+{
+    w.beginInlineArray();
+    for (const auto v : values)
+        w.number(static_cast<double>(v));
+    w.endArray();
+}
+
+void a8Json(JsonWriter& w, const TA8Data& a)
+{
+    w.beginObject();
+    w.key("ExposureEntered").boolean(a.ExposureEntered);
+    w.key("SensorPresent").beginInlineArray().boolean(a.SensorPresent[0]).boolean(a.SensorPresent[1]).endArray();
+    w.key("A8Values"), numbers(w, a.A8Values);
+    w.key("Vdv8hValues"), numbers(w, a.Vdv8hValues);
+    w.key("VectorSums"), numbers(w, a.VectorSums);
+    w.key("EvalValues"), numbers(w, a.EvalValues);
+    w.key("VdvExpValues"), numbers(w, a.VdvExpValues);
+    w.key("DominantAxis"), numbers(w, a.DominantAxis);
+    w.key("VdvMode").boolean(a.VdvMode);
+    w.key("ActionValues"), numbers(w, a.ActionValues);
+    w.key("LimitValues"), numbers(w, a.LimitValues);
+    w.key("VdvActionValues"), numbers(w, a.VdvActionValues);
+    w.key("VdvLimitValues"), numbers(w, a.VdvLimitValues);
+    w.key("NormIndex").integer(a.NormIndex);
+    w.key("NormName").string(a.NormName);
+    w.key("ActionKept").beginInlineArray().boolean(a.ActionKept[0]).boolean(a.ActionKept[1]).endArray();
+    w.key("LimitKept").beginInlineArray().boolean(a.LimitKept[0]).boolean(a.LimitKept[1]).endArray();
+    w.key("TimeToAction"), numbers(w, a.TimeToAction);
+    w.key("TimeToLimit"), numbers(w, a.TimeToLimit);
+    w.key("PairValid").beginInlineArray();
+    for (const bool b : a.PairValid)
+        w.boolean(b);
+    w.endArray();
+    w.key("Reduction"), numbers(w, a.Reduction);
+    w.endObject();
+}
+
+// Loads the headers into the block. Result errOk or the first header's code.
+int loadBlock(const std::vector<std::string>& files, TMultiFileDataStru& block, std::ostream& err)
+{
+    TDataModul::InitMultiFileData(block);
+    // Summary channels take part in the exposure as a channel record does
+    // by default (Used true).
+    TKel710Codes::InitChanInfos(block.SumChanInfo);
+    namespace fs = std::filesystem;
+    for (const auto& name : files) {
+        if (block.FileCount >= TMultiFileDataStru::FileCapacity)
+            return errGeneral;
+        const fs::path path(name);
+        const std::string folder = path.parent_path().empty() ? std::string("./")
+                                                              : path.parent_path().string() + "/";
+        if (block.FileCount == 0)
+            block.Folder = folder;
+        else if (folder != block.Folder) {
+            err << "evaluate: all files must lie in one folder\n";
+            return errGeneral;
+        }
+        TMeasFileInfo& info = block.Files[block.FileCount];
+        info = TMeasFileInfo{};
+        TDataModul::InitChanInfoList(info.ChanInfo);
+        std::string detail;
+        const int r = TKel710Data::ReadHeader(name, info, &detail);
+        if (r < 0) {
+            err << "evaluate: " << name << ": " << detail << "\n";
+            return r;
+        }
+        info.FileName = path.filename().string();
+        for (int c = 0; c < 6; ++c)
+            info.ChanInfo[c].Used = c < info.ChannelCount && info.ChanInfo[c].Active;
+        ++block.FileCount;
+    }
+    if (block.FileCount == 0)
+        return errGeneral;
+    const TMeasFileInfo& first = block.Files[0];
+    block.NormCode = TKel710Codes::StandardToNormCode(first.StandardCode);
+    for (int axis = 0; axis < 3; ++axis)
+        for (int c = first.ChannelCount - 1; c >= 0; --c)
+            if (TDataModul::AxisOfDirection(first.ChanInfo[c].Direction) == axis)
+                block.AxisWeightings[axis] = first.WeightingCodes[c];
+    block.TiOption = 1;
+    block.UserTi = 1.0;
+    block.CurrentFile = 0;
+    return errOk;
+}
+
+int evaluateBlock(TMultiFileDataStru& block, TRWBuf& rwBuf, TProgress& progress, bool convertOnly)
+{
+    CalcFileTimes(block);
+    TNewBuf newBuf(rwBuf, &progress);
+    TCalc calc(rwBuf, &progress);
+    progress.StartProgress(block.FileCount, 6);
+    int r = calc.LoadAllData(block, newBuf);
+    if (r != errOk || convertOnly)
+        return r;
+    for (int i = 0; i < block.FileCount; ++i) {
+        TMeasFileInfo& file = block.Files[i];
+        progress.NextFile(file.FileName);
+        block.CurrentFile = i;
+        for (int c = 0; c < file.ChannelCount; ++c) {
+            const TChanInfoStru& info = file.ChanInfo[c];
+            if (!info.Active || !info.Used)
+                continue;
+            const uint8_t w = block.AxisWeightings[TDataModul::AxisOfDirection(info.Direction)];
+            r = file.IsLongTimeFile ? calc.CalcStoredChannel(block, c) : calc.CalcChannel(block, c, w);
+            if (r != errOk)
+                return r;
+        }
+    }
+    block.CurrentFile = 0;
+    if (!block.Files[0].IsLongTimeFile && (r = CalcMultiFileSpectrum(block, rwBuf)) != errOk)
+        return r;
+    return CalcMultiFileSummary(block);
+}
+
+} // namespace
+
+int cmdEvaluate(std::span<const std::string> args, std::ostream& out, std::ostream& err)
+{
+    std::vector<std::string> files;
+    int a8 = 2;
+    double minutes = 0.0;
+    bool convertOnly = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if ((a == "--a8" || a == "--exposure") && i + 1 < args.size()) {
+            char* end = nullptr;
+            const double v = std::strtod(args[++i].c_str(), &end);
+            if (end == nullptr || *end != '\0' || !(v >= 0.0) || (a == "--a8" && (v > 4 || v != int(v)))) {
+                err << "evaluate: bad value for " << a << "\n";
+                return 2;
+            }
+            (a == "--a8" ? void(a8 = int(v)) : void(minutes = v));
+        } else if (a == "--convert-only") {
+            convertOnly = true;
+        } else if (a == "--json") {
+        } else if (!a.empty() && a[0] == '-') {
+            err << "usage: tremoda-cli evaluate FILE... [--a8 0..4] [--exposure MINUTES]\n";
+            return 2;
+        } else {
+            files.push_back(a);
+        }
+    }
+    if (files.empty()) {
+        err << "usage: tremoda-cli evaluate FILE... [--a8 0..4] [--exposure MINUTES]\n";
+        return 2;
+    }
+    auto block = std::make_unique<TMultiFileDataStru>();
+    int result = loadBlock(files, *block, err);
+    if (result == errOk) {
+        block->A8.NormIndex = static_cast<uint8_t>(a8);
+        block->ExposureTime = minutes * 60.0;
+        block->A8.ExposureEntered = minutes > 0.0;
+        namespace fs = std::filesystem;
+        std::string dirTemplate = (fs::temp_directory_path() / "tremoda-evaluate-XXXXXX").string();
+        if (::mkdtemp(dirTemplate.data()) == nullptr) {
+            result = errNoCacheFolder;
+        } else {
+            {
+                TRWBuf rwBuf(dirTemplate);
+                TStreamProgress progress(err);
+                result = evaluateBlock(*block, rwBuf, progress, convertOnly);
+            }
+            std::error_code ec;
+            fs::remove_all(dirTemplate, ec);
+        }
+    }
+    JsonWriter w;
+    w.beginObject();
+    w.key("result").integer(result);
+    w.key("files").beginArray();
+    for (int i = 0; i < block->FileCount; ++i) {
+        const TMeasFileInfo& f = block->Files[i];
+        w.beginObject();
+        w.key("FileName").string(f.FileName);
+        w.key("ChanInfo");
+        channelsJson(w, f.ChanInfo, f.ChannelCount);
+        w.endObject();
+    }
+    w.endArray();
+    w.key("summary");
+    channelsJson(w, block->SumChanInfo, block->FileCount > 0 ? block->Files[0].ChannelCount : 0);
+    w.key("A8");
+    a8Json(w, block->A8);
+    w.endObject();
+    out << w.text();
+    return result == errOk ? 0 : 1;
+}
+
+} // namespace kel::cli
