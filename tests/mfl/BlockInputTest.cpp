@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 
@@ -118,6 +119,27 @@ TEST(EvaluateBlockFile, BlockWrittenByTheProgramEvaluatesWithADefinition)
         << err.str() << out.str();
     for (const char* key : {"\"result\": 0", "\"FileName\": \"e1.vmd\"", "\"FileName\": \"e2.vmd\"", "\"summary\""})
         EXPECT_NE(out.str().find(key), std::string::npos) << key;
+
+    // Without --definition the block carries the whole-body default, so the
+    // values equal those above; another whole-body definition with other
+    // weightings gives other values.
+    const auto filesPart = [](const std::string& json) {
+        const auto from = json.find("\"files\"");
+        return json.substr(from, json.find("\"A8\"") - from);
+    };
+    const auto& chosen = builtins[kel::TConfWeightForm::WholeBodyIndex];
+    const auto other = std::find_if(builtins.begin(), builtins.end(), [&](const kel::TBewertDataStru& def) {
+        return def.VibClass == chosen.VibClass && def.HwFilter == 0
+               && (def.WeightingX != chosen.WeightingX || def.WeightingZ != chosen.WeightingZ);
+    });
+    ASSERT_NE(other, builtins.end());
+    std::ostringstream outDefault, outOther, errIgnored;
+    ASSERT_EQ(kel::cli::cmdEvaluate(std::vector<std::string>{blockFile}, outDefault, errIgnored), 0);
+    ASSERT_EQ(kel::cli::cmdEvaluate(std::vector<std::string>{blockFile, "--definition", std::to_string(other->Id)},
+                                    outOther, errIgnored),
+              0) << other->Name;
+    EXPECT_EQ(filesPart(outDefault.str()), filesPart(out.str()));
+    EXPECT_NE(filesPart(outOther.str()), filesPart(out.str())) << other->Name;
 
     // A definition of the other class is refused before anything is computed.
     std::ostringstream out2, err2;
