@@ -90,10 +90,16 @@ AnalysisErrorCode Histogram_(const double* x, int n, double base, double top, in
         if (!(v >= base && v <= top))
             continue;
         // The bin from the division may be one off at a boundary through
-        // rounding; settle it against the bins' own edges.
-        long long j = static_cast<long long>((v - base) / width);
-        if (j >= intervals)
+        // rounding; settle it against the bins' own edges. A width that is
+        // infinite (a range beyond the double range) or 0 (a subnormal range)
+        // makes the quotient inf or NaN, which has no integer value: such a
+        // quotient starts at an end and the edges settle it.
+        const double q = (v - base) / width;
+        long long j = 0;
+        if (q >= intervals)
             j = intervals - 1;
+        else if (q > 0.0)
+            j = static_cast<long long>(q);
         while (j > 0 && v < base + j * width)
             --j;
         while (j < intervals - 1 && v >= base + (j + 1) * width)

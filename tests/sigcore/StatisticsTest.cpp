@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -64,6 +68,48 @@ TEST(SigcoreStatistics, HistogramCountsAndCentres)
     EXPECT_EQ(axis[2], 2.5);
     EXPECT_EQ(Histogram_(x.data(), 8, 3.0, 3.0, counts, axis, 3), -20101);
     EXPECT_EQ(Histogram_(x.data(), 8, 0.0, 3.0, counts, axis, 0), -20003);
+}
+
+
+TEST(SigcoreStatistics, HistogramOfAnUnrepresentableWidthStaysInItsIntervals)
+{
+    // A range wider than the largest double (or an infinite one) has an
+    // infinite interval width, and a range narrower than the smallest
+    // subnormal times the interval count has width 0; the interval index of
+    // a value is then inf or NaN. Each call runs in a child process under an
+    // alarm, since a wrong index may run away instead of failing.
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        std::vector<double> x;
+        double base, top;
+        int intervals;
+        int inRange; // values within [base, top]
+    };
+    const Case cases[] = {
+        {"range overflows", {1e308, -1e308, 0.0}, -1e308, 1e308, 2, 3},
+        {"range overflows, one interval", {1e308}, -1e308, 1e308, 1, 1},
+        {"base minus infinity", {-inf, 0.0, 2.0}, -inf, 1.0, 2, 2},
+        {"top infinity", {inf, 5.0}, 0.0, inf, 3, 2},
+        {"width underflows to zero", {0.0, 5e-324}, 0.0, 5e-324, 2, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                alarm(5);
+                std::vector<int> counts(static_cast<std::size_t>(c.intervals) + 2, -7);
+                std::vector<double> axis(static_cast<std::size_t>(c.intervals));
+                const int rc = Histogram_(c.x.data(), static_cast<int>(c.x.size()), c.base, c.top,
+                                          counts.data() + 1, axis.data(), c.intervals);
+                int total = 0;
+                for (int j = 1; j <= c.intervals; ++j)
+                    total += counts[static_cast<std::size_t>(j)];
+                const bool guardsKept = counts.front() == -7 && counts.back() == -7;
+                std::_Exit(rc == 0 && guardsKept && total == c.inRange ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "");
+    }
 }
 
 } // namespace

@@ -19,6 +19,8 @@ int cmdInfo(std::span<const std::string> args, std::ostream& out, std::ostream& 
 
 // evaluate FILE... [--a8 N] [--exposure MINUTES]: the files as one data
 // block, evaluated; per-file and summary characteristic values and A(8).
+// evaluate BLOCK.mfl [...] [--definition ID]: a data block file instead of
+// the list; --definition weights the block with that built-in definition.
 int cmdEvaluate(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 
 // load FILE: a file with its continuation and mask files as a data block;

@@ -1,5 +1,6 @@
 // tremoda-cli evaluate FILE... [--a8 N] [--exposure MINUTES] [--json]
-//                              [--convert-only]
+//                              [--convert-only] [--definition ID]
+// tremoda-cli evaluate BLOCK.mfl [same options]
 //
 // Loads the meter files as one data block with the first file's standard
 // and the channels' own weightings, converts them into cache files (in a
@@ -8,6 +9,10 @@
 // {"result", "files": [{FileName, ChanInfo: [...]}], "summary": [...], "A8"}.
 // Progress goes to err, one line per step of ten. --convert-only stops after
 // the conversion into cache files (the baseline of the benchmark).
+// A data block file is opened as the main program opens it, weighted with
+// the default definition of its class; --definition ID then weights the
+// block with the built-in definition of that identifier instead.
+#include "BlockInput.h"
 #include "Commands.h"
 #include "Json.h"
 
@@ -204,6 +209,7 @@ int cmdEvaluate(std::span<const std::string> args, std::ostream& out, std::ostre
     int a8 = 2;
     double minutes = 0.0;
     bool convertOnly = false;
+    std::string definition;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if ((a == "--a8" || a == "--exposure") && i + 1 < args.size()) {
@@ -214,22 +220,27 @@ int cmdEvaluate(std::span<const std::string> args, std::ostream& out, std::ostre
                 return 2;
             }
             (a == "--a8" ? void(a8 = int(v)) : void(minutes = v));
+        } else if (a == "--definition" && i + 1 < args.size()) {
+            definition = args[++i];
         } else if (a == "--convert-only") {
             convertOnly = true;
         } else if (a == "--json") {
         } else if (!a.empty() && a[0] == '-') {
-            err << "usage: tremoda-cli evaluate FILE... [--a8 0..4] [--exposure MINUTES]\n";
+            err << "usage: tremoda-cli evaluate FILE...|BLOCK.mfl [--a8 0..4] [--exposure MINUTES] [--definition ID]\n";
             return 2;
         } else {
             files.push_back(a);
         }
     }
     if (files.empty()) {
-        err << "usage: tremoda-cli evaluate FILE... [--a8 0..4] [--exposure MINUTES]\n";
+        err << "usage: tremoda-cli evaluate FILE...|BLOCK.mfl [--a8 0..4] [--exposure MINUTES] [--definition ID]\n";
         return 2;
     }
     auto block = std::make_unique<TMultiFileDataStru>();
-    int result = loadBlock(files, *block, err);
+    int result = files.size() == 1 && isBlockFile(files[0]) ? loadBlockFile(files[0], *block, err)
+                                                             : loadBlock(files, *block, err);
+    if (result == errOk && !definition.empty())
+        result = applyDefinition(definition, *block, err);
     if (result == errOk) {
         block->A8.NormIndex = static_cast<uint8_t>(a8);
         block->ExposureTime = minutes * 60.0;

@@ -18,7 +18,7 @@ struct Command {
 
 const Command kCommands[] = {
     {"info", "info FILE       header of a .vmd/.vlt meter file as JSON", kel::cli::cmdInfo},
-    {"evaluate", "evaluate FILE... [--a8 N] [--exposure MIN]  evaluate files as one data block", kel::cli::cmdEvaluate},
+    {"evaluate", "evaluate FILE...|BLOCK.mfl [--a8 N] [--exposure MIN] [--definition ID]  evaluate files as one data block", kel::cli::cmdEvaluate},
     {"load", "load FILE | load --list FILE...  a file with its chain and masks, or a list, as a data block",
      kel::cli::cmdLoad},
 };
