@@ -108,11 +108,10 @@ TEST_F(ChannelPipeline, UnweightedSpectrumHoldsTheSinesRms)
     }
 }
 
-// The running r.m.s. of both signals is cached as the pass forms it, the
-// weighted one with the result vector and the interval rows or KB data that
-// the pass hands back: a steady sine's running r.m.s. is its r.m.s. (flat
-// for the unweighted signal, times |W(f)| for the weighted one) once the
-// time constant has passed, and the file holds zeros past the record.
+// The weighted running r.m.s. is cached as the pass forms it, with the
+// result vector and the interval rows or KB data that the pass hands back:
+// a steady sine's weighted running r.m.s. is a |W(f)| / sqrt(2) once the
+// time constant has passed.
 TEST_F(ChannelPipeline, RunningRmsIsCachedWithItsResults)
 {
     const SineCase cases[3] = {{0, 8.0, 2.0, 3}, {1, 8.0, 1.0, 100}, {2, 8.0, 1.0, 3}};
@@ -129,16 +128,14 @@ TEST_F(ChannelPipeline, RunningRmsIsCachedWithItsResults)
         TKBData kb;
         ASSERT_EQ(calc.CalcChannel(*block_, c, sc.weighting, &rows, &kb), errOk);
         const TChanInfoStru& info = file.ChanInfo[c];
-        TDoubleArray plainRms, weightedRms, results;
-        ASSERT_EQ(ReadCache(bkKennVal, info.Direction, file.BufferLength, plainRms, 0), errOk);
+        TDoubleArray weightedRms, results;
+        ASSERT_EQ(rwBuf_->SetSource(*block_), errOk);
         TMtvvArray cachedRows;
         ASSERT_EQ(rwBuf_->ReadBufFile(bkKennVal, info.Direction, 0, nullptr, &cachedRows, &results, weightedRms,
                                       file.BufferLength, 1),
                   errOk);
         ASSERT_EQ(weightedRms.size(), std::size_t(file.BufferLength));
         const std::size_t mid = Samples / 2;
-        EXPECT_NEAR(plainRms[mid], sc.amplitude / std::sqrt(2.0), 0.01 * sc.amplitude);
-        EXPECT_EQ(plainRms[file.BufferLength - 1], Samples < file.BufferLength ? 0.0 : plainRms[Samples - 1]);
         EXPECT_DOUBLE_EQ(results[rsAw], info.Values[2]);
         EXPECT_DOUBLE_EQ(results[rsVdv], info.Values[4]);
         EXPECT_DOUBLE_EQ(results[rsPeak], info.PeakValue);

@@ -484,35 +484,27 @@ int TCalc::CalcChannel(TMultiFileDataStru& s, int channel, uint8_t weightingCode
 
     TKennwertParams params = KennwertParamsOf(s, file, info, weightingCode);
     params.Weighted = true;
-    TKennwertParams plainParams = params;
-    plainParams.Weighted = false;
-    TKennwertRun run, plainRun;
+    TKennwertRun run;
     TSpectrumAverager plain, weighted;
-    if ((r = run.Begin(params)) != errOk || (r = plainRun.Begin(plainParams)) != errOk ||
-        (r = plain.Begin(lines, n, file.SampleInterval)) != errOk ||
+    if ((r = run.Begin(params)) != errOk || (r = plain.Begin(lines, n, file.SampleInterval)) != errOk ||
         (r = weighted.Begin(lines, n, file.SampleInterval)) != errOk)
         return r;
-    // The running r.m.s. of both signals goes into the cache as it is formed
-    // (kind 1); the weighted file learns its result vector at the end.
-    std::array<TBufFile, 2> rmsOut;
-    for (const uint8_t w : {uint8_t(0), uint8_t(1)})
-        if ((r = rwBuf_.CreateBufFile(bkKennVal, info.Direction, rmsOut[w], mask, nullptr, nullptr, file.BufferLength,
-                                      w)) != errOk)
-            return r;
+    // The weighted running r.m.s. goes into the cache as it is formed (kind
+    // 1) and learns its result vector at the end. The unweighted one is not
+    // kept: it would double the pass's writes and nothing reads it here.
+    TBufFile rmsOut;
+    if ((r = rwBuf_.CreateBufFile(bkKennVal, info.Direction, rmsOut, mask, nullptr, nullptr, file.BufferLength, 1)) !=
+        errOk)
+        return r;
     // UpdateHeaderResults writes the cache's current Header, which every
-    // later call of the pass replaces: keep the weighted file's own.
+    // later call of the pass replaces: keep this file's own.
     const TBufFileHeader rmsHeader = rwBuf_.Header;
     TDoubleArray rms(StreamBlock);
-    auto plainStage = [&](const double* x, int count) {
-        int q = plain.Add(x, count);
-        if (q == errOk)
-            q = plainRun.Process(x, count, rms.data());
-        return q != errOk ? q : rwBuf_.AppendValues(rms, count, rmsOut[0]);
-    };
+    auto plainStage = [&](const double* x, int count) { return plain.Add(x, count); };
     auto weightedStage = [&](const double* y, int count) {
         int q = run.Process(y, count, rms.data());
         if (q == errOk)
-            q = rwBuf_.AppendValues(rms, count, rmsOut[1]);
+            q = rwBuf_.AppendValues(rms, count, rmsOut);
         return q != errOk ? q : weighted.Add(y, count);
     };
     if (HasSignal(info, file.BufferLength, true, mask)) {
@@ -532,18 +524,16 @@ int TCalc::CalcChannel(TMultiFileDataStru& s, int channel, uint8_t weightingCode
     TKennwerte values;
     if ((r = run.Finish(values)) != errOk)
         return r;
-    for (TBufFile& out : rmsOut)
-        if ((r = AppendZeros(out, int64_t(file.BufferLength) - n)) != errOk)
-            return r;
+    if ((r = AppendZeros(rmsOut, int64_t(file.BufferLength) - n)) != errOk)
+        return r;
     rwBuf_.Header = rmsHeader;
-    if ((r = rwBuf_.UpdateHeaderResults(rmsOut[1], values.KBWeighting ? &values.KB : nullptr,
+    if ((r = rwBuf_.UpdateHeaderResults(rmsOut, values.KBWeighting ? &values.KB : nullptr,
                                         values.KBWeighting ? nullptr : &values.Intervals, &values.Results)) != errOk)
         return r;
     if (Step())
         return errUserAbort;
-    for (TBufFile& out : rmsOut)
-        if ((r = out.Commit()) != errOk)
-            return r;
+    if ((r = rmsOut.Commit()) != errOk)
+        return r;
     for (const bool isWeighted : {false, true}) {
         TChannelSpectra sp;
         if ((r = (isWeighted ? weighted : plain).Finish(sp.Amplitude, sp.Density, sp.Df)) != errOk)

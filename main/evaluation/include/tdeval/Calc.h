@@ -2,10 +2,12 @@
 // TCalc: the per-channel evaluation pipeline of the main program (global
 // instance Calc) for files converted into cache files (the meters' raw
 // files): unweighted signal -> spectra, weighted signal (time-domain IIR
-// weighting) -> characteristic values and spectra. The running r.m.s. of
-// both signals is kept as cache kind 1 (bufferLength values, zeros past the
-// record); the weighted one carries the result vector and the interval
-// rows, or for the KB weightings the KB data, in its header.
+// weighting) -> characteristic values and spectra. The weighted running
+// r.m.s. is kept as cache kind 1 (bufferLength values, zeros past the
+// record) with the result vector and the interval rows, or for the KB
+// weightings the KB data, in its header. The unweighted running r.m.s. is
+// kept only for files held in memory (short); for the meters' long files it
+// would double the writes of the pass.
 //
 // Files held in memory (RawInFile: 400-byte header files, short) take the
 // frequency-domain road instead: the record read whole from the file,
@@ -107,7 +109,7 @@ public:
 
     // The whole evaluation of one channel of the current file in one pass
     // over its unweighted signal (weighting, weighted signal written,
-    // characteristic values, both running r.m.s. written as cache kind 1,
+    // characteristic values, the weighted running r.m.s. written as cache kind 1,
     // both spectra written as cache kinds 2 and 3;
     // a channel weighted before in this run reads both signals back): the
     // weighted characteristic values into the channel's record, the interval rows or
