@@ -1,5 +1,6 @@
 #include "PipelineFixture.h"
 #include "support/ErrorCode.h"
+#include "tddata/Progress.h"
 #include "tddata/RawSamples.h"
 #include "tdeval/BlockSummary.h"
 #include "tdeval/Calc.h"
@@ -144,6 +145,33 @@ TEST_F(MaskedBlock, SummaryAndDailyExposureOfMaskedFiles)
     EXPECT_NEAR(block_->A8.A8Values[0] / a8, 1.0, 0.01);
     // The block's mean spectra find the spectra under each file's mask key.
     ASSERT_EQ(CalcMultiFileSpectrum(*block_, *rwBuf_), errOk);
+}
+
+// A cancel at any point of a masked channel's pass (while the bridged and the
+// weighted signal and the running r.m.s. are being written) leaves nothing a
+// later evaluation takes as valid: it gives the values of an uncancelled one.
+TEST_F(MaskedBlock, CancelLeavesNoHalfWrittenCache)
+{
+    AddFile("c.vmd", EightHertz());
+    SetMasks(block_->Files[0], {{100.0, 150.0}});
+    TNewBuf newBuf(*rwBuf_, nullptr);
+    ASSERT_EQ(newBuf.Convert(*block_, 0), errOk);
+    TCalc reference(*rwBuf_, nullptr);
+    ASSERT_EQ(reference.CalcChannel(*block_, 0, Weighting[0]), errOk);
+    const TChanInfoStru expected = block_->Files[0].ChanInfo[0];
+    for (const int step : {1, 2, 3, 4}) {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(rwBuf_->ClearWorkDir(false), errOk);
+        ASSERT_EQ(newBuf.Convert(*block_, 0), errOk);
+        TFakeProgress progress(step);
+        TCalc cancelled(*rwBuf_, &progress);
+        ASSERT_EQ(cancelled.CalcChannel(*block_, 0, Weighting[0]), errUserAbort);
+        block_->Files[0].ChanInfo[0].Values = {};
+        TCalc fresh(*rwBuf_, nullptr);
+        ASSERT_EQ(fresh.CalcChannel(*block_, 0, Weighting[0]), errOk);
+        EXPECT_EQ(block_->Files[0].ChanInfo[0].Values, expected.Values);
+        EXPECT_EQ(block_->Files[0].ChanInfo[0].PeakValue, expected.PeakValue);
+    }
 }
 
 } // namespace
