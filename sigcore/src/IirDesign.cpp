@@ -161,7 +161,7 @@ extern "C" AnalysisErrorCode InvCh_CascadeCoef_(double fs, double lowCutoff, dou
     if (band && !(highCutoff > 0.0 && highCutoff < nyquist))
         return kSigcoreNyquist;
     if (band && !(lowCutoff < highCutoff))
-        return kSigcoreBandSpecification;
+        return kSigcoreBadBandEdges;
 
     Edges edges;
     edges.low = std::tan(M_PI * lowCutoff / fs);

@@ -49,7 +49,7 @@ TEST(SigcoreErrorText, EveryCodeTheLibraryReturnsHasItsOwnText)
     const int codes[] = {kSigcoreOutOfMemory, kSigcoreSamplesGtZero, kSigcoreSamplesGeZero,
                          kSigcoreArraySize, kSigcoreNotPowerOfTwo, kSigcoreDegreesOfFreedom,
                          kSigcoreInvalidSelection, kSigcoreFilterDesign, kSigcoreNyquist,
-                         kSigcoreBandSpecification, kSigcoreAttenuationNotPositive,
+                         kSigcoreBadBandEdges, kSigcoreAttenuationNotPositive,
                          kSigcoreBadIIRRecord, kSigcoreBaseNotBelowTop};
     for (int code : codes) {
         SCOPED_TRACE(code);

@@ -365,7 +365,7 @@ TEST(SigcoreIirDesign, BandFiltersHaveUnitGainAndStopEdges)
     }
 }
 
-TEST(SigcoreIirDesign, RefusesBadSpecifications)
+TEST(SigcoreIirDesign, RefusesBadBandEdges)
 {
     struct Case {
         const char* name;

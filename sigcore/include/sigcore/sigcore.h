@@ -59,7 +59,7 @@ enum {
     kSigcoreInvalidSelection = -20061,   /* a parameter outside its range */
     kSigcoreFilterDesign = -20031,       /* InvCh_CascadeCoef_ with fs not positive */
     kSigcoreNyquist = -20020,            /* a cut-off not inside (0, fs/2) */
-    kSigcoreBandSpecification = -20023,  /* band edges not low < high */
+    kSigcoreBadBandEdges = -20023,  /* band edges not low < high */
     kSigcoreAttenuationNotPositive = -20025,
     kSigcoreBadIIRRecord = -20066,       /* inconsistent IIRCascadeRecord */
     kSigcoreBaseNotBelowTop = -20101     /* Histogram_ with base >= top */
