@@ -23,13 +23,18 @@ int loadBlockFile(const std::string& fileName, TMultiFileDataStru& block, std::o
     const int r = form.LoadDataBlock(fileName, block);
     for (const auto& m : mainServices.messages)
         err << "evaluate: " << m.text << "\n";
-    for (int i = 0; i < block.FileCount; ++i) {
+    useActiveChannels(block);
+    return r;
+}
+
+void useActiveChannels(TMultiFileDataStru& block)
+{
+    for (int i = 0; i < block.FileCount && i < TMultiFileDataStru::FileCapacity; ++i) {
         TMeasFileInfo& info = block.Files[static_cast<std::size_t>(i)];
         for (int c = 0; c < 6; ++c)
             info.ChanInfo[static_cast<std::size_t>(c)].Used =
                 c < info.ChannelCount && info.ChanInfo[static_cast<std::size_t>(c)].Active;
     }
-    return r;
 }
 
 int applyDefinition(const std::string& idText, TMultiFileDataStru& block, std::ostream& err)

@@ -20,6 +20,11 @@ bool isBlockFile(const std::string& fileName);
 // file lists. Result 0 or the loader's code.
 int loadBlockFile(const std::string& fileName, TMultiFileDataStru& block, std::ostream& err);
 
+// Marks every active channel among the first ChannelCount of each file of
+// the block used and every other one unused: the command evaluates all that
+// a file carries.
+void useActiveChannels(TMultiFileDataStru& block);
+
 // Applies the built-in weighting definition whose identifier is idText
 // (decimal) to the block with TConfWeightForm::ApplyWeighting. Result 0, or
 // errNormUnavailable for an identifier that is not a number or names no

@@ -2,9 +2,11 @@
 //                              [--convert-only] [--definition ID]
 // tremoda-cli evaluate BLOCK.mfl [same options]
 //
-// Loads the meter files as one data block with the first file's standard
-// and the channels' own weightings, converts them into cache files (in a
-// private temporary folder, removed at the end), evaluates every used
+// Loads the files as the program does - a single file with its continuation
+// files (400-byte ".hhd" chains), several as a list of chains from one
+// folder, each with the mask file beside it - as one data block with the
+// first file's standard and the channels' own weightings, converts them into
+// cache files (in a private temporary folder, removed at the end), evaluates every used
 // channel of every file, sums the block up and prints
 // {"result", "files": [{FileName, ChanInfo: [...]}], "summary": [...], "A8"}.
 // Progress goes to err, one line per step of ten. --convert-only stops after
@@ -19,6 +21,8 @@
 #include "instrument/Kel710Data.h"
 #include "support/ErrorCode.h"
 #include "tddata/DataModul.h"
+#include "tddata/LoadData.h"
+#include "tddata/MainServices.h"
 #include "tddata/Progress.h"
 #include "tddata/RawSamples.h"
 #include "tddata/RWBuf.h"
@@ -124,42 +128,38 @@ void a8Json(JsonWriter& w, const TA8Data& a)
     w.endObject();
 }
 
-// Loads the headers into the block. Result errOk or the first header's code.
+// Loads the files as the program loads them (a single file with its
+// continuation files, several as a list of chains of one folder, each with
+// its mask file), then weights the block with the first file's standard and
+// the weightings of its channels. The texts of the error boxes go to err.
+// Result errOk or the loader's code; a single file that does not exist gives
+// errFileMissing, which the loader itself reports as an empty block.
 int loadBlock(const std::vector<std::string>& files, TMultiFileDataStru& block, std::ostream& err)
 {
-    TDataModul::InitMultiFileData(block);
+    TFakeMainServices mainServices;
+    TDataCoreLoadServices services(langTable(), &mainServices);
+    TLoadData loader(services);
+    std::string msg;
+    std::string failedFile;
+    int r = files.size() == 1 ? loader.LoadFileChain(files[0], block, &failedFile)
+                              : loader.LoadFileList(files, block, msg);
+    for (const auto& m : mainServices.messages)
+        err << "evaluate: " << m.text << "\n";
+    if (!msg.empty())
+        err << "evaluate: " << msg << "\n";
+    if (r == errOk && block.FileCount == 0) {
+        failedFile = files[0];
+        r = errFileMissing;
+    }
+    if (r != errOk) {
+        if (!failedFile.empty())
+            err << "evaluate: " << failedFile << ": failed with " << r << "\n";
+        return r;
+    }
     // Summary channels take part in the exposure as a channel record does
     // by default (Used true).
     TKel710Codes::InitChanInfos(block.SumChanInfo);
-    namespace fs = std::filesystem;
-    for (const auto& name : files) {
-        if (block.FileCount >= TMultiFileDataStru::FileCapacity)
-            return errGeneral;
-        const fs::path path(name);
-        const std::string folder = path.parent_path().empty() ? std::string("./")
-                                                              : path.parent_path().string() + "/";
-        if (block.FileCount == 0)
-            block.Folder = folder;
-        else if (folder != block.Folder) {
-            err << "evaluate: all files must lie in one folder\n";
-            return errGeneral;
-        }
-        TMeasFileInfo& info = block.Files[block.FileCount];
-        info = TMeasFileInfo{};
-        TDataModul::InitChanInfoList(info.ChanInfo);
-        std::string detail;
-        const int r = TKel710Data::ReadHeader(name, info, &detail);
-        if (r < 0) {
-            err << "evaluate: " << name << ": " << detail << "\n";
-            return r;
-        }
-        info.FileName = path.filename().string();
-        for (int c = 0; c < 6; ++c)
-            info.ChanInfo[c].Used = c < info.ChannelCount && info.ChanInfo[c].Active;
-        ++block.FileCount;
-    }
-    if (block.FileCount == 0)
-        return errGeneral;
+    useActiveChannels(block);
     const TMeasFileInfo& first = block.Files[0];
     block.NormCode = TKel710Codes::StandardToNormCode(first.StandardCode);
     for (int axis = 0; axis < 3; ++axis)
