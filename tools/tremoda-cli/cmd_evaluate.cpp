@@ -6,14 +6,16 @@
 // files (400-byte ".hhd" chains), several as a list of chains from one
 // folder, each with the mask file beside it - as one data block with the
 // first file's standard and the channels' own weightings, converts them into
-// cache files (in a private temporary folder, removed at the end), evaluates every used
-// channel of every file, sums the block up and prints
+// cache files (in a private temporary folder, removed at the end), evaluates
+// every used channel of every file, sums the block up and prints
 // {"result", "files": [{FileName, ChanInfo: [...]}], "summary": [...], "A8"}.
 // Progress goes to err, one line per step of ten. --convert-only stops after
 // the conversion into cache files (the baseline of the benchmark).
 // A data block file is opened as the main program opens it, weighted with
 // the default definition of its class; --definition ID then weights the
-// block with the built-in definition of that identifier instead.
+// block with the built-in definition of that identifier instead. Older
+// 400-byte files carry no standard: without --definition they give
+// errNormUnavailable.
 #include "BlockInput.h"
 #include "Commands.h"
 #include "Json.h"
