@@ -1,5 +1,7 @@
 #include "tddata/RWBuf.h"
 
+#include "tddata/ByteFields.h"
+
 #include "support/Cp1252.h"
 #include "support/ErrorCode.h"
 #include "support/Format.h"
@@ -51,28 +53,14 @@ constexpr std::size_t kbFmax = 4;
 constexpr std::size_t kbFtm = 12;
 constexpr std::size_t kbFt = 20;
 
-void putU16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-void putU32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-void putF64(uint8_t* p, double d) {
-    const uint64_t v = std::bit_cast<uint64_t>(d);
-    for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-uint16_t getU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t getU32(const uint8_t* p) {
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | p[i];
-    return v;
-}
-double getF64(const uint8_t* p) {
-    uint64_t v = 0;
-    for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
-    return std::bit_cast<double>(v);
-}
+// The header is encoded through raw pointers into its fixed-size image; the
+// byte order itself is the shared field helpers'.
+void putU16(uint8_t* p, uint16_t v) { bytefield::putU16({p, 2}, 0, v); }
+void putU32(uint8_t* p, uint32_t v) { bytefield::putU32({p, 4}, 0, v); }
+void putF64(uint8_t* p, double d) { bytefield::putF64({p, 8}, 0, d); }
+uint16_t getU16(const uint8_t* p) { return bytefield::getU16({p, 2}, 0); }
+uint32_t getU32(const uint8_t* p) { return bytefield::getU32({p, 4}, 0); }
+double getF64(const uint8_t* p) { return bytefield::getF64({p, 8}, 0); }
 
 // Axis 0..2 of a channel number: 0 for 0 and 3, 1 for 1 and 4, else 2.
 int axisOfChannel(uint8_t channel) {
