@@ -230,3 +230,97 @@ TEST_F(ChannelPipeline, EvaluateCommandPrintsTheBlock)
 
 } // namespace
 } // namespace kel
+
+namespace kel {
+namespace {
+
+// The channels of a file evaluated at once must leave exactly what the
+// channels one after the other leave: the same records bit for bit and the
+// same cache files; a cancel in the window stops them all.
+TEST_F(ChannelPipeline, ChannelsAtOnceEqualChannelsInTurn)
+{
+    const SineCase cases[3] = {{0, 4.0, 1.0, 3}, {1, 8.0, 1.5, 3}, {2, 12.5, 2.0, 2}};
+    AddFile("p.vmd", Sines(cases));
+    TNewBuf newBuf(*rwBuf_, nullptr);
+    ASSERT_EQ(newBuf.Convert(*block_, 0), errOk);
+    const int channels[3] = {0, 1, 2};
+    const uint8_t weightings[3] = {3, 3, 2};
+
+    auto inTurn = std::make_unique<TMultiFileDataStru>(*block_);
+    TCalc calc(*rwBuf_, nullptr);
+    for (int c = 0; c < 3; ++c)
+        ASSERT_EQ(calc.CalcChannel(*inTurn, c, weightings[c]), errOk);
+    std::vector<TDoubleArray> cachedInTurn;
+    for (int c = 0; c < 3; ++c)
+        for (const uint8_t kind : {bkKennVal, bkAmplit, bkPDS}) {
+            TDoubleArray v;
+            ASSERT_EQ(ReadCache(kind, block_->Files[0].ChanInfo[c].Direction, kind == bkKennVal ? block_->Files[0].BufferLength : block_->Files[0].FFTLength, v, 1), errOk);
+            cachedInTurn.push_back(v);
+        }
+    ASSERT_EQ(rwBuf_->ClearWorkDir(false), errOk);
+    ASSERT_EQ(newBuf.Convert(*block_, 0), errOk);
+
+    TFakeProgress progress;
+    TCalc parallel(*rwBuf_, &progress);
+    int results[3] = {-99, -99, -99};
+    ASSERT_EQ(parallel.CalcChannels(*block_, channels, weightings, results), errOk);
+    EXPECT_EQ(results[0], errOk);
+    EXPECT_EQ(results[2], errOk);
+    EXPECT_GT(progress.Steps, 3 * 3);   // every channel's steps reached the window
+    std::size_t at = 0;
+    for (int c = 0; c < 3; ++c) {
+        SCOPED_TRACE(c);
+        const TChanInfoStru& a = inTurn->Files[0].ChanInfo[c];
+        const TChanInfoStru& b = block_->Files[0].ChanInfo[c];
+        EXPECT_EQ(a.Values, b.Values);
+        EXPECT_EQ(a.PeakValue, b.PeakValue);
+        EXPECT_EQ(a.PeakTime, b.PeakTime);
+        EXPECT_EQ(a.CrestFactor, b.CrestFactor);
+        for (const uint8_t kind : {bkKennVal, bkAmplit, bkPDS}) {
+            TDoubleArray v;
+            ASSERT_EQ(ReadCache(kind, b.Direction, kind == bkKennVal ? block_->Files[0].BufferLength : block_->Files[0].FFTLength, v, 1), errOk);
+            EXPECT_EQ(v, cachedInTurn[at++]) << "kind " << int(kind);
+        }
+    }
+}
+
+TEST_F(ChannelPipeline, ChannelsAtOnceStopTogetherAndRefuseBadLists)
+{
+    const SineCase cases[3] = {{0, 10.0, 1.0, 3}, {1, 10.0, 1.0, 3}, {2, 10.0, 1.0, 3}};
+    AddFile("q.vmd", Sines(cases));
+    TNewBuf newBuf(*rwBuf_, nullptr);
+    ASSERT_EQ(newBuf.Convert(*block_, 0), errOk);
+    const uint8_t weightings[3] = {3, 3, 3};
+
+    const int twice[2] = {1, 1};
+    const int three[3] = {0, 1, 2};
+    TCalc calc(*rwBuf_, nullptr);
+    EXPECT_EQ(calc.CalcChannels(*block_, twice, std::span(weightings, 2)), errGeneral);
+    EXPECT_EQ(calc.CalcChannels(*block_, three, std::span(weightings, 2)), errGeneral);
+
+    // A cancel at the window's second step ends the run with -8; a channel
+    // it stopped leaves no running r.m.s. that a later run would take.
+    TFakeProgress progress(2);
+    TCalc cancelled(*rwBuf_, &progress);
+    int results[3] = {};
+    EXPECT_EQ(cancelled.CalcChannels(*block_, three, weightings, results), errUserAbort);
+    int stopped = 0;
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_TRUE(results[c] == errUserAbort || results[c] == errOk) << results[c];
+        if (results[c] == errUserAbort) {
+            ++stopped;
+            TDoubleArray v;
+            EXPECT_NE(ReadCache(bkKennVal, block_->Files[0].ChanInfo[c].Direction, block_->Files[0].BufferLength, v, 1),
+                      errOk);
+        }
+    }
+    EXPECT_GT(stopped, 0);
+    TFakeProgress counting;
+    TCalc again(*rwBuf_, &counting);
+    ASSERT_EQ(again.CalcChannels(*block_, three, weightings), errOk);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_GT(block_->Files[0].ChanInfo[c].Values[0], 0.0);
+}
+
+} // namespace
+} // namespace kel

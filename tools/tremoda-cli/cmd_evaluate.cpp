@@ -39,6 +39,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
+#include <vector>
 
 namespace kel::cli {
 namespace {
@@ -228,6 +229,8 @@ int evaluateBlock(TMultiFileDataStru& block, TRWBuf& rwBuf, TProgress& progress,
         TMeasFileInfo& file = block.Files[i];
         progress.NextFile(file.FileName);
         block.CurrentFile = i;
+        std::vector<int> channels;
+        std::vector<uint8_t> weightings;
         for (int c = 0; c < file.ChannelCount; ++c) {
             const TChanInfoStru& info = file.ChanInfo[c];
             if (!info.Active || !info.Used)
@@ -238,11 +241,16 @@ int evaluateBlock(TMultiFileDataStru& block, TRWBuf& rwBuf, TProgress& progress,
                     return r;
                 continue;
             }
-            const uint8_t w = block.AxisWeightings[TDataModul::AxisOfDirection(info.Direction)];
-            r = file.IsLongTimeFile ? calc.CalcStoredChannel(block, c) : calc.CalcChannel(block, c, w);
-            if (r != errOk)
-                return r;
+            if (file.IsLongTimeFile) {
+                if ((r = calc.CalcStoredChannel(block, c)) != errOk)
+                    return r;
+                continue;
+            }
+            channels.push_back(c);
+            weightings.push_back(block.AxisWeightings[TDataModul::AxisOfDirection(info.Direction)]);
         }
+        if (!channels.empty() && (r = calc.CalcChannels(block, channels, weightings)) != errOk)
+            return r;
     }
     block.CurrentFile = 0;
     if (mode == TRunMode::IoOnly)

@@ -14,6 +14,12 @@
 #include <sigcore/sigcore.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -512,24 +518,24 @@ int TCalc::CalcChannel(TMultiFileDataStru& s, int channel, uint8_t weightingCode
     // later call of the pass replaces: keep this file's own.
     const TBufFileHeader rmsHeader = rwBuf_.Header;
     TDoubleArray rms(StreamBlock);
-    // The spectra and the characteristic values run on two worker threads,
-    // each fed the blocks in stream order, while this thread reads, bridges,
-    // weights and writes the weighted signal. Appending to rmsOut touches
-    // only that file, never the cache layer's shared header.
-    enum { PlainBlock, WeightedBlock };
-    TBlockWorker spectraWorker, valuesWorker;
-    if ((r = spectraWorker.Begin(StreamBlock, [&](int tag, const double* x, int count) {
-             return (tag == WeightedBlock ? weighted : plain).Add(x, count);
-         })) != errOk ||
+    // Each spectrum and the characteristic values run on worker threads of
+    // their own, fed the blocks in stream order, while this thread reads,
+    // bridges and weights. Appending to rmsOut touches only that file, never
+    // the cache layer's shared header.
+    TBlockWorker plainWorker, weightedWorker, valuesWorker;
+    if ((r = plainWorker.Begin(StreamBlock, [&](int, const double* x, int count) { return plain.Add(x, count); })) !=
+            errOk ||
+        (r = weightedWorker.Begin(StreamBlock,
+                                  [&](int, const double* y, int count) { return weighted.Add(y, count); })) != errOk ||
         (r = valuesWorker.Begin(StreamBlock, [&](int, const double* y, int count) {
              const int q = run.Process(y, count, rms.data());
              return q != errOk ? q : rwBuf_.AppendValues(rms, count, rmsOut);
          })) != errOk)
         return r;
-    auto plainStage = [&](const double* x, int count) { return spectraWorker.Add(PlainBlock, x, count); };
+    auto plainStage = [&](const double* x, int count) { return plainWorker.Add(0, x, count); };
     auto weightedStage = [&](const double* y, int count) {
-        const int q = spectraWorker.Add(WeightedBlock, y, count);
-        return q != errOk ? q : valuesWorker.Add(WeightedBlock, y, count);
+        const int q = weightedWorker.Add(0, y, count);
+        return q != errOk ? q : valuesWorker.Add(0, y, count);
     };
     if (HasSignal(info, file.BufferLength, true, mask)) {
         // Weighted before in this run: read both signals back.
@@ -543,10 +549,9 @@ int TCalc::CalcChannel(TMultiFileDataStru& s, int channel, uint8_t weightingCode
             return q != errOk ? q : weightedStage(y, count);
         });
     }
-    const int spectraResult = spectraWorker.Drain();
-    const int valuesResult = valuesWorker.Drain();
-    if (r == errOk)
-        r = valuesResult != errOk ? valuesResult : spectraResult;
+    for (TBlockWorker* w : {&valuesWorker, &plainWorker, &weightedWorker})
+        if (const int drained = w->Drain(); r == errOk)
+            r = drained;
     if (r != errOk)
         return r;
     TKennwerte values;
@@ -580,6 +585,111 @@ int TCalc::CalcChannel(TMultiFileDataStru& s, int channel, uint8_t weightingCode
             *spectra = std::move(sp);
     }
     HandOver(values, info, mtvv, kb);
+    return errOk;
+}
+
+namespace {
+
+// The progress window of a channel thread: steps are counted for the
+// caller's thread, which alone talks to the real window; a cancel seen there
+// is read back through `cancel`.
+class TRelayProgress final : public TProgress {
+public:
+    TRelayProgress(std::atomic<int>& steps, std::atomic<bool>& cancel, std::condition_variable& wake)
+        : steps_(steps), cancel_(cancel), wake_(wake)
+    {
+    }
+    int StartProgress(int, int) override { return 0; }
+    void SetCalcMax(int, int) override {}
+    void NextFile(const std::string&) override {}
+    bool StepCalc() override
+    {
+        steps_.fetch_add(1);
+        wake_.notify_one();
+        return cancel_.load();
+    }
+    void HideProgress() override {}
+
+private:
+    std::atomic<int>& steps_;
+    std::atomic<bool>& cancel_;
+    std::condition_variable& wake_;
+};
+
+} // namespace
+
+int TCalc::CalcChannels(TMultiFileDataStru& s, std::span<const int> channels, std::span<const uint8_t> weightingCodes,
+                        std::span<int> results)
+{
+    if (weightingCodes.size() != channels.size() || (!results.empty() && results.size() != channels.size()) ||
+        s.CurrentFile < 0 || s.CurrentFile >= s.FileCount)
+        return errGeneral;
+    std::vector<int> r(channels.size(), errOk);
+    bool cancelled = false;
+    if (s.Files[s.CurrentFile].RawInFile || channels.size() < 2) {
+        for (std::size_t i = 0; i < channels.size(); ++i)
+            if ((r[i] = CalcChannel(s, channels[i], weightingCodes[i])) != errOk)
+                break;
+    } else {
+        for (std::size_t i = 0; i < channels.size(); ++i)
+            for (std::size_t j = 0; j < i; ++j)
+                if (channels[i] == channels[j])
+                    return errGeneral;   // two threads on one record
+        if (const int q = rwBuf_.SetSource(s); q != errOk)
+            return q;
+        std::atomic<int> steps{0}, running{0};
+        std::atomic<bool> cancel{false};
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::vector<TRWBuf> caches(channels.size(), rwBuf_);
+        std::vector<std::unique_ptr<TRelayProgress>> relays;
+        for (std::size_t i = 0; i < channels.size(); ++i)
+            relays.push_back(std::make_unique<TRelayProgress>(steps, cancel, wake));
+        std::vector<std::thread> threads;
+        for (std::size_t i = 0; i < channels.size(); ++i) {
+            auto job = [&, i] {
+                TCalc calc(caches[i], relays[i].get());
+                r[i] = calc.CalcChannel(s, channels[i], weightingCodes[i]);
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    --running;
+                }
+                wake.notify_one();
+            };
+            ++running;
+            try {
+                threads.emplace_back(job);
+            } catch (const std::system_error&) {
+                job();   // no thread to be had: this channel here and now
+            }
+        }
+        // Steps reach the window in the order they were counted; the window
+        // reports a cancel once, after which no step is passed on.
+        int relayed = 0;
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait_for(lock, std::chrono::milliseconds(50),
+                          [&] { return running.load() == 0 || steps.load() > relayed; });
+            const bool done = running.load() == 0;
+            lock.unlock();
+            for (const int now = steps.load(); relayed < now; ++relayed)
+                if (!cancelled && Step())
+                    cancelled = true, cancel.store(true);
+            lock.lock();
+            if (done)
+                break;
+        }
+        lock.unlock();
+        for (auto& t : threads)
+            t.join();
+    }
+    if (!results.empty())
+        std::copy(r.begin(), r.end(), results.begin());
+    if (cancelled || std::find(r.begin(), r.end(), errUserAbort) != r.end())
+        return errUserAbort;
+    for (const int q : r)
+        if (q != errOk)
+            return q;
     return errOk;
 }
 

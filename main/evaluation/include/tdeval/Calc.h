@@ -49,6 +49,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 namespace kel {
@@ -122,6 +123,18 @@ public:
     int CalcChannel(TMultiFileDataStru& s, int channel, uint8_t weightingCode, TMtvvArray* mtvv = nullptr,
                     TKBData* kb = nullptr, TChannelSpectra* spectra = nullptr);
 
+    // Several channels of the current file at once: channels[i] as
+    // CalcChannel(s, channels[i], weightingCodes[i]) would evaluate it, each
+    // on a thread of its own with its own copy of the cache layer (the
+    // channels' cache files differ by direction code). Each thread writes
+    // only its channel's record; progress steps are counted on the threads
+    // and passed to the progress window on this thread, and a cancel there
+    // stops every channel. Files held in memory are evaluated one channel
+    // after the other (they share the weighting-response cache). Results
+    // per channel in results (when not empty, same length); the result is
+    // the first failure in channel order, errUserAbort after a cancel.
+    int CalcChannels(TMultiFileDataStru& s, std::span<const int> channels, std::span<const uint8_t> weightingCodes,
+                     std::span<int> results = {});
     // Has every file of s converted into cache files unless they are there
     // already (probe: channel 0's unweighted signal, for level files its
     // first level value; level files are never asked for signals), in file
