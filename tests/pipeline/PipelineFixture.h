@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -16,6 +17,27 @@
 #include <vector>
 
 namespace kel::test {
+
+// The "Values" arrays of the command's JSON in order: the channels of every
+// file, then the summary channels.
+inline std::vector<std::vector<double>> ValuesArrays(const std::string& json)
+{
+    std::vector<std::vector<double>> all;
+    const std::string key = "\"Values\": [";
+    for (auto at = json.find(key); at != std::string::npos; at = json.find(key, at + 1)) {
+        std::vector<double> values;
+        const char* p = json.c_str() + at + key.size();
+        while (*p != ']') {
+            char* end = nullptr;
+            values.push_back(std::strtod(p, &end));
+            p = end;
+            while (*p == ',' || *p == ' ')
+                ++p;
+        }
+        all.push_back(values);
+    }
+    return all;
+}
 
 class PipelineFixture : public ::testing::Test {
 protected:
