@@ -8,7 +8,6 @@
 #include "instrument/CodeTables.h"
 #include "kelsynth/OldFileSynth.h"
 #include "support/ErrorCode.h"
-#include "tddata/OldFileHeader.h"
 #include "tddata/RawSamples.h"
 #include "tdeval/Calc.h"
 #include "tdeval/FreqWeighting.h"
@@ -18,7 +17,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
 namespace kel {
@@ -66,25 +64,14 @@ protected:
                 p[0] = static_cast<uint8_t>(clipped & 0xff);
                 p[1] = static_cast<uint8_t>((clipped >> 8) & 0xff);
             }
-        std::ofstream(dir_ / "hidyn.hhd", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes_.data()), std::streamsize(bytes_.size()));
     }
 
-    void LoadBlock()
+    void AddHiDynFile()
     {
-        TOldFileHeader header;
-        ASSERT_EQ(DecodeOldFileHeader(bytes_, header), 0);
-        TMeasFileInfo& info = block_->Files[0];
-        TDataModul::InitChanInfoList(info.ChanInfo);
-        OldHeaderToMeasFileInfo(header, "hidyn.hhd", info);
-        for (int c = 0; c < info.ChannelCount; ++c)
-            info.ChanInfo[c].Used = true;
-        block_->Folder = dir_.string() + "/";
+        WriteHiDynFile();
+        AddOldFile("hidyn.hhd", bytes_);
         block_->NormCode = Iso5349;
         block_->AxisWeightings = {Wh, Wh, Wh};
-        block_->TiOption = 1;
-        block_->FileCount = 1;
-        CalcFileTimes(*block_);
     }
 
     // The weighted r.m.s. of the unclipped sine of an axis: a |Wh(f)| / sqrt(2).
@@ -103,8 +90,7 @@ protected:
 // which reads the file's frames again, gives the same values.
 TEST_F(HiDynFile, MergedChannelsAreEvaluatedAndReadAgainAlike)
 {
-    WriteHiDynFile();
-    LoadBlock();
+    AddHiDynFile();
     TMeasFileInfo& file = block_->Files[0];
     ASSERT_EQ(file.ChannelCount, 6);
     TCalc calc(*rwBuf_, nullptr);
@@ -137,7 +123,7 @@ TEST_F(HiDynFile, MergedChannelsAreEvaluatedAndReadAgainAlike)
 // values, weighted with the built-in ISO 5349-1 definition.
 TEST_F(HiDynFile, EvaluateCommandShowsTheMergedChannels)
 {
-    WriteHiDynFile();
+    AddHiDynFile();   // the command loads the file on its own
     const auto builtins = builtinWeightDefinitions(langTable());
     const auto def = std::find_if(builtins.begin(), builtins.end(), [](const TBewertDataStru& b) {
         return b.VibClass == 1 && b.NormCode == Iso5349;
