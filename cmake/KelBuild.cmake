@@ -8,9 +8,12 @@ endfunction()
 
 # Compiler flags for the system's own code. Sums and filters must run in the
 # written order, so no contraction into fused multiply-adds and no fast-math.
+# Nothing reads errno after a math call; without that duty sqrt becomes the
+# (correctly rounded) instruction and loops over it can be vectorised, with
+# the same values.
 function(kel_target_defaults target)
   target_compile_options(${target} PRIVATE
-    -Wall -Wextra -Wno-unused-parameter -ffp-contract=off -fno-fast-math)
+    -Wall -Wextra -Wno-unused-parameter -ffp-contract=off -fno-fast-math -fno-math-errno)
   if(KEL_FUZZ)
     target_compile_options(${target} PRIVATE
       -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all)

@@ -1,5 +1,5 @@
 // tremoda-cli evaluate FILE... [--a8 N] [--exposure MINUTES] [--json]
-//                              [--convert-only] [--definition ID]
+//                              [--convert-only | --io-only] [--definition ID]
 // tremoda-cli evaluate BLOCK.mfl [same options]
 //
 // Loads the files as the program does - a single file with its continuation
@@ -10,7 +10,10 @@
 // every used channel of every file, sums the block up and prints
 // {"result", "files": [{FileName, ChanInfo: [...]}], "summary": [...], "A8"}.
 // Progress goes to err, one line per step of ten. --convert-only stops after
-// the conversion into cache files (the baseline of the benchmark).
+// the conversion into cache files; --io-only then writes, for every used
+// channel, as many cache bytes through the same writer as the evaluation
+// would (weighted signal, running r.m.s., four spectra) without computing
+// anything. Both are baselines of the benchmark, not results.
 // A data block file is opened as the main program opens it, weighted with
 // the default definition of its class; --definition ID then weights the
 // block with the built-in definition of that identifier instead. Older
@@ -32,6 +35,7 @@
 #include "tdeval/BlockSummary.h"
 #include "tdeval/Calc.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
@@ -174,14 +178,51 @@ int loadBlock(const std::vector<std::string>& files, TMultiFileDataStru& block, 
     return errOk;
 }
 
-int evaluateBlock(TMultiFileDataStru& block, TRWBuf& rwBuf, TProgress& progress, bool convertOnly)
+enum class TRunMode { Evaluate, ConvertOnly, IoOnly };
+
+// The input/output of CalcChannel for a converted channel without its
+// arithmetic: the converted signal read back block by block and appended to
+// two cache files of its length (the evaluation's weighted signal and
+// running r.m.s.), then the four spectrum files. The values written are not
+// results; the private cache folder is removed when the command ends.
+int copyLikeEvaluation(TRWBuf& rwBuf, const TMeasFileInfo& file, const TChanInfoStru& info)
+{
+    constexpr int32_t block = 131072;
+    TBufFile in, weighted, rms;
+    int r = rwBuf.OpenBufFile(bkSignal, info.Direction, in, 0, nullptr, nullptr, file.BufferLength, 0);
+    if (r == errOk)
+        r = rwBuf.CreateBufFile(bkSignal, info.Direction, weighted, 0, nullptr, nullptr, file.BufferLength, 1);
+    if (r == errOk)
+        r = rwBuf.CreateBufFile(bkKennVal, info.Direction, rms, 0, nullptr, nullptr, file.BufferLength, 1);
+    TDoubleArray values(block);
+    for (int32_t done = 0; r == errOk && done < file.BufferLength;) {
+        int32_t count = std::min(block, file.BufferLength - done);
+        const int got = rwBuf.ReadBlock(values, done, in, count);
+        if (got <= 0)
+            return got < 0 ? got : errFileRead;
+        if ((r = rwBuf.AppendValues(values, got, weighted)) == errOk)
+            r = rwBuf.AppendValues(values, got, rms);
+        done += got;
+    }
+    if (r == errOk && (r = weighted.Commit()) == errOk)
+        r = rms.Commit();
+    const TDoubleArray spectrum(static_cast<std::size_t>(std::max(file.FFTLength, 0)), 0.0);
+    for (const uint8_t kind : {bkAmplit, bkPDS})
+        for (const uint8_t w : {uint8_t(0), uint8_t(1)})
+            if (r == errOk)
+                r = rwBuf.WriteBufFile(kind, info.Direction, 0, nullptr, nullptr, nullptr, spectrum,
+                                       file.FFTLength, w);
+    return r;
+}
+
+int evaluateBlock(TMultiFileDataStru& block, TRWBuf& rwBuf, TProgress& progress, TRunMode mode)
 {
     CalcFileTimes(block);
     TNewBuf newBuf(rwBuf, &progress);
     TCalc calc(rwBuf, &progress);
     progress.StartProgress(block.FileCount, 6);
     int r = calc.LoadAllData(block, newBuf);
-    if (r != errOk || convertOnly)
+    if (r != errOk || mode == TRunMode::ConvertOnly)
         return r;
     for (int i = 0; i < block.FileCount; ++i) {
         TMeasFileInfo& file = block.Files[i];
@@ -191,6 +232,12 @@ int evaluateBlock(TMultiFileDataStru& block, TRWBuf& rwBuf, TProgress& progress,
             const TChanInfoStru& info = file.ChanInfo[c];
             if (!info.Active || !info.Used)
                 continue;
+            if (mode == TRunMode::IoOnly) {
+                if (!file.IsLongTimeFile && !file.RawInFile &&
+                    ((r = rwBuf.SetSource(block)) != errOk || (r = copyLikeEvaluation(rwBuf, file, info)) != errOk))
+                    return r;
+                continue;
+            }
             const uint8_t w = block.AxisWeightings[TDataModul::AxisOfDirection(info.Direction)];
             r = file.IsLongTimeFile ? calc.CalcStoredChannel(block, c) : calc.CalcChannel(block, c, w);
             if (r != errOk)
@@ -198,6 +245,8 @@ int evaluateBlock(TMultiFileDataStru& block, TRWBuf& rwBuf, TProgress& progress,
         }
     }
     block.CurrentFile = 0;
+    if (mode == TRunMode::IoOnly)
+        return errOk;
     if (!block.Files[0].IsLongTimeFile && (r = CalcMultiFileSpectrum(block, rwBuf)) != errOk)
         return r;
     return CalcMultiFileSummary(block);
@@ -205,12 +254,15 @@ int evaluateBlock(TMultiFileDataStru& block, TRWBuf& rwBuf, TProgress& progress,
 
 } // namespace
 
+constexpr const char* Usage = "usage: tremoda-cli evaluate FILE...|BLOCK.mfl [--a8 0..4] [--exposure MINUTES] "
+                               "[--definition ID] [--convert-only|--io-only]\n";
+
 int cmdEvaluate(std::span<const std::string> args, std::ostream& out, std::ostream& err)
 {
     std::vector<std::string> files;
     int a8 = 2;
     double minutes = 0.0;
-    bool convertOnly = false;
+    TRunMode mode = TRunMode::Evaluate;
     std::string definition;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -225,17 +277,19 @@ int cmdEvaluate(std::span<const std::string> args, std::ostream& out, std::ostre
         } else if (a == "--definition" && i + 1 < args.size()) {
             definition = args[++i];
         } else if (a == "--convert-only") {
-            convertOnly = true;
+            mode = TRunMode::ConvertOnly;
+        } else if (a == "--io-only") {
+            mode = TRunMode::IoOnly;
         } else if (a == "--json") {
         } else if (!a.empty() && a[0] == '-') {
-            err << "usage: tremoda-cli evaluate FILE...|BLOCK.mfl [--a8 0..4] [--exposure MINUTES] [--definition ID]\n";
+            err << Usage;
             return 2;
         } else {
             files.push_back(a);
         }
     }
     if (files.empty()) {
-        err << "usage: tremoda-cli evaluate FILE...|BLOCK.mfl [--a8 0..4] [--exposure MINUTES] [--definition ID]\n";
+        err << Usage;
         return 2;
     }
     auto block = std::make_unique<TMultiFileDataStru>();
@@ -255,7 +309,7 @@ int cmdEvaluate(std::span<const std::string> args, std::ostream& out, std::ostre
             {
                 TRWBuf rwBuf(dirTemplate);
                 TStreamProgress progress(err);
-                result = evaluateBlock(*block, rwBuf, progress, convertOnly);
+                result = evaluateBlock(*block, rwBuf, progress, mode);
             }
             std::error_code ec;
             fs::remove_all(dirTemplate, ec);

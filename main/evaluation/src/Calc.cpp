@@ -1,5 +1,7 @@
 #include "tdeval/Calc.h"
 
+#include "tdeval/BlockWorker.h"
+
 #include "support/ErrorCode.h"
 #include "support/Format.h"
 #include "tddata/Progress.h"
@@ -415,15 +417,25 @@ int TCalc::WeightChannel(TMultiFileDataStru& s, int channel, uint8_t weightingCo
                                            file.BufferLength, 1)) != errOk)
         return r;
     TDoubleArray y(weigh ? StreamBlock : 0);
+    // The cache writes go to a worker thread, in stream order per file; an
+    // append touches only its own file, never the cache layer's header.
+    enum { PlainOut, WeightedOut };
+    TBlockWorker writer;
+    if ((r = writer.Begin(StreamBlock, [&](int tag, const double* v, int count) {
+             return rwBuf_.AppendValues(std::span<const double>(v, count), count, tag == PlainOut ? plainOut : out);
+         })) != errOk)
+        return r;
     r = StreamPlain(file, info, file.SampleCount, [&](const double* x, int count) {
-        int q = keepPlain ? rwBuf_.AppendValues(std::span<const double>(x, count), count, plainOut) : errOk;
+        int q = keepPlain ? writer.Add(PlainOut, x, count) : errOk;
         if (q != errOk || !weigh)
             return q;
         q = weighting.Process(x, count, y.data());
         if (q == errOk && each)
             q = each(x, y.data(), count);
-        return q != errOk ? q : rwBuf_.AppendValues(y, count, out);
+        return q != errOk ? q : writer.Add(WeightedOut, y.data(), count);
     });
+    if (const int written = writer.Drain(); r == errOk)
+        r = written;
     const int64_t padding = int64_t(file.BufferLength) - file.SampleCount;
     if (r != errOk || (keepPlain && (r = AppendZeros(plainOut, padding)) != errOk) ||
         (weigh && (r = AppendZeros(out, padding)) != errOk))
@@ -502,12 +514,24 @@ int TCalc::CalcChannel(TMultiFileDataStru& s, int channel, uint8_t weightingCode
     // later call of the pass replaces: keep this file's own.
     const TBufFileHeader rmsHeader = rwBuf_.Header;
     TDoubleArray rms(StreamBlock);
-    auto plainStage = [&](const double* x, int count) { return plain.Add(x, count); };
+    // The spectra and the characteristic values run on two worker threads,
+    // each fed the blocks in stream order, while this thread reads, bridges,
+    // weights and writes the weighted signal. Appending to rmsOut touches
+    // only that file, never the cache layer's shared header.
+    enum { PlainBlock, WeightedBlock };
+    TBlockWorker spectraWorker, valuesWorker;
+    if ((r = spectraWorker.Begin(StreamBlock, [&](int tag, const double* x, int count) {
+             return (tag == WeightedBlock ? weighted : plain).Add(x, count);
+         })) != errOk ||
+        (r = valuesWorker.Begin(StreamBlock, [&](int, const double* y, int count) {
+             const int q = run.Process(y, count, rms.data());
+             return q != errOk ? q : rwBuf_.AppendValues(rms, count, rmsOut);
+         })) != errOk)
+        return r;
+    auto plainStage = [&](const double* x, int count) { return spectraWorker.Add(PlainBlock, x, count); };
     auto weightedStage = [&](const double* y, int count) {
-        int q = run.Process(y, count, rms.data());
-        if (q == errOk)
-            q = rwBuf_.AppendValues(rms, count, rmsOut);
-        return q != errOk ? q : weighted.Add(y, count);
+        const int q = spectraWorker.Add(WeightedBlock, y, count);
+        return q != errOk ? q : valuesWorker.Add(WeightedBlock, y, count);
     };
     if (HasSignal(info, file.BufferLength, true, mask)) {
         // Weighted before in this run: read both signals back.
@@ -521,6 +545,10 @@ int TCalc::CalcChannel(TMultiFileDataStru& s, int channel, uint8_t weightingCode
             return q != errOk ? q : weightedStage(y, count);
         });
     }
+    const int spectraResult = spectraWorker.Drain();
+    const int valuesResult = valuesWorker.Drain();
+    if (r == errOk)
+        r = valuesResult != errOk ? valuesResult : spectraResult;
     if (r != errOk)
         return r;
     TKennwerte values;

@@ -261,6 +261,8 @@ public:
                       const TDoubleArray* results, int32_t count, uint8_t weighted);
     // Appends the first `count` values. errOk, errFileWrite (nothing
     // written), errDiskFull (part written); the file is closed on failure.
+    // Touches only f (not Header nor any other state of this object), so a
+    // worker thread may append to its own file while this thread goes on.
     int AppendValues(std::span<const double> values, int32_t count, TBufFile& f);
     // A streamed write learns its results only after its last block: puts
     // them into the header of the file being written (before f.Commit()),

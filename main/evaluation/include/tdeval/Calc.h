@@ -24,7 +24,11 @@
 // Every stage runs block by block over the channel's cache files with its
 // state carried across blocks (weighting filter, characteristic values,
 // spectrum averaging), so memory does not depend on the recording's length
-// and the numbers equal one pass over the whole record.
+// and the numbers equal one pass over the whole record. Within a pass the
+// spectra, the characteristic values and the cache writes run on worker
+// threads (TBlockWorker), each fed the blocks in stream order, so their
+// numbers are those of a single-threaded pass; every call returns only when
+// its workers have ended, and progress and cancel stay on the caller's thread.
 //
 // Spectra (TSpectrumAverager): blocks of B = 2*lines samples without
 // overlap and without window; each block's single-sided power spectrum
