@@ -47,6 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         int32_t count = 0;
         kel::TMeasKind kind = 0;
         kel::MergeHiDyn(info, raw, channels, count, kind);
+        // The merged record reads its frames again through its stored layout.
+        kel::MergeHiDynRecord(info);
+        kel::ReadRawData(info, source, info.SampleCount, raw);
     }
     return 0;
 }

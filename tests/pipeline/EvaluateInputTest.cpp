@@ -27,26 +27,7 @@ namespace {
 
 constexpr double Rate = 1024.0;
 
-// The "Values" arrays of the command's JSON in order: the channels of every
-// file, then the summary channels.
-std::vector<std::vector<double>> ValuesArrays(const std::string& json)
-{
-    std::vector<std::vector<double>> all;
-    const std::string key = "\"Values\": [";
-    for (auto at = json.find(key); at != std::string::npos; at = json.find(key, at + 1)) {
-        std::vector<double> values;
-        const char* p = json.c_str() + at + key.size();
-        while (*p != ']') {
-            char* end = nullptr;
-            values.push_back(std::strtod(p, &end));
-            p = end;
-            while (*p == ',' || *p == ' ')
-                ++p;
-        }
-        all.push_back(values);
-    }
-    return all;
-}
+using test::ValuesArrays;
 
 class EvaluateInput : public test::PipelineFixture {
 protected:

@@ -36,21 +36,7 @@ protected:
             d.base.channels[c].scale = 0.0001;
             d.base.channels[c].signal = {synth::SignalSpec::Sine, f[c], a[c], 0.0};
         }
-        const auto bytes = synth::SynthesizeOld(d);
-        std::ofstream(dir_ / "old.hhd", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        TOldFileHeader header;
-        ASSERT_EQ(DecodeOldFileHeader(bytes, header), 0);
-        TMeasFileInfo& info = block_->Files[0];
-        TDataModul::InitChanInfoList(info.ChanInfo);
-        OldHeaderToMeasFileInfo(header, "old.hhd", info);
-        for (int c = 0; c < info.ChannelCount; ++c)
-            info.ChanInfo[c].Used = true;
-        block_->Folder = dir_.string() + "/";
-        block_->NormCode = 2;
-        block_->TiOption = 1;
-        block_->FileCount = 1;
-        CalcFileTimes(*block_);
+        PipelineFixture::AddOldFile("old.hhd", synth::SynthesizeOld(d));
     }
 };
 

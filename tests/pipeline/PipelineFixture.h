@@ -4,11 +4,13 @@
 #include "instrument/Kel710Data.h"
 #include "kelsynth/Synth.h"
 #include "tddata/DataModul.h"
+#include "tddata/OldFileHeader.h"
 #include "tddata/RWBuf.h"
 #include "tddata/TimeBook.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -16,6 +18,27 @@
 #include <vector>
 
 namespace kel::test {
+
+// The "Values" arrays of the command's JSON in order: the channels of every
+// file, then the summary channels.
+inline std::vector<std::vector<double>> ValuesArrays(const std::string& json)
+{
+    std::vector<std::vector<double>> all;
+    const std::string key = "\"Values\": [";
+    for (auto at = json.find(key); at != std::string::npos; at = json.find(key, at + 1)) {
+        std::vector<double> values;
+        const char* p = json.c_str() + at + key.size();
+        while (*p != ']') {
+            char* end = nullptr;
+            values.push_back(std::strtod(p, &end));
+            p = end;
+            while (*p == ',' || *p == ' ')
+                ++p;
+        }
+        all.push_back(values);
+    }
+    return all;
+}
 
 class PipelineFixture : public ::testing::Test {
 protected:
@@ -41,6 +64,29 @@ protected:
         TDataModul::InitChanInfoList(info.ChanInfo);
         EXPECT_GE(TKel710Data::ReadHeader(path.string(), info), 0);
         info.FileName = name;
+        AppendRecord();
+        return bytes;
+    }
+
+    // Writes a 400-byte header file's bytes and appends its record to the
+    // block as the loader reads it.
+    void AddOldFile(const std::string& name, const std::vector<uint8_t>& bytes)
+    {
+        std::ofstream(dir_ / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        TOldFileHeader header;
+        ASSERT_EQ(DecodeOldFileHeader(bytes, header), 0);
+        TMeasFileInfo& info = block_->Files[block_->FileCount];
+        TDataModul::InitChanInfoList(info.ChanInfo);
+        OldHeaderToMeasFileInfo(header, name, info);
+        AppendRecord();
+    }
+
+    // The record filled at Files[FileCount] joins the block with every
+    // channel used (whole-body standard, Ti 1 s).
+    void AppendRecord()
+    {
+        TMeasFileInfo& info = block_->Files[block_->FileCount];
         for (int c = 0; c < info.ChannelCount; ++c)
             info.ChanInfo[c].Used = true;
         block_->Folder = dir_.string() + "/";
@@ -48,7 +94,6 @@ protected:
         block_->TiOption = 1;
         ++block_->FileCount;
         CalcFileTimes(*block_);
-        return bytes;
     }
 
     // Cache files (.hhc) in the cache folder.

@@ -183,6 +183,56 @@ TEST(MergeHiDyn, ReplacesOverRangeValuesAndDropsUnpairedRows)
     EXPECT_EQ(file.MeasKind, 3);
 }
 
+// One pair, one over-range sample: the replacement is the partner's value in
+// first-range counts, ((w * s2 + o2) - o1) / s1 computed here by hand,
+// truncated toward zero and brought into the 16-bit range by saturation.
+// A first range that cannot be scaled back keeps its value.
+TEST(MergeHiDyn, ReplacementIsTruncatedAndSaturated)
+{
+    const double nan = std::nan("");
+    const struct {
+        const char* name;
+        int16_t first, second;
+        double s1, o1, s2, o2;
+        int16_t expected;
+    } cases[] = {
+        {"binary fractions, exact", 2021, 300, 0.0009765625, 0.0, 0.0078125, 0.0, 2400},
+        {"toward zero, positive", 2500, 300, 0.0009765625, 0.0, 0.0078125, 0.0009765625 / 2, 2400},   // 2400.5
+        {"toward zero, negative", -2500, -300, 0.0009765625, 0.0, 0.0078125, 0.0009765625 / 2, -2399}, // -2399.5
+        {"offsets of both ranges", 3000, 100, 0.0009765625, 0.5, 0.0078125, 1.0, 1312},   // (0.78125+0.5)*1024
+        {"above 32767", 2100, 5000, 0.0009765625, 0.0, 0.0078125, 0.0, 32767},           // 40000
+        {"below -32768", -2100, -5000, 0.0009765625, 0.0, 0.0078125, 0.0, -32768},       // -40000
+        {"first Scale 0", 2100, 300, 0.0, 0.0, 0.0078125, 0.0, 2100},
+        {"first Scale not finite", 2100, 300, nan, 0.0, 0.0078125, 0.0, 2100},
+        {"second Scale not finite", 2100, 300, 0.0009765625, 0.0, nan, 0.0, 2100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMeasFileInfo file;
+        file.MeasKind = 3;
+        file.ChannelCount = 2;
+        file.SampleCount = 1;
+        const int codes[2] = {1, 4};
+        const double scales[2] = {c.s1, c.s2}, offsets[2] = {c.o1, c.o2};
+        for (int r = 0; r < 2; ++r) {
+            file.ChanInfo[r].Active = true;
+            file.ChanInfo[r].SourceIndex = codes[r];
+            file.ChanInfo[r].Scale = scales[r];
+            file.ChanInfo[r].Offset = offsets[r];
+        }
+        TRohDataList raw;
+        raw[0] = {c.first};
+        raw[1] = {c.second};
+        TChanInfoList channels;
+        int32_t count = 0;
+        TMeasKind kind = 3;
+        ASSERT_EQ(MergeHiDyn(file, raw, channels, count, kind), errOk);
+        ASSERT_EQ(count, 1);
+        EXPECT_EQ(raw[0][0], c.expected);
+        EXPECT_TRUE(raw[1].empty());
+    }
+}
+
 TEST(ReadRawData, DeinterleavesTheFramesBehindThe400ByteHeader)
 {
     TMeasFileInfo file;

@@ -215,6 +215,7 @@ void OldHeaderToMeasFileInfo(const TOldFileHeader& h, std::string_view fileName,
     info.NoiseChannel = false;
     info.IsLongTimeFile = false;
     info.DataStart = static_cast<int32_t>(HeaderSize);
+    info.StoredLayout = {};   // the channels as the file stores them
 }
 
 } // namespace kel

@@ -1,11 +1,13 @@
 #include "tddata/RawSamples.h"
 
+#include "instrument/CodeTables.h"
 #include "instrument/Kel710Data.h"
 #include "support/ErrorCode.h"
 #include "tddata/NewBuf.h"
 #include "tddata/Progress.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fcntl.h>
 #include <new>
@@ -85,9 +87,87 @@ void DeinterleaveFrames(std::span<const uint8_t> bytes, int words, int64_t frame
         out[k] = Word(p);
 }
 
+namespace {
+
+// The pairs of a Hand-Arm HiDyn channel list: a row of code < 3 followed by
+// a row of code 3..5; the first-range rows in pair order.
+struct THiDynPairs {
+    int Count = 0;
+    std::array<int, 3> FirstRow{};
+};
+
+THiDynPairs FindHiDynPairs(const TChanInfoList& channels, int channelCount)
+{
+    THiDynPairs pairs;
+    const int n = std::clamp(channelCount, 0, 6);
+    for (int r = 0; r + 1 < n; ++r) {
+        const int32_t a = channels[r].SourceIndex, b = channels[r + 1].SourceIndex;
+        if (a < 3 && b >= 3 && b <= 5) {
+            pairs.FirstRow[pairs.Count++] = r;
+            ++r;   // the partner row is used up
+        }
+    }
+    return pairs;
+}
+
+// The merged record's channels: the pairs' first-range records in rows 0..,
+// the rows after them not active.
+TChanInfoList MergedChannels(const TChanInfoList& channels, const THiDynPairs& pairs)
+{
+    TChanInfoList merged = channels;
+    for (int p = 0; p < pairs.Count; ++p)
+        merged[p] = channels[pairs.FirstRow[p]];
+    for (int r = pairs.Count; r < 6; ++r)
+        merged[r].Active = false;
+    return merged;
+}
+
+// The first-range value of an over-range sample, from its partner in the
+// first range's counts. The result must fit the 16-bit array: it saturates.
+// A first range that cannot be scaled back (Scale 0 or not finite) or a
+// replacement that is no number keeps the first-range value.
+int16_t HiDynReplacement(int16_t first, int16_t second, const TChanInfoStru& a, const TChanInfoStru& b)
+{
+    if (a.Scale == 0.0 || !std::isfinite(a.Scale))
+        return first;
+    const double q = ((second * b.Scale + b.Offset) - a.Offset) / a.Scale;
+    if (std::isnan(q))
+        return first;
+    return static_cast<int16_t>(std::trunc(std::clamp(q, -32768.0, 32767.0)));
+}
+
+// Merges the samples of raw rows stored as `channels` (count n); rows from
+// the number of pairs on are released.
+void MergeHiDynSamples(const TChanInfoList& channels, int n, int32_t sampleCount, TRohDataList& raw)
+{
+    const THiDynPairs pairs = FindHiDynPairs(channels, n);
+    for (int p = 0; p < pairs.Count; ++p) {
+        const int r = pairs.FirstRow[p];
+        const TChanInfoStru& a = channels[r];
+        const TChanInfoStru& b = channels[r + 1];
+        auto& first = raw[r];
+        const auto& second = raw[r + 1];
+        const int64_t count =
+            std::min<int64_t>({sampleCount, int64_t(first.size()), int64_t(second.size())});
+        for (int64_t k = 0; k < count; ++k) {
+            const int v = first[k];
+            if (v > HiDynRangeLimit || v < -HiDynRangeLimit)
+                first[k] = HiDynReplacement(first[k], second[k], a, b);
+        }
+        if (p != r)
+            raw[p] = std::move(first);
+    }
+    for (int r = pairs.Count; r < 6; ++r)
+        TRohDataArray().swap(raw[r]);
+}
+
+} // namespace
+
 int ReadRawData(const TMeasFileInfo& file, TByteSource& source, int32_t arrayLength, TRohDataList& raw)
 {
-    const int n = file.ChannelCount;
+    // A merged record's file still holds the frames of its stored layout.
+    const bool merged = file.StoredLayout.ChannelCount != 0;
+    const int n = merged ? file.StoredLayout.ChannelCount : file.ChannelCount;
     if (n < 1 || n > 6 || arrayLength < std::max(file.SampleCount, 0))
         return errFileStructure;
     const int64_t bytes = source.Size() - OldRawDataStart;
@@ -98,14 +178,20 @@ int ReadRawData(const TMeasFileInfo& file, TByteSource& source, int32_t arrayLen
         if (source.ReadAt(OldRawDataStart, buffer) != bytes)
             return errFileRead;
         const int64_t frames = FramesInFile(bytes, 2 * n, file.SampleCount);
-        for (int j = 0; j < 6; ++j)
-            raw[j].assign(j < n ? static_cast<std::size_t>(arrayLength) : 0, 0);
+        for (int j = 0; j < 6; ++j) {
+            if (j < n)
+                raw[j].assign(static_cast<std::size_t>(arrayLength), 0);
+            else
+                std::fill(raw[j].begin(), raw[j].end(), int16_t{0});
+        }
         for (int j = 0; j < n; ++j)
             for (int64_t k = 0; k < frames; ++k)
                 raw[j][k] = Word(buffer.data() + 2 * j + 2 * n * k);
     } catch (const std::bad_alloc&) {
         return errNoMemory;
     }
+    if (merged)
+        MergeHiDynSamples(file.StoredLayout.ChanInfo, n, file.SampleCount, raw);
     return errOk;
 }
 
@@ -115,39 +201,25 @@ int MergeHiDyn(const TMeasFileInfo& file, TRohDataList& raw, TChanInfoList& chan
     channels = file.ChanInfo;
     channelCount = file.ChannelCount;
     measKind = file.MeasKind;
-    if (file.MeasKind != 3)
+    if (file.MeasKind != mkHandArmHiDyn)
         return errOk;
-    const int n = std::clamp(file.ChannelCount, 0, 6);
-    int pairs = 0;
-    for (int r = 0; r + 1 < n; ++r) {
-        const TChanInfoStru& a = file.ChanInfo[r];
-        const TChanInfoStru& b = file.ChanInfo[r + 1];
-        if (!(a.SourceIndex < 3 && b.SourceIndex >= 3 && b.SourceIndex <= 5))
-            continue;
-        auto& first = raw[r];
-        const auto& second = raw[r + 1];
-        const int64_t count = std::min<int64_t>({file.SampleCount, (int64_t)first.size(), (int64_t)second.size()});
-        for (int64_t k = 0; k < count; ++k) {
-            const int v = first[k];
-            if (v > HiDynRangeLimit || v < -HiDynRangeLimit) {
-                const double phys = second[k] * b.Scale + b.Offset;
-                first[k] = static_cast<int16_t>(std::trunc((phys - a.Offset) / a.Scale));
-            }
-        }
-        if (pairs != r) {
-            raw[pairs] = std::move(first);
-        }
-        channels[pairs] = a;
-        ++pairs;
-        ++r;   // the partner row is used up
-    }
-    for (int r = pairs; r < 6; ++r) {
-        raw[r].clear();
-        raw[r].shrink_to_fit();
-        channels[r].Active = false;
-    }
-    channelCount = pairs;
-    measKind = 0;
+    const THiDynPairs pairs = FindHiDynPairs(file.ChanInfo, file.ChannelCount);
+    MergeHiDynSamples(file.ChanInfo, file.ChannelCount, file.SampleCount, raw);
+    channels = MergedChannels(file.ChanInfo, pairs);
+    channelCount = pairs.Count;
+    measKind = mkHandArm;
+    return errOk;
+}
+
+int MergeHiDynRecord(TMeasFileInfo& file)
+{
+    if (file.MeasKind != mkHandArmHiDyn || file.StoredLayout.ChannelCount != 0)
+        return errOk;
+    file.StoredLayout = {file.ChannelCount, file.ChanInfo, file.MeasKind};
+    const THiDynPairs pairs = FindHiDynPairs(file.ChanInfo, file.ChannelCount);
+    file.ChanInfo = MergedChannels(file.ChanInfo, pairs);
+    file.ChannelCount = pairs.Count;
+    file.MeasKind = mkHandArm;
     return errOk;
 }
 

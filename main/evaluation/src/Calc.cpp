@@ -457,6 +457,7 @@ int TCalc::LoadChannel(TMultiFileDataStru& s, int channel, bool weighted, uint8_
 {
     if (channel < 0 || channel > 5 || s.CurrentFile < 0 || s.CurrentFile >= s.FileCount)
         return errGeneral;
+    MergeInMemoryRecord(s.Files[s.CurrentFile]);
     if (const int r = rwBuf_.SetSource(s); r != errOk)
         return r;
     const TMeasFileInfo& file = s.Files[s.CurrentFile];
@@ -485,6 +486,7 @@ int TCalc::CalcChannel(TMultiFileDataStru& s, int channel, uint8_t weightingCode
 {
     if (channel < 0 || channel > 5 || s.CurrentFile < 0 || s.CurrentFile >= s.FileCount)
         return errGeneral;
+    MergeInMemoryRecord(s.Files[s.CurrentFile]);
     int r = rwBuf_.SetSource(s);
     if (r != errOk)
         return r;
@@ -695,6 +697,12 @@ int TCalc::CalcChannels(TMultiFileDataStru& s, std::span<const int> channels, st
 
 // ---- files held in memory (400-byte header files) --------------------------
 
+void TCalc::MergeInMemoryRecord(TMeasFileInfo& file)
+{
+    if (file.RawInFile)
+        MergeHiDynRecord(file);
+}
+
 int TCalc::LoadInMemory(TMultiFileDataStru& s, int channel, bool weighted, uint8_t weightingCode, TDoubleArray& x,
                         TDoubleArray& y)
 {
@@ -704,7 +712,8 @@ int TCalc::LoadInMemory(TMultiFileDataStru& s, int channel, bool weighted, uint8
     const int64_t n = file.SampleCount;
     const int fft = file.FFTLength;
     const int32_t length = file.BufferLength;
-    if (n < 1 || !IsPowerOfTwo(fft) || fft < 4 || fft < n || length < fft || !(file.SampleInterval > 0.0))
+    if (n < 1 || !IsPowerOfTwo(fft) || fft < 4 || fft < n || length < fft || !(file.SampleInterval > 0.0) ||
+        channel >= file.ChannelCount)
         return errGeneral;
     int r = rwBuf_.ReadBufFile(bkSignal, info.Direction, mask, nullptr, nullptr, nullptr, x, length, 0);
     if (r != errOk) {
@@ -716,6 +725,8 @@ int TCalc::LoadInMemory(TMultiFileDataStru& s, int channel, bool weighted, uint8
         if (Step())
             return errUserAbort;
         const TRohDataArray& counts = raw[static_cast<std::size_t>(channel)];
+        if (counts.size() < static_cast<std::size_t>(n))
+            return errFileStructure;
         x.assign(static_cast<std::size_t>(n), 0.0);
         for (int64_t i = 0; i < n; ++i)
             x[i] = info.Scale * counts[i] + info.Offset;
@@ -813,8 +824,11 @@ int TCalc::LoadAllData(TMultiFileDataStru& s, TNewBuf& newBuf)
     for (int i = 0; i < s.FileCount && i < TMultiFileDataStru::FileCapacity; ++i) {
         s.CurrentFile = i;
         const TMeasFileInfo& file = s.Files[i];
-        if (file.RawInFile)
+        if (file.RawInFile) {
+            // The callers' channel loops then see the merged channels.
+            MergeInMemoryRecord(s.Files[i]);
             continue;
+        }
         int r = rwBuf_.SetSource(s);
         if (r != errOk)
             return r;

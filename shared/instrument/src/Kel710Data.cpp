@@ -302,6 +302,7 @@ int TKel710Data::ReadHeaderBytes(std::span<const uint8_t> head, int64_t fileSize
     }
 
     info.RawInFile = false;
+    info.StoredLayout = {};   // the channels as the file stores them
     info.NoiseChannel = noise;
     if (noise)
         info.ChanInfo[NoiseChanIndex].Active = true;

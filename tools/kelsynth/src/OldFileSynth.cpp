@@ -204,6 +204,10 @@ version to 109. Further keys:
   unit=N                unit code (default 2)
   labels=...            channel labels (9 characters; default X1, Y1, ...)
   directions=...        direction map entries (default the channels' codes)
+The key indices=... gives the channel codes of the blocks (default their
+direction codes). A hand-arm HiDyn file (kind=3) records each axis twice,
+a first range of code 0..2 followed by its second range of code 3..5:
+  kind=3 channels=X2,X1,Y2,Y1,Z2,Z1 indices=0,3,1,4,2,5
 )";
 }
 

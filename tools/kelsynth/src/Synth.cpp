@@ -530,8 +530,9 @@ File:
   version=N             file version (default 1010, pre810 800, vlt 1020)
   crc=N                 CRC cell value instead of the computed CRC
 Header:
-  kind=N                measurement kind (0 hand-arm, 1 whole-body, 4 whole-body
-                        long-term, 5 building; default 1)
+  kind=N                measurement kind (0 hand-arm, 1 whole-body, 2 special,
+                        3 hand-arm HiDyn, 4 whole-body long-term, 5 building;
+                        default 1)
   standard=N criteria=N meter standard (default 2) and criterion (default 0)
   noise=0|1             noise flag; adds a noise word / noise record per frame
   rate=HZ               sample rate of raw files (default 1000)

@@ -29,6 +29,7 @@
 
 namespace kel {
 
+class TByteSource;
 class TMainServices;
 class TTdIniFile;
 
@@ -185,6 +186,49 @@ public:
     uint16_t GetMaskID() const;
     // values: a channel's samples from sample 0 of the current file.
     int InterpolateMaskedIntervals(int row, TDoubleArray& values) const;
+
+    // Sample and work arrays (DataModulArrays.cpp). They belong to the file
+    // in work: every read first releases them and sizes them again for the
+    // whole block, so one size serves every file of it:
+    //   RawData[0 .. c-1]   the largest SampleCount of the block's files,
+    //                       c = their largest ChannelCount;
+    //   WeightResponse      the largest positive FFTLength among the files
+    //                       read directly (RawInFile), else left as it is;
+    //   WorkBuffer, SignalBuffer, ResultBuffer
+    //                       BufferLength + 1 of the file with the largest.
+    // The first file with the largest value wins a tie; every file of the
+    // block counts, valid or not. Negative counts count as 0 and channel
+    // counts above 6 as 6. Out of memory releases all of them: errNoMemory.
+    void FreeSampleArrays();
+    // RawData[0 .. channels-1] := `samples` values each (values kept, new
+    // ones 0), the later rows released. errOk or errNoMemory.
+    int SetRawArrayLengths(int32_t channels, int32_t samples);
+    // responseLength > 0: WeightResponse := that many values (else it
+    // stays); the three buffers := bufferLength + 1 values each.
+    // errOk or errNoMemory.
+    int SetWorkArrayLengths(int32_t responseLength, int32_t bufferLength);
+    int AllocRawArrays(const TMultiFileDataStru& s);
+    int AllocWorkArrays(const TMultiFileDataStru& s);
+    // Reads the samples of file fileIndex of s, a 400-byte header file
+    // (Folder + FileName, or the bytes of source), into RawData: releases
+    // the arrays, s.CurrentFile := -1, sizes the raw arrays, reads the
+    // frames (ReadRawData of RawSamples.h); on success s.CurrentFile :=
+    // fileIndex, a Hand-Arm HiDyn file is merged (MergeHiDyn below) and
+    // the work arrays are sized. The record keeps the layout its frames
+    // have, so reading the same file again gives the same samples.
+    // The cache's source (TRWBuf::SetSource) is left to the caller, which
+    // owns the cache: after a failure s has no current file.
+    // errOk; errGeneral fileIndex outside the block; errFileRead (-2) read
+    // error; errFileStructure (-4) file shorter than its header or a
+    // channel count the frames cannot hold; errNoMemory (-7); errFileMissing
+    // (-9) the file cannot be opened.
+    int ReadRawData(TMultiFileDataStru& s, int fileIndex);
+    int ReadRawData(TMultiFileDataStru& s, int fileIndex, TByteSource& source);
+    // Merges the current file of s when it is a Hand-Arm HiDyn recording
+    // (kind 3) read into RawData: the samples as MergeHiDyn of RawSamples.h,
+    // the record as MergeHiDynRecord. errGeneral without a current file;
+    // errOk otherwise (other kinds change nothing).
+    int MergeHiDyn(TMultiFileDataStru& s);
 
 private:
     const TTdIniFile& settings_;

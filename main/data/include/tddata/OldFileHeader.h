@@ -143,10 +143,11 @@ int32_t OldFileFFTLength(int32_t sampleCount);
 // without folder, Valid, HeaderCrc, counts, FFTLength / SpectrumLines /
 // BufferLength, SampleInterval, MeasKind, Duration, StartTime, OldText,
 // OldValue, ChainStart / ChainNext by kind 4 and the ".hhd" extension,
-// RawInFile true, NoiseChannel and IsLongTimeFile false, DataStart 400) and
-// channels 0..n-1 (Active, Direction, SourceIndex, Scale, Offset, Label,
-// UnitCode, Name, ChannelFactor). The caller resets the channel list to its
-// defaults first; every other field keeps its value.
+// RawInFile true, NoiseChannel and IsLongTimeFile false, DataStart 400,
+// StoredLayout cleared) and channels 0..n-1 (Active, Direction,
+// SourceIndex, Scale, Offset, Label, UnitCode, Name, ChannelFactor). The
+// caller resets the channel list to its defaults first; every other field
+// keeps its value.
 void OldHeaderToMeasFileInfo(const TOldFileHeader& header, std::string_view fileName, TMeasFileInfo& info);
 
 } // namespace kel

@@ -73,21 +73,37 @@ int OpenByteSource(const std::string& path, std::unique_ptr<TByteSource>& source
 // the frames.
 void DeinterleaveFrames(std::span<const uint8_t> bytes, int words, int64_t frames, int channel, double* out);
 
-// Reads the frames of a 400-byte header file into raw[0 .. ChannelCount-1]
-// (each resized to `arrayLength` >= SampleCount, samples not in the file 0).
+// Reads the frames of a 400-byte header file into raw[0 .. n-1] (each
+// resized to `arrayLength` >= SampleCount, samples not in the file 0; rows
+// from n on keep their length and become 0), n = ChannelCount. A record
+// merged by MergeHiDynRecord reads the frames of its StoredLayout (n its
+// ChannelCount) and merges them as MergeHiDyn does, so raw[0 .. pairs-1]
+// hold the merged channels of its rows and the later rows are released: a
+// merged record reads the same samples however often it is read.
 // errOk, errFileRead, errFileStructure, errNoMemory.
 int ReadRawData(const TMeasFileInfo& file, TByteSource& source, int32_t arrayLength, TRohDataList& raw);
 
 // Merges the two measuring ranges of a Hand-Arm HiDyn recording (kind 3):
-// a row of code < 3 followed by a row of code 3..5 forms a pair; a
-// first-range value beyond +-2020 counts is replaced from its partner,
-// truncated toward zero. The pairs' first-range arrays and records move to
-// rows 0, 1, ...; `channels` and `channelCount`, `measKind` are the merged
-// record's (kind 0). The file's own record is not changed, so a second read
-// of the file still finds its frames as stored. A file of another kind
-// leaves everything as it is. Result errOk.
+// a row of code (SourceIndex) < 3 followed by a row of code 3..5 forms a
+// pair; a first-range value beyond +-2020 counts is replaced by the
+// partner's value in the first range's counts, (second * its Scale + its
+// Offset - first Offset) / first Scale, truncated toward zero and saturated
+// to -32768..32767 (a first-range Scale of 0 or not finite, or a
+// replacement that is no number, keeps the first-range value). The pairs'
+// first-range arrays and records move to rows 0, 1, ...; later rows are
+// released; `channels`, `channelCount`, `measKind` are the merged record's
+// (kind 0, rows after the pairs not active). The file's own record is not
+// changed. A file of another kind leaves everything as it is and gives its
+// own record. Result errOk.
 int MergeHiDyn(const TMeasFileInfo& file, TRohDataList& raw, TChanInfoList& channels, int32_t& channelCount,
                TMeasKind& measKind);
+
+// Turns the record of a Hand-Arm HiDyn file (kind 3) into the merged one
+// (ChanInfo, ChannelCount and MeasKind as MergeHiDyn gives them) after
+// saving its stored layout in StoredLayout, from which ReadRawData then
+// reads the frames. Needs no samples (pairs go by SourceIndex). Records of
+// other kinds, and records merged before, stay as they are. Result errOk.
+int MergeHiDynRecord(TMeasFileInfo& file);
 
 // The conversion of meter files into cache files.
 class TNewBuf {

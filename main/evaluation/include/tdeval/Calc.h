@@ -38,8 +38,12 @@
 // sqrt(B/r). df = 1/(B*dt). A sine of amplitude a on line k gives a/sqrt(2)
 // on that line (the r.m.s. the unit names). Density = amplitude^2 / df.
 //
-// Result codes: errOk; errGeneral (-1) channel outside 0..5 or no current
-// file; errNoMemory (-7, also for Sigcore's -20001); errUserAbort (-8);
+// A Hand-Arm HiDyn recording held in memory is evaluated as its merged
+// channels: LoadAllData, LoadChannel and CalcChannel merge its record first
+// (MergeHiDynRecord), channel c is then row c of the merged record.
+//
+// Result codes: errOk; errGeneral (-1) channel outside 0..5 (for files held
+// in memory: not below ChannelCount) or no current file; errNoMemory (-7, also for Sigcore's -20001); errUserAbort (-8);
 // errFileMissing (-9) the channel's signal is not in the cache (convert
 // first); the weighting filter's and cache layer's codes; other Sigcore
 // codes unchanged (MapAnalysisCode).
@@ -138,8 +142,10 @@ public:
     // Has every file of s converted into cache files unless they are there
     // already (probe: channel 0's unweighted signal, for level files its
     // first level value; level files are never asked for signals), in file
-    // order; files read directly are left to their reader. CurrentFile is 0
-    // afterwards. The first failure is the result (TNewBuf's codes).
+    // order; files read directly are left to their reader, a Hand-Arm
+    // HiDyn one among them merged first (its record then lists the merged
+    // channels, kind 0). CurrentFile is 0 afterwards. The first failure is
+    // the result (TNewBuf's codes).
     int LoadAllData(TMultiFileDataStru& s, TNewBuf& newBuf);
 
     // The characteristic values of channel `channel` of the current level
@@ -180,6 +186,10 @@ private:
     int StreamPlain(const TMeasFileInfo& file, const TChanInfoStru& info, int64_t n,
                     const std::function<int(const double*, int)>& fn);
     bool Step();
+    // A file held in memory evaluates a Hand-Arm HiDyn recording as its
+    // merged channels (MergeHiDynRecord): rows 0.. the pairs' first ranges,
+    // their over-range samples taken from the second ranges.
+    static void MergeInMemoryRecord(TMeasFileInfo& file);
     // Files held in memory (RawInFile): the (bridged) unweighted signal x
     // from the cache or the file's frames, and with weighted the weighted
     // signal y (frequency-domain weighting over the FFT length), each

@@ -17,7 +17,8 @@
 //   TChanInfoStru:      PeakValue, PeakTime, CrestFactor, KBCount, EvValue
 //                       (E_v), EvDuration (t_e in s), SpareCount
 //   TMeasFileInfo:      OldText, OldValue (400-byte header files),
-//                       DataStart (byte offset of the first sample)
+//                       DataStart (byte offset of the first sample),
+//                       StoredLayout (the frames' layout of a merged record)
 //   TMaskInterval:      t0, t1 (s)
 //   TMultiFileDataStru: FilesSummed, MinutesEntered, WeightConfId, A8Flag,
 //                       AxisWeightings, MeterWeighted, TiOption, UserTi,
@@ -171,6 +172,17 @@ struct TMeasFileInfo {
     // Byte offset of the first sample (2460, or 2391 for files before version
     // 810). Every reader of samples starts here.
     int32_t DataStart = 0;
+    // The channel layout the file's frames keep after the record was turned
+    // into the merged layout of a Hand-Arm HiDyn recording (kind 3: pairs of
+    // a first and a second measuring range become one channel each).
+    // ChannelCount 0: the record is as read from the file. Readers of
+    // samples take the frame width and the channel codes from here when it
+    // is set, so a merged record reads its file as often as it likes.
+    struct TStoredLayout {
+        int32_t ChannelCount = 0;
+        TChanInfoList ChanInfo{};
+        TMeasKind MeasKind = 0;
+    } StoredLayout;
 };
 
 // One measurement as a data block of up to MaxFiles files. The main program
