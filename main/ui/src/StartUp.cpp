@@ -5,6 +5,9 @@
 #include "tddata/RWBuf.h"
 #include "tddata/TdIniFile.h"
 #include "tddata/Utility.h"
+#include "tddata/DataBlockFile.h"
+#include "tdwidgets/FileInfoForm.h"
+#include "tdwidgets/MeasInfoDlg.h"
 #include "tdui/MainForm.h"
 #include "tdwidgets/ProgressForm.h"
 
@@ -24,6 +27,8 @@ TProgressForm* ProgressForm = nullptr;
 TUtility* Utility = nullptr;
 TStartForm* StartForm = nullptr;
 TTestForm* TestForm = nullptr;
+TMeasInfoDlg* MeasInfoDlg = nullptr;
+TFileInfoForm* FileInfoForm = nullptr;
 
 TStartForm::TStartForm(QWidget* parent) : QDialog(parent)
 {
@@ -68,6 +73,8 @@ struct TTremodaStartUp::TObjects {
     std::unique_ptr<TUtility> Utility;
     std::unique_ptr<TStartForm> StartForm;
     std::unique_ptr<TTestForm> TestForm;
+    std::unique_ptr<TMeasInfoDlg> MeasInfoDlg;
+    std::unique_ptr<TFileInfoForm> FileInfoForm;
 };
 
 TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts, const TStartUpOptions& options)
@@ -111,6 +118,23 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              // The diagram's kind joins these facts once the diagram exists.
              o.MainForm->MenuFacts = [&data = o.DataModul->CurData] { return TMainForm::FactsOf(data); };
          }},
+        {"TMeasInfoDlg",
+         [&] {
+             o.MeasInfoDlg = std::make_unique<TMeasInfoDlg>(*o.DataModul, o.MainForm.get(), texts);
+             kel::MeasInfoDlg = o.MeasInfoDlg.get();
+             // The definitions and settings are looked up when it is shown:
+             // some are created after it.
+             o.MeasInfoDlg->Services = [&texts] {
+                 TMeasInfoServices s;
+                 s.Weights = kel::ConfWeightForm;
+                 s.Settings = kel::TdIniFile;
+                 s.MainServices = kel::MainForm;
+                 s.BlockExposure = [&texts](const std::string& fileName, double& seconds) {
+                     return GetBlockExposure(fileName, seconds, texts, kel::MainForm);
+                 };
+                 return s;
+             };
+         }},
         {"TRWBuf",
          [&] {
              o.RWBuf = std::make_unique<TRWBuf>(folder.folder());
@@ -145,6 +169,14 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              o.TestForm = std::make_unique<TTestForm>();
              kel::TestForm = o.TestForm.get();
          }},
+        {"TFileInfoForm",
+         [&] {
+             o.FileInfoForm = std::make_unique<TFileInfoForm>(*o.DataModul, o.MainForm.get(), texts);
+             kel::FileInfoForm = o.FileInfoForm.get();
+             o.MainForm->ShowBlockInfo = [form = o.FileInfoForm.get(), data = o.DataModul.get()] {
+                 form->ShowBlockInfo(data->CurData);
+             };
+         }},
         // The instrument layer's instance is a static object of that library
         // (it holds no state, so it may exist before its place in the order).
         {"TKel710Data", [] {}},
@@ -171,13 +203,16 @@ TTremodaStartUp::~TTremodaStartUp()
         // Its hooks reach objects freed before it.
         o.MainForm->MenuFacts = nullptr;
         o.MainForm->ClearWorkDir = nullptr;
+        o.MainForm->ShowBlockInfo = nullptr;
     }
+    release(kel::FileInfoForm, o.FileInfoForm);
     release(kel::TestForm, o.TestForm);
     release(kel::StartForm, o.StartForm);
     release(kel::Utility, o.Utility);
     release(kel::ConfWeightForm, o.ConfWeightForm);
     release(kel::ProgressForm, o.ProgressForm);
     release(kel::RWBuf, o.RWBuf);
+    release(kel::MeasInfoDlg, o.MeasInfoDlg);
     if (o.DataModul && o.MainForm)
         o.DataModul->RemoveObserver(o.MainForm.get());
     release(kel::DataModul, o.DataModul);

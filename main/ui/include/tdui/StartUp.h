@@ -32,6 +32,8 @@ class TRWBuf;
 class TConfWeightForm;
 class TProgressForm;
 class TUtility;
+class TMeasInfoDlg;
+class TFileInfoForm;
 
 // Two forms that exist in the program but are never shown.
 class TStartForm : public QDialog {
@@ -54,6 +56,8 @@ extern TProgressForm* ProgressForm;
 extern TUtility* Utility;
 extern TStartForm* StartForm;
 extern TTestForm* TestForm;
+extern TMeasInfoDlg* MeasInfoDlg;   // the measurement information dialog
+extern TFileInfoForm* FileInfoForm; // the data block information window
 // Kel710Data is the instrument layer's own static instance (Kel710Data.h).
 
 struct TStartUpOptions {
