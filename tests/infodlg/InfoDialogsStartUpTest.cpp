@@ -11,23 +11,22 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
+#include "TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <unistd.h>
 
 namespace kel {
 namespace {
 
 TEST(InfoDialogsStartUp, CreatedInOrderAndShownFromTheMenu)
 {
-    const auto dir = std::filesystem::temp_directory_path() / ("infodlg-start-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const test::TempFolder temp;
     {
         TLangTable texts;
         texts.LoadBuiltin();
-        TTremodaStartUp startUp(ProgramFolder(TProgramId::KelTremoda, dir), texts);
+        TTremodaStartUp startUp(ProgramFolder(TProgramId::KelTremoda, temp.path()), texts);
         const auto& created = startUp.CreationOrder();
         const auto at = [&](const char* name) { return std::find(created.begin(), created.end(), name) - created.begin(); };
         ASSERT_LT(at("TMeasInfoDlg"), static_cast<long>(created.size()));
@@ -58,7 +57,6 @@ TEST(InfoDialogsStartUp, CreatedInOrderAndShownFromTheMenu)
     }
     EXPECT_EQ(MeasInfoDlg, nullptr);
     EXPECT_EQ(FileInfoForm, nullptr);
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

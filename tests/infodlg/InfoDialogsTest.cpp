@@ -17,11 +17,12 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
-#include <unistd.h>
 
 namespace kel {
 namespace {
@@ -30,10 +31,8 @@ class InfoDialogs : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("infodlg-ui-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
+        temp_ = std::make_unique<test::TempFolder>();
+        dir_ = temp_->path();
         ini_ = std::make_unique<TTdIniFile>(dir_ / "KelTremoda.ini", dir_.string() + "/");
         dm_ = std::make_unique<TDataModul>(*ini_);
         block_ = std::make_unique<TMultiFileDataStru>();
@@ -55,8 +54,8 @@ protected:
         config_ = defaultConfigData();
         config_.WeightConfID = {-1, weights_.Definitions[17].Id, -1};
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
 
+    std::unique_ptr<test::TempFolder> temp_;
     std::filesystem::path dir_;
     std::unique_ptr<TTdIniFile> ini_;
     std::unique_ptr<TDataModul> dm_;

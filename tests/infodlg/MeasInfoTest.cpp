@@ -10,12 +10,13 @@
 #include "tddata/TdIniFile.h"
 #include "tdeval/WeightDefs.h"
 
+#include "TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <unistd.h>
 
 namespace kel {
 namespace {
@@ -24,11 +25,8 @@ class MeasInfoTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("infodlg-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
+        temp_ = std::make_unique<test::TempFolder>();
+        dir_ = temp_->path();
         ini_ = std::make_unique<TTdIniFile>(dir_ / "KelTremoda.ini", dir_.string() + "/");
         dm_ = std::make_unique<TDataModul>(*ini_);
         block_ = std::make_unique<TMultiFileDataStru>();
@@ -36,7 +34,6 @@ protected:
         config_ = defaultConfigData();
         config_.WeightConfID = {-1, -1, -1};
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
 
     // A whole-body file whose meter settings are those of built-in 2
     // ("ISO 2631 Health": standard 2 -> norm 6, criterion 0, weightings
@@ -73,6 +70,7 @@ protected:
         return -1;
     }
 
+    std::unique_ptr<test::TempFolder> temp_;
     std::filesystem::path dir_;
     std::unique_ptr<TTdIniFile> ini_;
     std::unique_ptr<TDataModul> dm_;

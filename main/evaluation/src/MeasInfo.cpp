@@ -1,6 +1,7 @@
 #include "tdeval/MeasInfo.h"
 
 #include "instrument/CodeTables.h"
+#include "support/ErrorCode.h"
 #include "support/Format.h"
 #include "tddata/ConfigData.h"
 #include "tddata/DataModul.h"
@@ -157,19 +158,15 @@ int ApplyMeasInfoChoice(int result, const TMeasInfoView& view, const TMeasInfoCh
 
     const bool chosen = choice.Entry >= 0 && choice.Entry < static_cast<int>(view.NormIndexes.size());
     const int index = chosen ? view.NormIndexes[static_cast<std::size_t>(choice.Entry)] : -1;
-    if (!chosen || index < 0 || index >= static_cast<int>(weights.Definitions.size())) {
+    // The list holds only definitions of the block's class, so a refusal
+    // here means that nothing usable was chosen.
+    if (!chosen || weights.ApplyWeighting(block, index) != errOk) {
         if (targets.MainServices != nullptr)
             targets.MainServices->MessageDialog(texts.text(341), mkError, mbOK);
         result = MeasInfoBack;
     } else {
         const TBewertDataStru& d = weights.Definitions[static_cast<std::size_t>(index)];
-        block.NormCode = d.NormCode;
-        block.WeightConfName = d.Name;
         block.A8Flag = d.Criterion;
-        block.WeightConfId = d.Id;
-        block.AxisWeightings = {d.WeightingX, d.WeightingY, d.WeightingZ};
-        block.MeterWeighted = d.HwFilter != 0;
-        block.TiOption = d.TiOption;
         block.UserTi = d.TiOption <= 2 ? TimeBaseSeconds[d.TiOption] : d.UserTi;
         if (choice.Entry != view.Selected) {
             if (targets.Config != nullptr) {

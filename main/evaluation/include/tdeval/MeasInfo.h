@@ -100,10 +100,11 @@ struct TMeasInfoTargets {
 //    weightings, not weighted by the meter, Ti 1 s, no exposure entered and
 //    the exposure time the measured duration in whole seconds; answer 1.
 //  - no entry chosen: error box 341 and answer 4; otherwise the chosen
-//    definition's norm, name, criterion (as the A(8) flag), id, weightings,
-//    meter-weighting flag and Ti (the option's time base for options 0..2)
-//    go into the block, and a choice other than the preselected entry
-//    becomes the class's last definition in config and settings.
+//    definition is applied (TConfWeightForm::ApplyWeighting, which also
+//    marks the summary invalid), its criterion becomes the A(8) flag and the
+//    user Ti the option's time base for options 0..2; a choice other than
+//    the preselected entry becomes the class's last definition in config
+//    and settings.
 //  - in both cases then the exposure: per-file minutes present: exposure
 //    entered; else checked: entered, ExposureTime = minutes * 60 s;
 //    unchecked: not entered, ExposureTime = the duration in whole seconds.
