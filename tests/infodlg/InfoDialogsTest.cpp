@@ -17,7 +17,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-#include "TempFolder.h"
+#include "InfoFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -27,16 +27,11 @@
 namespace kel {
 namespace {
 
-class InfoDialogs : public ::testing::Test {
+class InfoDialogs : public test::InfoFixture {
 protected:
     void SetUp() override
     {
-        temp_ = std::make_unique<test::TempFolder>();
-        dir_ = temp_->path();
-        ini_ = std::make_unique<TTdIniFile>(dir_ / "KelTremoda.ini", dir_.string() + "/");
-        dm_ = std::make_unique<TDataModul>(*ini_);
-        block_ = std::make_unique<TMultiFileDataStru>();
-        TDataModul::InitMultiFileData(*block_);
+        InfoFixture::SetUp();
         block_->FileCount = 1;
         block_->FilesSummed = 1;
         block_->TotalDuration = 600.0;
@@ -51,18 +46,9 @@ protected:
             f.ChanInfo[c].Active = true;
             f.ChanInfo[c].Direction = static_cast<uint8_t>(3 + c);
         }
-        config_ = defaultConfigData();
         config_.WeightConfID = {-1, weights_.Definitions[17].Id, -1};
     }
 
-    std::unique_ptr<test::TempFolder> temp_;
-    std::filesystem::path dir_;
-    std::unique_ptr<TTdIniFile> ini_;
-    std::unique_ptr<TDataModul> dm_;
-    std::unique_ptr<TMultiFileDataStru> block_;
-    TConfWeightForm weights_;
-    TConfigData config_;
-    TFakeMainServices main_;
 };
 
 TEST_F(InfoDialogs, MeasInfoShowsTheRowsAndAnswersByItsButtons)

@@ -10,7 +10,7 @@
 #include "tddata/TdIniFile.h"
 #include "tdeval/WeightDefs.h"
 
-#include "TempFolder.h"
+#include "InfoFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,17 +21,11 @@
 namespace kel {
 namespace {
 
-class MeasInfoTest : public ::testing::Test {
+class MeasInfoTest : public test::InfoFixture {
 protected:
     void SetUp() override
     {
-        temp_ = std::make_unique<test::TempFolder>();
-        dir_ = temp_->path();
-        ini_ = std::make_unique<TTdIniFile>(dir_ / "KelTremoda.ini", dir_.string() + "/");
-        dm_ = std::make_unique<TDataModul>(*ini_);
-        block_ = std::make_unique<TMultiFileDataStru>();
-        TDataModul::InitMultiFileData(*block_);
-        config_ = defaultConfigData();
+        InfoFixture::SetUp();
         config_.WeightConfID = {-1, -1, -1};
     }
 
@@ -70,14 +64,6 @@ protected:
         return -1;
     }
 
-    std::unique_ptr<test::TempFolder> temp_;
-    std::filesystem::path dir_;
-    std::unique_ptr<TTdIniFile> ini_;
-    std::unique_ptr<TDataModul> dm_;
-    std::unique_ptr<TMultiFileDataStru> block_;
-    TConfWeightForm weights_;
-    TConfigData config_;
-    TFakeMainServices main_;
 };
 
 // Captions join into one row until the row passes 40 characters; the caption
