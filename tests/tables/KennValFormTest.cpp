@@ -4,7 +4,10 @@
 #include "tddata/DataModul.h"
 #include "tddata/RWBuf.h"
 #include "tddata/TdIniFile.h"
+#include "tdui/MainForm.h"
+#include "tdui/StartUp.h"
 
+#include <QAction>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTest>
@@ -112,6 +115,41 @@ TEST_F(KennValFormTest, KBfFormShowsTheModelAndHidesOnEscape)
     ExpectModelTexts(form);
     QTest::keyClick(form.TabControlMFL, Qt::Key_Escape);
     EXPECT_FALSE(form.isVisible());
+}
+
+// The program creates both windows hidden at start-up; "Kennwerte" opens
+// the KB-F table for blocks of standard 100 and the result table otherwise.
+TEST(KennValFormStartUp, KennwerteOpensTheTableOfTheStandard)
+{
+    test::TempFolder dir;
+    TLangTable texts;
+    auto startUp = std::make_unique<TTremodaStartUp>(ProgramFolder(TProgramId::KelTremoda, dir.path()), texts);
+    ASSERT_NE(KennValForm, nullptr);
+    ASSERT_NE(KBfKennValForm, nullptr);
+    EXPECT_FALSE(KennValForm->isVisible());
+    EXPECT_FALSE(KBfKennValForm->isVisible());
+    QAction* show = MainForm->Item("AcShowListKennVal");
+    ASSERT_NE(show, nullptr);
+    // Disabled until an evaluation has results.
+    EXPECT_FALSE(show->isEnabled());
+
+    DataModul->CurData = *TwoFileBlock();
+    show->trigger();  // a disabled action runs nothing
+    EXPECT_FALSE(KennValForm->isVisible());
+    show->setEnabled(true);
+    show->trigger();
+    EXPECT_TRUE(KennValForm->isVisible());
+    EXPECT_FALSE(KBfKennValForm->isVisible());
+    EXPECT_EQ(KennValForm->Table().Cells[1][0], "a_w");
+
+    DataModul->CurData.NormCode = 100;
+    show->trigger();
+    EXPECT_TRUE(KBfKennValForm->isVisible());
+    EXPECT_EQ(KBfKennValForm->Table().Cells[1][0], "KBfmax");
+
+    startUp.reset();
+    EXPECT_EQ(KennValForm, nullptr);
+    EXPECT_EQ(KBfKennValForm, nullptr);
 }
 
 } // namespace

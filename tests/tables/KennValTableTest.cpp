@@ -33,7 +33,7 @@ void SixChannelFile(TMultiFileDataStru& b)
         c.Used = true;
         c.Direction = directions[i];
         c.UnitKind = 0;
-        c.Values = {0.2, 12.5, 0.123456, 2.5, 1.5, 1.23456, 1.6789};
+        c.Values = {0.2, 12.5, 0.123456, 2.5, 1.54321, 1.23456, 1.6789};
         c.PeakValue = -0.75;
         c.PeakTime = 3.25;
         c.CrestFactor = 3.14159;
@@ -69,7 +69,7 @@ const Case kCases[] = {
       {1, 0, "a_w"}, {1, 1, "[m/s^2]"}, {3, 0, "Zeitpunkt MTVV"}, {4, 1, "[m/s^1.75]"}, {7, 0, "Crest-Faktor"},
       {8, 0, ""}, {9, 0, "Minderung (Z)"}, {11, 0, "A(8)-Norm"}, {12, 0, "tägl. Einwirkdauer"},
       {13, 0, "a_we"}, {14, 0, "A(8)"}, {17, 1, "[min]"},
-      {1, 2, "0,1235"}, {2, 2, "0,2"}, {3, 2, "12,5"}, {4, 2, "1,5"}, {5, 2, "1,23"}, {6, 2, "1,68"},
+      {1, 2, "0,1235"}, {2, 2, "0,2"}, {3, 2, "12,5"}, {4, 2, "1,543"}, {5, 2, "1,23"}, {6, 2, "1,68"},
       {7, 2, "3,142"}, {8, 3, ""}, {9, 2, " - "}, {11, 2, ""}, {12, 2, ""}, {14, 3, ""}}},
     {"unused and velocity channels",
      [](TMultiFileDataStru& b) {
@@ -174,7 +174,7 @@ const Case kCases[] = {
      [](TMultiFileDataStru& b) { b.NormCode = 7; },
      -1, false, false,
      {{1, 0, "v_w"}, {2, 0, "MTVV"}, {3, 0, "Zeitpunkt MTVV"}, {4, 1, "[mm/s^0.75]"}, {5, 0, "VDV/(v_w*T^1/4)"},
-      {6, 0, "MTVV/v_w"}, {9, 1, "[%]"}, {11, 0, ""}, {2, 2, "0,2"}, {4, 2, "1,5"}}},
+      {6, 0, "MTVV/v_w"}, {9, 1, "[%]"}, {11, 0, ""}, {2, 2, "0,2"}, {4, 2, "1,543"}}},
 };
 
 class KennValTableTest : public ::testing::Test {
