@@ -5,10 +5,14 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace kel {
 
@@ -19,6 +23,34 @@ constexpr int kColumnWidths[KennValColCount] = {113, 80, 90, 90, 90, 90, 90, 90}
 QColor Rgb(unsigned rgb) { return QColor::fromRgb(QRgb(rgb)); }
 
 } // namespace
+
+// Draws a cell as the grid always looked: its background, the text 10
+// pixels from the left (or the cell's own indent) and 6 from the top, and
+// the grid lines below and to the right, the right one left out where a
+// band of cells reads as one.
+class TTableCellDelegate : public QStyledItemDelegate {
+public:
+    explicit TTableCellDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+
+    std::function<bool(int row, int column)> JoinsRight;
+    std::function<int(int row, int column)> TextIndent;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        painter->save();
+        const QRect r = option.rect;
+        painter->fillRect(r, index.data(Qt::BackgroundRole).value<QBrush>());
+        painter->setPen(index.data(Qt::ForegroundRole).value<QBrush>().color());
+        const int indent = TextIndent ? TextIndent(index.row(), index.column()) : 10;
+        painter->drawText(r.adjusted(indent, 6, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                          index.data(Qt::DisplayRole).toString());
+        painter->setPen(option.palette.color(QPalette::Mid));
+        painter->drawLine(r.bottomLeft(), r.bottomRight());
+        if (!(JoinsRight && JoinsRight(index.row(), index.column())))
+            painter->drawLine(r.topRight(), r.bottomRight());
+        painter->restore();
+    }
+};
 
 TTableFormBase::TTableFormBase(QWidget* parent) : QWidget(parent, Qt::Window)
 {
@@ -47,6 +79,11 @@ TTableFormBase::TTableFormBase(QWidget* parent) : QWidget(parent, Qt::Window)
     Grid->setFocusPolicy(Qt::NoFocus);
     for (int c = 0; c < KennValColCount; ++c)
         Grid->setColumnWidth(c, kColumnWidths[c]);
+    Grid->verticalHeader()->setDefaultSectionSize(24);
+    Grid->setShowGrid(false);
+    Grid->setWordWrap(false);
+    CellDelegate = new TTableCellDelegate(Grid);
+    Grid->setItemDelegate(CellDelegate);
 
     layout->addWidget(TabControlMFL);
     layout->addWidget(Panel1);
@@ -129,6 +166,15 @@ TKennValForm::TKennValForm(TDataModul& data, const TLangTable& texts, char decim
     setObjectName(QStringLiteral("KennValForm"));
     Grid->setRowCount(KennValRowCount);
     TabControlMFL->hide();
+    // Rows 9 to 12 read as one band (their values stand in column 2; the
+    // regulation name of row 11 is long), rows 8 and 13 to 17 as one band
+    // per sensor (columns 2 and 3, 5 and 6).
+    for (int r = 9; r <= 12; ++r)
+        Grid->setSpan(r, 2, 1, KennValColCount - 2);
+    CellDelegate->JoinsRight = [](int row, int column) {
+        return (row == 8 || (row >= 13 && row <= 17)) && (column == 2 || column == 5);
+    };
+    CellDelegate->TextIndent = [](int row, int column) { return row == 11 && column == 2 ? 1 : 10; };
 }
 
 void TKennValForm::ShowValues(const TMultiFileDataStru& block)
@@ -155,8 +201,8 @@ void TKennValForm::FillValues(const TMultiFileDataStru& block, int32_t fileIndex
 
 void TKennValForm::Show()
 {
-    const int tab = TabControlMFL->currentIndex();
-    const bool summary = table_.Tabs.Names.empty() || tab <= 0;
+    // The summary: tab 0, or no tabs at all.
+    const bool summary = table_.Tabs.Selected <= 0;
     ShowCells(table_.Cells, table_.Tabs, summary ? KennValColors::SummaryOdd : KennValColors::FileOdd);
 }
 

@@ -28,6 +28,7 @@ namespace kel {
 
 class TDataModul;
 class TRWBuf;
+class TTableCellDelegate;
 
 // Cell colours of the value cells (the fixed cells use the palette's
 // button colour).
@@ -45,6 +46,7 @@ public:
     QTabBar* TabControlMFL;
     QWidget* Panel1;
     QTableWidget* Grid;
+    TTableCellDelegate* CellDelegate; // owned by Grid
 
 protected:
     explicit TTableFormBase(QWidget* parent);
