@@ -2,6 +2,7 @@
 
 #include "TempFolder.h"
 #include "tddata/DataModul.h"
+#include "tddata/RWBuf.h"
 #include "tddata/TdIniFile.h"
 
 #include <gtest/gtest.h>
@@ -244,6 +245,33 @@ TEST_F(KennValTableTest, TabsNameTheValidFiles)
     block->SumChanInfo[5].Direction = 255;
     table.FillValues(*block, -1);
     EXPECT_EQ(table.Cells[1][7], "");
+}
+
+// A block claiming more files than it can hold: the KB-F table captions the
+// cycles of its 60 files and no more, and reads no file beyond them.
+TEST_F(KennValTableTest, KBfTableStopsAtSixtyFiles)
+{
+    auto block = std::make_unique<TMultiFileDataStru>();
+    SixChannelFile(*block);
+    block->Files[0].ChanInfo[0].KBCount = 1;
+    for (int i = 1; i < 60; ++i)
+        block->Files[i] = block->Files[0];
+    block->FileCount = 70;
+    block->FilesSummed = 70;
+    block->MinutesEntered = true;
+    block->SumChanInfo[0].KBCount = 60;
+    data_->CurData = *block;
+    TRWBuf rwBuf(dir_.path());
+    TKBfKennValTable table(*data_, rwBuf);
+    table.BuildRows(data_->CurData, -1);
+    table.FillValues(data_->CurData, -1);
+    EXPECT_EQ(table.Tabs.Names.size(), 61u);
+    ASSERT_EQ(table.Cells.size(), 64u);
+    EXPECT_EQ(table.Cells[4][0], "KBft_1_1");
+    EXPECT_EQ(table.Cells[63][0], "KBft_60_1");
+    // Nothing is in the cache: every channel keeps empty cells.
+    EXPECT_EQ(table.Cells[0][2], "");
+    EXPECT_EQ(table.Cells[4][2], "");
 }
 
 } // namespace
