@@ -447,6 +447,24 @@ TEST_F(ExportTest, SpectrumLines)
         for (std::size_t i = c.lines.size(); i < c.room; ++i) EXPECT_EQ(freqs[i], -1.0);
     }
 
+    // Third-octave bands from the one holding 0.5 Hz up to the one holding
+    // 4 Hz (nominal centres of IEC 61260); the amplitude lines of a band add
+    // as a root sum of squares, each line in one band, so the bands together
+    // hold the squares of lines 1..8 (11^2 + ... + 18^2 = 1724).
+    {
+        const double nominal[] = {0.5, 0.63, 0.8, 1.0, 1.25, 1.6, 2.0, 2.5, 3.15, 4.0};
+        std::vector<double> freqs(20), values(20);
+        int32_t nf = -1, nv = -1;
+        ASSERT_EQ(dm_->GetSpectrumFreqs(true, nf, 0.0, 4.0, freqs), errOk);
+        ASSERT_EQ(nf, 10);
+        for (int i = 0; i < nf; ++i) EXPECT_NEAR(freqs[i] / nominal[i], 1.0, 0.03) << i;
+        ASSERT_EQ(dm_->GetSpectrumValues(*rwBuf_, 5, 2, 0.0, 4.0, true, false, true, nv, values), errOk);
+        ASSERT_EQ(nv, nf);
+        double squares = 0.0;
+        for (int i = 0; i < nv; ++i) squares += values[i] * values[i];
+        EXPECT_NEAR(squares, 1724.0, 1e-9);
+    }
+
     std::vector<double> values(8);
     int32_t n = -1;
     EXPECT_EQ(dm_->GetSpectrumValues(*rwBuf_, 5, 4, 0.0, 4.0, true, false, false, n, values), errGeneral);
