@@ -49,6 +49,10 @@ public:
 
     int Open(const std::filesystem::path& target);
     int Write(std::string_view bytes);
+    int Write(std::span<const uint8_t> bytes)
+    {
+        return Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    }
     int Commit();
     void Discard();
     bool IsOpen() const { return fd_ >= 0; }
