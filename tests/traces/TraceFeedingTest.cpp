@@ -138,5 +138,170 @@ TEST_F(TraceFeeding, LoadAndDrawGivesEachFileItsShare)
     EXPECT_EQ(t.XMax, end);
 }
 
+// The weighted running r.m.s. brings the interval rows of each file: they
+// become the crest and MTVV-ratio step curves, two points per row from the
+// file's start on, built once per clearing of the diagram.
+TEST_F(TraceFeeding, RunningRmsBuildsIntervalStepCurvesOnce)
+{
+    AddRaw("a.vmd", 150000, 0, false);  // 150 s: intervals of 60, 60, 30 s
+    AddRaw("b.vmd", 20000, 0, false);
+    block_->AxisWeightings = {3, 3, 3};
+    dm_->CurData = *block_;
+    TMultiFileDataStru& s = dm_->CurData;
+    ASSERT_EQ(Loader()(s), errOk);
+    std::array<TMtvvArray, 2> rows;
+    TCalc calc(*rwBuf_, nullptr);
+    for (int f = 0; f < 2; ++f) {
+        s.CurrentFile = f;
+        ASSERT_EQ(calc.CalcChannel(s, 0, 3, &rows[f]), errOk);
+    }
+    const double end = s.Files[1].EndSec;
+
+    const auto fill = [&](double t0, double t1) {
+        return dm_->FillChannelTrace(dia_, *rwBuf_, 0, t0, t1, bkKennVal, true, false, s.NormCode);
+    };
+    ASSERT_EQ(fill(0.0, end), errOk);
+    const TTraceData& rms = dia_.traces.RmsTracesW[0];
+    EXPECT_TRUE(rms.Valid);
+    EXPECT_GT(rms.Count, 1000);
+    EXPECT_EQ(rms.XMax, end);
+
+    const TTraceData& crest = dia_.traces.CrestTraces[0];
+    const TTraceData& ratio = dia_.traces.MtvvRatioTraces[0];
+    int32_t k = 0;
+    double lo = 1e300, hi = -1e300;
+    for (int f = 0; f < 2; ++f) {
+        double t = s.Files[f].StartSec;
+        for (const TIntervalData& row : rows[f]) {
+            if (!(row.Duration > 0.0))
+                break;
+            SCOPED_TRACE(testing::Message() << "point " << k);
+            ASSERT_LT(k + 1, crest.Count);
+            EXPECT_EQ(crest.X[k], t);
+            EXPECT_EQ(crest.X[k + 1], t + row.Duration);
+            EXPECT_EQ(crest.Y[k], row.PeakRatio);
+            EXPECT_EQ(crest.Y[k + 1], row.PeakRatio);
+            EXPECT_EQ(ratio.X[k + 1], t + row.Duration);
+            EXPECT_EQ(ratio.Y[k], row.Ratio);
+            lo = std::min(lo, row.PeakRatio);
+            hi = std::max(hi, row.PeakRatio);
+            t += row.Duration;
+            k += 2;
+        }
+    }
+    EXPECT_EQ(k, 2 * (3 + 1));
+    EXPECT_EQ(crest.Count, k);
+    EXPECT_EQ(ratio.Count, k);
+    EXPECT_EQ(crest.YMin, lo);
+    EXPECT_EQ(crest.YMax, hi);
+    EXPECT_EQ(dia_.traces.KBfTraces[0].Count, 0);
+
+    // A later view rebuilds the r.m.s. trace but leaves the step curves.
+    ASSERT_EQ(fill(0.0, 10.0), errOk);
+    EXPECT_EQ(rms.XMax, 10.0);
+    EXPECT_EQ(crest.Count, k);
+    EXPECT_EQ(crest.X[k - 1], end + s.Files[1].SampleInterval);
+
+    // Spectra and rows without a trace of the kind are refused.
+    for (const auto& [row, kind] : {std::pair{0, bkAmplit}, {0, bkPDS}, {6, bkKennVal}, {0, bkWeightResponse},
+                                    {0, bkMeanAmplit}}) {
+        SCOPED_TRACE(testing::Message() << "row " << row << " kind " << int(kind));
+        EXPECT_EQ(dm_->FillChannelTrace(dia_, *rwBuf_, row, 0.0, end, kind, true, false, s.NormCode), errGeneral);
+    }
+}
+
+// Spectrum traces show the block's mean spectra (amplitude and power
+// density, unweighted and weighted) of the row's direction, cut to the
+// lines of the view. Expected: the same decimation or band sums over the
+// mean spectrum as the evaluation left it in the cache, and the largest
+// point at the row's sine (5, 10, 15 Hz).
+TEST_F(TraceFeeding, SpectrumTracesShowTheBlockMeanSpectrum)
+{
+    // Without a cache folder (its place is taken by a file) the trace is
+    // left empty but marked.
+    std::ofstream(dir_ / "blocked");
+    TRWBuf noCache(dir_ / "blocked");
+    TTraceData& none = dia_.traces.AmplitTraces[0];
+    none.Count = 7;
+    ASSERT_EQ(dm_->FillSpectrumTrace(dia_, noCache, 0, 1.0, 50.0, 2, false, false), errOk);
+    EXPECT_EQ(none.Count, 0);
+    EXPECT_TRUE(none.Valid);
+    EXPECT_EQ(none.XMax, 50.0);
+
+    AddRaw("a.vmd", 20000, 0, false);
+    AddRaw("b.vmd", 10000, 0, false);
+    block_->AxisWeightings = {3, 3, 3};
+    dm_->CurData = *block_;
+    TMultiFileDataStru& s = dm_->CurData;
+    ASSERT_EQ(Loader()(s), errOk);
+    TCalc calc(*rwBuf_, nullptr);
+    for (int f = 0; f < 2; ++f) {
+        s.CurrentFile = f;
+        for (int c = 0; c < 3; ++c)
+            ASSERT_EQ(calc.CalcChannel(s, c, 3), errOk);
+    }
+    ASSERT_EQ(CalcMultiFileSpectrum(s, *rwBuf_), errOk);
+    const double df = s.CurveStep;
+    const int32_t lines = s.CurveLength;
+
+    struct Case {
+        int row, kind;
+        bool weighted, thirdOctave;
+        double f0, f1;
+        int32_t i0, i1;  // lines of the view
+    };
+    const Case cases[] = {
+        {0, 2, false, false, 0.0, 100.0, 0, int32_t(100.0 / df)},
+        {1, 2, true, false, 2.0, 1e6, int32_t(2.0 / df), lines - 1},
+        {2, 3, false, false, 1.0, 40.0, int32_t(1.0 / df), int32_t(40.0 / df)},
+        {0, 2, true, true, 0.0, 100.0, 0, int32_t(100.0 / df)},
+        {2, 2, false, true, 1.0, 1e6, int32_t(1.0 / df), lines - 1},
+        {1, 3, true, true, 0.5, 60.0, int32_t(0.5 / df), int32_t(60.0 / df)},  // bands only for amplitudes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "row " << c.row << " kind " << c.kind << " weighted " << c.weighted
+                                        << " third octave " << c.thirdOctave);
+        ASSERT_EQ(dm_->FillSpectrumTrace(dia_, *rwBuf_, c.row, c.f0, c.f1, c.kind, c.weighted, c.thirdOctave),
+                  errOk);
+        TTraceData& t = *dia_.GetTrace(c.row, c.kind, c.weighted);
+        const double sine = 5.0 * (c.row + 1);
+
+        s.CurrentFile = 0;
+        ASSERT_EQ(rwBuf_->SetSource(s), errOk);
+        TDoubleArray mean;
+        ASSERT_EQ(rwBuf_->ReadBufFile(c.kind == 2 ? bkMeanAmplit : bkMeanPDS, s.Files[0].ChanInfo[c.row].Direction,
+                                      0, nullptr, nullptr, nullptr, mean, lines, c.weighted),
+                  errOk);
+        TDiaTraces expectedSet;
+        TTraceData& expected = expectedSet.AmplitTraces[0];
+        const bool bands = c.thirdOctave && c.kind == 2;
+        if (bands)
+            ASSERT_GT(ThirdOctaveSpectrum(mean, c.i0, c.i1, df, expected), 0);
+        else
+            ASSERT_GT(DecimateTrace(mean, 0, dmLogBuckets, 1200, 0, expected, df, 0.0, c.i1, c.i0), 0);
+
+        ASSERT_EQ(t.Count, expected.Count);
+        EXPECT_TRUE(std::equal(t.X.begin(), t.X.begin() + t.Count, expected.X.begin()));
+        EXPECT_TRUE(std::equal(t.Y.begin(), t.Y.begin() + t.Count, expected.Y.begin()));
+        EXPECT_TRUE(t.Valid);
+        EXPECT_EQ(t.XMin, c.f0);
+        EXPECT_EQ(t.XMax, c.f1);
+        EXPECT_EQ(t.YMin, 0.0);
+        const auto top = std::max_element(t.Y.begin(), t.Y.begin() + t.Count) - t.Y.begin();
+        if (bands) {
+            int32_t band = 0;
+            TThirdOctaveBand edges;
+            ASSERT_EQ(FindThirdOctaveBand(sine, 0.0, band, edges), 0);
+            EXPECT_DOUBLE_EQ(t.X[top], edges.Centre);
+        } else {
+            EXPECT_NEAR(t.X[top], sine, 0.5);
+        }
+    }
+
+    EXPECT_EQ(dm_->FillSpectrumTrace(dia_, *rwBuf_, 0, 0.0, 100.0, 0, false, false), errGeneral);
+    EXPECT_EQ(dm_->FillSpectrumTrace(dia_, *rwBuf_, 0, 0.0, 100.0, 11, false, false), errGeneral);
+    EXPECT_EQ(dm_->FillSpectrumTrace(dia_, *rwBuf_, 6, 0.0, 100.0, 2, false, false), errGeneral);
+}
+
 } // namespace
 } // namespace kel
