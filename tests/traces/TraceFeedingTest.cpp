@@ -303,5 +303,120 @@ TEST_F(TraceFeeding, SpectrumTracesShowTheBlockMeanSpectrum)
     EXPECT_EQ(dm_->FillSpectrumTrace(dia_, *rwBuf_, 6, 0.0, 100.0, 2, false, false), errGeneral);
 }
 
+// With the DIN 4150-2 norm the weighted running r.m.s. brings KB data
+// instead: one step of 30 s per cycle from each file's start, so a file
+// starting at 600 s with 3 cycles gives points at 600, 630, 630, 660, 660,
+// 690 s. Masked views read the file's masked cache when its mask is on.
+// The cache files are written here with known values.
+TEST_F(TraceFeeding, KbCyclesAndMaskedCaches)
+{
+    auto d = synth::DefaultDescription();
+    d.rate = 10.0;
+    d.samples = 6000;  // 600 s
+    AddFile("a.vmd", d);
+    d.samples = 1000;
+    AddFile("b.vmd", d);
+    block_->AxisWeightings = {100, 100, 100};
+    block_->Files[1].MaskOn = true;
+    block_->Files[1].MaskID = 0x1234;
+    dm_->CurData = *block_;
+    TMultiFileDataStru& s = dm_->CurData;
+    ASSERT_DOUBLE_EQ(s.Files[1].StartSec, 600.0);
+    const int dir = s.Files[0].ChanInfo[0].Direction;
+
+    const auto write = [&](int f, uint16_t mask, int32_t cycles, std::initializer_list<double> kbft, double value) {
+        s.CurrentFile = f;
+        ASSERT_EQ(rwBuf_->SetSource(s), errOk);
+        TKBData kb;
+        kb.Count = cycles;
+        std::copy(kbft.begin(), kbft.end(), kb.KBft.begin());
+        const TDoubleArray values(std::size_t(s.Files[f].BufferLength), value);
+        ASSERT_EQ(rwBuf_->WriteBufFile(bkKennVal, dir, mask, &kb, nullptr, nullptr, values, s.Files[f].BufferLength, 1),
+                  errOk);
+    };
+    write(0, 0, 2, {1.5, 2.5}, 1.0);
+    write(1, 0, 3, {0.5, 3.0, 1.0}, 2.0);
+    write(1, 0x1234, 1, {9.0}, 7.0);
+
+    const double end = s.Files[1].EndSec;
+    ASSERT_EQ(dm_->FillChannelTrace(dia_, *rwBuf_, 0, 0.0, end, bkKennVal, true, false, 100), errOk);
+    const TTraceData& kbf = dia_.traces.KBfTraces[0];
+    const double xs[] = {0, 30, 30, 60, 600, 630, 630, 660, 660, 690};
+    const double ys[] = {1.5, 1.5, 2.5, 2.5, 0.5, 0.5, 3.0, 3.0, 1.0, 1.0};
+    ASSERT_EQ(kbf.Count, 10);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(kbf.X[i], xs[i]) << i;
+        EXPECT_EQ(kbf.Y[i], ys[i]) << i;
+    }
+    EXPECT_TRUE(kbf.Valid);
+    EXPECT_EQ(kbf.YMin, 0.5);
+    EXPECT_EQ(kbf.YMax, 3.0);
+    EXPECT_EQ(dia_.traces.CrestTraces[0].Count, 0);
+    EXPECT_EQ(dm_->KBData[0].Count, 3);
+
+    // The r.m.s. trace shows each file's values; the second file's masked
+    // cache only in a masked view. The KB curve stays as it was built.
+    const TTraceData& rms = dia_.traces.RmsTracesW[0];
+    std::ptrdiff_t firstFilePoints = 0;
+    for (const auto& [masked, second] : {std::pair{false, 2.0}, {true, 7.0}}) {
+        SCOPED_TRACE(masked);
+        ASSERT_EQ(dm_->FillChannelTrace(dia_, *rwBuf_, 0, 0.0, end, bkKennVal, true, masked, 100), errOk);
+        const auto split = std::partition_point(rms.X.begin(), rms.X.begin() + rms.Count,
+                                                [](double x) { return x < 600.0; }) - rms.X.begin();
+        ASSERT_GT(split, 0);
+        firstFilePoints = split;
+        ASSERT_LT(split, rms.Count);
+        EXPECT_TRUE(std::all_of(rms.Y.begin(), rms.Y.begin() + split, [](double y) { return y == 1.0; }));
+        EXPECT_TRUE(std::all_of(rms.Y.begin() + split, rms.Y.begin() + rms.Count,
+                                [&](double y) { return y == second; }));
+        EXPECT_EQ(kbf.Count, 10);
+        EXPECT_EQ(kbf.Y[2], 2.5);
+    }
+
+    // A missing cache file ends the filling with the cache layer's code;
+    // the points of the files before it stay.
+    s.Files[1].MaskID = 0x4321;
+    ASSERT_EQ(dm_->FillChannelTrace(dia_, *rwBuf_, 0, 0.0, end, bkKennVal, true, true, 100), errFileMissing);
+    EXPECT_EQ(rms.Count, firstFilePoints);
+    EXPECT_EQ(rms.Y[0], 1.0);
+}
+
+// Chart kinds and cache kinds map both ways; kinds without a partner give
+// -1 (cache kind to chart kind) or 0 (chart kind to cache kind).
+TEST(TraceKinds, MapBothWays)
+{
+    const struct {
+        int buf, dia;
+    } pairs[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {5, 6}, {6, 7}, {7, 8}, {8, 9}, {9, 10}, {10, 11}};
+    for (const auto& p : pairs) {
+        SCOPED_TRACE(testing::Message() << p.buf << " <-> " << p.dia);
+        EXPECT_EQ(TDataModul::BufKindToDiaKind(TBufKind(p.buf)), p.dia);
+        EXPECT_EQ(TDataModul::DiaKindToBufKind(p.dia), p.buf);
+    }
+    for (int buf : {4, 11, 12, 13, 255})
+        EXPECT_EQ(TDataModul::BufKindToDiaKind(TBufKind(buf)), -1) << buf;
+    for (int dia : {4, 5, 12, 13, 255, -1})
+        EXPECT_EQ(TDataModul::DiaKindToBufKind(dia), bkSignal) << dia;
+}
+
+// A view gives the data inside it its share of 1200 points; a block of
+// 100 s here.
+TEST_F(TraceFeeding, DisplayPointsOfAView)
+{
+    TMultiFileDataStru& s = dm_->CurData;
+    s.FileCount = 1;
+    s.Files[0].Valid = true;
+    s.Files[0].EndSec = 100.0;
+    const struct {
+        double t0, t1;
+        int32_t points;
+    } cases[] = {
+        {-10.0, 110.0, 1000}, {0.0, 0.0, 1200}, {30.0, 30.0, 1200}, {0.0, 100.0, 1200},
+        {25.0, 75.0, 1200},   {0.0, 200.0, 600}, {-100.0, 100.0, 600}, {50.0, 150.0, 600},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(dm_->GetDisplayPointCount(c.t0, c.t1), c.points) << c.t0 << " .. " << c.t1;
+}
+
 } // namespace
 } // namespace kel
