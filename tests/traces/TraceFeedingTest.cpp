@@ -381,6 +381,41 @@ TEST_F(TraceFeeding, KbCyclesAndMaskedCaches)
     EXPECT_EQ(rms.Y[0], 1.0);
 }
 
+// Level files draw their interval values as steps, one period wide, from
+// each file's start: 100 and 50 periods of 1 s fit their shares of the 1200
+// points as 200 and 100 points. The view's end, the end of the last period,
+// adds no step beyond the data.
+TEST_F(TraceFeeding, LevelFilesDrawSteps)
+{
+    auto d = synth::DefaultDescription();
+    d.longTime = true;
+    d.samples = 100;
+    AddFile("a.vlt", d);
+    d.samples = 50;
+    AddFile("b.vlt", d);
+    dm_->CurData = *block_;
+    TMultiFileDataStru& s = dm_->CurData;
+    ASSERT_EQ(Loader()(s), errOk);
+    ASSERT_DOUBLE_EQ(s.Files[1].StartSec, 100.0);
+    const double end = s.Files[1].EndSec;
+    ASSERT_EQ(dm_->FillChannelTrace(dia_, *rwBuf_, 2, 0.0, end, bkLevelValue2, true, false, s.NormCode), errOk);
+    const TTraceData& t = dia_.traces.IntervalTracesW[1][2];
+    ASSERT_EQ(t.Count, 300);
+    int32_t k = 0;
+    for (int f = 0; f < 2; ++f) {
+        const TMeasFileInfo& file = s.Files[f];
+        const TDoubleArray v = CacheOf(f, bkLevelValue2, file.ChanInfo[2].Direction, 1);
+        for (int32_t i = 0; i < file.UsedSamples; ++i, k += 2) {
+            SCOPED_TRACE(testing::Message() << "file " << f << " period " << i);
+            EXPECT_EQ(t.X[k], file.StartSec + i);
+            EXPECT_EQ(t.X[k + 1], file.StartSec + i + 1);
+            EXPECT_EQ(t.Y[k], v[file.PreSamples + i]);
+            EXPECT_EQ(t.Y[k + 1], v[file.PreSamples + i]);
+        }
+    }
+    EXPECT_GT(t.YMax, t.YMin);
+}
+
 // Chart kinds and cache kinds map both ways; kinds without a partner give
 // -1 (cache kind to chart kind) or 0 (chart kind to cache kind).
 TEST(TraceKinds, MapBothWays)

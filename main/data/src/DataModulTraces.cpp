@@ -161,6 +161,9 @@ int TDataModul::FillChannelTrace(TDiaTarget& diagram, TRWBuf& rwBuf, int32_t row
             continue;
         int32_t first = 0, last = 0;
         const int32_t nf = FileSampleRange(f, first, t0, t1, last);
+        // A view ending at a level file's end locates one period past its
+        // last one; that period holds no value of the file.
+        last = std::min(last, file.UsedSamples - 1);
         if (nf <= 0 || last < first)
             continue;
         const int64_t share = std::max<int64_t>(

@@ -253,7 +253,8 @@ public:
     // (at least 3, at most P; P = GetDisplayPointCount, n the view's samples,
     // nf the file's), read from its cache file (only the samples in view)
     // and decimated (envelope; steps for level files) at x = StartSec + i *
-    // SampleInterval. masked reads the file's masked caches when its mask is
+    // SampleInterval, i the evaluated sample (never one past a file's last,
+    // where a view ending at a level file's end locates). masked reads the file's masked caches when its mask is
     // on. For the weighted running r.m.s. (kind 1) the interval rows
     // (MtvvData[row]) or, with norm 100, the KB data (KBData[row]) come
     // with the cache file and become the row's crest and MTVV-ratio step
