@@ -31,6 +31,7 @@ namespace kel {
 namespace {
 
 constexpr int32_t StreamBlock = 131072;
+constexpr std::size_t MaxParallelChannels = 3;
 constexpr uint8_t VelocityRow = 10;
 
 bool IsPowerOfTwo(int64_t n) { return n > 0 && (n & (n - 1)) == 0; }
@@ -647,23 +648,34 @@ int TCalc::CalcChannels(TMultiFileDataStru& s, std::span<const int> channels, st
         std::vector<std::unique_ptr<TRelayProgress>> relays;
         for (std::size_t i = 0; i < channels.size(); ++i)
             relays.push_back(std::make_unique<TRelayProgress>(steps, cancel, wake));
-        std::vector<std::thread> threads;
-        for (std::size_t i = 0; i < channels.size(); ++i) {
-            auto job = [&, i] {
+        // A few channels at a time: each pass holds its own buffers and
+        // worker slots, so memory stays bounded for six-channel files.
+        std::atomic<std::size_t> next{0};
+        auto job = [&] {
+            for (std::size_t i; (i = next.fetch_add(1)) < channels.size();) {
                 TCalc calc(caches[i], relays[i].get());
                 r[i] = calc.CalcChannel(s, channels[i], weightingCodes[i]);
-                {
-                    std::lock_guard<std::mutex> lock(mutex);
-                    --running;
-                }
-                wake.notify_one();
-            };
+            }
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                --running;
+            }
+            wake.notify_one();
+        };
+        std::vector<std::thread> threads;
+        const std::size_t count = std::min<std::size_t>(channels.size(), MaxParallelChannels);
+        for (std::size_t t = 0; t < count; ++t) {
             ++running;
             try {
                 threads.emplace_back(job);
             } catch (const std::system_error&) {
-                job();   // no thread to be had: this channel here and now
+                --running;   // the threads already there take the channels
+                break;
             }
+        }
+        if (threads.empty()) {
+            ++running;
+            job();   // no thread to be had: every channel here and now
         }
         // Steps reach the window in the order they were counted; the window
         // reports a cancel once, after which no step is passed on.

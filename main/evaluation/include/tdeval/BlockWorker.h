@@ -26,7 +26,7 @@ namespace kel {
 
 class TBlockWorker {
 public:
-    static constexpr int Slots = 4;
+    static constexpr int Slots = 2;
     // consume(tag, values, count) on the worker thread; errOk or a code.
     using TConsumer = std::function<int(int tag, const double* values, int count)>;
 

@@ -129,7 +129,7 @@ public:
 
     // Several channels of the current file at once: channels[i] as
     // CalcChannel(s, channels[i], weightingCodes[i]) would evaluate it, each
-    // on a thread of its own with its own copy of the cache layer (the
+    // on one of up to three threads, with its own copy of the cache layer (the
     // channels' cache files differ by direction code). Each thread writes
     // only its channel's record; progress steps are counted on the threads
     // and passed to the progress window on this thread, and a cancel there
