@@ -62,7 +62,7 @@ bool spectrumLines(double df, int32_t lines, double f0, double f1, int32_t& i0, 
 
 } // namespace
 
-int TDataModul::ExportTimeSeries(TRWBuf& rwBuf, const std::function<int(TMultiFileDataStru&)>& loadAllData,
+int TDataModul::ExportTimeSeries(TRWBuf& rwBuf, const TLoadAllData& loadAllData,
                                  const std::string& fileName, int32_t channelCount,
                                  std::span<const uint8_t> channels, double t0, double t1, uint8_t kind,
                                  bool weighted, bool masked)

@@ -233,6 +233,10 @@ public:
     // errOk otherwise (other kinds change nothing).
     int MergeHiDyn(TMultiFileDataStru& s);
 
+    // The evaluation's loading of a data block (converting its files into
+    // cache files), handed in: this library does not link the evaluation.
+    using TLoadAllData = std::function<int(TMultiFileDataStru&)>;
+
     // ---- text exports ----
     // Text files of the current data block: Windows-1252, lines ended by
     // CR LF, columns by TAB, numbers with DecimalSeparator. Each file is
@@ -258,7 +262,7 @@ public:
     // shorter than the range), errFileWrite (file cannot be created or
     // written; nothing is left), errNoMemory, and the codes of loadAllData
     // and of the cache layer unchanged.
-    int ExportTimeSeries(TRWBuf& rwBuf, const std::function<int(TMultiFileDataStru&)>& loadAllData,
+    int ExportTimeSeries(TRWBuf& rwBuf, const TLoadAllData& loadAllData,
                          const std::string& fileName, int32_t channelCount, std::span<const uint8_t> channels,
                          double t0, double t1, uint8_t kind, bool weighted, bool masked);
     // KB-F values of a DIN 4150-2 evaluation: the summary's KBFmax and KBftm
@@ -348,7 +352,6 @@ public:
     // traces of every channel of file 0, and of its noise channel, over the
     // whole block. Result: loadAllData's code when not 0, else the first
     // failing FillChannelTrace, else 0.
-    using TLoadAllData = std::function<int(TMultiFileDataStru&)>;
     int LoadAndDraw(TMultiFileDataStru& s, TDiaTarget& diagram, TRWBuf& rwBuf, const TLoadAllData& loadAllData);
 
 private:
