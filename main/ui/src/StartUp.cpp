@@ -8,8 +8,11 @@
 #include "tddata/DataBlockFile.h"
 #include "tdwidgets/FileInfoForm.h"
 #include "tdwidgets/MeasInfoDlg.h"
+#include "tdui/KennValForm.h"
 #include "tdui/MainForm.h"
 #include "tdwidgets/ProgressForm.h"
+
+#include <QAction>
 
 #include <functional>
 #include <map>
@@ -24,11 +27,13 @@ TDataModul* DataModul = nullptr;
 TRWBuf* RWBuf = nullptr;
 TConfWeightForm* ConfWeightForm = nullptr;
 TProgressForm* ProgressForm = nullptr;
+TKennValForm* KennValForm = nullptr;
 TUtility* Utility = nullptr;
 TStartForm* StartForm = nullptr;
 TTestForm* TestForm = nullptr;
 TMeasInfoDlg* MeasInfoDlg = nullptr;
 TFileInfoForm* FileInfoForm = nullptr;
+TKBfKennValForm* KBfKennValForm = nullptr;
 
 TStartForm::TStartForm(QWidget* parent) : QDialog(parent)
 {
@@ -69,12 +74,14 @@ struct TTremodaStartUp::TObjects {
     std::unique_ptr<TDataModul> DataModul;
     std::unique_ptr<TRWBuf> RWBuf;
     std::unique_ptr<TProgressForm> ProgressForm;
+    std::unique_ptr<TKennValForm> KennValForm;
     std::unique_ptr<TConfWeightForm> ConfWeightForm;
     std::unique_ptr<TUtility> Utility;
     std::unique_ptr<TStartForm> StartForm;
     std::unique_ptr<TTestForm> TestForm;
     std::unique_ptr<TMeasInfoDlg> MeasInfoDlg;
     std::unique_ptr<TFileInfoForm> FileInfoForm;
+    std::unique_ptr<TKBfKennValForm> KBfKennValForm;
 };
 
 TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts, const TStartUpOptions& options)
@@ -148,6 +155,12 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              o.ProgressForm = std::make_unique<TProgressForm>(o.MainForm.get(), o.MainForm.get(), texts);
              kel::ProgressForm = o.ProgressForm.get();
          }},
+        {"TKennValForm",
+         [&] {
+             o.KennValForm = std::make_unique<TKennValForm>(*o.DataModul, texts, options.DecimalSeparator,
+                                                            o.MainForm.get());
+             kel::KennValForm = o.KennValForm.get();
+         }},
         {"TConfWeightForm",
          [&] {
              o.ConfWeightForm = std::make_unique<TConfWeightForm>(texts, o.MainForm.get());
@@ -180,6 +193,27 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
         // The instrument layer's instance is a static object of that library
         // (it holds no state, so it may exist before its place in the order).
         {"TKel710Data", [] {}},
+        {"TKBfKennValForm",
+         [&] {
+             o.KBfKennValForm = std::make_unique<TKBfKennValForm>(*o.DataModul, *o.RWBuf, texts,
+                                                                  options.DecimalSeparator, o.MainForm.get());
+             kel::KBfKennValForm = o.KBfKennValForm.get();
+             // "Kennwerte": blocks evaluated by DIN 4150-2 with the KB
+             // weighting (standard 100) have KB-F values instead. The item
+             // stays disabled until an evaluation has results, so it is
+             // connected here rather than bound (binding enables it).
+             QObject::connect(o.MainForm->Item("AcShowListKennVal"), &QAction::triggered, o.MainForm.get(), [] {
+                 if (kel::DataModul == nullptr)
+                     return;
+                 const TMultiFileDataStru& block = kel::DataModul->CurData;
+                 if (block.NormCode == 100) {
+                     if (kel::KBfKennValForm != nullptr)
+                         kel::KBfKennValForm->ShowValues(block);
+                 } else if (kel::KennValForm != nullptr) {
+                     kel::KennValForm->ShowValues(block);
+                 }
+             });
+         }},
     };
 
     for (const char* name : kFullOrder) {
@@ -205,11 +239,13 @@ TTremodaStartUp::~TTremodaStartUp()
         o.MainForm->ClearWorkDir = nullptr;
         o.MainForm->ShowBlockInfo = nullptr;
     }
+    release(kel::KBfKennValForm, o.KBfKennValForm);
     release(kel::FileInfoForm, o.FileInfoForm);
     release(kel::TestForm, o.TestForm);
     release(kel::StartForm, o.StartForm);
     release(kel::Utility, o.Utility);
     release(kel::ConfWeightForm, o.ConfWeightForm);
+    release(kel::KennValForm, o.KennValForm);
     release(kel::ProgressForm, o.ProgressForm);
     release(kel::RWBuf, o.RWBuf);
     release(kel::MeasInfoDlg, o.MeasInfoDlg);

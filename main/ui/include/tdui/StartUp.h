@@ -34,6 +34,8 @@ class TProgressForm;
 class TUtility;
 class TMeasInfoDlg;
 class TFileInfoForm;
+class TKennValForm;
+class TKBfKennValForm;
 
 // Two forms that exist in the program but are never shown.
 class TStartForm : public QDialog {
@@ -53,11 +55,13 @@ extern TDataModul* DataModul;
 extern TRWBuf* RWBuf;
 extern TConfWeightForm* ConfWeightForm; // the list of weighting definitions
 extern TProgressForm* ProgressForm;
+extern TKennValForm* KennValForm;        // the result table
 extern TUtility* Utility;
 extern TStartForm* StartForm;
 extern TTestForm* TestForm;
 extern TMeasInfoDlg* MeasInfoDlg;   // the measurement information dialog
 extern TFileInfoForm* FileInfoForm; // the data block information window
+extern TKBfKennValForm* KBfKennValForm;  // the KB-F result table
 // Kel710Data is the instrument layer's own static instance (Kel710Data.h).
 
 struct TStartUpOptions {
