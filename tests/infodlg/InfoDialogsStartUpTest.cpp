@@ -28,7 +28,9 @@ TEST(InfoDialogsStartUp, CreatedInOrderAndShownFromTheMenu)
         texts.LoadBuiltin();
         TTremodaStartUp startUp(ProgramFolder(TProgramId::KelTremoda, temp.path()), texts);
         const auto& created = startUp.CreationOrder();
-        const auto at = [&](const char* name) { return std::find(created.begin(), created.end(), name) - created.begin(); };
+        const auto at = [&](const char* name) {
+            return std::find(created.begin(), created.end(), name) - created.begin();
+        };
         ASSERT_LT(at("TMeasInfoDlg"), static_cast<long>(created.size()));
         ASSERT_LT(at("TFileInfoForm"), static_cast<long>(created.size()));
         EXPECT_EQ(at("TMeasInfoDlg"), at("TDataModul") + 1);

@@ -2,7 +2,6 @@
 // into the data block.
 #include "tdeval/MeasInfo.h"
 
-#include "instrument/CodeTables.h"
 #include "support/ErrorCode.h"
 #include "tddata/ConfigData.h"
 #include "tddata/DataModul.h"
@@ -247,13 +246,14 @@ TEST_F(MeasInfoTest, AnAnswerWritesTheChoiceIntoTheBlock)
             EXPECT_EQ(block_->NormCode, d.NormCode);
             EXPECT_EQ(block_->WeightConfName, d.Name);
             EXPECT_EQ(block_->WeightConfId, d.Id);
-            EXPECT_EQ(block_->AxisWeightings, (std::array<TWeightingCode, 3>{d.WeightingX, d.WeightingY, d.WeightingZ}));
+            const std::array<TWeightingCode, 3> axes = {d.WeightingX, d.WeightingY, d.WeightingZ};
+            EXPECT_EQ(block_->AxisWeightings, axes);
             EXPECT_EQ(block_->TiOption, d.TiOption);
         } else if (e.changed) {
             const uint8_t standard = static_cast<uint8_t>(block_->Files[0].StandardCode);
             EXPECT_EQ(block_->NormCode, standard == 255 ? 255 : 254);
-            EXPECT_EQ(block_->WeightConfName, standard == 255 ? std::string("unbewertet")
-                                                              : TKel710Codes::WeightingText(5) + "  (anwenderdefiniert)");
+            // The meter's code 5 is "Wf" in the meters' weighting table.
+            EXPECT_EQ(block_->WeightConfName, standard == 255 ? "unbewertet" : "Wf  (anwenderdefiniert)");
             EXPECT_EQ(block_->WeightConfId, 0);
             EXPECT_EQ(block_->AxisWeightings, (std::array<TWeightingCode, 3>{5, 5, 6}));
             EXPECT_EQ(block_->TiOption, 1);

@@ -11,6 +11,7 @@
 #include "tdeval/WeightDefs.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace kel {
 
@@ -111,8 +112,10 @@ TMeasInfoView MakeMeasInfoView(const TDataModul& dataModul, const TConfWeightFor
     if (v.MinutesPresent) {
         v.A8Enabled = false;
         double seconds = 0.0;
-        v.ExposureMinutes =
-            blockExposure && blockExposure(seconds) ? static_cast<int>(std::clamp<int64_t>(Trunc(seconds), 0, INT32_MAX) / 60) : 0;
+        if (blockExposure && blockExposure(seconds))
+            v.ExposureMinutes = static_cast<int>(std::clamp<int64_t>(Trunc(seconds), 0, INT32_MAX) / 60);
+        else
+            v.ExposureMinutes = 0;
     } else {
         v.A8Enabled = true;
         v.ExposureMinutes = 480;
