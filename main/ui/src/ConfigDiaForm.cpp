@@ -1,0 +1,411 @@
+#include "tdwidgets/ConfigDiaForm.h"
+
+#include "tddata/DataModul.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+namespace kel {
+namespace {
+
+QString qs(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+QColor traceColor(uint32_t bgr)
+{
+    return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
+                  static_cast<int>((bgr >> 16) & 0xFF));
+}
+
+Qt::PenStyle qtPenStyle(uint8_t style)
+{
+    switch (style) {
+    case psDash: return Qt::DashLine;
+    case psDot: return Qt::DotLine;
+    case psDashDot: return Qt::DashDotLine;
+    case psDashDotDot: return Qt::DashDotDotLine;
+    default: return Qt::SolidLine;
+    }
+}
+
+// The colour and style lists draw each item as a line through its middle in
+// the item's colour or pen; the selected item on the menu colour in a blue
+// frame.
+class TTraceLineDelegate : public QStyledItemDelegate {
+public:
+    TTraceLineDelegate(bool colorList, QObject* parent) : QStyledItemDelegate(parent), colorList_(colorList) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        painter->save();
+        const QRect r = option.rect;
+        if (option.state & QStyle::State_Selected) {
+            painter->fillRect(r, option.palette.color(QPalette::Window));
+            painter->setPen(QPen(Qt::blue, 2));
+            painter->drawRect(r.adjusted(1, 1, -1, -1));
+        } else {
+            painter->fillRect(r, Qt::white);
+        }
+        const int y = r.top() + r.height() / 2;
+        if (colorList_) {
+            const auto i = static_cast<std::size_t>(index.row());
+            painter->setPen(QPen(traceColor(i < TraceColors.size() ? TraceColors[i] : 0), 2, Qt::SolidLine));
+            painter->drawLine(r.left() + 5, y, r.right() - 5, y);
+        } else {
+            const TTracePen pen = stylePositionPen(index.row());
+            painter->setPen(QPen(Qt::black, pen.Width, qtPenStyle(pen.PenStyle)));
+            painter->drawLine(r.left() + 3, y, r.right() - 3, y);
+        }
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {80, 14}; }
+
+private:
+    bool colorList_;
+};
+
+QListWidget* lineList(int count, bool colorList, QWidget* parent)
+{
+    auto* list = new QListWidget(parent);
+    list->setItemDelegate(new TTraceLineDelegate(colorList, list));
+    for (int i = 0; i < count; ++i)
+        list->addItem(QString());
+    return list;
+}
+
+void selectRow(QListWidget* list, const TListState& state)
+{
+    list->setEnabled(state.Enabled);
+    if (state.Selected < 0) {
+        list->setCurrentRow(-1);
+        list->clearSelection();
+    } else {
+        list->setCurrentRow(state.Selected);
+    }
+    list->viewport()->update();
+}
+
+} // namespace
+
+TYValueEdit::TYValueEdit(char decimalSeparator, QWidget* parent)
+    : QLineEdit(parent), decimalSeparator_(decimalSeparator)
+{
+}
+
+void TYValueEdit::keyPressEvent(QKeyEvent* event)
+{
+    const QString text = event->text();
+    if (text.size() == 1) {
+        const char16_t code = text.at(0).unicode();
+        char key = code < 128 ? static_cast<char>(code) : '\x7f';
+        if (!filterYValueKey(key, decimalSeparator_)) {
+            event->accept();
+            return;
+        }
+        if (key != static_cast<char>(code)) {
+            insert(QString(QChar(key)));
+            event->accept();
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+TFrameYMode::TFrameYMode(const QString& caption, const QString& unit, int modesOffered, char decimalSeparator,
+                         const TLangTable& texts, QWidget* parent)
+    : QWidget(parent), decimalSeparator_(decimalSeparator)
+{
+    GroupBox = new QGroupBox(caption, this);
+    LabelUnit = new QLabel(unit, GroupBox);
+    CheckBoxAuto = new QCheckBox(qs(texts.text(197)), GroupBox);
+    CheckBoxAuto->setChecked(false);
+    EditYVal = new TYValueEdit(decimalSeparator, GroupBox);
+    ComboBoxMode = new QComboBox(GroupBox);
+    static const char* const modeNames[] = {"linear", "logar.", "dB", "Keq"};
+    for (int m = 0; m < modesOffered && m < 4; ++m)
+        ComboBoxMode->addItem(QString::fromLatin1(modeNames[m]));
+    ComboBoxMode->setEnabled(false);
+
+    auto* grid = new QGridLayout(GroupBox);
+    grid->addWidget(CheckBoxAuto, 0, 0);
+    grid->addWidget(EditYVal, 0, 1);
+    grid->addWidget(LabelUnit, 0, 2);
+    grid->addWidget(ComboBoxMode, 1, 0, 1, 3);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(GroupBox);
+
+    connect(EditYVal, &QLineEdit::editingFinished, this, &TFrameYMode::EditYValExit);
+}
+
+void TFrameYMode::SetYValue(double x)
+{
+    EditYVal->setText(qs(formatYValue(x, decimalSeparator_)));
+    YValue = x;
+}
+
+void TFrameYMode::EditYValExit()
+{
+    SetYValue(parseYValueText(EditYVal->text().toStdString(), decimalSeparator_));
+}
+
+void TFrameYMode::Show(const TYModeControls& controls)
+{
+    CheckBoxAuto->setChecked(controls.Auto);
+    SetYValue(controls.YValue);
+    ComboBoxMode->setCurrentIndex(controls.ModeIndex);
+}
+
+TYModeControls TFrameYMode::Collect() const
+{
+    return {CheckBoxAuto->isChecked(), YValue, ComboBoxMode->currentIndex()};
+}
+
+TConfigDiaForm::TConfigDiaForm(QWidget* mainWindow, const TLangTable& texts, char decimalSeparator)
+    : QDialog(mainWindow), texts_(texts)
+{
+    setObjectName(QStringLiteral("ConfigDiaForm"));
+    setWindowTitle(qs(texts.text(190)));
+
+    GroupBoxChannels = new QGroupBox(qs(texts.text(202)), this);
+    CheckListChannels = new QListWidget(GroupBoxChannels);
+    for (int p = 0; p < kConfigDiaChannels; ++p) {
+        auto* item = new QListWidgetItem(qs(channelPositionCaption(p)), CheckListChannels);
+        item->setCheckState(Qt::Unchecked);
+    }
+    ListBoxColor = lineList(kConfigDiaColors, true, GroupBoxChannels);
+    ListBoxStyle = lineList(kConfigDiaStyles, false, GroupBoxChannels);
+    ListBoxAxis = new QListWidget(GroupBoxChannels);
+    for (int k = 0; k < kConfigDiaPanes; ++k)
+        ListBoxAxis->addItem(qs(paneCaption(k, texts)));
+    ButtonSelectAll = new QPushButton(qs(texts.text(200)), GroupBoxChannels);
+    ButtonSelectNone = new QPushButton(qs(texts.text(201)), GroupBoxChannels);
+    CheckBoxSameOrient = new QCheckBox(qs(texts.text(192)), GroupBoxChannels);
+    CheckBoxSameOrient->setVisible(false);
+    CheckBoxShowPath = new QCheckBox(qs(texts.text(208)), GroupBoxChannels);
+    CheckBoxShowHeadLine = new QCheckBox(qs(texts.text(209)), GroupBoxChannels);
+    RadioGroupTimeMode = new QGroupBox(qs(texts.text(205)), GroupBoxChannels);
+    TimeModeButtons = new QButtonGroup(this);
+    auto* timeLayout = new QVBoxLayout(RadioGroupTimeMode);
+    for (int i = 0; i < 2; ++i) {
+        auto* radio = new QRadioButton(qs(texts.text(206 + i)), RadioGroupTimeMode);
+        TimeModeButtons->addButton(radio, i);
+        timeLayout->addWidget(radio);
+    }
+
+    auto* channelGrid = new QGridLayout(GroupBoxChannels);
+    channelGrid->addWidget(CheckListChannels, 0, 0, 1, 2);
+    channelGrid->addWidget(ListBoxColor, 0, 2);
+    channelGrid->addWidget(ListBoxStyle, 0, 3);
+    channelGrid->addWidget(ListBoxAxis, 0, 4);
+    channelGrid->addWidget(ButtonSelectAll, 1, 0);
+    channelGrid->addWidget(ButtonSelectNone, 1, 1);
+    channelGrid->addWidget(CheckBoxSameOrient, 2, 0, 1, 2);
+    channelGrid->addWidget(CheckBoxShowHeadLine, 2, 2, 1, 3);
+    channelGrid->addWidget(CheckBoxShowPath, 3, 2, 1, 3);
+    channelGrid->addWidget(RadioGroupTimeMode, 2, 0, 2, 2);
+
+    GroupBox1 = new QGroupBox(qs(texts.text(203)), this);
+    const QString accel = QStringLiteral("m/s^2");
+    FrameMeas = new TFrameYMode(qs(texts.text(193)), accel, 4, decimalSeparator, texts, GroupBox1);
+    FrameRms = new TFrameYMode(qs(texts.text(194)), accel, 4, decimalSeparator, texts, GroupBox1);
+    FrameAmplit = new TFrameYMode(qs(texts.text(195)), accel, 3, decimalSeparator, texts, GroupBox1);
+    FramePDS = new TFrameYMode(qs(texts.text(196)), QStringLiteral("m^2/(s^4*Hz)"), 2, decimalSeparator, texts,
+                               GroupBox1);
+    FrameMeas->ComboBoxMode->setStyleSheet(QStringLiteral("QComboBox { background-color: rgb(192, 192, 192); }"));
+    auto* frameLayout = new QHBoxLayout(GroupBox1);
+    for (TFrameYMode* frame : frames())
+        frameLayout->addWidget(frame);
+
+    ButtonOk = new QPushButton(qs(texts.text(198)), this);
+    ButtonOk->setDefault(true);
+    ButtonQuit = new QPushButton(qs(texts.text(199)), this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ButtonOk);
+    buttons->addWidget(ButtonQuit);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(GroupBoxChannels);
+    layout->addWidget(GroupBox1);
+    layout->addLayout(buttons);
+
+    connect(ButtonOk, &QPushButton::clicked, this, &TConfigDiaForm::ButtonOkClick);
+    connect(ButtonQuit, &QPushButton::clicked, this, &TConfigDiaForm::ButtonQuitClick);
+    connect(ButtonSelectAll, &QPushButton::clicked, this, &TConfigDiaForm::ButtonSelectAllClick);
+    connect(ButtonSelectNone, &QPushButton::clicked, this, &TConfigDiaForm::ButtonSelectNoneClick);
+    connect(CheckListChannels, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!updating_ && row >= 0)
+            ChannelClick(row);
+    });
+    connect(CheckListChannels, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        if (updating_)
+            return;
+        const bool checked = item->checkState() == Qt::Checked;
+        const bool shown = logic_.CheckClick(CheckListChannels->row(item), checked);
+        if (shown != checked) {
+            const QSignalBlocker block(CheckListChannels);
+            item->setCheckState(shown ? Qt::Checked : Qt::Unchecked);
+        }
+    });
+    connect(ListBoxColor, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!updating_)
+            ColorClick(row);
+    });
+    connect(ListBoxStyle, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!updating_)
+            StyleClick(row);
+    });
+    connect(ListBoxAxis, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!updating_)
+            PaneClick(row);
+    });
+    for (QCheckBox* box : {CheckBoxSameOrient, CheckBoxShowPath, CheckBoxShowHeadLine})
+        connect(box, &QCheckBox::clicked, this,
+                [this] { logic_.CheckBoxClick(CheckBoxSameOrient->isChecked()); });
+}
+
+TConfigDiaForm::~TConfigDiaForm() = default;
+
+std::array<TFrameYMode*, 4> TConfigDiaForm::frames() const
+{
+    return {FrameMeas, FrameRms, FrameAmplit, FramePDS};
+}
+
+void TConfigDiaForm::Prepare(bool channelsEditable, const TConfigData& cfg)
+{
+    logic_.Start(cfg, channelsEditable);
+    showControls(TConfigDiaLogic::ControlsOf(cfg));
+    {
+        const QSignalBlocker block(CheckListChannels);
+        for (int p = 0; p < kConfigDiaChannels; ++p) {
+            QListWidgetItem* item = CheckListChannels->item(p);
+            Qt::ItemFlags flags = item->flags();
+            flags.setFlag(Qt::ItemIsUserCheckable, channelsEditable);
+            item->setFlags(flags);
+        }
+        CheckListChannels->setCurrentRow(-1);
+    }
+    ButtonSelectAll->setEnabled(channelsEditable);
+    ButtonSelectNone->setEnabled(channelsEditable);
+    showLists();
+}
+
+int TConfigDiaForm::Finish(int modalResult, TConfigData& cfg) const
+{
+    return TConfigDiaLogic::Finish(modalResult, logic_.EditConfig, cfg);
+}
+
+int TConfigDiaForm::Execute(bool channelsEditable, TConfigData& cfg)
+{
+    Prepare(channelsEditable, cfg);
+    const int result = exec();
+    return Finish(result == kModalOk ? kModalOk : kModalCancel, cfg);
+}
+
+void TConfigDiaForm::showControls(const TConfigDiaControls& c)
+{
+    const QSignalBlocker block(CheckListChannels);
+    for (int p = 0; p < kConfigDiaChannels; ++p)
+        CheckListChannels->item(p)->setCheckState(c.Checked[static_cast<std::size_t>(p)] ? Qt::Checked
+                                                                                         : Qt::Unchecked);
+    CheckBoxSameOrient->setChecked(c.SameOrient);
+    CheckBoxShowHeadLine->setChecked(c.ShowHeadLine);
+    CheckBoxShowPath->setChecked(c.ShowPath);
+    TimeModeButtons->button(c.TimeModeIndex)->setChecked(true);
+    const auto all = frames();
+    for (std::size_t f = 0; f < all.size(); ++f)
+        all[f]->Show(c.Frames[f]);
+}
+
+TConfigDiaControls TConfigDiaForm::Controls() const
+{
+    TConfigDiaControls c;
+    for (int p = 0; p < kConfigDiaChannels; ++p)
+        c.Checked[static_cast<std::size_t>(p)] = CheckListChannels->item(p)->checkState() == Qt::Checked;
+    c.SameOrient = CheckBoxSameOrient->isChecked();
+    c.ShowHeadLine = CheckBoxShowHeadLine->isChecked();
+    c.ShowPath = CheckBoxShowPath->isChecked();
+    c.TimeModeIndex = std::max(TimeModeButtons->checkedId(), 0);
+    const auto all = frames();
+    for (std::size_t f = 0; f < all.size(); ++f)
+        c.Frames[f] = all[f]->Collect();
+    return c;
+}
+
+void TConfigDiaForm::showLists()
+{
+    updating_ = true;
+    selectRow(ListBoxColor, logic_.ColorList);
+    selectRow(ListBoxStyle, logic_.StyleList);
+    selectRow(ListBoxAxis, logic_.PaneList);
+    updating_ = false;
+}
+
+void TConfigDiaForm::ChannelClick(int position)
+{
+    logic_.ShowChannel(position < 0 ? -1 : TDataModul::DisplayIndexToDirection(position));
+    showLists();
+}
+
+void TConfigDiaForm::ColorClick(int position)
+{
+    logic_.ColorClick(position);
+    showLists();
+}
+
+void TConfigDiaForm::StyleClick(int position)
+{
+    logic_.StyleClick(position);
+    showLists();
+}
+
+void TConfigDiaForm::PaneClick(int position)
+{
+    logic_.PaneClick(position);
+    showLists();
+}
+
+void TConfigDiaForm::setAllChecks(bool checked)
+{
+    for (int p = 0; p < kConfigDiaChannels; ++p)
+        CheckListChannels->item(p)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+void TConfigDiaForm::ButtonSelectAllClick()
+{
+    setAllChecks(true);
+}
+
+void TConfigDiaForm::ButtonSelectNoneClick()
+{
+    setAllChecks(false);
+}
+
+void TConfigDiaForm::ButtonOkClick()
+{
+    logic_.ApplyControls(Controls());
+    done(kModalOk);
+}
+
+void TConfigDiaForm::ButtonQuitClick()
+{
+    done(kModalCancel);
+}
+
+} // namespace kel

@@ -1,0 +1,137 @@
+// The diagram configuration dialog as the user drives it: editing one
+// control and pressing OK changes exactly that field of the configuration,
+// which then saves and loads as a configuration file; Cancel and fixed
+// channels leave it alone.
+#include "tdwidgets/ConfigDiaForm.h"
+
+#include "support/ErrorCode.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace kel {
+namespace {
+
+// Runs the modal dialog on cfg; act works the controls while it is shown.
+int runDialog(TConfigDiaForm& form, bool channelsEditable, TConfigData& cfg,
+              const std::function<void(TConfigDiaForm&)>& act)
+{
+    QTimer::singleShot(0, &form, [&form, &act] { act(form); });
+    return form.Execute(channelsEditable, cfg);
+}
+
+TEST(ConfigDiaForm, OkChangesExactlyTheEditedFieldAndItSavesAsAFile)
+{
+    const test::TempFolder temp;
+    const struct {
+        const char* name;
+        std::function<void(TConfigDiaForm&)> edit;
+        std::function<void(TConfigData&)> expected;
+    } rows[] = {
+        {"colour of X1", [](TConfigDiaForm& f) {
+             f.CheckListChannels->setCurrentRow(0);   // X1: direction 3
+             f.ListBoxColor->setCurrentRow(8);
+         }, [](TConfigData& c) { c.Channel[3].Color = 0xFFFF00; }}, // aqua
+        {"pen and pane of Z2", [](TConfigDiaForm& f) {
+             f.CheckListChannels->setCurrentRow(5);   // Z2: direction 2
+             f.ListBoxStyle->setCurrentRow(3);
+             f.ListBoxAxis->setCurrentRow(0);
+         }, [](TConfigData& c) { c.Channel[2].PenStyle = psDashDot; c.Channel[2].Width = 1; c.Channel[2].Pane = 0; }},
+        {"noise shown", [](TConfigDiaForm& f) { f.CheckListChannels->item(6)->setCheckState(Qt::Checked); },
+         [](TConfigData& c) { c.Channel[6].Visible = 1; }},
+        {"none shown", [](TConfigDiaForm& f) { f.ButtonSelectNone->click(); },
+         [](TConfigData& c) { for (int d = 0; d < 6; ++d) c.Channel[static_cast<std::size_t>(d)].Visible = 0; }},
+        {"typed r.m.s. maximum", [](TConfigDiaForm& f) {
+             f.FrameRms->EditYVal->clear();
+             QTest::keyClicks(f.FrameRms->EditYVal, "0x,25");  // the x is discarded
+             f.FrameRms->EditYValExit();
+             f.FrameRms->CheckBoxAuto->setChecked(false);
+         }, [](TConfigData& c) { c.YMode[1].Max = 0.25; c.YMode[1].Auto = 0; }},
+        {"time of day", [](TConfigDiaForm& f) { f.TimeModeButtons->button(1)->setChecked(true); },
+         [](TConfigData& c) { c.TimeMode = 1; }},
+        {"headline", [](TConfigDiaForm& f) { f.CheckBoxShowHeadLine->click(); },
+         [](TConfigData& c) { c.ShowHeadLine = 1; }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TConfigData cfg = defaultConfigData();
+        cfg.WeightConfID = {3, 4, 5};
+        cfg.Reserved1952[100] = 0xEE;
+        TConfigData expected = cfg;
+        row.expected(expected);
+        expected.Modified = 1;
+
+        TConfigDiaForm form;
+        const int result = runDialog(form, true, cfg, [&row](TConfigDiaForm& f) {
+            row.edit(f);
+            f.ButtonOk->click();
+        });
+        EXPECT_EQ(result, kModalOk);
+        EXPECT_EQ(cfg, expected);
+
+        const std::string file = (temp / "dia.cfd").string();
+        ASSERT_EQ(TConfigForm::SaveConfigFile(file, cfg), errOk);
+        TConfigData loaded = defaultConfigData();
+        ASSERT_EQ(TConfigForm::LoadConfigFile(file, loaded), errOk);
+        expected.Modified = 0;
+        EXPECT_EQ(loaded, expected);
+    }
+}
+
+TEST(ConfigDiaForm, CancelAndFixedChannelsLeaveTheConfiguration)
+{
+    const TConfigData given = defaultConfigData();
+    TConfigDiaForm form;
+
+    // Edits, then Cancel.
+    TConfigData cfg = given;
+    int result = runDialog(form, true, cfg, [](TConfigDiaForm& f) {
+        f.ButtonSelectAll->click();
+        f.CheckListChannels->setCurrentRow(1);
+        f.ListBoxColor->setCurrentRow(12);
+        f.CheckBoxShowPath->click();
+        f.ButtonQuit->click();
+    });
+    EXPECT_EQ(result, kModalCancel);
+    EXPECT_EQ(cfg, given);
+
+    // Closed without a button.
+    result = runDialog(form, true, cfg, [](TConfigDiaForm& f) {
+        f.ListBoxAxis->setCurrentRow(4);
+        f.reject();
+    });
+    EXPECT_EQ(result, kModalCancel);
+    EXPECT_EQ(cfg, given);
+
+    // Channels fixed: the check marks cannot change, OK writes them back as
+    // they were. The noise channel greys out its pen and pane lists.
+    bool styleEnabled = true;
+    bool paneEnabled = true;
+    result = runDialog(form, false, cfg, [&](TConfigDiaForm& f) {
+        EXPECT_FALSE(f.ButtonSelectAll->isEnabled());
+        f.CheckListChannels->item(0)->setCheckState(Qt::Unchecked);
+        f.CheckListChannels->item(6)->setCheckState(Qt::Checked);
+        f.CheckListChannels->setCurrentRow(6);
+        styleEnabled = f.ListBoxStyle->isEnabled();
+        paneEnabled = f.ListBoxAxis->isEnabled();
+        f.ButtonOk->click();
+    });
+    EXPECT_FALSE(styleEnabled);
+    EXPECT_FALSE(paneEnabled);
+    EXPECT_EQ(result, kModalCancel) << "OK without a change";
+    EXPECT_EQ(cfg, given);
+    EXPECT_EQ(cfg.Modified, 0);
+}
+
+} // namespace
+} // namespace kel
