@@ -5,7 +5,10 @@
 #include "tdwidgets/ConfigDiaForm.h"
 
 #include "support/ErrorCode.h"
+#include "tdui/MainForm.h"
+#include "tdui/StartUp.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QListWidget>
@@ -17,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 
 namespace kel {
@@ -131,6 +136,57 @@ TEST(ConfigDiaForm, CancelAndFixedChannelsLeaveTheConfiguration)
     EXPECT_EQ(result, kModalCancel) << "OK without a change";
     EXPECT_EQ(cfg, given);
     EXPECT_EQ(cfg.Modified, 0);
+}
+
+// The settings menu opens the dialog on the program's configuration; a
+// confirmed change reaches the diagrams and is saved at the end of the run.
+TEST(ConfigDiaForm, StartUpWiresTheMenuAndSavesTheChangeAtTheEnd)
+{
+    const test::TempFolder temp;
+    TConfigData expected;
+    int refreshes = 0;
+    {
+        TLangTable texts;
+        texts.LoadBuiltin();
+        TTremodaStartUp startUp(ProgramFolder(TProgramId::KelTremoda, temp.path()), texts);
+        const auto& created = startUp.CreationOrder();
+        const auto at = [&](const char* name) { return std::find(created.begin(), created.end(), name) - created.begin(); };
+        ASSERT_LT(at("TConfigDiaForm"), static_cast<long>(created.size()));
+        EXPECT_EQ(at("TConfigDiaForm"), at("TConfigForm") + 1);
+        ASSERT_NE(ConfigForm, nullptr);
+        ASSERT_NE(ConfigDiaForm, nullptr);
+        EXPECT_EQ(ConfigForm->ConfigData, defaultConfigData()) << "no file yet: the defaults";
+        MainForm->DiagramsRefresh = [&refreshes] { ++refreshes; };
+
+        QAction* item = MainForm->Item("AcEinstellDiagram");
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(item->isEnabled());
+        EXPECT_EQ(item->text(), QString::fromUtf8("Diagrammvorgaben ändern ..."));
+
+        // Cancel: nothing changes, the diagrams are not told.
+        QTimer::singleShot(0, ConfigDiaForm, [] { ConfigDiaForm->ButtonQuit->click(); });
+        item->trigger();
+        EXPECT_EQ(refreshes, 0);
+        EXPECT_EQ(ConfigForm->ConfigData.Modified, 0);
+
+        QTimer::singleShot(0, ConfigDiaForm, [] {
+            ConfigDiaForm->CheckBoxShowPath->click();
+            ConfigDiaForm->ButtonOk->click();
+        });
+        item->trigger();
+        EXPECT_EQ(refreshes, 1);
+        expected = defaultConfigData();
+        expected.WeightConfID = ConfigForm->ConfigData.WeightConfID;
+        expected.ShowPath = 1;
+        expected.Modified = 1;
+        EXPECT_EQ(ConfigForm->ConfigData, expected);
+    }
+    EXPECT_EQ(ConfigForm, nullptr);
+    EXPECT_EQ(ConfigDiaForm, nullptr);
+    TConfigData saved;
+    ASSERT_EQ(TConfigForm::LoadConfigFile((temp / "default.cfd").string(), saved), errOk);
+    expected.Modified = 0;
+    EXPECT_EQ(saved, expected);
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 #include "tdui/StartUp.h"
 
+#include "tddata/ConfigData.h"
 #include "tddata/DataModul.h"
 #include "tdeval/WeightDefs.h"
 #include "tddata/RWBuf.h"
 #include "tddata/TdIniFile.h"
 #include "tddata/Utility.h"
 #include "tddata/DataBlockFile.h"
+#include "tdwidgets/ConfigDiaForm.h"
 #include "tdwidgets/FileInfoForm.h"
 #include "tdwidgets/MeasInfoDlg.h"
 #include "tdui/KennValForm.h"
@@ -26,6 +28,8 @@ TMainForm* MainForm = nullptr;
 TDataModul* DataModul = nullptr;
 TRWBuf* RWBuf = nullptr;
 TConfWeightForm* ConfWeightForm = nullptr;
+TConfigForm* ConfigForm = nullptr;
+TConfigDiaForm* ConfigDiaForm = nullptr;
 TProgressForm* ProgressForm = nullptr;
 TKennValForm* KennValForm = nullptr;
 TUtility* Utility = nullptr;
@@ -73,6 +77,8 @@ struct TTremodaStartUp::TObjects {
     std::unique_ptr<TMainForm> MainForm;
     std::unique_ptr<TDataModul> DataModul;
     std::unique_ptr<TRWBuf> RWBuf;
+    std::unique_ptr<TConfigForm> ConfigForm;
+    std::unique_ptr<TConfigDiaForm> ConfigDiaForm;
     std::unique_ptr<TProgressForm> ProgressForm;
     std::unique_ptr<TKennValForm> KennValForm;
     std::unique_ptr<TConfWeightForm> ConfWeightForm;
@@ -149,6 +155,25 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              o.MainForm->ClearWorkDir = [rwBuf = o.RWBuf.get()](bool removeDir) {
                  return rwBuf->ClearWorkDir(removeDir);
              };
+         }},
+        {"TConfigForm",
+         [&] {
+             o.ConfigForm = std::make_unique<TConfigForm>(o.MainForm.get());
+             kel::ConfigForm = o.ConfigForm.get();
+             o.ConfigForm->FormCreate(*o.TdIniFile, programFolder);
+         }},
+        {"TConfigDiaForm",
+         [&] {
+             o.ConfigDiaForm = std::make_unique<TConfigDiaForm>(o.MainForm.get(), texts, options.DecimalSeparator);
+             kel::ConfigDiaForm = o.ConfigDiaForm.get();
+             // "Diagrammvorgaben ändern ...": the program's configuration
+             // with editable channels; a confirmed change reaches the diagrams.
+             o.MainForm->BindItem("AcEinstellDiagram", [] {
+                 if (kel::ConfigDiaForm == nullptr || kel::ConfigForm == nullptr)
+                     return;
+                 if (kel::ConfigDiaForm->Execute(true, kel::ConfigForm->ConfigData) == kModalOk)
+                     kel::MainForm->RefreshDiagrams();
+             });
          }},
         {"TProgressForm",
          [&] {
@@ -238,6 +263,7 @@ TTremodaStartUp::~TTremodaStartUp()
         o.MainForm->MenuFacts = nullptr;
         o.MainForm->ClearWorkDir = nullptr;
         o.MainForm->ShowBlockInfo = nullptr;
+        o.MainForm->DiagramsRefresh = nullptr;
     }
     release(kel::KBfKennValForm, o.KBfKennValForm);
     release(kel::FileInfoForm, o.FileInfoForm);
@@ -247,6 +273,10 @@ TTremodaStartUp::~TTremodaStartUp()
     release(kel::ConfWeightForm, o.ConfWeightForm);
     release(kel::KennValForm, o.KennValForm);
     release(kel::ProgressForm, o.ProgressForm);
+    release(kel::ConfigDiaForm, o.ConfigDiaForm);
+    if (o.ConfigForm)
+        o.ConfigForm->FormDestroy(); // saves a changed configuration
+    release(kel::ConfigForm, o.ConfigForm);
     release(kel::RWBuf, o.RWBuf);
     release(kel::MeasInfoDlg, o.MeasInfoDlg);
     if (o.DataModul && o.MainForm)

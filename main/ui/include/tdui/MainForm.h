@@ -129,6 +129,14 @@ public:
     std::function<bool(const std::string& file)> OpenDocument;
     // Sounds the warning beep.
     std::function<void()> Beep;
+    // After a change of the diagram configuration: every open diagram
+    // applies it. The diagram windows register through DiagramsRefresh.
+    std::function<void()> DiagramsRefresh;
+    void RefreshDiagrams()
+    {
+        if (DiagramsRefresh)
+            DiagramsRefresh();
+    }
 
     // Every captioned item with its text number, in menu order.
     struct TMenuText {

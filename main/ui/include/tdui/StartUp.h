@@ -30,6 +30,8 @@ class TMainForm;
 class TDataModul;
 class TRWBuf;
 class TConfWeightForm;
+class TConfigForm;
+class TConfigDiaForm;
 class TProgressForm;
 class TUtility;
 class TMeasInfoDlg;
@@ -54,6 +56,8 @@ extern TMainForm* MainForm;
 extern TDataModul* DataModul;
 extern TRWBuf* RWBuf;
 extern TConfWeightForm* ConfWeightForm; // the list of weighting definitions
+extern TConfigForm* ConfigForm;         // the program's diagram configuration
+extern TConfigDiaForm* ConfigDiaForm;   // the diagram configuration dialog
 extern TProgressForm* ProgressForm;
 extern TKennValForm* KennValForm;        // the result table
 extern TUtility* Utility;
