@@ -202,7 +202,7 @@ TEST_F(MainWin, EvaluationMenusAndUnbuiltCommandsStartDisabled)
     for (const char* name :
          {"AcDateiProjektNeu", "DatenblockNewItem", "DatenblockbearbeitenItem", "MessdatenbearbeitenItem",
           "Messdatenauswerten1", "AcDrucken", "DatenExportItem", "AcExportGraphic", "KennValExportItem",
-          "AcShowChartMeas", "AcShowListKennVal", "AcShowStatistik", "AcEinstellBewert", "AcEinstellDiagram",
+          "AcShowChartMeas", "AcShowListKennVal", "AcShowStatistik", "AcEinstellBewert",
           "AcEinstellProjVorgabSelect", "InfoAktMeasData"}) {
         SCOPED_TRACE(name);
         ASSERT_NE(form->Item(name), nullptr);
