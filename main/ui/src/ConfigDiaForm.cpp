@@ -88,6 +88,12 @@ QListWidget* lineList(int count, bool colorList, QWidget* parent)
     return list;
 }
 
+int selectedRow(const QListWidget* list)
+{
+    const QList<QListWidgetItem*> items = list->selectedItems();
+    return items.isEmpty() ? -1 : list->row(items.front());
+}
+
 void selectRow(QListWidget* list, const TListState& state)
 {
     list->setEnabled(state.Enabled);
@@ -249,7 +255,10 @@ TConfigDiaForm::TConfigDiaForm(QWidget* mainWindow, const TLangTable& texts, cha
     connect(ButtonQuit, &QPushButton::clicked, this, &TConfigDiaForm::ButtonQuitClick);
     connect(ButtonSelectAll, &QPushButton::clicked, this, &TConfigDiaForm::ButtonSelectAllClick);
     connect(ButtonSelectNone, &QPushButton::clicked, this, &TConfigDiaForm::ButtonSelectNoneClick);
-    connect(CheckListChannels, &QListWidget::currentRowChanged, this, [this](int row) {
+    // The user's choice is the selected item; the current row alone may
+    // move without one (focus).
+    connect(CheckListChannels, &QListWidget::itemSelectionChanged, this, [this] {
+        const int row = selectedRow(CheckListChannels);
         if (!updating_ && row >= 0)
             ChannelClick(row);
     });
@@ -263,17 +272,17 @@ TConfigDiaForm::TConfigDiaForm(QWidget* mainWindow, const TLangTable& texts, cha
             item->setCheckState(shown ? Qt::Checked : Qt::Unchecked);
         }
     });
-    connect(ListBoxColor, &QListWidget::currentRowChanged, this, [this](int row) {
+    connect(ListBoxColor, &QListWidget::itemSelectionChanged, this, [this] {
         if (!updating_)
-            ColorClick(row);
+            ColorClick(selectedRow(ListBoxColor));
     });
-    connect(ListBoxStyle, &QListWidget::currentRowChanged, this, [this](int row) {
+    connect(ListBoxStyle, &QListWidget::itemSelectionChanged, this, [this] {
         if (!updating_)
-            StyleClick(row);
+            StyleClick(selectedRow(ListBoxStyle));
     });
-    connect(ListBoxAxis, &QListWidget::currentRowChanged, this, [this](int row) {
+    connect(ListBoxAxis, &QListWidget::itemSelectionChanged, this, [this] {
         if (!updating_)
-            PaneClick(row);
+            PaneClick(selectedRow(ListBoxAxis));
     });
     for (QCheckBox* box : {CheckBoxSameOrient, CheckBoxShowPath, CheckBoxShowHeadLine})
         connect(box, &QCheckBox::clicked, this,
@@ -300,6 +309,7 @@ void TConfigDiaForm::Prepare(bool channelsEditable, const TConfigData& cfg)
             item->setFlags(flags);
         }
         CheckListChannels->setCurrentRow(-1);
+        CheckListChannels->clearSelection();
     }
     ButtonSelectAll->setEnabled(channelsEditable);
     ButtonSelectNone->setEnabled(channelsEditable);
