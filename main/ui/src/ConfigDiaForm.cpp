@@ -85,6 +85,7 @@ QListWidget* lineList(int count, bool colorList, QWidget* parent)
     list->setItemDelegate(new TTraceLineDelegate(colorList, list));
     for (int i = 0; i < count; ++i)
         list->addItem(QString());
+    list->setMinimumHeight(count * 14 + 2 * list->frameWidth() + 2);
     return list;
 }
 
@@ -221,7 +222,7 @@ TConfigDiaForm::TConfigDiaForm(QWidget* mainWindow, const TLangTable& texts, cha
     channelGrid->addWidget(ListBoxAxis, 0, 4);
     channelGrid->addWidget(ButtonSelectAll, 1, 0);
     channelGrid->addWidget(ButtonSelectNone, 1, 1);
-    channelGrid->addWidget(CheckBoxSameOrient, 2, 0, 1, 2);
+    channelGrid->addWidget(CheckBoxSameOrient, 4, 0, 1, 2);
     channelGrid->addWidget(CheckBoxShowHeadLine, 2, 2, 1, 3);
     channelGrid->addWidget(CheckBoxShowPath, 3, 2, 1, 3);
     channelGrid->addWidget(RadioGroupTimeMode, 2, 0, 2, 2);
@@ -307,6 +308,9 @@ void TConfigDiaForm::Prepare(bool channelsEditable, const TConfigData& cfg)
             Qt::ItemFlags flags = item->flags();
             flags.setFlag(Qt::ItemIsUserCheckable, channelsEditable);
             item->setFlags(flags);
+            // Still selectable, to show the channel's pen, but greyed.
+            item->setForeground(channelsEditable ? palette().brush(QPalette::Active, QPalette::Text)
+                                                 : palette().brush(QPalette::Disabled, QPalette::Text));
         }
         CheckListChannels->setCurrentRow(-1);
         CheckListChannels->clearSelection();
