@@ -1,0 +1,209 @@
+// The measurement-file and project dialogs on the offscreen platform: the
+// preview follows the current file, the save dialog hands over its comment,
+// and a dialog confined to a folder stays open on a file from elsewhere.
+// Modal runs are driven from a zero-time timer inside exec().
+#include "BlockBytes.h"
+#include "TempFolder.h"
+
+#include "kelsynth/Synth.h"
+#include "tddata/DataModul.h"
+#include "tddata/LoadData.h"
+#include "tddata/MainServices.h"
+#include "tddata/TdIniFile.h"
+#include "tddata/Utility.h"
+#include "tdeval/EditFileList.h"
+#include "tdeval/WeightDefs.h"
+#include "tdwidgets/DataDialogs.h"
+#include "tdwidgets/DialogModul.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+class DataDialogs : public ::testing::Test {
+protected:
+    DataDialogs()
+        : ini(folder / "KelTremoda.ini", folder.path().string() + "/"), modul(ini),
+          services(kel::langTable(), &mainServices), form(services, weights, kel::langTable(), &mainServices)
+    {
+        modul.ShortDateFormat = "dd/mm/yyyy";
+        modul.LongTimeFormat = "hh:nn:ss";
+        context.TextSource = &modul;
+        context.Loader = [this](const std::string& name, kel::TMultiFileDataStru& block) {
+            ++loads;
+            return form.LoadMeasFileOrBlock(name, block);
+        };
+        context.FileFilter = kel::TUtility().GetFileFilter(1);
+        context.MainServices = &mainServices;
+
+        std::filesystem::create_directories(folder / "mess");
+        std::filesystem::create_directories(folder / "other");
+        const auto bytes = kel::synth::Synthesize(kel::synth::DefaultDescription());
+        for (const char* name : {"mess/a.vmd", "other/b.vmd"})
+            kel::test::writeWholeFile(folder / name, std::string(bytes.begin(), bytes.end()));
+        kel::test::writeWholeFile(folder / "mess/notes.txt", "text");
+        kel::TMeasFileInfo info;
+        std::string next;
+        kel::TLoadData(services).ReadFileHeader(path("mess/a.vmd"), info, next);
+        const auto image = mfl_test::blockImage(101, 1, 0.0, "Schicht A", {{"a.vmd", info.HeaderCrc, 1, 0, 0}});
+        kel::test::writeWholeFile(folder / "mess/Block.mfl", std::string(image.begin(), image.end()));
+    }
+
+    std::string path(const std::string& relative) const { return (folder / relative).string(); }
+
+    // Runs `inside` once the next modal dialog has started.
+    static void whenShown(std::function<void()> inside) { QTimer::singleShot(0, std::move(inside)); }
+
+    kel::test::TempFolder folder;
+    kel::TTdIniFile ini;
+    kel::TDataModul modul;
+    kel::TFakeMainServices mainServices;
+    kel::TDataCoreLoadServices services;
+    kel::TConfWeightForm weights;
+    kel::TEditFileListForm form;
+    kel::TDataDialogContext context;
+    int loads = 0;
+};
+
+TEST_F(DataDialogs, PreviewFollowsTheCurrentFile)
+{
+    kel::TOpenDataDialog dialog(nullptr, context);
+    dialog.PrepareOpen();
+    EXPECT_TRUE(dialog.MemoComment->isReadOnly());
+    EXPECT_TRUE(dialog.ClearButton->isHidden());
+    EXPECT_EQ(dialog.ListEditor->item(3, 0)->text(), QString::fromUtf8("erfasste Kanäle:"));
+
+    const std::string start = "05.03.2024  08:30:00";
+    struct Step {
+        std::string selection;
+        std::string label;
+        std::string row0;
+        std::string comment;
+        int loads; // loads so far
+    };
+    const Step steps[] = {
+        {path("mess/a.vmd"), "a.vmd", start, "", 1},
+        {path("mess/a.vmd"), "a.vmd", start, "", 1},                               // not loaded again
+        {path("mess/") + "\"a.vmd\" \"Block.mfl\"", "a.vmd", start, "", 1},         // quoted: the same file
+        {path("mess/Block.mfl"), "Block.mfl", start, "Schicht A", 2},
+        {path("mess/notes.txt"), "", " ", "", 2},
+        {path("mess/none.vmd"), "", " ", "", 2},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.selection);
+        dialog.SelectionChange(QString::fromStdString(s.selection));
+        EXPECT_EQ(dialog.DataLabel->text().toStdString(), s.label);
+        EXPECT_EQ(dialog.ListEditor->item(0, 1)->text().toStdString(), s.row0);
+        EXPECT_EQ(dialog.MemoComment->toPlainText().toStdString(), s.comment);
+        EXPECT_EQ(dialog.Comment, s.comment);
+        EXPECT_EQ(loads, s.loads);
+    }
+
+    // Showing the dialog again previews the first selection even when it is
+    // the file shown last.
+    dialog.SelectionChange(QString::fromStdString(path("mess/Block.mfl")));
+    QShowEvent show;
+    QCoreApplication::sendEvent(&dialog, &show);
+    EXPECT_EQ(dialog.ClearButton->text(), "entfernen");
+    dialog.SelectionChange(QString::fromStdString(path("mess/Block.mfl")));
+    EXPECT_EQ(loads, 4);
+}
+
+TEST_F(DataDialogs, SaveDialogHandsOverTheEditedComment)
+{
+    kel::TSelDataFileForm sel(nullptr, context);
+    std::string fileName = path("mess/Block.mfl");
+    std::string comment = "caller's";
+    whenShown([&] {
+        kel::TSaveDataDialog& d = *sel.SaveDataDialog;
+        d.SelectionChange(QString::fromStdString(path("mess/Block.mfl")));
+        EXPECT_EQ(d.MemoComment->toPlainText(), "Schicht A");
+        EXPECT_FALSE(d.MemoComment->isReadOnly());
+        EXPECT_FALSE(d.ClearButton->isHidden());
+        d.ClearButton->click();
+        EXPECT_EQ(d.MemoComment->toPlainText(), "");
+        d.MemoComment->setPlainText(QString::fromUtf8("Nachtschicht Größe"));
+        d.selectFile(QString::fromStdString(path("mess/neu.mfl")));
+        d.accept();
+    });
+    ASSERT_TRUE(sel.SelectListFileToSave(fileName, comment, false));
+    EXPECT_EQ(fileName, path("mess/neu.mfl"));
+    EXPECT_EQ(comment, "Nachtschicht Größe");
+    EXPECT_EQ(sel.SaveDataDialog->windowTitle(), "Datenblock speichern");
+}
+
+TEST_F(DataDialogs, ConfinedOpenDialogRefusesAnotherFolder)
+{
+    kel::TSelDataFileForm sel(nullptr, context);
+    const std::string preset = path("mess") + "/";
+    std::string fileName = path("mess/a.vmd");
+    bool stayedOpen = false;
+    whenShown([&] {
+        kel::TOpenDataDialog& d = *sel.OpenDataDialog;
+        d.selectFile(QString::fromStdString(path("other/b.vmd")));
+        d.accept();
+        stayedOpen = d.isVisible();
+        d.selectFile(QString::fromStdString(path("mess/Block.mfl")));
+        d.accept();
+    });
+    ASSERT_TRUE(sel.SelectMeasFile(fileName, false));
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(fileName, path("mess/Block.mfl"));
+    ASSERT_EQ(mainServices.messages.size(), 1u);
+    EXPECT_EQ(mainServices.messages[0].text, "Verzeichnis-Wechsel hier nicht erlaubt!\r\nVorgabe = " + preset);
+    EXPECT_EQ(mainServices.messages[0].kind, kel::mkError);
+
+    // A preset folder that does not exist ends the operation before a dialog.
+    mainServices.messages.clear();
+    std::string missing = path("gone/a.vmd");
+    EXPECT_FALSE(sel.SelectMeasFile(missing, false));
+    EXPECT_EQ(missing, path("gone/a.vmd"));
+    ASSERT_EQ(mainServices.messages.size(), 1u);
+    EXPECT_EQ(mainServices.messages[0].text, "ungültiges Vorgabe-Verzeichnis:\r\n" + path("gone") + "/");
+}
+
+TEST_F(DataDialogs, ProjectDialogs)
+{
+    kel::TDialogModul dialogs(nullptr, kel::langTable(), &mainServices);
+    dialogs.PrepareSave("Projekt speichern", true, path("mess/p.spj"), 0);
+    EXPECT_EQ(dialogs.SaveDialog->nameFilters(), QStringList{"Projektdateien (*.spj)"});
+    EXPECT_EQ(dialogs.SaveDialog->defaultSuffix(), "spj");
+    dialogs.PrepareOpen("Vorlage", true, path("mess/t.pvd"), 2);
+    EXPECT_EQ(dialogs.OpenDialog->defaultSuffix(), "");
+
+    // Confined: a file of a sub-folder is refused, the dialog stays open;
+    // cancel leaves the name unchanged.
+    std::filesystem::create_directories(folder / "mess/sub");
+    kel::test::writeWholeFile(folder / "mess/sub/p.spj", "x");
+    std::string fileName = path("mess/p.spj");
+    bool stayedOpen = false;
+    whenShown([&] {
+        dialogs.OpenDialog->selectFile(QString::fromStdString(path("mess/sub/p.spj")));
+        dialogs.OpenDialog->accept();
+        stayedOpen = dialogs.OpenDialog->isVisible();
+        dialogs.OpenDialog->reject();
+    });
+    EXPECT_FALSE(dialogs.ExecuteOpen("Projekt laden", false, fileName, 0));
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(fileName, path("mess/p.spj"));
+    ASSERT_EQ(mainServices.messages.size(), 1u);
+    EXPECT_EQ(mainServices.messages[0].text,
+              "Verzeichnis-Wechsel hier nicht erlaubt!\r\nVorgabe = " + path("mess") + "/");
+
+    std::string name = "unchanged";
+    dialogs.GetDialogFileName(nullptr, name);
+    EXPECT_EQ(name, "");
+}
+
+} // namespace
