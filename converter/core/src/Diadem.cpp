@@ -122,7 +122,7 @@ int TDiadem::CopySamples(TByteSource& source, const std::string& i16Name)
 {
     int result = errOk;
     {
-        TAtomicStream out;
+        TAtomicFileWriter out;
         if (out.Open(i16Name) != errOk) {
             result = errFileWrite;
         } else {
@@ -135,7 +135,7 @@ int TDiadem::CopySamples(TByteSource& source, const std::string& i16Name)
                 }
                 if (n == 0)
                     break;
-                if (out.Append(std::span<const uint8_t>(block).first(static_cast<std::size_t>(n))) != errOk) {
+                if (out.Write(std::span<const uint8_t>(block).first(static_cast<std::size_t>(n))) != errOk) {
                     result = errFileWrite;
                     break;
                 }

@@ -274,7 +274,7 @@ int TKelScopeModul::WriteProfileValues(const std::string& folder, TByteSource& s
         std::string name;
         std::size_t channel;
         std::size_t group;
-        TAtomicStream stream;
+        TAtomicFileWriter stream;
         std::vector<double> buffer;
     };
     std::vector<std::unique_ptr<Output>> outputs;
@@ -296,7 +296,7 @@ int TKelScopeModul::WriteProfileValues(const std::string& folder, TByteSource& s
 
     auto flush = [&]() {
         for (auto& o : outputs) {
-            if (o->stream.Append(DoublesToBytes(o->buffer)) != errOk) {
+            if (o->stream.Write(DoublesToBytes(o->buffer)) != errOk) {
                 outName = o->name;
                 return false;
             }

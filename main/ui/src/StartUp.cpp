@@ -5,8 +5,11 @@
 #include "tddata/RWBuf.h"
 #include "tddata/TdIniFile.h"
 #include "tddata/Utility.h"
+#include "tdui/KennValForm.h"
 #include "tdui/MainForm.h"
 #include "tdwidgets/ProgressForm.h"
+
+#include <QAction>
 
 #include <functional>
 #include <map>
@@ -21,9 +24,11 @@ TDataModul* DataModul = nullptr;
 TRWBuf* RWBuf = nullptr;
 TConfWeightForm* ConfWeightForm = nullptr;
 TProgressForm* ProgressForm = nullptr;
+TKennValForm* KennValForm = nullptr;
 TUtility* Utility = nullptr;
 TStartForm* StartForm = nullptr;
 TTestForm* TestForm = nullptr;
+TKBfKennValForm* KBfKennValForm = nullptr;
 
 TStartForm::TStartForm(QWidget* parent) : QDialog(parent)
 {
@@ -64,10 +69,12 @@ struct TTremodaStartUp::TObjects {
     std::unique_ptr<TDataModul> DataModul;
     std::unique_ptr<TRWBuf> RWBuf;
     std::unique_ptr<TProgressForm> ProgressForm;
+    std::unique_ptr<TKennValForm> KennValForm;
     std::unique_ptr<TConfWeightForm> ConfWeightForm;
     std::unique_ptr<TUtility> Utility;
     std::unique_ptr<TStartForm> StartForm;
     std::unique_ptr<TTestForm> TestForm;
+    std::unique_ptr<TKBfKennValForm> KBfKennValForm;
 };
 
 TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts, const TStartUpOptions& options)
@@ -124,6 +131,12 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              o.ProgressForm = std::make_unique<TProgressForm>(o.MainForm.get(), o.MainForm.get(), texts);
              kel::ProgressForm = o.ProgressForm.get();
          }},
+        {"TKennValForm",
+         [&] {
+             o.KennValForm = std::make_unique<TKennValForm>(*o.DataModul, texts, options.DecimalSeparator,
+                                                            o.MainForm.get());
+             kel::KennValForm = o.KennValForm.get();
+         }},
         {"TConfWeightForm",
          [&] {
              o.ConfWeightForm = std::make_unique<TConfWeightForm>(texts, o.MainForm.get());
@@ -148,6 +161,27 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
         // The instrument layer's instance is a static object of that library
         // (it holds no state, so it may exist before its place in the order).
         {"TKel710Data", [] {}},
+        {"TKBfKennValForm",
+         [&] {
+             o.KBfKennValForm = std::make_unique<TKBfKennValForm>(*o.DataModul, *o.RWBuf, texts,
+                                                                  options.DecimalSeparator, o.MainForm.get());
+             kel::KBfKennValForm = o.KBfKennValForm.get();
+             // "Kennwerte": blocks evaluated by DIN 4150-2 with the KB
+             // weighting (standard 100) have KB-F values instead. The item
+             // stays disabled until an evaluation has results, so it is
+             // connected here rather than bound (binding enables it).
+             QObject::connect(o.MainForm->Item("AcShowListKennVal"), &QAction::triggered, o.MainForm.get(), [] {
+                 if (kel::DataModul == nullptr)
+                     return;
+                 const TMultiFileDataStru& block = kel::DataModul->CurData;
+                 if (block.NormCode == 100) {
+                     if (kel::KBfKennValForm != nullptr)
+                         kel::KBfKennValForm->ShowValues(block);
+                 } else if (kel::KennValForm != nullptr) {
+                     kel::KennValForm->ShowValues(block);
+                 }
+             });
+         }},
     };
 
     for (const char* name : kFullOrder) {
@@ -172,10 +206,12 @@ TTremodaStartUp::~TTremodaStartUp()
         o.MainForm->MenuFacts = nullptr;
         o.MainForm->ClearWorkDir = nullptr;
     }
+    release(kel::KBfKennValForm, o.KBfKennValForm);
     release(kel::TestForm, o.TestForm);
     release(kel::StartForm, o.StartForm);
     release(kel::Utility, o.Utility);
     release(kel::ConfWeightForm, o.ConfWeightForm);
+    release(kel::KennValForm, o.KennValForm);
     release(kel::ProgressForm, o.ProgressForm);
     release(kel::RWBuf, o.RWBuf);
     if (o.DataModul && o.MainForm)

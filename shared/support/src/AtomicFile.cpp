@@ -119,4 +119,83 @@ void setAtomicWriteFailurePoint(std::optional<std::size_t> bytesBeforeFailure)
     gFailurePoint.store(bytesBeforeFailure ? static_cast<long long>(*bytesBeforeFailure) : -1);
 }
 
+TAtomicFileWriter::~TAtomicFileWriter()
+{
+    Discard();
+}
+
+int TAtomicFileWriter::Open(const std::filesystem::path& target)
+{
+    Discard();
+    fd_ = createTemporary(target, temp_);
+    if (fd_ < 0)
+        return errFileWrite;
+    struct stat old {};
+    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        ::fchmod(fd_, old.st_mode & 07777);
+    target_ = target;
+    written_ = 0;
+    return errOk;
+}
+
+int TAtomicFileWriter::Write(std::string_view bytes)
+{
+    if (fd_ < 0)
+        return errFileWrite;
+    const long long failAt = gFailurePoint.load();
+    if (failAt >= 0 && written_ + bytes.size() > static_cast<unsigned long long>(failAt)) {
+        Discard();
+        return errFileWrite;
+    }
+    written_ += bytes.size();
+    buffer_.append(bytes);
+    constexpr std::size_t FlushSize = 1 << 20;
+    return buffer_.size() >= FlushSize ? Flush() : errOk;
+}
+
+int TAtomicFileWriter::Flush()
+{
+    if (fd_ < 0)
+        return errFileWrite;
+    const bool ok = writeAll(fd_, reinterpret_cast<const uint8_t*>(buffer_.data()), buffer_.size());
+    buffer_.clear();
+    if (!ok) {
+        Discard();
+        return errFileWrite;
+    }
+    return errOk;
+}
+
+int TAtomicFileWriter::Commit()
+{
+    if (Flush() != errOk)
+        return errFileWrite;
+    bool ok = ::fsync(fd_) == 0;
+    ok = ::close(fd_) == 0 && ok;
+    fd_ = -1;
+    if (ok && ::rename(temp_.c_str(), target_.c_str()) != 0)
+        ok = false;
+    if (!ok) {
+        ::unlink(temp_.c_str());
+        temp_.clear();
+        return errFileWrite;
+    }
+    temp_.clear();
+    syncFolder(target_);
+    return errOk;
+}
+
+void TAtomicFileWriter::Discard()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!temp_.empty()) {
+        ::unlink(temp_.c_str());
+        temp_.clear();
+    }
+    buffer_.clear();
+}
+
 } // namespace kel

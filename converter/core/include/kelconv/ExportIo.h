@@ -64,31 +64,6 @@ private:
     std::FILE* file_ = nullptr;
 };
 
-// A file written piece by piece into a temporary file beside the target and
-// renamed over it by Commit. Destroying it without Commit removes the
-// temporary file and leaves the target as it was.
-class TAtomicStream {
-public:
-    TAtomicStream() = default;
-    ~TAtomicStream();
-    TAtomicStream(const TAtomicStream&) = delete;
-    TAtomicStream& operator=(const TAtomicStream&) = delete;
-    // errOk, or errFileWrite when the temporary file cannot be created.
-    int Open(const std::filesystem::path& target);
-    // errOk, or errFileWrite.
-    int Append(std::span<const uint8_t> bytes);
-    // Flushes, closes and renames. errOk, or errFileWrite (the temporary file
-    // is then removed).
-    int Commit();
-    // Removes the temporary file; the target stays as it was.
-    void Abandon();
-
-private:
-    std::filesystem::path target_;
-    std::filesystem::path temp_;
-    int fd_ = -1;
-};
-
 // The last component of a path ("a/b.i16" -> "b.i16").
 std::string FileNameOf(const std::string& path);
 

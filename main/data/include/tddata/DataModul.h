@@ -24,12 +24,15 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace kel {
 
 class TByteSource;
+class TDiaTarget;
 class TMainServices;
 class TTdIniFile;
 
@@ -229,6 +232,127 @@ public:
     // the record as MergeHiDynRecord. errGeneral without a current file;
     // errOk otherwise (other kinds change nothing).
     int MergeHiDyn(TMultiFileDataStru& s);
+
+    // The evaluation's loading of a data block (converting its files into
+    // cache files), handed in: this library does not link the evaluation.
+    using TLoadAllData = std::function<int(TMultiFileDataStru&)>;
+
+    // ---- text exports ----
+    // Text files of the current data block: Windows-1252, lines ended by
+    // CR LF, columns by TAB, numbers with DecimalSeparator. Each file is
+    // written under a temporary name beside the target and renamed over it
+    // only when complete, so a failed export leaves no file of its own and
+    // an older file of that name untouched. Messages go to the services set
+    // with SetMainServices (none shown without). The cache files are read
+    // through the caller's cache layer rwBuf (the program's one TRWBuf),
+    // whose Header the calls change.
+    //
+    // Time series of up to six channels (direction codes in channels, the
+    // first channelCount used) over the block time range [t0, t1] in s, from
+    // the cache files of kind (bkSignal or bkKennVal; anything else: message
+    // and errGeneral), weighted or not, with the files' masks or without.
+    // loadAllData makes the caches of the block ready (the evaluation
+    // engine's block load; main/data does not link the engine); its failure
+    // shows the error box and is the result. Line 1: "Zeit [s];" and per
+    // channel TAB, trimmed caption, " [unit];"; then per sample the time
+    // (fixed, 12 digits, 5 decimals), TAB, and per channel the value
+    // (general, 6 digits) followed by TAB. The current file index ends at
+    // the last file written. Results: errOk (also when the range holds no
+    // sample: message, no file), errGeneral, errFileRead (a cache file
+    // shorter than the range), errFileWrite (file cannot be created or
+    // written; nothing is left), errNoMemory, and the codes of loadAllData
+    // and of the cache layer unchanged.
+    int ExportTimeSeries(TRWBuf& rwBuf, const TLoadAllData& loadAllData,
+                         const std::string& fileName, int32_t channelCount, std::span<const uint8_t> channels,
+                         double t0, double t1, uint8_t kind, bool weighted, bool masked);
+    // KB-F values of a DIN 4150-2 evaluation: the summary's KBFmax and KBftm
+    // per channel, then the 30-s cycle values of every valid file read from
+    // its kind 1 weighted cache files into KBData. Rows "KBft_<c>_<j>" with
+    // the block's MinutesEntered (c the running number of the valid file),
+    // else "KBft_<j>". Results: errOk; errGeneral no valid summary (message)
+    // or a write error; errFileWrite file cannot be created; the codes of
+    // the cache layer unchanged. The current file index ends at the last
+    // valid file.
+    int ExportKBValues(TRWBuf& rwBuf, const std::string& fileName);
+    // Characteristic values of the summary channels, the hand-arm vector
+    // sum and the daily exposure of the block's TA8Data. The current file
+    // index becomes 0. Results: errOk; errGeneral no valid summary (message)
+    // or a write error; errFileWrite file cannot be created.
+    int ExportKennValues(const std::string& fileName);
+    // First and last line of the block's mean spectrum in Hz: CurveStep and
+    // (CurveLength - 1) * CurveStep.
+    void GetSpectrumRange(double& f0, double& f1) const;
+    // Frequencies in Hz of the mean spectrum's lines inside [f0, f1] (line 0
+    // never), or with thirdOctave the centres of the third-octave bands that
+    // cover them; written from freqs[0] on, at most freqs.size() of them
+    // (the array is not resized). count: the number written. errOk;
+    // errGeneral no mean spectrum (CurveLength < 2 or CurveStep <= 0) or no
+    // band holds the first line (count 0).
+    int GetSpectrumFreqs(bool thirdOctave, int32_t& count, double f0, double f1, TDoubleArray& freqs) const;
+    // Values of the mean spectrum of a channel (direction code) in [f0, f1]
+    // from its cache file: kind 2 amplitude, 3 power density; with
+    // thirdOctave an amplitude spectrum is summed into bands (a density is
+    // not). Written like GetSpectrumFreqs; WorkBuffer holds the spectrum
+    // afterwards and the current file index is 0. unused has no effect.
+    // errOk; errGeneral another kind or no mean spectrum; errNoMemory; the
+    // codes of the cache layer and of the band summation unchanged.
+    int GetSpectrumValues(TRWBuf& rwBuf, uint8_t channel, int kind, double f0, double f1, bool weighted, bool unused,
+                          bool thirdOctave, int32_t& count, TDoubleArray& values);
+
+    // ---- diagram traces ----
+    // Display traces of a diagram (TDiaTarget) filled from the cache files of
+    // the current data block (CurData). The cache layer is passed to each
+    // call (the caller owns it); its Header is left set by the last read.
+    // Times in s on the block time axis, frequencies in Hz. The routines
+    // move CurData.CurrentFile and leave it at the last file read.
+
+    // Display points a view [t0, t1] gives the data inside it: 1200 for a
+    // view of zero width, else Trunc(|(min(t1, E) - max(t0, 0)) / (t1 - t0)|
+    // * 1200), E the end of the block's time axis.
+    int32_t GetDisplayPointCount(double t0, double t1) const;
+    // Cache kind -> chart kind: 0..3 as they are, 5 (noise) -> 6, 6..10 ->
+    // 7..11; -1 for 4, 11, 12 and above. Chart kind -> cache kind: the
+    // inverse, and 0 for every chart kind without one (4, 5, 12 and above).
+    static int32_t BufKindToDiaKind(TBufKind kind);
+    static TBufKind DiaKindToBufKind(int32_t diaKind);
+    // Fills the trace of channel row `row` (0..5, 6 the noise channel with
+    // kind 5) and cache kind `kind` over the view [t0, t1]: each valid file
+    // of the block inside the view contributes 3 * Trunc(nf/n * P/3) points
+    // (at least 3, at most P; P = GetDisplayPointCount, n the view's samples,
+    // nf the file's), read from its cache file (only the samples in view)
+    // and decimated (envelope; steps for level files) at x = StartSec + i *
+    // SampleInterval, i the evaluated sample (never one past a file's last,
+    // where a view ending at a level file's end locates). masked reads the
+    // file's masked caches when its mask is on. For the weighted running r.m.s. (kind 1) the interval rows
+    // (MtvvData[row]) or, with norm 100, the KB data (KBData[row]) come
+    // with the cache file and become the row's crest and MTVV-ratio step
+    // curves, or the KB-F step curve, when that trace was empty on entry.
+    // Kind 5 of a file without noise channel gives zeros. Afterwards XMin
+    // = t0, XMax = t1. Result: 0 (also when the view holds no sample: the
+    // trace is then unchanged); -1 for kinds 2 and 3 (spectra) or a kind
+    // or row without trace; the cache layer's codes of SetSource and the
+    // read (errFileRead also for a cache file shorter than its header
+    // says). A failure keeps the points of the files done before it.
+    int FillChannelTrace(TDiaTarget& diagram, TRWBuf& rwBuf, int32_t row, double t0, double t1, TBufKind kind,
+                         bool weighted, bool masked, TNormCode norm);
+    // Fills the row's amplitude (kind 2) or power density (kind 3)
+    // spectrum trace, weighted or not, with the block's mean spectrum
+    // (cache kinds 11, 12; CurveLength lines at CurveStep Hz) over the
+    // lines Trunc(f0/df) .. Trunc(f1/df), clamped to the curve: log buckets
+    // of at most 1200 points, or third-octave bands for kind 2 with
+    // thirdOctave. Afterwards XMin = f0, XMax = f1, YMin = 0, Valid. Result
+    // 0 (also when the cache has no current file: the trace is left empty);
+    // -1 for another kind, a row without trace or a failed decimation; the
+    // cache layer's read codes.
+    int FillSpectrumTrace(TDiaTarget& diagram, TRWBuf& rwBuf, int32_t row, double f0, double f1, int32_t kind,
+                          bool weighted, bool thirdOctave);
+    // Loads s (the current data block) through loadAllData, which converts
+    // its files into cache files (the evaluation's LoadAllData; this library
+    // does not link the evaluation), then fills the unweighted signal
+    // traces of every channel of file 0, and of its noise channel, over the
+    // whole block. Result: loadAllData's code when not 0, else the first
+    // failing FillChannelTrace, else 0.
+    int LoadAndDraw(TMultiFileDataStru& s, TDiaTarget& diagram, TRWBuf& rwBuf, const TLoadAllData& loadAllData);
 
 private:
     const TTdIniFile& settings_;

@@ -32,6 +32,8 @@ class TRWBuf;
 class TConfWeightForm;
 class TProgressForm;
 class TUtility;
+class TKennValForm;
+class TKBfKennValForm;
 
 // Two forms that exist in the program but are never shown.
 class TStartForm : public QDialog {
@@ -51,9 +53,11 @@ extern TDataModul* DataModul;
 extern TRWBuf* RWBuf;
 extern TConfWeightForm* ConfWeightForm; // the list of weighting definitions
 extern TProgressForm* ProgressForm;
+extern TKennValForm* KennValForm;        // the result table
 extern TUtility* Utility;
 extern TStartForm* StartForm;
 extern TTestForm* TestForm;
+extern TKBfKennValForm* KBfKennValForm;  // the KB-F result table
 // Kel710Data is the instrument layer's own static instance (Kel710Data.h).
 
 struct TStartUpOptions {

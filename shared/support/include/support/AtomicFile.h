@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace kel {
@@ -31,5 +32,39 @@ int writeFileAtomically(const std::filesystem::path& target, std::string_view by
 // write would (result errFileWrite, target untouched). std::nullopt clears
 // it. Not thread-safe; meant for tests only.
 void setAtomicWriteFailurePoint(std::optional<std::size_t> bytesBeforeFailure);
+
+// The same guarantee for output too long to build in memory first: Open
+// creates the temporary file beside the target, Write appends (buffered),
+// Commit flushes, fsyncs and renames it over the target. Until Commit
+// succeeds the target is untouched; a failed Write or Commit, Discard and the
+// destructor remove the temporary file. After a failure every further call
+// fails. The failure point above counts the bytes handed to Write.
+// Results: errOk or errFileWrite. Move-only; one writer per thread.
+class TAtomicFileWriter {
+public:
+    TAtomicFileWriter() = default;
+    TAtomicFileWriter(const TAtomicFileWriter&) = delete;
+    TAtomicFileWriter& operator=(const TAtomicFileWriter&) = delete;
+    ~TAtomicFileWriter();
+
+    int Open(const std::filesystem::path& target);
+    int Write(std::string_view bytes);
+    int Write(std::span<const uint8_t> bytes)
+    {
+        return Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    }
+    int Commit();
+    void Discard();
+    bool IsOpen() const { return fd_ >= 0; }
+
+private:
+    int Flush();
+
+    int fd_ = -1;
+    std::filesystem::path target_;
+    std::filesystem::path temp_;
+    std::string buffer_;
+    std::size_t written_ = 0; // bytes handed to Write so far
+};
 
 } // namespace kel

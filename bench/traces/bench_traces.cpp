@@ -1,0 +1,81 @@
+// Filling a signal trace from a channel's cache file: a view of the whole
+// recording against a zoomed view of 10 s. Zooming and scrolling refill a
+// trace each time, so a zoomed view must cost the same whatever the
+// recording's length (only the samples in view are read).
+#include "support/ErrorCode.h"
+#include "tddata/DataModul.h"
+#include "tddata/DiaTarget.h"
+#include "tddata/RWBuf.h"
+#include "tddata/TdIniFile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// range(0): samples of the recording at 1024 Hz; range(1): 1 whole view, 0
+// a view of 10 s in its middle.
+void BM_FillChannelTrace(benchmark::State& state)
+{
+    const auto samples = static_cast<int32_t>(state.range(0));
+    const bool whole = state.range(1) != 0;
+    const fs::path dir = fs::temp_directory_path() / ("kel_bench_traces_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    {
+        kel::TTdIniFile ini(dir / "KelTremoda.ini", dir.string());
+        auto dm = std::make_unique<kel::TDataModul>(ini);
+        kel::TRWBuf rwBuf(dir);
+        kel::TMultiFileDataStru& s = dm->CurData;
+        s.FileCount = 1;
+        s.Folder = dir.string() + "/";
+        s.NormCode = 2;
+        kel::TMeasFileInfo& f = s.Files[0];
+        kel::TDataModul::InitChanInfoList(f.ChanInfo);
+        f.FileName = "M001.vmd";
+        f.Valid = true;
+        f.ChannelCount = 1;
+        f.SampleInterval = 1.0 / 1024.0;
+        f.SampleCount = samples;
+        f.BufferLength = samples;
+        f.ChanInfo[0].Direction = 3;
+        kel::TDataModul::CalcFileTimes(s);
+        s.CurrentFile = 0;
+        rwBuf.SetSource(s);
+        std::vector<double> v(static_cast<std::size_t>(samples));
+        for (std::size_t i = 0; i < v.size(); ++i)
+            v[i] = 0.37 * std::sin(0.01 * double(i));
+        rwBuf.WriteBufFile(kel::bkSignal, 3, 0, nullptr, nullptr, nullptr, v, samples, 0);
+        auto dia = std::make_unique<kel::TPlainDiaTarget>();
+        double t0 = 0.0, t1 = 0.0;
+        dm->GetTimeRange(t0, t1);
+        if (!whole) {
+            t0 = t1 / 2;
+            t1 = t0 + 10.0;
+        }
+        // The first fill grows the work buffer to the view; later ones reuse it.
+        dm->FillChannelTrace(*dia, rwBuf, 0, t0, t1, kel::bkSignal, false, false, 2);
+        for (auto _ : state) {
+            if (dm->FillChannelTrace(*dia, rwBuf, 0, t0, t1, kel::bkSignal, false, false, 2) != kel::errOk)
+                state.SkipWithError("fill failed");
+        }
+        state.counters["samples_in_view"] = std::round((t1 - t0) * 1024.0);
+    }
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_FillChannelTrace)
+    ->ArgsProduct({{1 << 20, 1 << 23}, {1, 0}})
+    ->ArgNames({"samples", "whole"})
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,384 @@
+// Text exports of the current data block and the spectrum lines the
+// spreadsheet export takes from it.
+#include "tddata/DataModul.h"
+
+#include "instrument/CodeTables.h"
+#include "support/AtomicFile.h"
+#include "support/Cp1252.h"
+#include "support/ErrorCode.h"
+#include "tddata/MainServices.h"
+#include "tddata/TraceData.h"
+#include "tddata/Utility.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace kel {
+namespace {
+
+constexpr const char* CrLf = "\r\n";
+constexpr int32_t ExportBlock = 512;
+
+std::string general6(double x, char sep)
+{
+    return FloatToStrF(x, TFloatFormat::ffGeneral, 6, 0, sep);
+}
+
+std::string trimmed(const std::string& s)
+{
+    const auto b = s.find_first_not_of(' ');
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+// The row of file 0 that carries a direction code (the captions and units
+// describe file 0), or -1.
+int32_t rowOfDirectionInFile0(const TMultiFileDataStru& s, uint8_t code)
+{
+    if (s.FileCount <= 0) return -1;
+    const TMeasFileInfo& f = s.Files[0];
+    const int32_t n = std::clamp(f.ChannelCount, 0, ChanInfoCount - 1);
+    for (int32_t r = 0; r < n; ++r)
+        if (f.ChanInfo[static_cast<std::size_t>(r)].Direction == code) return r;
+    return code == NoiseChanIndex ? NoiseChanIndex : -1;
+}
+
+// The lines i0 .. i1 of a spectrum of `lines` lines spaced df that lie in
+// [f0, f1]; line 0 (0 Hz) never. False when there is no spectrum.
+bool spectrumLines(double df, int32_t lines, double f0, double f1, int32_t& i0, int32_t& i1)
+{
+    if (!(df > 0.0) || lines < 2) return false;
+    int64_t a = std::max<int64_t>(Trunc(f0 / df), 1);
+    if (static_cast<double>(a) * df < f0) ++a;
+    int64_t b = Trunc(f1 / df);
+    if (static_cast<double>(b) * df > f1) --b;
+    b = std::min<int64_t>(b, lines - 1);
+    a = std::min<int64_t>(a, lines);  // an empty range stays empty (i1 < i0)
+    i0 = static_cast<int32_t>(a);
+    i1 = static_cast<int32_t>(std::max<int64_t>(b, a - 1));
+    return true;
+}
+
+} // namespace
+
+int TDataModul::ExportTimeSeries(TRWBuf& rwBuf, const TLoadAllData& loadAllData,
+                                 const std::string& fileName, int32_t channelCount,
+                                 std::span<const uint8_t> channels, double t0, double t1, uint8_t kind,
+                                 bool weighted, bool masked)
+{
+    auto message = [&](const std::string& text, uint8_t msgKind) {
+        if (mainServices_) mainServices_->MessageDialog(text, msgKind, mbOK);
+    };
+    if (kind >= bkAmplit) {
+        message(texts_.text(525), mkError);
+        return errGeneral;
+    }
+    const int32_t nChan = std::clamp<int32_t>(channelCount, 0, std::min<int32_t>(6, int32_t(channels.size())));
+
+    int r = loadAllData ? loadAllData(CurData) : errGeneral;
+    if (r != errOk) {
+        TUtility(texts_, mainServices_, DecimalSeparator).ShowErrorMsg(texts_.text(526), r, "");
+        return r;
+    }
+    int32_t inFile0 = 0, inFile1 = 0, file0 = 0, file1 = 0;
+    if (CountSamplesInRange(inFile0, inFile1, t0, t1, file0, file1) == 0) {
+        message(texts_.text(459), mkInformation);
+        return errOk;
+    }
+
+    std::array<TDoubleArray, 6> work;
+    try {
+        for (TDoubleArray& a : work) a.assign(ExportBlock, 0.0);
+    } catch (const std::bad_alloc&) {
+        return errNoMemory;
+    }
+    TAtomicFileWriter out;
+    if (out.Open(fileName) != errOk) return errFileWrite;
+
+    std::string line = texts_.text(527) + " [s];";
+    for (int32_t i = 0; i < nChan; ++i) {
+        std::string caption, unit;
+        const int32_t row = rowOfDirectionInFile0(CurData, channels[static_cast<std::size_t>(i)]);
+        GetChannelCaption(row, CurData, caption);
+        GetChannelUnit(row, CurData, unit);
+        line += "\t" + trimmed(caption) + " [" + unit + "];";
+    }
+    line += CrLf;
+    if (out.Write(utf8ToCp1252(line)) != errOk) {
+        message("...." + texts_.text(528) + "...", mkError);
+        return errFileWrite;
+    }
+
+    std::array<TBufFile, 6> caches;
+    const int32_t lastFile = std::min(file1, TMultiFileDataStru::FileCapacity - 1);
+    for (int32_t f = std::max(file0, 0); f <= lastFile; ++f) {
+        TMeasFileInfo& file = CurData.Files[static_cast<std::size_t>(f)];
+        if (!file.Valid) continue;
+        CurData.CurrentFile = f;
+        int32_t first = 0, last = 0;
+        if (FileSampleRange(f, first, t0, t1, last) == 0) continue;
+        file.SampleInterval = GetSampleInterval();
+        if ((r = rwBuf.SetSource(CurData)) != errOk) return r;
+        const uint16_t mask = masked && file.MaskOn ? file.MaskID : 0;
+        for (int32_t i = 0; i < nChan; ++i) {
+            r = rwBuf.OpenBufFile(kind, channels[static_cast<std::size_t>(i)], caches[static_cast<std::size_t>(i)],
+                                  mask, nullptr, nullptr, file.BufferLength, weighted ? 1 : 0);
+            if (r != errOk) return r;
+        }
+        while (first <= last) {
+            const int32_t b = std::min(last - first + 1, ExportBlock);
+            for (int32_t i = 0; i < nChan; ++i) {
+                int32_t count = b;
+                const int got = rwBuf.ReadBlock(work[static_cast<std::size_t>(i)], file.PreSamples + first,
+                                                caches[static_cast<std::size_t>(i)], count);
+                if (got < b) return errFileRead;
+            }
+            std::string text;
+            for (int32_t k = 0; k < b; ++k) {
+                const double t = static_cast<double>(first + k) * file.SampleInterval + file.StartSec;
+                text += FloatToStrF(t, TFloatFormat::ffFixed, 12, 5, DecimalSeparator);
+                text += '\t';
+                for (int32_t i = 0; i < nChan; ++i) {
+                    text += general6(work[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)], DecimalSeparator);
+                    text += '\t';
+                }
+                text += CrLf;
+            }
+            if (out.Write(text) != errOk) {
+                message(texts_.text(528), mkError);
+                return errFileWrite;
+            }
+            first += b;
+        }
+        for (TBufFile& c : caches) c.Close();
+    }
+    if (out.Commit() != errOk) {
+        message(texts_.text(528), mkError);
+        return errFileWrite;
+    }
+    return errOk;
+}
+
+int TDataModul::ExportKBValues(TRWBuf& rwBuf, const std::string& fileName)
+{
+    if (!CurData.SumValid) {
+        if (mainServices_) mainServices_->MessageDialog(texts_.text(529), mkError, mbOK);
+        return errGeneral;
+    }
+    TAtomicFileWriter out;
+    if (out.Open(fileName) != errOk) return errFileWrite;
+    CurData.CurrentFile = 0;
+    int32_t n = std::clamp(GetChannelCount(), 0, ChanInfoCount - 1);
+    const char sep = DecimalSeparator;
+
+    std::string text = CurData.SetName + CrLf;
+    text += FormatDateTime("dd.mm.yyyy  hh:nn:ss", CurData.Files[0].StartTime, DateTimeSeparators) + CrLf;
+    text += "N = " + std::to_string(CurData.SumChanInfo[0].KBCount) + CrLf;
+    text += CrLf;
+    std::string chan = "Chan", unit = "Unit", kbfmax = "KBfmax", kbftm = "KBftm";
+    for (int32_t r = 0; r < n; ++r) {
+        std::string caption;
+        GetChannelCaption(r, CurData, caption);
+        const TChanInfoStru& sum = CurData.SumChanInfo[static_cast<std::size_t>(r)];
+        chan += "\t" + caption;
+        unit += "\tmm/s";
+        kbfmax += "\t" + general6(sum.KBFmax, sep);
+        kbftm += "\t" + general6(sum.KBFTm, sep);
+    }
+    text += chan + CrLf + unit + CrLf + kbfmax + CrLf + kbftm + CrLf + CrLf;
+    if (out.Write(utf8ToCp1252(text)) != errOk) return errGeneral;
+
+    int32_t validNo = 0;
+    const int32_t files = std::min(CurData.FileCount, TMultiFileDataStru::FileCapacity);
+    for (int32_t f = 0; f < files; ++f) {
+        const TMeasFileInfo& file = CurData.Files[static_cast<std::size_t>(f)];
+        if (!file.Valid) continue;
+        ++validNo;
+        CurData.CurrentFile = f;
+        int r = rwBuf.SetSource(CurData);
+        if (r != errOk) return r;
+        // Every channel of this file is read, so a file with more channels
+        // than the one before never shows that file's values for them.
+        n = std::clamp(file.ChannelCount, 0, ChanInfoCount - 1);
+        for (int32_t c = 0; c < n; ++c) {
+            r = rwBuf.ReadKBData(file.ChanInfo[static_cast<std::size_t>(c)].Direction,
+                                 KBData[static_cast<std::size_t>(c)], file.MaskOn ? file.MaskID : 0);
+            if (r != errOk) return r;
+        }
+        text.clear();
+        const int32_t cycles = std::clamp(KBData[0].Count, 0, KBCycleCount);
+        for (int32_t j = 1; j <= cycles; ++j) {
+            text += CurData.MinutesEntered ? "KBft_" + std::to_string(validNo) + "_" + std::to_string(j)
+                                           : "KBft_" + std::to_string(j);
+            for (int32_t c = 0; c < n; ++c) {
+                text += '\t';
+                text += file.ChanInfo[static_cast<std::size_t>(c)].UnitKind == 4
+                            ? std::string("  ")
+                            : general6(KBData[static_cast<std::size_t>(c)].KBft[static_cast<std::size_t>(j - 1)], sep);
+            }
+            text += CrLf;
+        }
+        if (out.Write(text) != errOk) return errGeneral;
+    }
+    return out.Commit() == errOk ? errOk : errGeneral;
+}
+
+int TDataModul::ExportKennValues(const std::string& fileName)
+{
+    if (!CurData.SumValid) {
+        if (mainServices_) mainServices_->MessageDialog(texts_.text(529), mkError, mbOK);
+        return errGeneral;
+    }
+    const TMeasKind startKind = GetMeasKind();
+    const bool handArm = HasCurrentFile() && (startKind == mkHandArm || startKind == mkHandArmHiDyn);
+    TAtomicFileWriter out;
+    if (out.Open(fileName) != errOk) return errFileWrite;
+    CurData.CurrentFile = 0;
+    const int32_t n = std::clamp(GetChannelCount(), 0, ChanInfoCount - 1);
+    const TMeasKind kind = GetMeasKind();
+    const bool building = kind == mkBuilding;
+    const char sep = DecimalSeparator;
+
+    std::string text = CurData.SetName + CrLf;
+    text += FormatDateTime("dd.mm.yy hh:nn.ss", CurData.Files[0].StartTime, DateTimeSeparators) + CrLf;
+    text += trimmed(FloatToStrF(CurData.TotalDuration, TFloatFormat::ffFixed, 18, 0, sep) + " s") + CrLf;
+    text += CurData.WeightConfName + CrLf;
+    std::string x, y, z;
+    GetWeightingName(CurData.AxisWeightings[0], x);
+    GetWeightingName(CurData.AxisWeightings[1], y);
+    GetWeightingName(CurData.AxisWeightings[2], z);
+    text += x + " " + y + " " + z + CrLf;
+    text += std::string(" ") + CrLf;
+
+    const bool norm9 = CurData.NormCode == 9;
+    if (norm9)
+        text += "Chan\ta_w\ta_ws\ta_ws_Time\tE_v\tt_e";
+    else if (CurData.NormCode == 7 || building)
+        text += building ? "Chan\tv_w\tPPV\tPPV_Time" : "Chan\tv_w\tMTVV\tMTVV_Time\tVdv\tVdvRatio\tMtvvRatio\tCrest";
+    else
+        text += "Chan\ta_w\tMTVV\tMTVV_Time\tVdv\tVdvRatio\tMtvvRatio\tCrest";
+    text += CrLf;
+
+    for (int32_t r = 0; r < n; ++r) {
+        const TChanInfoStru& c = CurData.SumChanInfo[static_cast<std::size_t>(r)];
+        std::string caption;
+        GetChannelCaption(r, CurData, caption);
+        text += caption + "\t" + general6(c.Values[2], sep);
+        if (norm9) {
+            text += "\t" + general6(c.Values[0], sep) + "\t" + general6(c.Values[1], sep) + "\t" +
+                    general6(c.EvValue, sep) + "\t" + FloatToStrF(c.EvDuration, TFloatFormat::ffFixed, 7, 1, sep);
+        } else {
+            if (building)
+                text += "\t" + general6(std::fabs(c.PeakValue), sep) + "\t" + general6(c.PeakTime, sep);
+            else
+                text += "\t" + general6(c.Values[0], sep) + "\t" + general6(c.Values[1], sep);
+            text += "\t" + general6(c.Values[4], sep) + "\t" + general6(c.Values[5], sep);
+            if (!building) text += "\t" + general6(c.Values[6], sep) + "\t" + general6(c.CrestFactor, sep);
+        }
+        text += CrLf;
+    }
+    text += std::string(" ") + CrLf;
+    const TA8Data& a8 = CurData.A8;
+    if (handArm) text += "a_vect\t" + general6(a8.VectorSums[0], sep) + CrLf;
+    text += std::string(" ") + CrLf;
+
+    if (a8.ExposureEntered && (a8.SensorPresent[0] || a8.SensorPresent[1])) {
+        text += "A8_Norm\t" + a8.NormName + CrLf;
+        text += "t_e\t" + std::to_string(Round(CurData.ExposureTime / 60.0)) + CrLf;
+        text += a8.VdvMode ? "Set\tVDV_te\t \tOrient_max\tt_expos\tt_action"
+                           : "Set\ta_we\tA8\tOrient_max\tt_expos\tt_action";
+        text += CrLf;
+        for (std::size_t s = 0; s < 2; ++s) {
+            if (!a8.SensorPresent[s]) continue;
+            const int32_t axis = a8.DominantAxis[s];
+            text += s == 0 ? "XYZ-1" : "XYZ-2";
+            text += a8.VdvMode ? "\t" + general6(a8.VdvExpValues[s], sep) + "\t "
+                               : "\t" + general6(a8.EvalValues[s], sep) + "\t" + general6(a8.A8Values[s], sep);
+            text += "\t" + std::string(axis >= 0 && axis <= 2 ? AxisNames[static_cast<std::size_t>(axis)] : "?");
+            text += "\t" + std::to_string(a8.TimeToLimit[s] / 60) + "\t" + std::to_string(a8.TimeToAction[s] / 60);
+            text += CrLf;
+        }
+    }
+    if (out.Write(utf8ToCp1252(text)) != errOk) return errGeneral;
+    return out.Commit() == errOk ? errOk : errGeneral;
+}
+
+void TDataModul::GetSpectrumRange(double& f0, double& f1) const
+{
+    f0 = CurData.CurveStep;
+    f1 = static_cast<double>(CurData.CurveLength - 1) * CurData.CurveStep;
+}
+
+int TDataModul::GetSpectrumFreqs(bool thirdOctave, int32_t& count, double f0, double f1, TDoubleArray& freqs) const
+{
+    count = 0;
+    const double df = CurData.CurveStep;
+    int32_t i0 = 0, i1 = 0;
+    if (!spectrumLines(df, CurData.CurveLength, f0, f1, i0, i1)) return errGeneral;
+    const int32_t room = static_cast<int32_t>(std::min<std::size_t>(freqs.size(), INT32_MAX));
+    if (!thirdOctave) {
+        i1 = std::min<int64_t>(i1, int64_t(i0) + room - 1);
+        for (int32_t k = i0; k <= i1; ++k) freqs[static_cast<std::size_t>(k - i0)] = k * df;
+        count = std::max(i1 - i0 + 1, 0);
+        return errOk;
+    }
+    const double lower = static_cast<double>(i0) * df;
+    const double upper = static_cast<double>(i1) * df;
+    int32_t band = 0;
+    TThirdOctaveBand edges;
+    const int r = FindThirdOctaveBand(lower, df, band, edges);
+    if (r < 0) return r;
+    while (count < room) {
+        freqs[static_cast<std::size_t>(count++)] = edges.Centre;
+        if (!(upper > edges.Upper) || band >= LastThirdOctaveBand) break;
+        edges = ThirdOctaveBand(++band);
+    }
+    return errOk;
+}
+
+int TDataModul::GetSpectrumValues(TRWBuf& rwBuf, uint8_t channel, int kind, double f0, double f1, bool weighted,
+                                  bool /*unused*/, bool thirdOctave, int32_t& count, TDoubleArray& values)
+{
+    count = 0;
+    uint8_t bufKind = 0;
+    if (kind == 2)
+        bufKind = bkMeanAmplit;
+    else if (kind == 3)
+        bufKind = bkMeanPDS;
+    else
+        return errGeneral;
+    TTraceData trace;
+    try {
+        if (thirdOctave) {
+            trace.X.assign(65536, 0.0);
+            trace.Y.assign(65536, 0.0);
+        }
+    } catch (const std::bad_alloc&) {
+        return errNoMemory;
+    }
+    CurData.CurrentFile = 0;
+    int r = rwBuf.SetSource(CurData);
+    if (r != errOk) return r;
+    r = rwBuf.ReadBufFile(bufKind, channel, 0, nullptr, nullptr, nullptr, WorkBuffer, CurData.CurveLength,
+                          weighted ? 1 : 0);
+    if (r != errOk) return r;
+    int32_t i0 = 0, i1 = 0;
+    if (!spectrumLines(CurData.CurveStep, CurData.CurveLength, f0, f1, i0, i1)) return errGeneral;
+    i1 = std::min<int32_t>(i1, static_cast<int32_t>(WorkBuffer.size()) - 1);
+    const int64_t room = static_cast<int64_t>(values.size());
+    if (!thirdOctave || bufKind == bkMeanPDS) {
+        i1 = static_cast<int32_t>(std::min<int64_t>(i1, i0 + room - 1));
+        for (int32_t k = i0; k <= i1; ++k)
+            values[static_cast<std::size_t>(k - i0)] = WorkBuffer[static_cast<std::size_t>(k)];
+        count = std::max(i1 - i0 + 1, 0);
+        return errOk;
+    }
+    r = ThirdOctaveSpectrum(WorkBuffer, i0, i1, CurData.CurveStep, trace);
+    if (r < 0) return r;
+    count = static_cast<int32_t>(std::min<int64_t>(trace.Count, room));
+    for (int32_t k = 0; k < count; ++k) values[static_cast<std::size_t>(k)] = trace.Y[static_cast<std::size_t>(k)];
+    return errOk;
+}
+
+} // namespace kel

@@ -1,0 +1,365 @@
+#include "tdeval/KennValTable.h"
+
+#include "support/Format.h"
+#include "tddata/DataModul.h"
+#include "tddata/RWBuf.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kel {
+
+namespace {
+
+constexpr int kTextKennwerte = 500;
+constexpr int kTextZeitpunkt = 501;
+constexpr int kTextCrest = 502;
+constexpr int kTextMinderung = 503;
+constexpr int kTextKBfCaption = 504;
+constexpr int kTextDailyExposure = 330;
+
+constexpr int kFirstValueColumn = 2;
+constexpr int kMaxFiles = TMultiFileDataStru::FileCapacity;
+
+bool IsHandArm(TMeasKind kind) { return kind == 0 || kind == 3; }
+
+// Channels in display order; the data module gives 6 for a code without a
+// display place.
+int ColumnOfDirection(uint8_t direction)
+{
+    return kFirstValueColumn + TDataModul::DirectionToDisplayIndex(direction);
+}
+
+int ClampedChannelCount(int32_t n) { return std::clamp<int32_t>(n, 0, 6); }
+
+void Clear(TTableCells& cells, std::size_t rows)
+{
+    cells.assign(rows, TTableRow{});
+}
+
+} // namespace
+
+bool TTableTabs::FileOfTab(int32_t tab, int32_t& fileIndex) const
+{
+    if (tab < 0 || static_cast<std::size_t>(tab) >= TabFiles.size())
+        return false;
+    fileIndex = TabFiles[static_cast<std::size_t>(tab)];
+    return true;
+}
+
+void TTableTabs::Build(const TMultiFileDataStru& block)
+{
+    Names.clear();
+    TabFiles.clear();
+    Selected = -1;
+    if (!block.MinutesEntered)
+        return;
+    Names.emplace_back(SummaryTabText);
+    TabFiles.push_back(-1);
+    const int summed = std::clamp<int32_t>(block.FilesSummed, 0, kMaxFiles);
+    for (int p = 0; p < summed; ++p) {
+        const TMeasFileInfo& file = block.Files[static_cast<std::size_t>(p)];
+        if (!file.Valid)
+            continue;
+        Names.push_back(file.FileName);
+        TabFiles.push_back(p);
+    }
+    Selected = 0;
+}
+
+// ---- result table ----
+
+TKennValTable::TKennValTable(TDataModul& data, const TLangTable& texts, char decimalSeparator)
+    : Cells(KennValRowCount), data_(data), texts_(texts), sep_(decimalSeparator)
+{
+}
+
+std::string TKennValTable::Num(double value, int digits) const
+{
+    return FloatToStrF(value, TFloatFormat::ffGeneral, digits, 0, sep_);
+}
+
+std::string TKennValTable::Caption(const TMultiFileDataStru& block) const
+{
+    return texts_.text(kTextKennwerte) + "       " + block.SetName;
+}
+
+void TKennValTable::BuildRows(const TMultiFileDataStru& block)
+{
+    const uint8_t standard = block.NormCode;
+    const TMeasKind kind = data_.GetMeasKind();
+    EvMode = standard == 9;
+    Tabs.Build(block);
+    Clear(Cells, KennValRowCount);
+    BuildingMode = false;
+
+    const std::string at = texts_.text(kTextZeitpunkt);
+    const auto row = [this](int r, std::string caption, std::string unit) {
+        Cells[static_cast<std::size_t>(r)][0] = std::move(caption);
+        Cells[static_cast<std::size_t>(r)][1] = std::move(unit);
+    };
+
+    if (standard == 9) {
+        row(1, "a_w", "[mm/s^2]");
+        row(2, "a_ws", "[mm/s^2]");
+        row(3, at + " a_ws", "[s]");
+        row(4, "E_v", "[mm/s^2]");
+        row(5, "t_e", "[s]");
+        return;
+    }
+    if (standard == 7 || kind == 5) {
+        const bool building = kind == 5;
+        row(1, "v_w", "[mm/s]");
+        row(2, building ? "PPV" : "MTVV", "[mm/s]");
+        row(3, at + (building ? " PPV" : " MTVV"), "[s]");
+        if (!building) {
+            row(4, "VDV", "[mm/s^0.75]");
+            row(5, "VDV/(v_w*T^1/4)", "[]");
+            row(6, "MTVV/v_w", "[]");
+            row(7, texts_.text(kTextCrest), "[]");
+            row(9, texts_.text(kTextMinderung) + " (Z)", "[%]");
+        }
+        BuildingMode = building;
+        return;
+    }
+    const bool vdvMode = block.A8.VdvMode;
+    row(1, "a_w", "[m/s^2]");
+    row(2, "MTVV", "[m/s^2]");
+    row(3, at + " MTVV", "[s]");
+    row(4, "VDV", "[m/s^1.75]");
+    row(5, "VDV/(a_w*T^1/4)", "[]");
+    row(6, "MTVV/a_w", "[]");
+    row(7, texts_.text(kTextCrest), "[]");
+    if (IsHandArm(kind))
+        row(8, "a_vect", "[m/s^2]");
+    row(9, texts_.text(kTextMinderung) + " (Z)", "[%]");
+    row(11, "A(8)-Norm", "");
+    row(12, texts_.text(kTextDailyExposure), "[min]");
+    if (vdvMode)
+        row(13, "VDV(te)", "[m/s^1.75]");
+    else
+        row(13, "a_we", "[m/s^2]");
+    if (!vdvMode)
+        row(14, "A(8)", "[m/s^2]");
+    row(15, "Orient_max", "");
+    row(16, "t_expos", "[min]");
+    row(17, "t_action", "[min]");
+}
+
+void TKennValTable::FillValues(const TMultiFileDataStru& block, int32_t fileIndex)
+{
+    if (Cells.size() != KennValRowCount)
+        Clear(Cells, KennValRowCount);
+    const bool handArm = IsHandArm(data_.GetMeasKind());
+    data_.SetCurrentFile(0);
+    const int n = ClampedChannelCount(data_.GetChannelCount());
+
+    for (TTableRow& r : Cells)
+        std::fill(r.begin() + kFirstValueColumn, r.end(), std::string());
+
+    const TChanInfoList* list = nullptr;
+    const TA8Data* a8 = nullptr;
+    if (fileIndex == -1) {
+        list = &block.SumChanInfo;
+        a8 = &block.A8;
+    } else if (fileIndex >= 0 && fileIndex < std::min(block.FileCount, kMaxFiles)) {
+        const TMeasFileInfo& file = block.Files[static_cast<std::size_t>(fileIndex)];
+        list = &file.ChanInfo;
+        a8 = &file.A8;
+        data_.SetCurrentFile(fileIndex);
+    } else {
+        return;
+    }
+    const TMeasKind kind = data_.GetMeasKind();
+
+    const auto cell = [this](int r, int c) -> std::string& {
+        return Cells[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+    };
+
+    for (int i = 0; i < n; ++i) {
+        const TChanInfoStru& ch = (*list)[static_cast<std::size_t>(i)];
+        const int c = ColumnOfDirection(ch.Direction);
+        // A channel without a display place would land beyond the grid or
+        // on another channel's column; it is not shown.
+        if (c >= KennValColCount)
+            continue;
+        data_.GetChannelCaption(i, block, cell(0, c));
+
+        std::string marker;
+        if (!ch.Used)
+            marker = std::string("  (") + (ch.UnitKind <= 2 ? "a" : ch.UnitKind == 3 ? "v" : "E") + "!)";
+
+        if (EvMode) {
+            cell(1, c) = Num(ch.Values[2]) + marker;
+            cell(2, c) = Num(ch.Values[0]) + marker;
+            cell(3, c) = Num(ch.Values[1]);
+            if (ch.UnitKind != 4 && ch.Used) {
+                cell(4, c) = Num(ch.EvValue);
+                cell(5, c) = FloatToStrF(ch.EvDuration, TFloatFormat::ffFixed, 7, 1, sep_);
+            }
+        } else if (BuildingMode) {
+            cell(1, c) = Num(ch.Values[2]) + marker;
+            cell(2, c) = Num(std::abs(ch.PeakValue)) + marker;
+            cell(3, c) = Num(ch.PeakTime);
+        } else {
+            cell(1, c) = Num(ch.Values[2]) + marker;
+            cell(2, c) = Num(ch.Values[0]) + marker;
+            cell(3, c) = Num(ch.Values[1]);
+            if (ch.UnitKind != 4 && kind != 5) {
+                if (ch.Used && ch.UnitKind != 3) {
+                    cell(4, c) = Num(ch.Values[4]);
+                    cell(5, c) = Num(ch.Values[5], 3);
+                }
+                cell(6, c) = Num(ch.Values[6], 3);
+                cell(7, c) = Num(ch.CrestFactor);
+            }
+        }
+    }
+
+    cell(9, 2) = a8->PairValid[2] ? FloatToStrF(a8->Reduction[2], TFloatFormat::ffFixed, 4, 1, sep_) : " - ";
+    if (handArm)
+        cell(8, 3) = Num(a8->VectorSums[0]);
+
+    if (a8->ExposureEntered && (a8->SensorPresent[0] || a8->SensorPresent[1])) {
+        const int64_t minutes = fileIndex >= 0
+                                    ? block.Files[static_cast<std::size_t>(fileIndex)].ExposureMinutes
+                                    : Round(block.ExposureTime / 60.0);
+        cell(12, 2) = std::to_string(minutes);
+        cell(11, 2) = block.A8.NormName;
+        static constexpr const char* kAxes[] = {"X", "Y", "Z"};
+        for (int s = 0; s < 2; ++s) {
+            const std::size_t si = static_cast<std::size_t>(s);
+            if (!a8->SensorPresent[si])
+                continue;
+            const int c = s == 0 ? 3 : 6;
+            if (a8->VdvMode) {
+                cell(13, c) = Num(a8->VdvExpValues[si]);
+            } else {
+                cell(14, c) = Num(a8->A8Values[si]);
+                cell(13, c) = Num(a8->EvalValues[si]);
+            }
+            const int32_t axis = a8->DominantAxis[si];
+            cell(15, c) = axis >= 0 && axis <= 2 ? kAxes[axis] : "";
+            cell(16, c) = std::to_string(a8->TimeToLimit[si] / 60);
+            cell(17, c) = std::to_string(a8->TimeToAction[si] / 60);
+        }
+    }
+    data_.SetCurrentFile(0);
+}
+
+// ---- KB-F table ----
+
+TKBfKennValTable::TKBfKennValTable(TDataModul& data, TRWBuf& rwBuf, const TLangTable& texts, char decimalSeparator)
+    : data_(data), rwBuf_(rwBuf), texts_(texts), sep_(decimalSeparator)
+{
+}
+
+std::string TKBfKennValTable::Num(double value) const
+{
+    return FloatToStrF(value, TFloatFormat::ffGeneral, 4, 0, sep_);
+}
+
+std::string TKBfKennValTable::Caption(const TMultiFileDataStru& block) const
+{
+    return texts_.text(kTextKBfCaption) + "       " + block.SetName + "        " +
+           FormatDateTime("dd.mm.yyyy  hh:nn:ss", block.Files[0].StartTime);
+}
+
+void TKBfKennValTable::EnsureRows(std::size_t rows)
+{
+    if (Cells.size() < rows)
+        Cells.resize(rows);
+}
+
+void TKBfKennValTable::BuildRows(const TMultiFileDataStru& block, int32_t fileIndex)
+{
+    Tabs.Build(block);
+    for (std::size_t t = 0; t < Tabs.TabFiles.size(); ++t)
+        if (Tabs.TabFiles[t] == fileIndex)
+            Tabs.Selected = static_cast<int32_t>(t);
+
+    const int fileCount = std::clamp<int32_t>(block.FileCount, 0, kMaxFiles);
+    const TChanInfoList* list = nullptr;
+    if (fileIndex == -1)
+        list = &block.SumChanInfo;
+    else if (fileIndex >= 0 && fileIndex < fileCount)
+        list = &block.Files[static_cast<std::size_t>(fileIndex)].ChanInfo;
+    const int32_t count = list ? std::clamp<int32_t>((*list)[0].KBCount, 0, KBCycleCount) : 0;
+
+    Clear(Cells, 4 + static_cast<std::size_t>(count));
+    Cells[1][0] = "KBfmax";
+    Cells[1][1] = "[mm/s]";
+    Cells[2][0] = "KBftm";
+    Cells[2][1] = "[mm/s]";
+    if (!list)
+        return;
+
+    std::size_t r = 4;
+    int fileNumber = 0;
+    for (int p = 0; p < fileCount; ++p) {
+        const TMeasFileInfo& file = block.Files[static_cast<std::size_t>(p)];
+        if (!file.Valid)
+            continue;
+        ++fileNumber;
+        if (fileIndex != -1 && p != fileIndex)
+            continue;
+        const int32_t cycles = std::clamp<int32_t>(file.ChanInfo[0].KBCount, 0, KBCycleCount);
+        EnsureRows(r + static_cast<std::size_t>(cycles));
+        for (int k = 0; k < cycles; ++k, ++r) {
+            Cells[r][0] = "KBft_" + std::to_string(fileNumber) + "_" + std::to_string(k + 1);
+            Cells[r][1] = "[mm/s]";
+        }
+    }
+}
+
+void TKBfKennValTable::FillValues(TMultiFileDataStru& block, int32_t fileIndex)
+{
+    if (Cells.size() < 4)
+        EnsureRows(4);
+    data_.SetCurrentFile(0);
+    const int n = ClampedChannelCount(data_.GetChannelCount());
+    const int fileCount = std::clamp<int32_t>(block.FileCount, 0, kMaxFiles);
+    const TChanInfoList* list = nullptr;
+    if (fileIndex == -1) {
+        list = &block.SumChanInfo;
+    } else if (fileIndex >= 0 && fileIndex < fileCount) {
+        list = &block.Files[static_cast<std::size_t>(fileIndex)].ChanInfo;
+        data_.SetCurrentFile(fileIndex);
+    } else {
+        data_.SetCurrentFile(0);
+        return;
+    }
+
+    std::size_t r = 0;
+    for (int p = 0; p < fileCount; ++p) {
+        const TMeasFileInfo& file = block.Files[static_cast<std::size_t>(p)];
+        if (!file.Valid || (fileIndex != -1 && p != fileIndex))
+            continue;
+        block.CurrentFile = p;
+        if (rwBuf_.SetSource(block) != 0)
+            continue;
+        const uint16_t mask = file.MaskOn ? file.MaskID : 0;
+        int32_t lastCount = 0;
+        for (int i = 0; i < n; ++i) {
+            const TChanInfoStru& ch = (*list)[static_cast<std::size_t>(i)];
+            TKBData& kb = data_.KBData[static_cast<std::size_t>(i)];
+            if (rwBuf_.ReadKBData(ch.Direction, kb, mask) != 0 || ch.UnitKind == 4)
+                continue;
+            const int c = std::min(ColumnOfDirection(ch.Direction), KennValColCount - 1);
+            data_.GetChannelCaption(i, block, Cells[0][static_cast<std::size_t>(c)]);
+            const bool summary = fileIndex == -1;
+            Cells[1][static_cast<std::size_t>(c)] = Num(summary ? ch.KBFmax : kb.KBfmax);
+            Cells[2][static_cast<std::size_t>(c)] = Num(summary ? ch.KBFTm : kb.KBftm);
+            const int32_t cycles = std::clamp<int32_t>(kb.Count, 0, KBCycleCount);
+            EnsureRows(4 + r + static_cast<std::size_t>(cycles));
+            for (int k = 0; k < cycles; ++k)
+                Cells[4 + r + static_cast<std::size_t>(k)][static_cast<std::size_t>(c)] =
+                    Num(kb.KBft[static_cast<std::size_t>(k)]);
+            lastCount = cycles;
+        }
+        r += static_cast<std::size_t>(lastCount);
+    }
+    data_.SetCurrentFile(0);
+}
+
+} // namespace kel
