@@ -7,6 +7,10 @@
 #include "tddata/Utility.h"
 #include "tdui/KennValForm.h"
 #include "tdui/MainForm.h"
+#include "tddata/LoadData.h"
+#include "tdeval/EditFileList.h"
+#include "tdwidgets/DataDialogs.h"
+#include "tdwidgets/DialogModul.h"
 #include "tdwidgets/ProgressForm.h"
 
 #include <QAction>
@@ -29,6 +33,8 @@ TUtility* Utility = nullptr;
 TStartForm* StartForm = nullptr;
 TTestForm* TestForm = nullptr;
 TKBfKennValForm* KBfKennValForm = nullptr;
+TSelDataFileForm* SelDataFileForm = nullptr;
+TDialogModul* DialogModul = nullptr;
 
 TStartForm::TStartForm(QWidget* parent) : QDialog(parent)
 {
@@ -75,6 +81,12 @@ struct TTremodaStartUp::TObjects {
     std::unique_ptr<TStartForm> StartForm;
     std::unique_ptr<TTestForm> TestForm;
     std::unique_ptr<TKBfKennValForm> KBfKennValForm;
+    // The preview's loader: the data block editor's file routines, until
+    // the editor's form has its own place here.
+    std::unique_ptr<TDataCoreLoadServices> PreviewLoadServices;
+    std::unique_ptr<TEditFileListForm> PreviewLoader;
+    std::unique_ptr<TSelDataFileForm> SelDataFileForm;
+    std::unique_ptr<TDialogModul> DialogModul;
 };
 
 TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts, const TStartUpOptions& options)
@@ -148,6 +160,27 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              o.Utility = std::make_unique<TUtility>(texts, o.MainForm.get(), options.DecimalSeparator);
              kel::Utility = o.Utility.get();
          }},
+        {"TSelDataFileForm",
+         [&] {
+             o.PreviewLoadServices = std::make_unique<TDataCoreLoadServices>(texts, o.MainForm.get());
+             o.PreviewLoader = std::make_unique<TEditFileListForm>(*o.PreviewLoadServices, *o.ConfWeightForm, texts,
+                                                                   o.MainForm.get());
+             TDataDialogContext context;
+             context.Texts = &texts;
+             context.TextSource = o.DataModul.get();
+             context.Loader = [loader = o.PreviewLoader.get()](const std::string& name, TMultiFileDataStru& block) {
+                 return loader->LoadMeasFileOrBlock(name, block);
+             };
+             context.FileFilter = o.Utility->GetFileFilter(1);
+             context.MainServices = o.MainForm.get();
+             o.SelDataFileForm = std::make_unique<TSelDataFileForm>(o.MainForm.get(), context);
+             kel::SelDataFileForm = o.SelDataFileForm.get();
+         }},
+        {"TDialogModul",
+         [&] {
+             o.DialogModul = std::make_unique<TDialogModul>(o.MainForm.get(), texts, o.MainForm.get());
+             kel::DialogModul = o.DialogModul.get();
+         }},
         {"TStartForm",
          [&] {
              o.StartForm = std::make_unique<TStartForm>();
@@ -207,6 +240,10 @@ TTremodaStartUp::~TTremodaStartUp()
         o.MainForm->ClearWorkDir = nullptr;
     }
     release(kel::KBfKennValForm, o.KBfKennValForm);
+    release(kel::DialogModul, o.DialogModul);
+    release(kel::SelDataFileForm, o.SelDataFileForm);
+    o.PreviewLoader.reset();
+    o.PreviewLoadServices.reset();
     release(kel::TestForm, o.TestForm);
     release(kel::StartForm, o.StartForm);
     release(kel::Utility, o.Utility);

@@ -34,6 +34,8 @@ class TProgressForm;
 class TUtility;
 class TKennValForm;
 class TKBfKennValForm;
+class TSelDataFileForm;
+class TDialogModul;
 
 // Two forms that exist in the program but are never shown.
 class TStartForm : public QDialog {
@@ -58,6 +60,8 @@ extern TUtility* Utility;
 extern TStartForm* StartForm;
 extern TTestForm* TestForm;
 extern TKBfKennValForm* KBfKennValForm;  // the KB-F result table
+extern TSelDataFileForm* SelDataFileForm; // the measurement-file dialogs
+extern TDialogModul* DialogModul;         // the project file dialogs
 // Kel710Data is the instrument layer's own static instance (Kel710Data.h).
 
 struct TStartUpOptions {
