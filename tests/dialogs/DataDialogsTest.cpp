@@ -3,16 +3,10 @@
 // and a dialog confined to a folder stays open on a file from elsewhere.
 // Modal runs are driven from a zero-time timer inside exec().
 #include "BlockBytes.h"
-#include "TempFolder.h"
+#include "PreviewFixture.h"
 
 #include "kelsynth/Synth.h"
-#include "tddata/DataModul.h"
-#include "tddata/LoadData.h"
-#include "tddata/MainServices.h"
-#include "tddata/TdIniFile.h"
 #include "tddata/Utility.h"
-#include "tdeval/EditFileList.h"
-#include "tdeval/WeightDefs.h"
 #include "tdwidgets/DataDialogs.h"
 #include "tdwidgets/DialogModul.h"
 
@@ -31,49 +25,29 @@
 
 namespace {
 
-class DataDialogs : public ::testing::Test {
+class DataDialogs : public dialogs_test::PreviewFixture {
 protected:
     DataDialogs()
-        : ini(folder / "KelTremoda.ini", folder.path().string() + "/"), modul(ini),
-          services(kel::langTable(), &mainServices), form(services, weights, kel::langTable(), &mainServices)
     {
-        modul.ShortDateFormat = "dd/mm/yyyy";
-        modul.LongTimeFormat = "hh:nn:ss";
         context.TextSource = &modul;
-        context.Loader = [this](const std::string& name, kel::TMultiFileDataStru& block) {
-            ++loads;
-            return form.LoadMeasFileOrBlock(name, block);
-        };
+        context.Loader = loader;
         context.FileFilter = kel::TUtility().GetFileFilter(1);
         context.MainServices = &mainServices;
 
         std::filesystem::create_directories(folder / "mess");
         std::filesystem::create_directories(folder / "other");
         const auto bytes = kel::synth::Synthesize(kel::synth::DefaultDescription());
-        for (const char* name : {"mess/a.vmd", "other/b.vmd"})
-            kel::test::writeWholeFile(folder / name, std::string(bytes.begin(), bytes.end()));
+        write("mess/a.vmd", bytes);
+        write("other/b.vmd", bytes);
         kel::test::writeWholeFile(folder / "mess/notes.txt", "text");
-        kel::TMeasFileInfo info;
-        std::string next;
-        kel::TLoadData(services).ReadFileHeader(path("mess/a.vmd"), info, next);
-        const auto image = mfl_test::blockImage(101, 1, 0.0, "Schicht A", {{"a.vmd", info.HeaderCrc, 1, 0, 0}});
-        kel::test::writeWholeFile(folder / "mess/Block.mfl", std::string(image.begin(), image.end()));
+        write("mess/Block.mfl",
+              mfl_test::blockImage(101, 1, 0.0, "Schicht A", {{"a.vmd", headerCrc(path("mess/a.vmd")), 1, 0, 0}}));
     }
-
-    std::string path(const std::string& relative) const { return (folder / relative).string(); }
 
     // Runs `inside` once the next modal dialog has started.
     static void whenShown(std::function<void()> inside) { QTimer::singleShot(0, std::move(inside)); }
 
-    kel::test::TempFolder folder;
-    kel::TTdIniFile ini;
-    kel::TDataModul modul;
-    kel::TFakeMainServices mainServices;
-    kel::TDataCoreLoadServices services;
-    kel::TConfWeightForm weights;
-    kel::TEditFileListForm form;
     kel::TDataDialogContext context;
-    int loads = 0;
 };
 
 TEST_F(DataDialogs, PreviewFollowsTheCurrentFile)

@@ -2,17 +2,11 @@
 // files (kelsynth meter files, a 400-byte header chain, a data block file)
 // through the data block editor's loader, as the dialogs use it.
 #include "BlockBytes.h"
-#include "TempFolder.h"
+#include "PreviewFixture.h"
 
 #include "kelsynth/OldFileSynth.h"
 #include "kelsynth/Synth.h"
-#include "tddata/DataModul.h"
 #include "tddata/DataPreview.h"
-#include "tddata/LoadData.h"
-#include "tddata/MainServices.h"
-#include "tddata/TdIniFile.h"
-#include "tdeval/EditFileList.h"
-#include "tdeval/WeightDefs.h"
 
 #include <gtest/gtest.h>
 
@@ -23,41 +17,14 @@ namespace {
 
 using Rows = std::array<std::string, kel::PreviewRowCount>;
 
-class DataPreview : public ::testing::Test {
+class DataPreview : public dialogs_test::PreviewFixture {
 protected:
-    DataPreview()
-        : ini(folder / "KelTremoda.ini", folder.path().string() + "/"), modul(ini),
-          services(kel::langTable(), &mainServices), form(services, weights, kel::langTable(), &mainServices)
-    {
-        modul.ShortDateFormat = "dd/mm/yyyy";
-        modul.LongTimeFormat = "hh:nn:ss";
-        modul.DecimalSeparator = ',';
-        loader = [this](const std::string& name, kel::TMultiFileDataStru& block) {
-            ++loads;
-            return form.LoadMeasFileOrBlock(name, block);
-        };
-    }
-
-    std::string write(const std::string& name, const std::vector<uint8_t>& bytes)
-    {
-        kel::test::writeWholeFile(folder / name, std::string(bytes.begin(), bytes.end()));
-        return (folder / name).string();
-    }
     kel::TDataPreview preview(const std::string& path)
     {
         return kel::PreviewDataFile(path, loader, modul, kel::langTable(), block);
     }
 
-    kel::test::TempFolder folder;
-    kel::TTdIniFile ini;
-    kel::TDataModul modul;
-    kel::TFakeMainServices mainServices;
-    kel::TDataCoreLoadServices services;
-    kel::TConfWeightForm weights;
-    kel::TEditFileListForm form;
-    kel::TPreviewLoader loader;
     kel::TMultiFileDataStru block;
-    int loads = 0;
 };
 
 // Six channels whose captions ("X1: Sitz1   ", 12 characters) with their two
@@ -98,11 +65,7 @@ TEST_F(DataPreview, ShowsStartKindDurationChannelsAndComment)
     const std::string noise = write("noise.vmd", kel::synth::Synthesize(withNoise));
     const std::string six = write("six.hhd", kel::synth::SynthesizeOld(sixChannels()));
 
-    kel::TMeasFileInfo info;
-    std::string next;
-    kel::TLoadData reader(services);
-    ASSERT_GT(reader.ReadFileHeader(vmd, info, next), 0);
-    const auto image = mfl_test::blockImage(101, 1, 0.0, "Schicht A", {{"m0001.vmd", info.HeaderCrc, 1, 0, 0}});
+    const auto image = mfl_test::blockImage(101, 1, 0.0, "Schicht A", {{"m0001.vmd", headerCrc(vmd), 1, 0, 0}});
     const std::string mfl = write("Block.mfl", image);
 
     const std::string start = "05.03.2024  08:30:00";

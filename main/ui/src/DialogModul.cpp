@@ -94,22 +94,24 @@ void TDialogModul::PrepareOpen(const std::string& title, bool allowOtherFolder, 
     OpenDialog->setFileMode(QFileDialog::ExistingFile);
 }
 
+bool TDialogModul::run(TFileDialog& dialog, std::string& fileName)
+{
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    GetDialogFileName(&dialog, fileName);
+    return true;
+}
+
 bool TDialogModul::ExecuteSave(const std::string& title, bool allowOtherFolder, std::string& fileName, uint8_t kind)
 {
     PrepareSave(title, allowOtherFolder, fileName, kind);
-    if (SaveDialog->exec() != QDialog::Accepted)
-        return false;
-    GetDialogFileName(SaveDialog, fileName);
-    return true;
+    return run(*SaveDialog, fileName);
 }
 
 bool TDialogModul::ExecuteOpen(const std::string& title, bool allowOtherFolder, std::string& fileName, uint8_t kind)
 {
     PrepareOpen(title, allowOtherFolder, fileName, kind);
-    if (OpenDialog->exec() != QDialog::Accepted)
-        return false;
-    GetDialogFileName(OpenDialog, fileName);
-    return true;
+    return run(*OpenDialog, fileName);
 }
 
 void TDialogModul::DialogCanClose(const std::string& chosenFile, bool& canClose)

@@ -63,6 +63,8 @@ public:
 private:
     void prepare(TFileDialog& dialog, const std::string& title, bool allowOtherFolder, const std::string& fileName,
                  uint8_t kind);
+    // Runs the dialog; on confirmation fileName := its file.
+    bool run(TFileDialog& dialog, std::string& fileName);
 
     const TLangTable& texts_;
     TMainServices* mainServices_;
