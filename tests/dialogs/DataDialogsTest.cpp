@@ -11,6 +11,8 @@
 #include "tdwidgets/DialogModul.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -178,6 +180,48 @@ TEST_F(DataDialogs, ProjectDialogs)
     std::string name = "unchanged";
     dialogs.GetDialogFileName(nullptr, name);
     EXPECT_EQ(name, "");
+}
+
+// The filters name upper-case patterns; the meters and Linux tools write
+// lower-case names, which must still be choosable.
+TEST_F(DataDialogs, LowerCaseNamesPassUpperCasePatterns)
+{
+    kel::TOpenDataDialog dialog(nullptr, context);
+    dialog.setDirectory(QString::fromStdString(path("mess")));
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr);
+    const QModelIndex folderIndex = model->index(QString::fromStdString(path("mess")));
+    QElapsedTimer clock;
+    clock.start();
+    // The model reads the folder on a thread of its own.
+    while (model->rowCount(folderIndex) < 2 && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QStringList shown;
+    for (int r = 0; r < model->rowCount(folderIndex); ++r) {
+        const QModelIndex index = model->index(r, 0, folderIndex);
+        if (model->flags(index) & Qt::ItemIsEnabled)
+            shown << index.data().toString();
+    }
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{"Block.mfl", "a.vmd"}));
+}
+
+TEST(FileDialogFilters, PiecesBecomeQtNameFilters)
+{
+    struct Case {
+        std::string filter;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {kel::TUtility().GetFileFilter(1),
+         {"Messdateien, Datei-Listen (*.VMD *.HHD *.MFL)", "Messdateien (*.VMD)", "Messdateien (*.HHD)",
+          "Datei-Listen (*.MFL)"}},
+        {"Messdaten-Listen (*.mfl)|*.mfl", {"Messdaten-Listen (*.mfl)"}},
+        {"*.*", {"*.*"}},
+        {"Alle|*.*", {"Alle (*.*)"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kel::QtNameFilters(c.filter), c.expected) << c.filter;
 }
 
 } // namespace

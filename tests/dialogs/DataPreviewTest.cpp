@@ -106,6 +106,8 @@ TEST_F(DataPreview, DamagedUnknownAndMissingFiles)
     const std::string shortFile = write("short.hhd", std::vector<uint8_t>(40, 7));
     const std::string text = write("notes.txt", kel::synth::Synthesize(kel::synth::DefaultDescription()));
     std::filesystem::create_directory(folder / "dir.vmd");
+    // A data block whose member name leaves its folder.
+    const std::string escaping = write("escape.mfl", mfl_test::blockImage(101, 1, 0.0, "", {{"../x.vmd", 1, 1, 0, 0}}));
 
     const Rows failed = {">>> Fehler in Messdatei <<<", " ", " ", " ", " ", " ", " "};
     const Rows blank = kel::TDataPreview::Cleared().Values;
@@ -119,6 +121,7 @@ TEST_F(DataPreview, DamagedUnknownAndMissingFiles)
     const Case cases[] = {
         {broken, "broken.vmd", failed, 1, 1},
         {shortFile, "short.hhd", failed, 1, 1},
+        {escaping, "escape.mfl", failed, 1, 2},
         {text, "", blank, 0, 0},
         {(folder / "dir.vmd").string(), "", blank, 0, 0},
         {(folder / "none.vmd").string(), "", blank, 0, 0},

@@ -83,7 +83,13 @@ TOpenDataDialog::TOpenDataDialog(QWidget* owner, const TDataDialogContext& conte
         ListEditor->setRowHeight(r, 16);
     ListEditor->setShowGrid(false);
     ListEditor->setFrameShape(QFrame::NoFrame);
-    ListEditor->setEnabled(false);
+    // Out of the user's reach, yet drawn in the normal text colour (a
+    // disabled Qt table would grey its text out).
+    ListEditor->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ListEditor->setFocusPolicy(Qt::NoFocus);
+    ListEditor->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListEditor->setSelectionMode(QAbstractItemView::NoSelection);
+    ListEditor->setToolTip(QString());
     ListEditor->setAutoFillBackground(true);
     QPalette gridPalette = ListEditor->palette();
     gridPalette.setColor(QPalette::Base, gridPalette.color(QPalette::Button));
