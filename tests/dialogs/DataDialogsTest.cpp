@@ -10,10 +10,12 @@
 #include "tdwidgets/DataDialogs.h"
 #include "tdwidgets/DialogModul.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileSystemModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
@@ -46,8 +48,37 @@ protected:
               mfl_test::blockImage(101, 1, 0.0, "Schicht A", {{"a.vmd", headerCrc(path("mess/a.vmd")), 1, 0, 0}}));
     }
 
-    // Runs `inside` once the next modal dialog has started.
-    static void whenShown(std::function<void()> inside) { QTimer::singleShot(0, std::move(inside)); }
+    // Runs `inside` once the next modal dialog has started. A modal window
+    // still open after 10 s is closed, so that a fault fails the test
+    // instead of hanging it.
+    static void whenShown(std::function<void()> inside)
+    {
+        QTimer::singleShot(0, std::move(inside));
+        QTimer::singleShot(10000, [] {
+            while (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+    }
+    // Waits until the dialog's folder is read, so that the model's late
+    // selection of the preset file does not overwrite a later choice.
+    static void settle(QFileDialog& dialog)
+    {
+        auto* model = dialog.findChild<QFileSystemModel*>();
+        const QModelIndex folderIndex = model->index(dialog.directory().absolutePath());
+        QElapsedTimer clock;
+        clock.start();
+        while (model->rowCount(folderIndex) == 0 && clock.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents();
+    }
+    // The user types a name into the dialog's name field.
+    static void type(QFileDialog& dialog, const char* name)
+    {
+        settle(dialog);
+        auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(edit, nullptr);
+        edit->setText(QString::fromUtf8(name));
+    }
 
     kel::TDataDialogContext context;
 };
@@ -110,13 +141,26 @@ TEST_F(DataDialogs, SaveDialogHandsOverTheEditedComment)
         d.ClearButton->click();
         EXPECT_EQ(d.MemoComment->toPlainText(), "");
         d.MemoComment->setPlainText(QString::fromUtf8("Nachtschicht Größe"));
-        d.selectFile(QString::fromStdString(path("mess/neu.mfl")));
+        type(d, "neu.mfl");
         d.accept();
     });
     ASSERT_TRUE(sel.SelectListFileToSave(fileName, comment, false));
     EXPECT_EQ(fileName, path("mess/neu.mfl"));
     EXPECT_EQ(comment, "Nachtschicht Größe");
     EXPECT_EQ(sel.SaveDataDialog->windowTitle(), "Datenblock speichern");
+
+    // Saved again under a new name: the preset block's comment is offered
+    // without the user moving to it, and kept.
+    fileName = path("mess/Block.mfl");
+    whenShown([&] {
+        kel::TSaveDataDialog& d = *sel.SaveDataDialog;
+        EXPECT_EQ(d.MemoComment->toPlainText(), "Schicht A");
+        type(d, "zwei.mfl");
+        d.accept();
+    });
+    ASSERT_TRUE(sel.SelectListFileToSave(fileName, comment, false));
+    EXPECT_EQ(fileName, path("mess/zwei.mfl"));
+    EXPECT_EQ(comment, "Schicht A");
 }
 
 TEST_F(DataDialogs, ConfinedOpenDialogRefusesAnotherFolder)
@@ -127,10 +171,12 @@ TEST_F(DataDialogs, ConfinedOpenDialogRefusesAnotherFolder)
     bool stayedOpen = false;
     whenShown([&] {
         kel::TOpenDataDialog& d = *sel.OpenDataDialog;
-        d.selectFile(QString::fromStdString(path("other/b.vmd")));
+        d.setDirectory(QString::fromStdString(path("other")));
+        type(d, "b.vmd");
         d.accept();
         stayedOpen = d.isVisible();
-        d.selectFile(QString::fromStdString(path("mess/Block.mfl")));
+        d.setDirectory(QString::fromStdString(path("mess")));
+        type(d, "Block.mfl");
         d.accept();
     });
     ASSERT_TRUE(sel.SelectMeasFile(fileName, false));
@@ -165,7 +211,8 @@ TEST_F(DataDialogs, ProjectDialogs)
     std::string fileName = path("mess/p.spj");
     bool stayedOpen = false;
     whenShown([&] {
-        dialogs.OpenDialog->selectFile(QString::fromStdString(path("mess/sub/p.spj")));
+        dialogs.OpenDialog->setDirectory(QString::fromStdString(path("mess/sub")));
+        type(*dialogs.OpenDialog, "p.spj");
         dialogs.OpenDialog->accept();
         stayedOpen = dialogs.OpenDialog->isVisible();
         dialogs.OpenDialog->reject();

@@ -168,6 +168,11 @@ void TOpenDataDialog::showEvent(QShowEvent* event)
     // Every run previews its first selection, even the file of the last run.
     PreviousSelection.clear();
     TFileDialog::showEvent(event);
+    // A preset file is previewed at once: the save dialog must offer the
+    // comment of the block it is about to overwrite, not an empty one.
+    const QStringList files = selectedFiles();
+    if (!files.isEmpty())
+        SelectionChange(files.first());
 }
 
 void TOpenDataDialog::SelectionChange(const QString& fileName)
