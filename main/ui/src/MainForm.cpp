@@ -389,7 +389,8 @@ void TMainForm::InfoAktMeasDataClick()
         MessageDialog(texts_.text(kTextNoMeasData), mkInformation, mbOK);
         return;
     }
-    // The data block information window opens here once it exists.
+    if (ShowBlockInfo)
+        ShowBlockInfo();
 }
 
 void TMainForm::AcCursorGraphExecute()

@@ -5,6 +5,9 @@
 #include "tddata/RWBuf.h"
 #include "tddata/TdIniFile.h"
 #include "tddata/Utility.h"
+#include "tddata/DataBlockFile.h"
+#include "tdwidgets/FileInfoForm.h"
+#include "tdwidgets/MeasInfoDlg.h"
 #include "tdui/KennValForm.h"
 #include "tdui/MainForm.h"
 #include "tddata/LoadData.h"
@@ -32,6 +35,8 @@ TKennValForm* KennValForm = nullptr;
 TUtility* Utility = nullptr;
 TStartForm* StartForm = nullptr;
 TTestForm* TestForm = nullptr;
+TMeasInfoDlg* MeasInfoDlg = nullptr;
+TFileInfoForm* FileInfoForm = nullptr;
 TKBfKennValForm* KBfKennValForm = nullptr;
 TSelDataFileForm* SelDataFileForm = nullptr;
 TDialogModul* DialogModul = nullptr;
@@ -80,6 +85,8 @@ struct TTremodaStartUp::TObjects {
     std::unique_ptr<TUtility> Utility;
     std::unique_ptr<TStartForm> StartForm;
     std::unique_ptr<TTestForm> TestForm;
+    std::unique_ptr<TMeasInfoDlg> MeasInfoDlg;
+    std::unique_ptr<TFileInfoForm> FileInfoForm;
     std::unique_ptr<TKBfKennValForm> KBfKennValForm;
     // The preview's loader: the data block editor's file routines, until
     // the editor's form has its own place here.
@@ -129,6 +136,23 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              kel::DataModul = o.DataModul.get();
              // The diagram's kind joins these facts once the diagram exists.
              o.MainForm->MenuFacts = [&data = o.DataModul->CurData] { return TMainForm::FactsOf(data); };
+         }},
+        {"TMeasInfoDlg",
+         [&] {
+             o.MeasInfoDlg = std::make_unique<TMeasInfoDlg>(*o.DataModul, o.MainForm.get(), texts);
+             kel::MeasInfoDlg = o.MeasInfoDlg.get();
+             // The definitions and settings are looked up when it is shown:
+             // some are created after it.
+             o.MeasInfoDlg->Services = [&texts] {
+                 TMeasInfoServices s;
+                 s.Weights = kel::ConfWeightForm;
+                 s.Settings = kel::TdIniFile;
+                 s.MainServices = kel::MainForm;
+                 s.BlockExposure = [&texts](const std::string& fileName, double& seconds) {
+                     return GetBlockExposure(fileName, seconds, texts, kel::MainForm);
+                 };
+                 return s;
+             };
          }},
         {"TRWBuf",
          [&] {
@@ -191,6 +215,14 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              o.TestForm = std::make_unique<TTestForm>();
              kel::TestForm = o.TestForm.get();
          }},
+        {"TFileInfoForm",
+         [&] {
+             o.FileInfoForm = std::make_unique<TFileInfoForm>(*o.DataModul, o.MainForm.get(), texts);
+             kel::FileInfoForm = o.FileInfoForm.get();
+             o.MainForm->ShowBlockInfo = [form = o.FileInfoForm.get(), data = o.DataModul.get()] {
+                 form->ShowBlockInfo(data->CurData);
+             };
+         }},
         // The instrument layer's instance is a static object of that library
         // (it holds no state, so it may exist before its place in the order).
         {"TKel710Data", [] {}},
@@ -238,9 +270,11 @@ TTremodaStartUp::~TTremodaStartUp()
         // Its hooks reach objects freed before it.
         o.MainForm->MenuFacts = nullptr;
         o.MainForm->ClearWorkDir = nullptr;
+        o.MainForm->ShowBlockInfo = nullptr;
     }
     release(kel::KBfKennValForm, o.KBfKennValForm);
     release(kel::DialogModul, o.DialogModul);
+    release(kel::FileInfoForm, o.FileInfoForm);
     release(kel::SelDataFileForm, o.SelDataFileForm);
     o.PreviewLoader.reset();
     o.PreviewLoadServices.reset();
@@ -251,6 +285,7 @@ TTremodaStartUp::~TTremodaStartUp()
     release(kel::KennValForm, o.KennValForm);
     release(kel::ProgressForm, o.ProgressForm);
     release(kel::RWBuf, o.RWBuf);
+    release(kel::MeasInfoDlg, o.MeasInfoDlg);
     if (o.DataModul && o.MainForm)
         o.DataModul->RemoveObserver(o.MainForm.get());
     release(kel::DataModul, o.DataModul);

@@ -124,6 +124,7 @@ public:
     std::function<TMenuFacts()> MenuFacts;          // the current data block
     std::function<void()> RecalcExposure;           // after a new A(8) regulation
     std::function<int(bool removeDir)> ClearWorkDir;// cache folder, on close
+    std::function<void()> ShowBlockInfo;            // the data block information window
     // Opens a document with the desktop's application; false on failure.
     std::function<bool(const std::string& file)> OpenDocument;
     // Sounds the warning beep.

@@ -32,6 +32,8 @@ class TRWBuf;
 class TConfWeightForm;
 class TProgressForm;
 class TUtility;
+class TMeasInfoDlg;
+class TFileInfoForm;
 class TKennValForm;
 class TKBfKennValForm;
 class TSelDataFileForm;
@@ -59,6 +61,8 @@ extern TKennValForm* KennValForm;        // the result table
 extern TUtility* Utility;
 extern TStartForm* StartForm;
 extern TTestForm* TestForm;
+extern TMeasInfoDlg* MeasInfoDlg;   // the measurement information dialog
+extern TFileInfoForm* FileInfoForm; // the data block information window
 extern TKBfKennValForm* KBfKennValForm;  // the KB-F result table
 extern TSelDataFileForm* SelDataFileForm; // the measurement-file dialogs
 extern TDialogModul* DialogModul;         // the project file dialogs

@@ -1,0 +1,146 @@
+// The two information windows show what their logic gives and answer as
+// their buttons say, driven without a modal loop.
+#include "tdwidgets/FileInfoForm.h"
+#include "tdwidgets/MeasInfoDlg.h"
+
+#include "tddata/ConfigData.h"
+#include "tddata/DataModul.h"
+#include "tddata/FileInfoReport.h"
+#include "tddata/MainServices.h"
+#include "tddata/TdIniFile.h"
+#include "tdeval/WeightDefs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "InfoFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace kel {
+namespace {
+
+class InfoDialogs : public test::InfoFixture {
+protected:
+    void SetUp() override
+    {
+        InfoFixture::SetUp();
+        block_->FileCount = 1;
+        block_->FilesSummed = 1;
+        block_->TotalDuration = 600.0;
+        block_->AnyNoise = true;
+        TMeasFileInfo& f = block_->Files[0];
+        f.Valid = true;
+        f.FileName = "m.vmd";
+        f.MeasKind = 0; // hand-arm: built-ins 16 and 17
+        f.StandardCode = 1;
+        f.ChannelCount = 3;
+        for (int c = 0; c < 3; ++c) {
+            f.ChanInfo[c].Active = true;
+            f.ChanInfo[c].Direction = static_cast<uint8_t>(3 + c);
+        }
+        config_.WeightConfID = {-1, weights_.Definitions[17].Id, -1};
+    }
+
+};
+
+TEST_F(InfoDialogs, MeasInfoShowsTheRowsAndAnswersByItsButtons)
+{
+    TMeasInfoDlg dlg(*dm_);
+    dlg.Services = [this] {
+        TMeasInfoServices s;
+        s.Weights = &weights_;
+        s.Config = &config_;
+        s.Settings = ini_.get();
+        s.MainServices = &main_;
+        return s;
+    };
+    EXPECT_EQ(dlg.windowTitle(), "Messdaten-Info");
+    EXPECT_EQ(dlg.OKBtn->text(), "Auswerten");
+    EXPECT_TRUE(dlg.OKBtn->isDefault());
+    EXPECT_EQ(dlg.ReturnBtn->text(), "Zurück");
+    EXPECT_EQ(dlg.CancelBtn->text(), "Abbrechen");
+
+    struct Case {
+        const char* name;
+        void (TMeasInfoDlg::*click)();
+        int result;
+        bool written;
+    };
+    const Case cases[] = {
+        {"Abbrechen", &TMeasInfoDlg::CancelBtnClick, 2, false},
+        {"Zurück", &TMeasInfoDlg::ReturnBtnClick, 4, false},
+        {"Auswerten", &TMeasInfoDlg::OKBtnClick, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMultiFileDataStru& b = *block_;
+        b.NormCode = 0;
+        b.WeightConfName.clear();
+        dlg.Prepare("/data/m.vmd", b);
+
+        ASSERT_EQ(dlg.InfoListEditor->rowCount(), 7);
+        const std::vector<std::string> rows = MeasInfoValueRows(*dm_, b);
+        const char* keys[7] = {"gemessen am:", "Messtyp:", "Messdauer:", "erfasste Kanäle:", "", "", ""};
+        for (int r = 0; r < 7; ++r) {
+            EXPECT_EQ(dlg.InfoListEditor->item(r, 0)->text().toStdString(), keys[r]);
+            EXPECT_EQ(dlg.InfoListEditor->item(r, 1)->text().toStdString(), rows[r]);
+        }
+        EXPECT_EQ(dlg.InfoListEditor->item(3, 1)->text(), "X1      Y1      Z1      ");
+        EXPECT_EQ(dlg.InfoListEditor->item(4, 1)->text(), "Noise");
+        EXPECT_FALSE(dlg.InfoListEditor->isEnabled());
+        ASSERT_EQ(dlg.ComboBoxNorm->count(), 2);
+        EXPECT_EQ(dlg.ComboBoxNorm->currentText().toStdString(), weights_.Definitions[17].Name);
+
+        // Choose the other hand-arm definition, and 120 min typed as "0120".
+        dlg.ComboBoxNorm->setCurrentIndex(0);
+        dlg.CheckBoxA8->setChecked(true);
+        dlg.CheckBoxA8Click();
+        EXPECT_TRUE(dlg.EditDauer->isEnabled());
+        dlg.EditDauer->setText("0120");
+        dlg.EditDauerExit();
+        EXPECT_EQ(dlg.EditDauer->text(), "120");
+
+        (dlg.*c.click)();
+        EXPECT_EQ(dlg.result(), c.result);
+        EXPECT_EQ(dlg.Finish(dlg.result(), b), c.result);
+        if (c.written) {
+            EXPECT_EQ(b.WeightConfName, weights_.Definitions[16].Name);
+            EXPECT_EQ(b.NormCode, weights_.Definitions[16].NormCode);
+            EXPECT_TRUE(b.A8.ExposureEntered);
+            EXPECT_DOUBLE_EQ(b.ExposureTime, 7200.0);
+            EXPECT_EQ(config_.WeightConfID[1], weights_.Definitions[16].Id);
+            EXPECT_EQ(ini_->GetWeightConfID(0), weights_.Definitions[16].Id);
+        } else {
+            EXPECT_TRUE(b.WeightConfName.empty());
+            EXPECT_EQ(b.NormCode, 0);
+            EXPECT_EQ(config_.WeightConfID[1], weights_.Definitions[17].Id);
+        }
+    }
+}
+
+TEST_F(InfoDialogs, FileInfoMemoHoldsTheReport)
+{
+    dm_->TakeOverDataBlock(*block_);
+    TFileInfoForm form(*dm_);
+    EXPECT_EQ(form.windowTitle(), "Messdaten-Info");
+    EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
+    form.FillMemo(*block_);
+    std::string expected;
+    for (const std::string& line : FileInfoReportLines(*dm_, *block_))
+        expected += (expected.empty() ? "" : "\n") + line;
+    EXPECT_EQ(form.FileMemo->toPlainText().toStdString(), expected);
+    // Filling again replaces the text.
+    form.FillMemo(*block_);
+    EXPECT_EQ(form.FileMemo->toPlainText().toStdString(), expected);
+}
+
+} // namespace
+} // namespace kel
