@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 TEST(FileDialogRules, FolderRule)
@@ -30,6 +32,13 @@ TEST(FileDialogRules, FolderRule)
 
     EXPECT_EQ(kel::FolderOfFileName("/a/b.mfl"), "/a/");
     EXPECT_EQ(kel::FolderOfFileName("b.mfl"), "/");
+    // Relative presets are taken from the working folder, as the dialogs
+    // give absolute names.
+    const std::string cwd = std::filesystem::current_path().string();
+    EXPECT_EQ(kel::PresetFolderOf("/a/./x/../b.mfl"), "/a/");
+    EXPECT_EQ(kel::PresetFolderOf("./b.mfl"), cwd + "/");
+    EXPECT_EQ(kel::PresetFolderOf("b.mfl"), cwd + "/");
+    EXPECT_TRUE(kel::FolderChoiceAllowed(cwd + "/c.mfl", kel::PresetFolderOf("./b.mfl"), false));
     EXPECT_EQ(kel::FolderChangeMessage(kel::langTable(), kel::langTable().text(251), "/data/mess/"),
               "Verzeichnis-Wechsel hier nicht erlaubt!\r\nVorgabe = /data/mess/");
 }

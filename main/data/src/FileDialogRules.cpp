@@ -3,6 +3,8 @@
 #include "tddata/Utility.h"
 
 #include <cstddef>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace kel {
@@ -50,6 +52,13 @@ std::string FolderOfFileName(const std::string& fileName)
 {
     const std::size_t slash = fileName.find_last_of('/');
     return TUtility::AddTrailingBackslash(slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1));
+}
+
+std::string PresetFolderOf(const std::string& fileName)
+{
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(fileName), ec);
+    return FolderOfFileName(ec ? fileName : absolute.lexically_normal().string());
 }
 
 bool SameTextIgnoringCase(const std::string& a, const std::string& b)

@@ -229,7 +229,7 @@ TSelDataFileForm::~TSelDataFileForm()
 bool TSelDataFileForm::prepare(TOpenDataDialog& dialog, const std::string& fileName, bool allowOtherFolder)
 {
     AllowOtherFolder = allowOtherFolder;
-    PresetFolder = FolderOfFileName(fileName);
+    PresetFolder = PresetFolderOf(fileName);
     const bool presetExists = folderExists(PresetFolder);
     if (!presetExists && !AllowOtherFolder) {
         showError(context_.MainServices, textsOf(context_).text(590) + "\r\n" + PresetFolder);

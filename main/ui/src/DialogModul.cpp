@@ -66,7 +66,7 @@ void TDialogModul::prepare(TFileDialog& dialog, const std::string& title, bool a
                            const std::string& fileName, uint8_t kind)
 {
     AllowOtherFolder = allowOtherFolder;
-    PresetFolder = FolderOfFileName(fileName);
+    PresetFolder = PresetFolderOf(fileName);
     dialog.setWindowTitle(QString::fromStdString(title));
     dialog.setHistory({});
     std::string filter;

@@ -19,6 +19,12 @@ namespace kel {
 // gives "/", as TUtility::AddTrailingBackslash of the empty folder).
 std::string FolderOfFileName(const std::string& fileName);
 
+// The preset folder of a dialog confined to the folder of fileName: the
+// folder of its absolute, lexically normal form ("./" and ".." resolved
+// against the working folder), with a trailing "/". The dialogs give
+// absolute names, so a relative preset must be made absolute to compare.
+std::string PresetFolderOf(const std::string& fileName);
+
 // True when a and b are the same text apart from letter case: ASCII and the
 // Latin-1 letters (U+00C0..U+00DE except U+00D7) are folded, every other
 // character compares exactly (so two different non-Latin names never pass

@@ -112,7 +112,7 @@ public:
     std::string PresetFolder;
 
     // Lets the user choose a measurement file or data block. PresetFolder :=
-    // the folder of fileName. A preset folder that does not exist, with no
+    // the folder of fileName (PresetFolderOf: made absolute). A preset folder that does not exist, with no
     // other folder allowed, gives the error box 590 and false before any
     // dialog opens. On confirmation fileName := the chosen file; the result
     // is the dialog's answer.

@@ -46,7 +46,7 @@ public:
     void GetFilter(uint8_t kind, std::string& filter) const;
 
     // Run the dialog with the title, the filter and default extension of
-    // kind, the folder of fileName as the initial and preset folder and
+    // kind, the folder of fileName (PresetFolderOf) as the initial and preset folder and
     // fileName preset. On confirmation fileName := the chosen file. True
     // when the user confirmed; cancel leaves fileName unchanged.
     bool ExecuteSave(const std::string& title, bool allowOtherFolder, std::string& fileName, uint8_t kind);
