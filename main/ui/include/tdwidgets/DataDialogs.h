@@ -75,7 +75,8 @@ public:
 public slots:
     virtual void ClearButtonClick();
     // The selection-change notification: previews `fileName` unless it is
-    // the file previewed last.
+    // the file previewed last. Showing the dialog forgets the last file and
+    // previews the preset file at once.
     void SelectionChange(const QString& fileName);
 
 protected:
