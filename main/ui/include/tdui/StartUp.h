@@ -38,6 +38,8 @@ class TMeasInfoDlg;
 class TFileInfoForm;
 class TKennValForm;
 class TKBfKennValForm;
+class TSelDataFileForm;
+class TDialogModul;
 
 // Two forms that exist in the program but are never shown.
 class TStartForm : public QDialog {
@@ -66,6 +68,8 @@ extern TTestForm* TestForm;
 extern TMeasInfoDlg* MeasInfoDlg;   // the measurement information dialog
 extern TFileInfoForm* FileInfoForm; // the data block information window
 extern TKBfKennValForm* KBfKennValForm;  // the KB-F result table
+extern TSelDataFileForm* SelDataFileForm; // the measurement-file dialogs
+extern TDialogModul* DialogModul;         // the project file dialogs
 // Kel710Data is the instrument layer's own static instance (Kel710Data.h).
 
 struct TStartUpOptions {
