@@ -152,6 +152,7 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              o.MeasInfoDlg->Services = [&texts] {
                  TMeasInfoServices s;
                  s.Weights = kel::ConfWeightForm;
+                 s.Config = kel::ConfigForm != nullptr ? &kel::ConfigForm->ConfigData : nullptr;
                  s.Settings = kel::TdIniFile;
                  s.MainServices = kel::MainForm;
                  s.BlockExposure = [&texts](const std::string& fileName, double& seconds) {
