@@ -1,0 +1,116 @@
+// The diagram window over a block of kelsynth files, converted into cache
+// files and drawn through the data module's trace feeding.
+#include "PipelineFixture.h"
+
+#include "support/ErrorCode.h"
+#include "tddata/RawSamples.h"
+#include "tddata/TdIniFile.h"
+#include "tddiagram/DiaForm.h"
+#include "tdeval/Calc.h"
+
+#include <qcustomplot.h>
+
+#include <QCheckBox>
+
+#include <gtest/gtest.h>
+
+namespace kel {
+namespace {
+
+class DiaFormTest : public test::PipelineFixture {
+protected:
+    void SetUp() override
+    {
+        PipelineFixture::SetUp();
+        ini_ = std::make_unique<TTdIniFile>(dir_ / "KelTremoda.ini", dir_.string());
+        dm_ = std::make_unique<TDataModul>(*ini_);
+    }
+
+    // One file of 5000 samples at 1000 Hz, the three default channels and a
+    // noise channel, made the module's block and converted into caches.
+    void LoadBlock()
+    {
+        auto d = synth::DefaultDescription();
+        d.rate = 1000.0;
+        d.samples = 5000;
+        d.noise = true;
+        AddFile("a.vmd", d);
+        dm_->CurData = *block_;
+        // As the block loader marks it.
+        dm_->CurData.AnyNoise = dm_->CurData.Files[0].NoiseChannel;
+        TNewBuf newBuf(*rwBuf_, nullptr);
+        TCalc calc(*rwBuf_, nullptr);
+        ASSERT_EQ(calc.LoadAllData(dm_->CurData, newBuf), errOk);
+    }
+
+    std::unique_ptr<TTdIniFile> ini_;
+    std::unique_ptr<TDataModul> dm_;
+};
+
+// The curves show the trace points the data module wrote, a hidden channel
+// gets no curve and no pane, and the noise channel its own pane.
+TEST_F(DiaFormTest, ShowsFilledTracesAndLeavesHiddenChannelsOut)
+{
+    LoadBlock();
+    TDiaForm form(*dm_, nullptr);
+    double t0 = 0.0, t1 = 0.0;
+    TMultiFileDataStru& s = dm_->CurData;
+    s.CurrentFile = 0;
+    dm_->GetTimeRange(t0, t1);
+    for (int row = 0; row < 3; ++row)
+        ASSERT_EQ(dm_->FillChannelTrace(form, *rwBuf_, row, t0, t1, bkSignal, false, false, s.NormCode), errOk);
+    ASSERT_EQ(dm_->FillChannelTrace(form, *rwBuf_, 6, t0, t1, bkNoise, false, false, s.NormCode), errOk);
+
+    TConfigData config = defaultConfigData();
+    const uint8_t hidden = s.Files[0].ChanInfo[1].Direction;
+    config.Channel[hidden].Visible = 0;
+    config.Channel[6].Visible = 1;
+    ASSERT_EQ(form.ShowChart(0, false, config, false), 0);
+    EXPECT_TRUE(form.Chart1->isVisible());
+
+    // Rows 0 and 2 in their panes, the noise in a third.
+    ASSERT_EQ(form.Setup.TraceCount, 3);
+    EXPECT_EQ(form.Setup.PaneCount, 3);
+    EXPECT_EQ(form.Chart1->axisRectCount(), 3);
+    ASSERT_EQ(form.Chart1->graphCount(), 3);
+    const int rows[] = {0, 2};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(testing::Message() << "row " << rows[i]);
+        const TTraceData& trace = form.Traces().MeasTraces[static_cast<std::size_t>(rows[i])];
+        ASSERT_GT(trace.Count, 100);
+        QCPGraph* g = form.Series[static_cast<std::size_t>(i)];
+        ASSERT_NE(g, nullptr);
+        EXPECT_NE(s.Files[0].ChanInfo[rows[i]].Direction, hidden);
+        EXPECT_EQ(g->valueAxis(), form.Chart1->axisRect(i)->axis(QCPAxis::atLeft));
+        ASSERT_EQ(g->data()->size(), trace.Count);
+        auto it = g->data()->constBegin();
+        for (int j = 0; j < trace.Count; ++j, ++it) {
+            ASSERT_EQ(it->key, trace.X[static_cast<std::size_t>(j)]) << j;
+            ASSERT_EQ(it->value, trace.Y[static_cast<std::size_t>(j)]) << j;
+        }
+        std::string caption;
+        dm_->GetChannelCaption(rows[i], s, caption);
+        EXPECT_EQ(g->name().toStdString(), QString::fromStdString(caption).trimmed().toStdString());
+        EXPECT_DOUBLE_EQ(g->keyAxis()->range().lower, form.Setup.XMin);
+        EXPECT_DOUBLE_EQ(g->keyAxis()->range().upper, form.Setup.XMax);
+    }
+    EXPECT_EQ(form.Setup.NoisePane, 2);
+    EXPECT_EQ(form.Series[2]->data()->size(), form.Traces().NoiseTrace.Count);
+    EXPECT_EQ(form.Chart1->axisRect(2)->axis(QCPAxis::atLeft)->range().lower, -1.0);
+
+    // Checking the hidden channel's box brings it back.
+    form.SetupChannelCheckBoxes();
+    QCheckBox* box = form.ChanCheckBox[hidden];
+    EXPECT_TRUE(box->isChecked());
+    box->click();  // unchecked: stays hidden
+    box->click();  // checked: shown
+    EXPECT_EQ(form.Setup.TraceCount, 4);
+    EXPECT_EQ(form.Chart1->graphCount(), 4);
+
+    // A weighted chart before any evaluation has nothing to show.
+    EXPECT_EQ(form.ShowChart(1, true, config, false), -1);
+    EXPECT_FALSE(form.Chart1->isVisible());
+}
+
+} // namespace
+} // namespace kel
