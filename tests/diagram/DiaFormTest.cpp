@@ -71,7 +71,8 @@ TEST_F(DiaFormTest, ShowsFilledTracesAndLeavesHiddenChannelsOut)
     // Rows 0 and 2 in their panes, the noise in a third.
     ASSERT_EQ(form.Setup.TraceCount, 3);
     EXPECT_EQ(form.Setup.PaneCount, 3);
-    EXPECT_EQ(form.Chart1->axisRectCount(), 3);
+    ASSERT_NE(form.PaneRects[2], nullptr);
+    EXPECT_EQ(form.PaneRects[3], nullptr);
     ASSERT_EQ(form.Chart1->graphCount(), 3);
     const int rows[] = {0, 2};
     for (int i = 0; i < 2; ++i) {
@@ -81,7 +82,7 @@ TEST_F(DiaFormTest, ShowsFilledTracesAndLeavesHiddenChannelsOut)
         QCPGraph* g = form.Series[static_cast<std::size_t>(i)];
         ASSERT_NE(g, nullptr);
         EXPECT_NE(s.Files[0].ChanInfo[rows[i]].Direction, hidden);
-        EXPECT_EQ(g->valueAxis(), form.Chart1->axisRect(i)->axis(QCPAxis::atLeft));
+        EXPECT_EQ(g->valueAxis(), form.PaneRects[static_cast<std::size_t>(i)]->axis(QCPAxis::atLeft));
         ASSERT_EQ(g->data()->size(), trace.Count);
         auto it = g->data()->constBegin();
         for (int j = 0; j < trace.Count; ++j, ++it) {
@@ -96,7 +97,11 @@ TEST_F(DiaFormTest, ShowsFilledTracesAndLeavesHiddenChannelsOut)
     }
     EXPECT_EQ(form.Setup.NoisePane, 2);
     EXPECT_EQ(form.Series[2]->data()->size(), form.Traces().NoiseTrace.Count);
-    EXPECT_EQ(form.Chart1->axisRect(2)->axis(QCPAxis::atLeft)->range().lower, -1.0);
+    EXPECT_EQ(form.PaneRects[2]->axis(QCPAxis::atLeft)->range().lower, -1.0);
+    // The texts around the chart: an unweighted signal of acceleration
+    // channels.
+    EXPECT_EQ(form.OuterCaption[0], "a_mom    [m/s^2]");
+    EXPECT_EQ(form.Headline, langTable().text(760) + ",  unbewertet");
 
     // Checking the hidden channel's box brings it back.
     form.SetupChannelCheckBoxes();

@@ -1,7 +1,9 @@
 #include "tddiagram/DiaForm.h"
 
 #include "instrument/CodeTables.h"
+#include "support/Format.h"
 #include "tddata/DataModul.h"
+#include "tddata/DiaCaptions.h"
 
 #include <qcustomplot.h>
 
@@ -15,6 +17,9 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
+#include <functional>
 
 namespace kel {
 
@@ -84,6 +89,70 @@ int HintNumber(TDiaToolButton b)
     default: return 0;
     }
 }
+
+// Linear axes: a fixed increment (0: the chart's own choice) and labels by
+// the axis value format, or the time of day of the position.
+class TDiaLinearTicker : public QCPAxisTicker {
+public:
+    TDiaLinearTicker(double increment, std::string format, char decimalSeparator,
+                     std::function<std::string(double)> timeOfDay)
+        : increment_(increment), format_(std::move(format)), separator_(decimalSeparator),
+          timeOfDay_(std::move(timeOfDay))
+    {
+    }
+
+protected:
+    double getTickStep(const QCPRange& range) override
+    {
+        return increment_ > 0.0 && range.size() / increment_ < 1000.0 ? increment_ : QCPAxisTicker::getTickStep(range);
+    }
+    QString getTickLabel(double tick, const QLocale&, QChar, int) override
+    {
+        if (timeOfDay_ && !format_.empty())
+            return QString::fromStdString(timeOfDay_(tick));
+        return QString::fromStdString(LinearAxisLabel(tick, format_, separator_));
+    }
+
+private:
+    double increment_;
+    std::string format_;
+    char separator_;
+    std::function<std::string(double)> timeOfDay_;
+};
+
+// Logarithmic axes: decade steps for spectra, and the bottom axis without
+// the labels 0.08, 0.008, ... when it spans more than a factor 100.
+class TDiaLogTicker : public QCPAxisTickerLog {
+public:
+    TDiaLogTicker(bool decades, bool bottomAxis) : decades_(decades), bottom_(bottomAxis) {}
+
+protected:
+    QVector<double> createTickVector(double tickStep, const QCPRange& range) override
+    {
+        if (!decades_ || !(range.lower > 0.0))
+            return QCPAxisTickerLog::createTickVector(tickStep, range);
+        QVector<double> ticks;
+        double v = std::pow(10.0, std::floor(std::log10(range.lower)));
+        while (v <= range.upper && ticks.size() < 200) {
+            ticks.append(v);
+            v = NextDecadeLabel(v, bottom_);
+        }
+        return ticks;
+    }
+    QString getTickLabel(double tick, const QLocale& locale, QChar formatChar, int precision) override
+    {
+        if (bottom_ && DropsLogBottomLabel(tick, range_.lower, range_.upper))
+            return QString();
+        return QCPAxisTickerLog::getTickLabel(tick, locale, formatChar, precision);
+    }
+
+public:
+    QCPRange range_;
+
+private:
+    bool decades_;
+    bool bottom_;
+};
 
 } // namespace
 
@@ -219,6 +288,7 @@ int TDiaForm::SetupChart(uint8_t kind, bool weighted, const TConfigData& configu
 
     Series.fill(nullptr);
     ExtraSeries.fill(nullptr);
+    PaneRects.fill(nullptr);
     Chart1->clearPlottables();
     // The legend lives in the first pane; it outlives the panes.
     if (Chart1->legend->layout() != nullptr)
@@ -272,13 +342,51 @@ void TDiaForm::SetupRole()
 void TDiaForm::BuildChart()
 {
     const bool timeKind = IsDiaTimeKind(Setup.Kind);
+    UpdateHeadline();
+    const TConfigData* current = configForm_ != nullptr ? &configForm_->ConfigData : nullptr;
+    QCPLayoutGrid* top = Chart1->plotLayout();
+    int row = 0;
+    if (current != nullptr && current->ShowHeadLine != 0) {
+        QFont font = Chart1->font();
+        font.setPointSize(10);
+        font.setBold(true);
+        font.setUnderline(true);
+        top->addElement(row++, 0, new QCPTextElement(Chart1, Q(Headline), font));
+        top->addElement(row++, 0, new QCPTextElement(Chart1, Q(Subtitle), Chart1->font()));
+    }
+    auto* body = new QCPLayoutGrid;
+    top->addElement(row, 0, body);
+    // The outer captions: axes of their own beside the panes, without ticks.
+    auto outer = [this, body](int column, const std::string& caption, QCPAxis::AxisType side) {
+        auto* rect = new QCPAxisRect(Chart1, false);
+        QCPAxis* axis = rect->addAxis(side);
+        axis->setTicks(false);
+        axis->setTickLabels(false);
+        axis->setBasePen(Qt::NoPen);
+        axis->grid()->setVisible(false);
+        axis->setLabel(Q(caption));
+        QFont font = Chart1->font();
+        font.setBold(true);
+        axis->setLabelFont(font);
+        rect->setMinimumSize(1, 0);
+        rect->setMaximumSize(1, QWIDGETSIZE_MAX);
+        body->addElement(0, column, rect);
+        body->setColumnStretchFactor(column, 0.001);
+    };
+    auto* paneGrid = new QCPLayoutGrid;
+    body->addElement(0, 1, paneGrid);
+    if (!OuterCaption[0].empty())
+        outer(0, OuterCaption[0], QCPAxis::atLeft);
+    if (!OuterCaption[1].empty() && Setup.Extra)
+        outer(2, OuterCaption[1], QCPAxis::atRight);
+
     auto* margins = new QCPMarginGroup(Chart1);
-    std::array<QCPAxisRect*, DiaPaneCount> panes{};
+    std::array<QCPAxisRect*, DiaPaneCount>& panes = PaneRects;
     for (int32_t i = 0; i < Setup.PaneCount; ++i) {
         const auto k = static_cast<std::size_t>(i);
         auto* rect = new QCPAxisRect(Chart1);
-        Chart1->plotLayout()->addElement(i, 0, rect);
-        Chart1->plotLayout()->setRowStretchFactor(i, Layout.PaneHeight[k]);
+        paneGrid->addElement(i, 0, rect);
+        paneGrid->setRowStretchFactor(i, Layout.PaneHeight[k]);
         rect->setMarginGroup(QCP::msLeft | QCP::msRight, margins);
         rect->setRangeDrag(Qt::Horizontal);
         rect->setRangeZoom(Qt::Horizontal);
@@ -370,7 +478,59 @@ void TDiaForm::BuildChart()
             }
         }
     }
+    UpdateAxisIncrements();
     Chart1->replot();
+}
+
+void TDiaForm::UpdateHeadline()
+{
+    const TDiaAxisCaptions captions =
+        BuildAxisCaptions(Setup, dataModul_.CurData.Files[0].ChanInfo, dataModul_.GetBewertNorm(), texts_);
+    OuterCaption = {captions.Left, captions.Right};
+    TDiaHeadlineFacts facts;
+    facts.UnweightedLevelData = dataModul_.IsUnweightedLevelData();
+    dataModul_.GetWeightConfName(facts.WeightConfName);
+    dataModul_.GetWeightingXYZText(facts.WeightingXYZ);
+    dataModul_.GetTiRmsText(facts.TiRms);
+    Headline = BuildHeadline(Setup, captions.HeadlineStart, facts, texts_);
+    const bool showPath = configForm_ != nullptr && configForm_->ConfigData.ShowPath != 0;
+    Subtitle = BuildSubtitle(dataModul_.CurData.Folder, dataModul_.CurData.SetName, showPath);
+}
+
+void TDiaForm::UpdateAxisIncrements()
+{
+    const bool timeOfDay = configForm_ != nullptr && configForm_->ConfigData.TimeMode != 0;
+    const char separator = dataModul_.DecimalSeparator;
+    for (QCPAxisRect* rect : Chart1->axisRects()) {
+        for (QCPAxis* axis : rect->axes()) {
+            if (!axis->visible() || !axis->ticks())
+                continue;
+            const bool bottom = axis->axisType() == QCPAxis::atBottom;
+            const QCPRange range = axis->range();
+            if (axis->scaleType() == QCPAxis::stLogarithmic) {
+                auto ticker = QSharedPointer<TDiaLogTicker>::create(
+                    UsesDecadeLabels(Setup.Kind, true, range.lower, range.upper), bottom);
+                ticker->range_ = range;
+                axis->setTicker(ticker);
+                continue;
+            }
+            const TAxisIncrement inc = AxisIncrement(range.lower, range.upper, false, bottom);
+            std::function<std::string(double)> clock;
+            if (bottom && timeOfDay) {
+                clock = [this](double t) {
+                    return FormatDateTime(dataModul_.LongTimeFormat, dataModul_.RelTimeToDateTime(t),
+                                          dataModul_.DateTimeSeparators);
+                };
+                const std::string date = FormatDateTime(dataModul_.ShortDateFormat,
+                                                        dataModul_.RelTimeToDateTime(range.lower),
+                                                        dataModul_.DateTimeSeparators);
+                if (!axis->label().isEmpty())
+                    axis->setLabel(Q(date));
+            }
+            axis->setTicker(QSharedPointer<TDiaLinearTicker>::create(inc.Increment, bottom ? inc.Format : std::string(),
+                                                                     separator, clock));
+        }
+    }
 }
 
 void TDiaForm::UpdateToolbar(uint8_t role, uint8_t kind, bool autoscale, bool extra, bool weighted)

@@ -22,8 +22,10 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 class QCheckBox;
+class QCPAxisRect;
 class QCPGraph;
 class QCustomPlot;
 class QLabel;
@@ -77,6 +79,10 @@ public:
     void SetRole(uint8_t role) { Setup.Role = role; }
 
     TDiaSetup Setup;
+    // The texts around the chart of the last set-up.
+    std::string Headline;
+    std::string Subtitle;
+    std::array<std::string, 2> OuterCaption;  // left, right
     TDiaLayout Layout;
     TConfigData DiaConfig;
 
@@ -84,6 +90,8 @@ public:
     // where none).
     std::array<QCPGraph*, DiaPaneCount> Series{};
     std::array<QCPGraph*, DiaPaneCount> ExtraSeries{};
+    // The panes in use, from the top (null beyond Setup.PaneCount).
+    std::array<QCPAxisRect*, DiaPaneCount> PaneRects{};
 
     QToolBar* ToolBar = nullptr;
     std::array<QToolButton*, DiaToolButtonCount> ToolButtons{};  // by TDiaToolButton
@@ -102,6 +110,10 @@ private:
     void FormCreate();
     void SetupRole();
     void BuildChart();
+    // The outer captions, headline and subtitle of Setup.
+    void UpdateHeadline();
+    // Increments, value formats and label rules of every visible axis.
+    void UpdateAxisIncrements();
     void ChanCheckBoxClick(int code, bool checked);
     bool ButtonDown(TDiaToolButton b) const;
 
