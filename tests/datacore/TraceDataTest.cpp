@@ -413,3 +413,68 @@ TEST(DiaTracesTest, CopyTraceBlockCopiesThePointsInUse) {
 }
 
 } // namespace
+
+namespace {
+
+// Hands out each run as a fresh copy of just that run (a pointer used
+// beyond its run reads garbage, not the array), checks that runs come in
+// increasing order without overlap, and can fail at a chosen run.
+class RunSource final : public TSampleSource {
+public:
+    RunSource(const std::vector<double>& all, int failAt = -1) : all_(all), failAt_(failAt) {}
+    const double* Range(int64_t i, int32_t n) override {
+        if (runs_++ == failAt_ || i < end_ || i < 0 || i + n > static_cast<int64_t>(all_.size())) {
+            ordered_ = ordered_ && runs_ - 1 == failAt_;
+            return nullptr;
+        }
+        end_ = i + n;
+        run_.assign(static_cast<std::size_t>(n) + 64, -1e300);
+        std::copy_n(all_.begin() + i, n, run_.begin());
+        return run_.data();
+    }
+    bool ordered_ = true;
+
+private:
+    const std::vector<double>& all_;
+    int failAt_;
+    int runs_ = 0;
+    int64_t end_ = 0;
+    std::vector<double> run_;
+};
+
+} // namespace
+
+TEST(DecimateTraceTest, ASourceInRunsGivesThePointsOfTheArray) {
+    struct Case {
+        int32_t mode, n, budget;
+    };
+    const Case cases[] = {
+        {dmEnvelope, 10, 1200},   {dmEnvelope, 1000003, 1200}, {dmEnvelope, 3602, 600}, {dmEnvelope, 3601, 9},
+        {dmSteps, 100, 1200},     {dmSteps, 7001, 1200},       {dmBucketMax, 2500, 1200},
+        {dmLogBuckets, 5000, 1200}, {dmLogBuckets, 300, 1200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", " << c.n << " samples, budget " << c.budget);
+        const std::vector<double> s = randomSamples(static_cast<std::size_t>(c.n), 7);
+        TTraceData whole = makeTrace(), runs = makeTrace();
+        // Written behind points already there, from a first sample past 0.
+        const int32_t first = 1, last = c.n - 1;
+        const int kWhole = DecimateTrace(s, 0, c.mode, c.budget, 2, whole, 0.5, 3.0, last, first);
+        RunSource source(s);
+        const int kRuns = DecimateTrace(source, c.mode, c.budget, 2, runs, 0.5, 3.0, last, first);
+        ASSERT_GT(kWhole, 2);
+        ASSERT_EQ(kRuns, kWhole);
+        EXPECT_TRUE(source.ordered_);
+        EXPECT_EQ(pointsX(runs), pointsX(whole));
+        EXPECT_EQ(pointsY(runs), pointsY(whole));
+        EXPECT_EQ(runs.XMin, whole.XMin);
+        EXPECT_EQ(runs.XMax, whole.XMax);
+        EXPECT_EQ(runs.YMin, whole.YMin);
+        EXPECT_EQ(runs.YMax, whole.YMax);
+    }
+    // A source that cannot give a run fails the call with a read error.
+    const std::vector<double> s = randomSamples(5000, 3);
+    RunSource failing(s, 40);
+    TTraceData t = makeTrace();
+    EXPECT_EQ(DecimateTrace(failing, dmEnvelope, 1200, 0, t, 1.0, 0.0, 4999, 0), -2);
+}

@@ -379,6 +379,18 @@ TEST_F(TraceFeeding, KbCyclesAndMaskedCaches)
     ASSERT_EQ(dm_->FillChannelTrace(dia_, *rwBuf_, 0, 0.0, end, bkKennVal, true, true, 100), errFileMissing);
     EXPECT_EQ(rms.Count, firstFilePoints);
     EXPECT_EQ(rms.Y[0], 1.0);
+
+    // A cache file cut short after its header was written is a read error,
+    // and the points the short file began to write are dropped.
+    s.CurrentFile = 1;
+    ASSERT_EQ(rwBuf_->SetSource(s), errOk);
+    TBufFile probe;
+    ASSERT_EQ(rwBuf_->OpenBufFile(bkKennVal, dir, probe, 0, nullptr, nullptr, s.Files[1].BufferLength, 1), errOk);
+    probe.Close();
+    const std::string name = rwBuf_->GetBufFileName(rwBuf_->Header);
+    std::filesystem::resize_file(name, std::filesystem::file_size(name) - 8 * 600);
+    ASSERT_EQ(dm_->FillChannelTrace(dia_, *rwBuf_, 0, 0.0, end, bkKennVal, true, false, 100), errFileRead);
+    EXPECT_EQ(rms.Count, firstFilePoints);
 }
 
 // Level files draw their interval values as steps, one period wide, from

@@ -57,29 +57,74 @@ struct TStepWriter {
     }
 };
 
-// values[0 .. count-1] := cache values start .. start+count-1 of the file
-// whose header matches (kind, channel, mask, weighted, bufferLength), with
-// the interval rows into mtvv and the KB data into kb when given. Only the
-// asked range is read: the view of a long recording never loads the whole
-// file. Codes as TRWBuf::ReadBufFile; errFileRead also when the file holds
-// fewer values than its header announces.
-int readCacheRange(TRWBuf& rwBuf, uint8_t kind, int channel, uint16_t mask, TKBData* kb, TMtvvArray* mtvv,
-                   uint8_t weighted, int32_t bufferLength, int32_t start, int32_t count, TDoubleArray& values)
-{
-    TBufFile f;
-    int r = rwBuf.OpenBufFile(kind, channel, f, mask, mtvv, nullptr, bufferLength, weighted);
-    if (r == errFileRead && !std::filesystem::exists(rwBuf.GetBufFileName(rwBuf.Header)))
-        return errFileMissing;
-    if (r != errOk)
+// The values start .. start+count-1 of the cache file whose header matches
+// (kind, channel, mask, weighted, bufferLength), handed to the decimation in
+// chunks: the view of a long recording never holds the file's values, nor
+// those of the range in view, in memory at once. Open reads the interval
+// rows into mtvv and the KB data into kb when given; codes as
+// TRWBuf::ReadBufFile. A run the file cannot give (fewer values than its
+// header announces) fails the decimation (errFileRead).
+class TCacheRangeSource final : public TSampleSource {
+public:
+    static constexpr int32_t Chunk = 131072;
+
+    int Open(TRWBuf& rwBuf, uint8_t kind, int channel, uint16_t mask, TKBData* kb, TMtvvArray* mtvv, uint8_t weighted,
+             int32_t bufferLength, int32_t start, int32_t count)
+    {
+        rwBuf_ = &rwBuf;
+        start_ = start;
+        count_ = count;
+        int r = rwBuf.OpenBufFile(kind, channel, f_, mask, mtvv, nullptr, bufferLength, weighted);
+        if (r == errFileRead && !std::filesystem::exists(rwBuf.GetBufFileName(rwBuf.Header)))
+            return errFileMissing;
+        if (r == errOk && kb)
+            GetKBData(rwBuf.FileHeader.Extra, *kb);
         return r;
-    if (kb)
-        GetKBData(rwBuf.FileHeader.Extra, *kb);
-    int32_t got = count;
-    r = rwBuf.ReadBlock(values, start, f, got);
-    if (r < 0)
-        return r;
-    return got == count ? errOk : errFileRead;
-}
+    }
+
+    const double* Range(int64_t i, int32_t n) override
+    {
+        if (i < 0 || n < 0 || i + n > count_)
+            return nullptr;
+        if (i >= held_ && i + n <= held_ + static_cast<int64_t>(heldCount_))
+            return values_.data() + (i - held_);
+        int32_t want = static_cast<int32_t>(std::min<int64_t>(std::max(n, Chunk), count_ - i));
+        try {
+            if (values_.size() < static_cast<std::size_t>(want))
+                values_.resize(static_cast<std::size_t>(want));
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+        const int got = rwBuf_->ReadBlock(values_, static_cast<int32_t>(start_ + i), f_, want);
+        if (got < n)
+            return nullptr;
+        held_ = i;
+        heldCount_ = got;
+        return values_.data();
+    }
+
+private:
+    TRWBuf* rwBuf_ = nullptr;
+    TBufFile f_;
+    int64_t start_ = 0, count_ = 0, held_ = 0;
+    int32_t heldCount_ = 0;
+    TDoubleArray values_;
+};
+
+// A channel without samples of its kind (the noise of a file without noise
+// channel): zeros.
+class TZeroSource final : public TSampleSource {
+public:
+    const double* Range(int64_t, int32_t n) override
+    {
+        if (zeros_.size() < static_cast<std::size_t>(n))
+            zeros_.assign(static_cast<std::size_t>(n), 0.0);
+        return zeros_.data();
+    }
+
+private:
+    TDoubleArray zeros_;
+};
 
 } // namespace
 
@@ -174,30 +219,28 @@ int TDataModul::FillChannelTrace(TDiaTarget& diagram, TRWBuf& rwBuf, int32_t row
             return r;
         const uint16_t mask = masked && file.MaskOn ? file.MaskID : 0;
         const int32_t count = last - first + 1;
-        try {
-            if (kind == bkNoise && !file.NoiseChannel) {
-                if (WorkBuffer.size() < static_cast<std::size_t>(count))
-                    WorkBuffer.resize(static_cast<std::size_t>(count));
-                std::fill_n(WorkBuffer.begin(), count, 0.0);
-            } else {
-                TKBData* kb = extras && kbCurve ? &KBData[r6] : nullptr;
-                TMtvvArray* rows = extras && !kbCurve ? &MtvvData[r6] : nullptr;
-                const int r = readCacheRange(rwBuf, kind, direction, mask, kb, rows, weighted ? 1 : 0,
-                                             file.BufferLength, file.PreSamples + first, count, WorkBuffer);
-                if (r != errOk)
-                    return r;
-            }
-        } catch (const std::bad_alloc&) {
-            return errNoMemory;
+        TZeroSource zeros;
+        TCacheRangeSource cached;
+        TSampleSource* source = &zeros;
+        if (!(kind == bkNoise && !file.NoiseChannel)) {
+            TKBData* kb = extras && kbCurve ? &KBData[r6] : nullptr;
+            TMtvvArray* rows = extras && !kbCurve ? &MtvvData[r6] : nullptr;
+            if (const int r = cached.Open(rwBuf, kind, direction, mask, kb, rows, weighted ? 1 : 0, file.BufferLength,
+                                          file.PreSamples + first, count);
+                r != errOk)
+                return r;
+            source = &cached;
         }
 
-        // WorkBuffer[0] holds in-file sample `first`.
+        // Sample 0 of the source is in-file sample `first`. Points this file
+        // wrote before a failed read are dropped.
         const double dx = file.SampleInterval;
-        const int k = DecimateTrace(std::span<const double>(WorkBuffer.data(), static_cast<std::size_t>(count)), 0,
-                                    file.IsLongTimeFile ? dmSteps : dmEnvelope, static_cast<int32_t>(share), m,
-                                    *trace, dx, file.StartSec + first * dx, count - 1, 0);
-        if (k < 0)
+        const int k = DecimateTrace(*source, file.IsLongTimeFile ? dmSteps : dmEnvelope, static_cast<int32_t>(share),
+                                    m, *trace, dx, file.StartSec + first * dx, count - 1, 0);
+        if (k < 0) {
+            trace->Count = m;
             return k;
+        }
         m = k;
 
         if (extras) {

@@ -1,11 +1,13 @@
 #include "tddata/TraceData.h"
 
 #include "sigcore/sigcore.h"
+#include "support/ErrorCode.h"
 #include "support/Format.h"
 #include "tddata/Utility.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace kel {
 
@@ -24,12 +26,27 @@ TExtremes extremes(const double* p, int32_t n) {
     return e;
 }
 
-// Writes points into a trace, never beyond its capacity.
+// The samples of an array, shifted by sampleOffset: index i is element
+// sampleOffset + i.
+class TArraySource final : public TSampleSource {
+public:
+    TArraySource(std::span<const double> samples, int32_t sampleOffset) : s_(samples.data() + sampleOffset) {}
+    const double* Range(int64_t i, int32_t) override { return s_ + i; }
+
+private:
+    const double* s_;
+};
+
+// Writes points into a trace, never beyond its capacity. A source that
+// cannot give a run leaves `failed` set; runs asked for afterwards read as
+// zeros and the caller discards what was written.
 struct TPointWriter {
     TTraceData& trace;
     int32_t k;
     double dx, x0;
-    const double* s; // samples shifted by sampleOffset: s[i] is sample index i
+    TSampleSource& source;
+    bool failed = false;
+    std::vector<double> zeros;
 
     void put(int64_t i, double v) {
         if (k >= trace.Capacity()) return;
@@ -37,7 +54,14 @@ struct TPointWriter {
         trace.X[static_cast<std::size_t>(k)] = static_cast<double>(i) * dx + x0;
         ++k;
     }
-    void sample(int64_t i) { put(i, s[i]); }
+    const double* at(int64_t i, int32_t n) {
+        const double* p = failed ? nullptr : source.Range(i, n);
+        if (p != nullptr) return p;
+        failed = true;
+        if (zeros.size() < static_cast<std::size_t>(n)) zeros.assign(static_cast<std::size_t>(n), 0.0);
+        return zeros.data();
+    }
+    void sample(int64_t i) { put(i, *at(i, 1)); }
 };
 
 void bucketMax(TPointWriter& w, int32_t first, int32_t n, int32_t budget) {
@@ -50,12 +74,12 @@ void bucketMax(TPointWriter& w, int32_t first, int32_t n, int32_t budget) {
     const int32_t m = n / b;
     for (int32_t j = 0; j < m; ++j) {
         const int64_t s = first + static_cast<int64_t>(j) * b;
-        const TExtremes e = extremes(w.s + s, b);
+        const TExtremes e = extremes(w.at(s, b), b);
         w.put(s + e.iMax, e.max);
     }
     if (r > 0) {
         const int64_t s = first + static_cast<int64_t>(m) * b;
-        const TExtremes e = extremes(w.s + s, r);
+        const TExtremes e = extremes(w.at(s, r), r);
         w.put(s + e.iMax, e.max);
     }
 }
@@ -86,7 +110,7 @@ void logBuckets(TPointWriter& w, int32_t first, int32_t last, int32_t n, int32_t
         if (width <= 1) {
             w.sample(bound[u - 1]);
         } else {
-            const TExtremes e = extremes(w.s + bound[u - 1], static_cast<int32_t>(width));
+            const TExtremes e = extremes(w.at(bound[u - 1], static_cast<int32_t>(width)), static_cast<int32_t>(width));
             w.put(bound[u - 1] + e.iMax, e.max);
         }
     }
@@ -102,7 +126,7 @@ void envelope(TPointWriter& w, int32_t first, int32_t n, int32_t budget) {
     for (int32_t j = 0; j < m; ++j) {
         const int64_t s = first + static_cast<int64_t>(j) * b;
         w.sample(s);
-        const TExtremes e = extremes(w.s + s + 1, b - 1);
+        const TExtremes e = extremes(w.at(s + 1, b - 1), b - 1);
         if (e.iMin == e.iMax) {
             w.put(s + 1 + e.iMin, e.min);
             w.put(s + 1 + (b - 1 - e.iMin) / 2, e.max);
@@ -119,7 +143,7 @@ void envelope(TPointWriter& w, int32_t first, int32_t n, int32_t budget) {
         if (r >= 3) {
             // The second extreme sits one sample beyond its own index, as
             // the charts have always drawn it.
-            const TExtremes e = extremes(w.s + s, r - 1);
+            const TExtremes e = extremes(w.at(s, r - 1), r - 1);
             if (e.iMin <= e.iMax) {
                 w.put(s + e.iMin, e.min);
                 w.put(s + 1 + e.iMax, e.max);
@@ -145,13 +169,13 @@ void steps(TPointWriter& w, int32_t first, int32_t n, int32_t budget) {
     const int32_t m = n / b;
     for (int32_t j = 0; j < m; ++j) {
         const int64_t s = first + static_cast<int64_t>(j) * b;
-        const double v = extremes(w.s + s, b).max;
+        const double v = extremes(w.at(s, b), b).max;
         w.put(s, v);
         w.put(s + b, v);
     }
     if (r > 0) {
         const int64_t s = first + static_cast<int64_t>(m) * b;
-        const double v = extremes(w.s + s, r).max;
+        const double v = extremes(w.at(s, r), r).max;
         w.put(s, v);
         w.put(s + r, v);
     }
@@ -198,20 +222,27 @@ void invalidate(TTraceBlock& block) {
 
 int DecimateTrace(std::span<const double> samples, int32_t sampleOffset, int32_t mode, int32_t maxPoints,
                   int32_t outStart, TTraceData& trace, double dx, double x0, int32_t last, int32_t first) {
-    if (mode < dmBucketMax || mode > dmSteps) return -1;
-    if (outStart < 0 || outStart > trace.Capacity()) return -1;
     const int64_t n = static_cast<int64_t>(last) - first + 1;
     if (n > 0) {
         const int64_t lo = static_cast<int64_t>(sampleOffset) + first;
         const int64_t hi = static_cast<int64_t>(sampleOffset) + last;
         if (lo < 0 || hi >= static_cast<int64_t>(samples.size())) return -1;
-        if (mode == dmLogBuckets && !(dx > 0.0)) return -1;
     }
+    TArraySource source(samples, n > 0 ? sampleOffset : 0);
+    return DecimateTrace(source, mode, maxPoints, outStart, trace, dx, x0, last, first);
+}
+
+int DecimateTrace(TSampleSource& source, int32_t mode, int32_t maxPoints, int32_t outStart, TTraceData& trace,
+                  double dx, double x0, int32_t last, int32_t first) {
+    if (mode < dmBucketMax || mode > dmSteps) return -1;
+    if (outStart < 0 || outStart > trace.Capacity()) return -1;
+    const int64_t n = static_cast<int64_t>(last) - first + 1;
+    if (n > 0 && mode == dmLogBuckets && !(dx > 0.0)) return -1;
     int32_t budget = std::min(maxPoints, trace.Capacity() - outStart);
     if (mode == dmLogBuckets) budget = std::min(budget, DisplayPoints);
     const int32_t smallest = mode == dmEnvelope ? 3 : 1;
 
-    TPointWriter w{trace, outStart, dx, x0, samples.data() + sampleOffset};
+    TPointWriter w{trace, outStart, dx, x0, source, false, {}};
     if (n > 0 && budget >= smallest) {
         const auto count = static_cast<int32_t>(n);
         switch (mode) {
@@ -220,6 +251,7 @@ int DecimateTrace(std::span<const double> samples, int32_t sampleOffset, int32_t
         case dmEnvelope: envelope(w, first, count, budget); break;
         case dmSteps: steps(w, first, count, budget); break;
         }
+        if (w.failed) return errFileRead;
     }
 
     const int32_t k = w.k;

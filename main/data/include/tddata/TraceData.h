@@ -83,6 +83,23 @@ enum TDiaKind : uint8_t {
 int DecimateTrace(std::span<const double> samples, int32_t sampleOffset, int32_t mode, int32_t maxPoints,
                   int32_t outStart, TTraceData& trace, double dx, double x0, int32_t last, int32_t first);
 
+// Samples handed to the decimation in runs, so a long range never has to be
+// in memory at once: Range(i, n) gives the samples with indices i .. i+n-1
+// (indices as DecimateTrace counts them), valid until the next call, or
+// nullptr when they cannot be had. DecimateTrace asks for runs in
+// increasing order of i, none overlapping the one before.
+class TSampleSource {
+public:
+    virtual ~TSampleSource() = default;
+    virtual const double* Range(int64_t i, int32_t n) = 0;
+};
+
+// DecimateTrace over a source: the same points as over an array holding the
+// same samples. A source that fails gives errFileRead (-2); what the call
+// wrote into the trace is then not to be shown.
+int DecimateTrace(TSampleSource& samples, int32_t mode, int32_t maxPoints, int32_t outStart, TTraceData& trace,
+                  double dx, double x0, int32_t last, int32_t first);
+
 // DecimateTrace with 1200 points, outStart 0, x0 0, first 0, last count-1.
 int FillDisplayTrace(std::span<const double> samples, int32_t sampleOffset, int32_t mode, int32_t count,
                      TTraceData& trace, double dx);
