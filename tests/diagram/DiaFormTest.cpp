@@ -6,13 +6,18 @@
 #include "tddata/RawSamples.h"
 #include "tddata/TdIniFile.h"
 #include "tddiagram/DiaForm.h"
+#include "tdui/StartUp.h"
 #include "tdeval/Calc.h"
 
 #include <qcustomplot.h>
 
 #include <QCheckBox>
 
+#include "TempFolder.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace kel {
 namespace {
@@ -115,6 +120,26 @@ TEST_F(DiaFormTest, ShowsFilledTracesAndLeavesHiddenChannelsOut)
     // A weighted chart before any evaluation has nothing to show.
     EXPECT_EQ(form.ShowChart(1, true, config, false), -1);
     EXPECT_FALSE(form.Chart1->isVisible());
+}
+
+// The start-up creates the measurement diagram after the cache layer, in
+// the measurement-diagram role, and frees it at the end.
+TEST(DiaFormStartUp, CreatedInOrderIntoItsGlobal)
+{
+    const test::TempFolder temp;
+    {
+        TLangTable texts;
+        texts.LoadBuiltin();
+        TTremodaStartUp startUp(ProgramFolder(TProgramId::KelTremoda, temp.path()), texts);
+        const auto& created = startUp.CreationOrder();
+        const auto at = [&](const char* name) { return std::find(created.begin(), created.end(), name) - created.begin(); };
+        ASSERT_LT(at("TDiaForm"), static_cast<long>(created.size()));
+        EXPECT_GT(at("TDiaForm"), at("TRWBuf"));
+        ASSERT_NE(DiaForm, nullptr);
+        EXPECT_EQ(DiaForm->Setup.Role, drMeasDiagram);
+        EXPECT_FALSE(DiaForm->Chart1->isVisible());
+    }
+    EXPECT_EQ(DiaForm, nullptr);
 }
 
 } // namespace

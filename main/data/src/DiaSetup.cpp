@@ -314,7 +314,7 @@ int BuildDiaSetup(const TDiaSetupRequest& request, const TDiaChannelFacts& facts
             right.End = i * h + height - 0.5;
             right.Min = setup.ExtraYMin - q;
             right.Max = setup.ExtraYMax + q;
-            right.Title = " ";
+            right.Title.assign(1, ' ');  // a hidden title
         }
         layout.SeparatorActive[k] = request.Role != drCursorGraph;
         layout.SeparatorPos[k] = (1.0 - i * h / 100.0) * 100.0;

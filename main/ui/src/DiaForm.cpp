@@ -308,7 +308,10 @@ int TDiaForm::SetupChart(uint8_t kind, bool weighted, const TConfigData& configu
     SetupRole();
     BuildChart();
     Chart1->show();
-    show();
+    if (Setup.Role == drMeasDiagram && ShowAsMdiChild)
+        ShowAsMdiChild(*this);
+    else
+        show();
     return 0;
 }
 

@@ -11,8 +11,11 @@
 #include "tdui/KennValForm.h"
 #include "tdui/MainForm.h"
 #include "tdwidgets/ProgressForm.h"
+#include "tddiagram/DiaForm.h"
 
 #include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include <functional>
 #include <map>
@@ -34,6 +37,7 @@ TTestForm* TestForm = nullptr;
 TMeasInfoDlg* MeasInfoDlg = nullptr;
 TFileInfoForm* FileInfoForm = nullptr;
 TKBfKennValForm* KBfKennValForm = nullptr;
+TDiaForm* DiaForm = nullptr;
 
 TStartForm::TStartForm(QWidget* parent) : QDialog(parent)
 {
@@ -73,6 +77,7 @@ struct TTremodaStartUp::TObjects {
     std::unique_ptr<TMainForm> MainForm;
     std::unique_ptr<TDataModul> DataModul;
     std::unique_ptr<TRWBuf> RWBuf;
+    std::unique_ptr<TDiaForm> DiaForm;
     std::unique_ptr<TProgressForm> ProgressForm;
     std::unique_ptr<TKennValForm> KennValForm;
     std::unique_ptr<TConfWeightForm> ConfWeightForm;
@@ -148,6 +153,19 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              kel::RWBuf = o.RWBuf.get();
              o.MainForm->ClearWorkDir = [rwBuf = o.RWBuf.get()](bool removeDir) {
                  return rwBuf->ClearWorkDir(removeDir);
+             };
+         }},
+        {"TDiaForm",
+         [&] {
+             // The configuration keeper joins it once it is created here.
+             o.DiaForm = std::make_unique<TDiaForm>(*o.DataModul, nullptr, nullptr, texts);
+             kel::DiaForm = o.DiaForm.get();
+             o.DiaForm->ShowAsMdiChild = [mdi = o.MainForm->MdiArea](QWidget& form) {
+                 auto* sub = qobject_cast<QMdiSubWindow*>(form.parentWidget());
+                 if (sub == nullptr)
+                     sub = mdi->addSubWindow(&form);
+                 form.show();
+                 sub->showMaximized();
              };
          }},
         {"TProgressForm",
@@ -247,6 +265,7 @@ TTremodaStartUp::~TTremodaStartUp()
     release(kel::ConfWeightForm, o.ConfWeightForm);
     release(kel::KennValForm, o.KennValForm);
     release(kel::ProgressForm, o.ProgressForm);
+    release(kel::DiaForm, o.DiaForm);
     release(kel::RWBuf, o.RWBuf);
     release(kel::MeasInfoDlg, o.MeasInfoDlg);
     if (o.DataModul && o.MainForm)

@@ -22,6 +22,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class QCheckBox;
@@ -74,6 +75,10 @@ public:
     // mask editor).
     void SetupChannelCheckBoxes();
     void UpdateToolbar(uint8_t role, uint8_t kind, bool autoscale, bool extra, bool weighted);
+
+    // Role 1: how a set-up chart's window becomes an MDI child of the main
+    // window (the start-up sets it); without one it is shown on its own.
+    std::function<void(QWidget&)> ShowAsMdiChild;
 
     // The role of the window (TDiaRole); set before ShowChart.
     void SetRole(uint8_t role) { Setup.Role = role; }

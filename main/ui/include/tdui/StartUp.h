@@ -36,6 +36,7 @@ class TMeasInfoDlg;
 class TFileInfoForm;
 class TKennValForm;
 class TKBfKennValForm;
+class TDiaForm;
 
 // Two forms that exist in the program but are never shown.
 class TStartForm : public QDialog {
@@ -62,6 +63,7 @@ extern TTestForm* TestForm;
 extern TMeasInfoDlg* MeasInfoDlg;   // the measurement information dialog
 extern TFileInfoForm* FileInfoForm; // the data block information window
 extern TKBfKennValForm* KBfKennValForm;  // the KB-F result table
+extern TDiaForm* DiaForm;                // the measurement diagram
 // Kel710Data is the instrument layer's own static instance (Kel710Data.h).
 
 struct TStartUpOptions {
