@@ -138,6 +138,14 @@ TEST(DiaFormStartUp, CreatedInOrderIntoItsGlobal)
         ASSERT_NE(DiaForm, nullptr);
         EXPECT_EQ(DiaForm->Setup.Role, drMeasDiagram);
         EXPECT_FALSE(DiaForm->Chart1->isVisible());
+
+        // A block taken over invalidates the traces of the one before.
+        TTraceData& trace = DiaForm->Traces().MeasTraces[0];
+        trace.Valid = true;
+        trace.Count = 5;
+        DataModul->TakeOverDataBlock(TMultiFileDataStru{});
+        EXPECT_FALSE(trace.Valid);
+        EXPECT_EQ(trace.Count, 0);
     }
     EXPECT_EQ(DiaForm, nullptr);
 }

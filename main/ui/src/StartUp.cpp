@@ -160,6 +160,8 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              // The configuration keeper joins it once it is created here.
              o.DiaForm = std::make_unique<TDiaForm>(*o.DataModul, nullptr, nullptr, texts);
              kel::DiaForm = o.DiaForm.get();
+             // Traces of a block that was replaced must not be shown.
+             o.DataModul->AddObserver(o.DiaForm.get());
              o.DiaForm->ShowAsMdiChild = [mdi = o.MainForm->MdiArea](QWidget& form) {
                  auto* sub = qobject_cast<QMdiSubWindow*>(form.parentWidget());
                  if (sub == nullptr)
@@ -265,6 +267,8 @@ TTremodaStartUp::~TTremodaStartUp()
     release(kel::ConfWeightForm, o.ConfWeightForm);
     release(kel::KennValForm, o.KennValForm);
     release(kel::ProgressForm, o.ProgressForm);
+    if (o.DataModul && o.DiaForm)
+        o.DataModul->RemoveObserver(o.DiaForm.get());
     release(kel::DiaForm, o.DiaForm);
     release(kel::RWBuf, o.RWBuf);
     release(kel::MeasInfoDlg, o.MeasInfoDlg);

@@ -14,6 +14,7 @@
 // must outlive the window.
 
 #include "tddata/ConfigData.h"
+#include "tddata/DataModul.h"
 #include "tddata/DiaSetup.h"
 #include "tddata/DiaTarget.h"
 #include "tddata/LanguModul.h"
@@ -37,9 +38,7 @@ class QToolButton;
 
 namespace kel {
 
-class TDataModul;
-
-class TDiaForm : public QWidget, public TDiaTarget {
+class TDiaForm : public QWidget, public TDiaTarget, public TDataModulObserver {
     Q_OBJECT
 public:
     // configForm: the program's diagram configuration and autoscale switches
@@ -53,6 +52,11 @@ public:
     // Invalidates the traces (TDiaTraces::ClearTraces) and allows zooming
     // again.
     void ClearTraces(bool keepUnweightedSignal);
+
+    // A data block taken over: its traces are no longer those of the
+    // current block. (The evaluation menus are the main window's.)
+    void ClearDiagramTraces() override { ClearTraces(false); }
+    void DisableEvaluationMenus() override {}
 
     // Shows a chart kind: the autoscale switch of (role, kind) from the
     // configuration keeper, then SetupChart. 0 or -1.
