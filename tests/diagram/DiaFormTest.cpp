@@ -122,6 +122,59 @@ TEST_F(DiaFormTest, ShowsFilledTracesAndLeavesHiddenChannelsOut)
     EXPECT_FALSE(form.Chart1->isVisible());
 }
 
+// Spectra are drawn as volume curves over a logarithmic frequency axis; the
+// extra curves of the running r.m.s. go on the right-hand axis, the KB-F
+// curves of a DIN 4150-2 block in blue on the pane's own axis.
+TEST_F(DiaFormTest, SpectrumAndExtraCurves)
+{
+    LoadBlock();
+    TDiaForm form(*dm_, nullptr);
+    TDiaTraces& t = form.Traces();
+    for (int row = 0; row < 3; ++row) {
+        const auto r = static_cast<std::size_t>(row);
+        for (TTraceData* trace : {&t.AmplitTraces[r], &t.RmsTracesW[r], &t.MtvvRatioTraces[r], &t.KBfTraces[r]}) {
+            trace->Valid = true;
+            trace->Count = 4;
+            for (int j = 0; j < 4; ++j) {
+                trace->X[static_cast<std::size_t>(j)] = 1.0 + j;
+                trace->Y[static_cast<std::size_t>(j)] = 0.5 * j;
+            }
+            trace->XMin = 0.0;
+            trace->XMax = 4.0;
+            trace->YMin = 0.0;
+            trace->YMax = 1.5;
+        }
+    }
+    const TConfigData config = defaultConfigData();
+    ASSERT_EQ(form.ShowChart(2, false, config, false), 0);
+    ASSERT_NE(form.Series[0], nullptr);
+    EXPECT_EQ(form.Series[0]->lineStyle(), QCPGraph::lsImpulse);
+    EXPECT_EQ(form.Series[0]->pen().width(), 2);
+    QCPAxis* bottom = form.Series[0]->keyAxis();
+    EXPECT_EQ(bottom->scaleType(), QCPAxis::stLogarithmic);
+    EXPECT_DOUBLE_EQ(bottom->range().lower, 0.01);
+
+    struct Case {
+        TNormCode norm;
+        QCPAxis::AxisType axis;
+        QColor colour;
+    };
+    const uint32_t own = config.Channel[form.Setup.Trace[0].Code].Color;
+    const QColor ownColour(int(own & 0xFF), int((own >> 8) & 0xFF), int((own >> 16) & 0xFF));
+    for (const Case& c : {Case{2, QCPAxis::atRight, ownColour}, Case{100, QCPAxis::atLeft, QColor(0, 0, 255)}}) {
+        SCOPED_TRACE(testing::Message() << "norm " << int(c.norm));
+        dm_->CurData.NormCode = c.norm;
+        ASSERT_EQ(form.ShowChart(1, true, config, true), 0);
+        ASSERT_TRUE(form.Setup.Extra);
+        QCPGraph* extra = form.ExtraSeries[0];
+        ASSERT_NE(extra, nullptr);
+        EXPECT_EQ(extra->valueAxis(), form.PaneRects[0]->axis(c.axis));
+        EXPECT_EQ(extra->pen().color(), c.colour);
+        EXPECT_EQ(extra->data()->size(), 4);
+        EXPECT_EQ(form.Series[0]->lineStyle(), QCPGraph::lsLine);
+    }
+}
+
 // The start-up creates the measurement diagram after the cache layer, in
 // the measurement-diagram role, and frees it at the end.
 TEST(DiaFormStartUp, CreatedInOrderIntoItsGlobal)
