@@ -6,6 +6,8 @@
 #include "tddata/RWBuf.h"
 #include "tddata/TdIniFile.h"
 
+#include "../common/CachedSineBlock.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -28,28 +30,7 @@ void BM_ExportTimeSeries(benchmark::State& state)
         kel::TTdIniFile ini(dir / "KelTremoda.ini", dir.string());
         auto dm = std::make_unique<kel::TDataModul>(ini);
         kel::TRWBuf rwBuf(dir);
-        kel::TMultiFileDataStru& s = dm->CurData;
-        s.FileCount = 1;
-        s.Folder = dir.string() + "/";
-        s.NormCode = 2;
-        s.TiOption = 1;
-        kel::TMeasFileInfo& f = s.Files[0];
-        kel::TDataModul::InitChanInfoList(f.ChanInfo);
-        f.FileName = "M001.vmd";
-        f.Valid = true;
-        f.ChannelCount = 3;
-        f.SampleInterval = 1.0 / 1024.0;
-        f.SampleCount = samples;
-        f.BufferLength = samples;
-        for (int c = 0; c < 3; ++c) f.ChanInfo[c].Direction = static_cast<uint8_t>(3 + c);
-        kel::TDataModul::CalcFileTimes(s);
-        s.CurrentFile = 0;
-        rwBuf.SetSource(s);
-        std::vector<double> v(static_cast<std::size_t>(samples));
-        for (int c = 0; c < 3; ++c) {
-            for (std::size_t i = 0; i < v.size(); ++i) v[i] = 0.37 * std::sin(0.01 * double(i) + c);
-            rwBuf.WriteBufFile(kel::bkSignal, 3 + c, 0, nullptr, nullptr, nullptr, v, samples, 0);
-        }
+        kel::bench::MakeCachedSineBlock(*dm, rwBuf, dir, 3, samples);
         const uint8_t channels[3] = {3, 4, 5};
         auto loader = [](kel::TMultiFileDataStru&) { return int(kel::errOk); };
         double t0 = 0.0, t1 = 0.0;

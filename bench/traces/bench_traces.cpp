@@ -8,6 +8,8 @@
 #include "tddata/RWBuf.h"
 #include "tddata/TdIniFile.h"
 
+#include "../common/CachedSineBlock.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -34,26 +36,7 @@ void BM_FillChannelTrace(benchmark::State& state)
         kel::TTdIniFile ini(dir / "KelTremoda.ini", dir.string());
         auto dm = std::make_unique<kel::TDataModul>(ini);
         kel::TRWBuf rwBuf(dir);
-        kel::TMultiFileDataStru& s = dm->CurData;
-        s.FileCount = 1;
-        s.Folder = dir.string() + "/";
-        s.NormCode = 2;
-        kel::TMeasFileInfo& f = s.Files[0];
-        kel::TDataModul::InitChanInfoList(f.ChanInfo);
-        f.FileName = "M001.vmd";
-        f.Valid = true;
-        f.ChannelCount = 1;
-        f.SampleInterval = 1.0 / 1024.0;
-        f.SampleCount = samples;
-        f.BufferLength = samples;
-        f.ChanInfo[0].Direction = 3;
-        kel::TDataModul::CalcFileTimes(s);
-        s.CurrentFile = 0;
-        rwBuf.SetSource(s);
-        std::vector<double> v(static_cast<std::size_t>(samples));
-        for (std::size_t i = 0; i < v.size(); ++i)
-            v[i] = 0.37 * std::sin(0.01 * double(i));
-        rwBuf.WriteBufFile(kel::bkSignal, 3, 0, nullptr, nullptr, nullptr, v, samples, 0);
+        kel::bench::MakeCachedSineBlock(*dm, rwBuf, dir, 1, samples);
         auto dia = std::make_unique<kel::TPlainDiaTarget>();
         double t0 = 0.0, t1 = 0.0;
         dm->GetTimeRange(t0, t1);

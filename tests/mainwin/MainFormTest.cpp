@@ -106,6 +106,8 @@ TEST_F(MainWin, StartUpCreatesTheObjectsInOrderIntoTheirGlobals)
     EXPECT_NE(kel::TdIniFile, nullptr);
     EXPECT_NE(kel::LanguModul, nullptr);
     EXPECT_NE(kel::Utility, nullptr);
+    EXPECT_NE(kel::SelDataFileForm, nullptr);
+    EXPECT_NE(kel::DialogModul, nullptr);
     ASSERT_NE(kel::ConfWeightForm, nullptr);
     EXPECT_GE(kel::ConfWeightForm->Count, kel::TConfWeightForm::BuiltinCount);
     EXPECT_NE(kel::StartForm, nullptr);

@@ -10,6 +10,10 @@
 #include "tdwidgets/MeasInfoDlg.h"
 #include "tdui/KennValForm.h"
 #include "tdui/MainForm.h"
+#include "tddata/LoadData.h"
+#include "tdeval/EditFileList.h"
+#include "tdwidgets/DataDialogs.h"
+#include "tdwidgets/DialogModul.h"
 #include "tdwidgets/ProgressForm.h"
 #include "tddiagram/DiaForm.h"
 
@@ -38,6 +42,8 @@ TMeasInfoDlg* MeasInfoDlg = nullptr;
 TFileInfoForm* FileInfoForm = nullptr;
 TKBfKennValForm* KBfKennValForm = nullptr;
 TDiaForm* DiaForm = nullptr;
+TSelDataFileForm* SelDataFileForm = nullptr;
+TDialogModul* DialogModul = nullptr;
 
 TStartForm::TStartForm(QWidget* parent) : QDialog(parent)
 {
@@ -87,6 +93,12 @@ struct TTremodaStartUp::TObjects {
     std::unique_ptr<TMeasInfoDlg> MeasInfoDlg;
     std::unique_ptr<TFileInfoForm> FileInfoForm;
     std::unique_ptr<TKBfKennValForm> KBfKennValForm;
+    // The preview's loader: the data block editor's file routines, until
+    // the editor's form has its own place here.
+    std::unique_ptr<TDataCoreLoadServices> PreviewLoadServices;
+    std::unique_ptr<TEditFileListForm> PreviewLoader;
+    std::unique_ptr<TSelDataFileForm> SelDataFileForm;
+    std::unique_ptr<TDialogModul> DialogModul;
 };
 
 TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts, const TStartUpOptions& options)
@@ -192,6 +204,27 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              o.Utility = std::make_unique<TUtility>(texts, o.MainForm.get(), options.DecimalSeparator);
              kel::Utility = o.Utility.get();
          }},
+        {"TSelDataFileForm",
+         [&] {
+             o.PreviewLoadServices = std::make_unique<TDataCoreLoadServices>(texts, o.MainForm.get());
+             o.PreviewLoader = std::make_unique<TEditFileListForm>(*o.PreviewLoadServices, *o.ConfWeightForm, texts,
+                                                                   o.MainForm.get());
+             TDataDialogContext context;
+             context.Texts = &texts;
+             context.TextSource = o.DataModul.get();
+             context.Loader = [loader = o.PreviewLoader.get()](const std::string& name, TMultiFileDataStru& block) {
+                 return loader->LoadMeasFileOrBlock(name, block);
+             };
+             context.FileFilter = o.Utility->GetFileFilter(1);
+             context.MainServices = o.MainForm.get();
+             o.SelDataFileForm = std::make_unique<TSelDataFileForm>(o.MainForm.get(), context);
+             kel::SelDataFileForm = o.SelDataFileForm.get();
+         }},
+        {"TDialogModul",
+         [&] {
+             o.DialogModul = std::make_unique<TDialogModul>(o.MainForm.get(), texts, o.MainForm.get());
+             kel::DialogModul = o.DialogModul.get();
+         }},
         {"TStartForm",
          [&] {
              o.StartForm = std::make_unique<TStartForm>();
@@ -260,7 +293,11 @@ TTremodaStartUp::~TTremodaStartUp()
         o.MainForm->ShowBlockInfo = nullptr;
     }
     release(kel::KBfKennValForm, o.KBfKennValForm);
+    release(kel::DialogModul, o.DialogModul);
     release(kel::FileInfoForm, o.FileInfoForm);
+    release(kel::SelDataFileForm, o.SelDataFileForm);
+    o.PreviewLoader.reset();
+    o.PreviewLoadServices.reset();
     release(kel::TestForm, o.TestForm);
     release(kel::StartForm, o.StartForm);
     release(kel::Utility, o.Utility);

@@ -37,6 +37,8 @@ class TFileInfoForm;
 class TKennValForm;
 class TKBfKennValForm;
 class TDiaForm;
+class TSelDataFileForm;
+class TDialogModul;
 
 // Two forms that exist in the program but are never shown.
 class TStartForm : public QDialog {
@@ -64,6 +66,8 @@ extern TMeasInfoDlg* MeasInfoDlg;   // the measurement information dialog
 extern TFileInfoForm* FileInfoForm; // the data block information window
 extern TKBfKennValForm* KBfKennValForm;  // the KB-F result table
 extern TDiaForm* DiaForm;                // the measurement diagram
+extern TSelDataFileForm* SelDataFileForm; // the measurement-file dialogs
+extern TDialogModul* DialogModul;         // the project file dialogs
 // Kel710Data is the instrument layer's own static instance (Kel710Data.h).
 
 struct TStartUpOptions {

@@ -1,0 +1,41 @@
+#pragma once
+// The program's file dialog: Qt's own (not the desktop's native) file dialog,
+// so that panels can be added to it, with a can-close handler that may keep
+// it open when the user confirms a file, and the filter pieces of the
+// program ("description|patterns|...") turned into Qt name filters.
+
+#include <QFileDialog>
+#include <QStringList>
+
+#include <functional>
+#include <string>
+
+namespace kel {
+
+// "description|*.A;*.B|..." -> {"description (*.A *.B)", ...}. A pattern
+// list in parentheses at the end of a description is replaced by the
+// pattern piece, which is what Qt filters by (ignoring letter case). A
+// description without patterns (a lone piece such as "*.*") becomes the
+// patterns themselves.
+QStringList QtNameFilters(const std::string& filter);
+
+class TFileDialog : public QFileDialog {
+    Q_OBJECT
+public:
+    explicit TFileDialog(QWidget* parent = nullptr);
+
+    // Asked with the chosen file (UTF-8) when the user confirms a file (not
+    // when a folder is opened); false keeps the dialog open. None: the
+    // dialog always closes.
+    std::function<bool(const std::string& chosenFile)> CanClose;
+
+    // The pieces are those of QtNameFilters.
+    void SetFilter(const std::string& filter);
+    // The chosen file, UTF-8; empty when none.
+    std::string FileName() const;
+
+public slots:
+    void accept() override;
+};
+
+} // namespace kel
