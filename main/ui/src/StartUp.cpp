@@ -17,8 +17,11 @@
 #include "tdwidgets/DataDialogs.h"
 #include "tdwidgets/DialogModul.h"
 #include "tdwidgets/ProgressForm.h"
+#include "tddiagram/DiaForm.h"
 
 #include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include <functional>
 #include <map>
@@ -42,6 +45,7 @@ TTestForm* TestForm = nullptr;
 TMeasInfoDlg* MeasInfoDlg = nullptr;
 TFileInfoForm* FileInfoForm = nullptr;
 TKBfKennValForm* KBfKennValForm = nullptr;
+TDiaForm* DiaForm = nullptr;
 TSelDataFileForm* SelDataFileForm = nullptr;
 TDialogModul* DialogModul = nullptr;
 
@@ -85,6 +89,7 @@ struct TTremodaStartUp::TObjects {
     std::unique_ptr<TRWBuf> RWBuf;
     std::unique_ptr<TConfigForm> ConfigForm;
     std::unique_ptr<TConfigDiaForm> ConfigDiaForm;
+    std::unique_ptr<TDiaForm> DiaForm;
     std::unique_ptr<TProgressForm> ProgressForm;
     std::unique_ptr<TKennValForm> KennValForm;
     std::unique_ptr<TConfWeightForm> ConfWeightForm;
@@ -187,6 +192,22 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
                  if (kel::ConfigDiaForm->Execute(true, kel::ConfigForm->ConfigData) == kModalOk)
                      kel::MainForm->RefreshDiagrams();
              });
+         }},
+        {"TDiaForm",
+         [&] {
+             o.DiaForm = std::make_unique<TDiaForm>(*o.DataModul, o.ConfigForm.get(), nullptr, texts);
+             kel::DiaForm = o.DiaForm.get();
+             // Traces of a block that was replaced must not be shown.
+             o.DataModul->AddObserver(o.DiaForm.get());
+             o.DiaForm->ShowAsMdiChild = [mdi = o.MainForm->MdiArea](QWidget& form) {
+                 auto* sub = qobject_cast<QMdiSubWindow*>(form.parentWidget());
+                 if (sub == nullptr)
+                     sub = mdi->addSubWindow(&form);
+                 form.show();
+                 sub->showMaximized();
+             };
+             // A changed configuration reaches the open diagram.
+             o.MainForm->DiagramsRefresh = [dia = o.DiaForm.get()] { dia->ApplyConfiguration(); };
          }},
         {"TProgressForm",
          [&] {
@@ -311,6 +332,9 @@ TTremodaStartUp::~TTremodaStartUp()
     release(kel::ConfWeightForm, o.ConfWeightForm);
     release(kel::KennValForm, o.KennValForm);
     release(kel::ProgressForm, o.ProgressForm);
+    if (o.DataModul && o.DiaForm)
+        o.DataModul->RemoveObserver(o.DiaForm.get());
+    release(kel::DiaForm, o.DiaForm);
     release(kel::ConfigDiaForm, o.ConfigDiaForm);
     if (o.ConfigForm)
         o.ConfigForm->FormDestroy(); // saves a changed configuration

@@ -38,6 +38,7 @@ class TMeasInfoDlg;
 class TFileInfoForm;
 class TKennValForm;
 class TKBfKennValForm;
+class TDiaForm;
 class TSelDataFileForm;
 class TDialogModul;
 
@@ -68,6 +69,7 @@ extern TTestForm* TestForm;
 extern TMeasInfoDlg* MeasInfoDlg;   // the measurement information dialog
 extern TFileInfoForm* FileInfoForm; // the data block information window
 extern TKBfKennValForm* KBfKennValForm;  // the KB-F result table
+extern TDiaForm* DiaForm;                // the measurement diagram
 extern TSelDataFileForm* SelDataFileForm; // the measurement-file dialogs
 extern TDialogModul* DialogModul;         // the project file dialogs
 // Kel710Data is the instrument layer's own static instance (Kel710Data.h).

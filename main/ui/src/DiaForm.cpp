@@ -1,0 +1,633 @@
+#include "tddiagram/DiaForm.h"
+
+#include "instrument/CodeTables.h"
+#include "support/Format.h"
+#include "tddata/DataModul.h"
+#include "tddata/DiaCaptions.h"
+
+#include <qcustomplot.h>
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <functional>
+
+namespace kel {
+
+namespace {
+
+QColor ToQColor(uint32_t bgr)
+{
+    return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
+                  static_cast<int>((bgr >> 16) & 0xFF));
+}
+
+Qt::PenStyle ToQtPenStyle(uint8_t style)
+{
+    switch (style) {
+    case psDash: return Qt::DashLine;
+    case psDot: return Qt::DotLine;
+    case psDashDot: return Qt::DashDotLine;
+    case psDashDotDot: return Qt::DashDotDotLine;
+    default: return Qt::SolidLine;
+    }
+}
+
+QString Q(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+// Object names and short captions of the tool buttons, in tool-bar order.
+struct TButtonSpec {
+    const char* Name;
+    const char* Caption;
+    bool Chart;  // one of the grouped chart buttons
+};
+constexpr std::array<TButtonSpec, DiaToolButtonCount> ButtonSpecs = {{
+    {"ToolButtonMeas", "a(t)", true},
+    {"ToolButtonMeasCept", "max/eff", true},
+    {"ToolButtonRms", "eff", true},
+    {"ToolButtonRmsMtvv", "MTVV/eff", true},
+    {"ToolButtonAmplit", "FFT", true},
+    {"ToolButtonPDS", "PDS", true},
+    {"ToolButtonLTaw", "aw", true},
+    {"ToolButtonLTMtvv", "MTVV", true},
+    {"ToolButtonLTVdv", "VDV", true},
+    {"ToolButtonKennVal", "KW", false},
+    {"ToolButtonAutoScale", "Auto", false},
+    {"ToolButtonWeighting", "W", false},
+    {"ToolButtonTerz", "1/3", false},
+    {"ToolButtonCursKennVal", "KW", false},
+    {"ToolButtonCursFFT", "FFT", false},
+    {"ToolButtonExcel", "XLS", false},
+    {"ToolButtonExport", "Export", false},
+}};
+
+// Hint text numbers of the buttons that have one (0: none or set elsewhere).
+int HintNumber(TDiaToolButton b)
+{
+    switch (b) {
+    case tbAmplit: return 195;
+    case tbPDS: return 196;
+    case tbKennVal: return 35;
+    case tbAutoScale: return 167;
+    case tbWeighting: return 168;
+    case tbCursKennVal: return 170;
+    case tbExport: return 169;
+    case tbCursFFT: return 171;
+    case tbExcel: return 172;
+    default: return 0;
+    }
+}
+
+// Linear axes: a fixed increment (0: the chart's own choice) and labels by
+// the axis value format, or the time of day of the position.
+class TDiaLinearTicker : public QCPAxisTicker {
+public:
+    TDiaLinearTicker(double increment, std::string format, char decimalSeparator,
+                     std::function<std::string(double)> timeOfDay)
+        : increment_(increment), format_(std::move(format)), separator_(decimalSeparator),
+          timeOfDay_(std::move(timeOfDay))
+    {
+    }
+
+protected:
+    double getTickStep(const QCPRange& range) override
+    {
+        return increment_ > 0.0 && range.size() / increment_ < 1000.0 ? increment_ : QCPAxisTicker::getTickStep(range);
+    }
+    QString getTickLabel(double tick, const QLocale&, QChar, int) override
+    {
+        if (timeOfDay_ && !format_.empty())
+            return QString::fromStdString(timeOfDay_(tick));
+        return QString::fromStdString(LinearAxisLabel(tick, format_, separator_));
+    }
+
+private:
+    double increment_;
+    std::string format_;
+    char separator_;
+    std::function<std::string(double)> timeOfDay_;
+};
+
+// Logarithmic axes: decade steps for spectra, and the bottom axis without
+// the labels 0.08, 0.008, ... when it spans more than a factor 100.
+class TDiaLogTicker : public QCPAxisTickerLog {
+public:
+    TDiaLogTicker(bool decades, bool bottomAxis) : decades_(decades), bottom_(bottomAxis) {}
+
+protected:
+    QVector<double> createTickVector(double tickStep, const QCPRange& range) override
+    {
+        if (!decades_ || !(range.lower > 0.0))
+            return QCPAxisTickerLog::createTickVector(tickStep, range);
+        QVector<double> ticks;
+        double v = std::pow(10.0, std::floor(std::log10(range.lower)));
+        while (v <= range.upper && ticks.size() < 200) {
+            ticks.append(v);
+            v = NextDecadeLabel(v, bottom_);
+        }
+        return ticks;
+    }
+    QString getTickLabel(double tick, const QLocale& locale, QChar formatChar, int precision) override
+    {
+        if (bottom_ && DropsLogBottomLabel(tick, range_.lower, range_.upper))
+            return QString();
+        return QCPAxisTickerLog::getTickLabel(tick, locale, formatChar, precision);
+    }
+
+public:
+    QCPRange range_;
+
+private:
+    bool decades_;
+    bool bottom_;
+};
+
+} // namespace
+
+TDiaForm::TDiaForm(TDataModul& dataModul, TConfigForm* configForm, QWidget* parent, const TLangTable& texts)
+    : QWidget(parent), DiaConfig(defaultConfigData()), dataModul_(dataModul), configForm_(configForm),
+      texts_(texts)
+{
+    FormCreate();
+}
+
+TDiaForm::~TDiaForm() = default;
+
+void TDiaForm::FormCreate()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    // Tool bar: the grouped chart buttons, characteristic values, switches,
+    // the cursor graph's actions.
+    ToolBar = new QToolBar(this);
+    ToolBar->setObjectName(QStringLiteral("ToolBar1"));
+    for (int i = 0; i < DiaToolButtonCount; ++i) {
+        const auto b = static_cast<TDiaToolButton>(i);
+        if (b == tbKennVal || b == tbAutoScale || b == tbCursKennVal)
+            ToolBar->addSeparator();
+        auto* button = new QToolButton(ToolBar);
+        button->setObjectName(QString::fromLatin1(ButtonSpecs[static_cast<std::size_t>(i)].Name));
+        button->setText(QString::fromLatin1(ButtonSpecs[static_cast<std::size_t>(i)].Caption));
+        button->setCheckable(ButtonSpecs[static_cast<std::size_t>(i)].Chart || b == tbAutoScale ||
+                             b == tbWeighting || b == tbTerz);
+        ToolBar->addWidget(button);
+        ToolButtons[static_cast<std::size_t>(i)] = button;
+    }
+    hints_[tbTerz] = QStringLiteral("Third-octave");
+    connect(ToolButtons[tbTerz], &QToolButton::toggled, this, [this](bool on) { terzDown_ = on; });
+    layout->addWidget(ToolBar);
+
+    // Channel tool bar: X1, Y1, Z1, X2, Y2, Z2, Noise; hidden unless an owner
+    // shows it.
+    ChannelBar = new QToolBar(this);
+    ChannelBar->setObjectName(QStringLiteral("ToolBar2"));
+    for (uint8_t code : {3, 4, 5, 0, 1, 2, 6}) {
+        auto* box = new QCheckBox(Q(std::string(DirectionNames[code])), ChannelBar);
+        box->setProperty("tag", static_cast<int>(code));
+        ChannelBar->addWidget(box);
+        ChanCheckBox[code] = box;
+        connect(box, &QCheckBox::clicked, this, [this, code](bool checked) { ChanCheckBoxClick(code, checked); });
+    }
+    ChannelBar->hide();
+    layout->addWidget(ChannelBar);
+
+    // Chart panel: the chart and the cursor graph's panel.
+    auto* chartPanel = new QWidget(this);
+    auto* chartLayout = new QHBoxLayout(chartPanel);
+    chartLayout->setContentsMargins(0, 0, 0, 0);
+    Chart1 = new QCustomPlot(chartPanel);
+    Chart1->setObjectName(QStringLiteral("Chart1"));
+    Chart1->setBackground(Qt::white);
+    chartLayout->addWidget(Chart1, 1);
+    CursorPanel = new QWidget(chartPanel);
+    auto* cursorLayout = new QVBoxLayout(CursorPanel);
+    auto* splitter = new QSplitter(Qt::Vertical, CursorPanel);
+    CursorGrid = new QTableWidget(4, 3, splitter);
+    KennValGrid = new QTableWidget(10, 7, splitter);
+    for (QTableWidget* grid : {CursorGrid, KennValGrid}) {
+        grid->horizontalHeader()->hide();
+        grid->verticalHeader()->hide();
+        // The first row is a little higher than the others.
+        grid->setRowHeight(0, grid->rowHeight(1) + 3);
+    }
+    cursorLayout->addWidget(splitter);
+    TimeRangeLabel = new QLabel(CursorPanel);
+    cursorLayout->addWidget(TimeRangeLabel);
+    chartLayout->addWidget(CursorPanel);
+    layout->addWidget(chartPanel, 1);
+
+    ButtonPanel = new QWidget(this);
+    auto* buttons = new QHBoxLayout(ButtonPanel);
+    ApplyButton = new QPushButton(Q(texts_.text(160)), ButtonPanel);
+    CancelButton = new QPushButton(Q(texts_.text(161)), ButtonPanel);
+    buttons->addStretch(1);
+    buttons->addWidget(ApplyButton);
+    buttons->addWidget(CancelButton);
+    layout->addWidget(ButtonPanel);
+
+    for (int i = 0; i < DiaToolButtonCount; ++i)
+        if (const int n = HintNumber(static_cast<TDiaToolButton>(i)); n != 0)
+            hints_[static_cast<std::size_t>(i)] = Q(texts_.text(n));
+
+    Setup = TDiaSetup{};
+    ClearTraces(false);
+    Setup.Role = drMeasDiagram;
+    Setup.ZoomAllowed = true;
+    Chart1->hide();
+    CursorPanel->hide();
+    ButtonPanel->hide();
+}
+
+void TDiaForm::ClearTraces(bool keepUnweightedSignal)
+{
+    traces_.ClearTraces(keepUnweightedSignal);
+    Setup.ZoomAllowed = true;
+}
+
+void TDiaForm::SetZoomAllowed(bool allowed)
+{
+    Setup.ZoomAllowed = allowed;
+}
+
+int TDiaForm::ShowChart(uint8_t kind, bool weighted, TConfigData configuration, bool extra)
+{
+    const bool autoscale = configForm_ == nullptr || configForm_->GetAutoScale(Setup.Role, kind);
+    return SetupChart(kind, weighted, configuration, autoscale, extra);
+}
+
+int TDiaForm::RedoChart()
+{
+    const TConfigData config = DiaConfig;
+    return SetupChart(Setup.Kind, Setup.Weighted, config, Setup.AutoScale, Setup.Extra);
+}
+
+int TDiaForm::SetupChart(uint8_t kind, bool weighted, const TConfigData& configuration, bool autoscale, bool extra)
+{
+    const TNormCode norm = dataModul_.GetBewertNorm();
+    const auto hints = DiaIntervalHints(norm);
+    for (int i = 0; i < 3; ++i)
+        hints_[static_cast<std::size_t>(tbLTaw + i)] = Q(hints[static_cast<std::size_t>(i)]);
+
+    DiaConfig = configuration;
+    Chart1->hide();
+    const bool shownExtra = extra && weighted && kind < 2;
+    UpdateToolbar(Setup.Role, kind, autoscale, shownExtra, weighted);
+
+    Series.fill(nullptr);
+    ExtraSeries.fill(nullptr);
+    PaneRects.fill(nullptr);
+    Chart1->clearPlottables();
+    // The legend lives in the first pane; it outlives the panes.
+    if (Chart1->legend->layout() != nullptr)
+        Chart1->legend->layout()->take(Chart1->legend);
+    Chart1->plotLayout()->clear();
+
+    TDiaSetupRequest request;
+    request.Role = Setup.Role;
+    request.Kind = kind;
+    request.Weighted = weighted;
+    request.AutoScale = autoscale;
+    request.Extra = extra;
+    const TDiaChannelFacts facts = DiaChannelFactsOf(dataModul_);
+    if (BuildDiaSetup(request, facts, DiaConfig, traces_, texts_, Setup, Layout) != 0)
+        return -1;
+
+    SetupRole();
+    BuildChart();
+    Chart1->show();
+    if (Setup.Role == drMeasDiagram && ShowAsMdiChild)
+        ShowAsMdiChild(*this);
+    else
+        show();
+    return 0;
+}
+
+void TDiaForm::SetupRole()
+{
+    std::string name;
+    dataModul_.GetMeasFileName(name);
+    bool zoom = false;
+    CursorPanel->setVisible(Setup.Role == drCursorGraph);
+    ButtonPanel->setVisible(Setup.Role == drMaskEditor);
+    switch (Setup.Role) {
+    case drMaskEditor:
+        setWindowTitle(Q(texts_.text(154) + "     " + name));
+        zoom = true;
+        break;
+    case drMeasDiagram:
+        setWindowTitle(Q(texts_.text(153) + "   " + name));
+        zoom = (Setup.Kind <= 3 || (Setup.Kind >= 7 && Setup.Kind <= 11)) && Setup.ZoomAllowed;
+        break;
+    case drCursorGraph:
+        setWindowTitle(Q(texts_.text(155)));
+        zoom = true;
+        break;
+    default:
+        setWindowTitle(QStringLiteral(" "));
+        break;
+    }
+    Chart1->setInteractions(zoom ? QCP::Interactions(QCP::iRangeDrag | QCP::iRangeZoom) : QCP::Interactions());
+}
+
+void TDiaForm::BuildChart()
+{
+    const bool timeKind = IsDiaTimeKind(Setup.Kind);
+    UpdateHeadline();
+    const TConfigData* current = configForm_ != nullptr ? &configForm_->ConfigData : nullptr;
+    QCPLayoutGrid* top = Chart1->plotLayout();
+    int row = 0;
+    if (current != nullptr && current->ShowHeadLine != 0) {
+        QFont font = Chart1->font();
+        font.setPointSize(10);
+        font.setBold(true);
+        font.setUnderline(true);
+        top->addElement(row++, 0, new QCPTextElement(Chart1, Q(Headline), font));
+        top->addElement(row++, 0, new QCPTextElement(Chart1, Q(Subtitle), Chart1->font()));
+    }
+    auto* body = new QCPLayoutGrid;
+    top->addElement(row, 0, body);
+    // The outer captions: axes of their own beside the panes, without ticks.
+    auto outer = [this, body](int column, const std::string& caption, QCPAxis::AxisType side) {
+        auto* rect = new QCPAxisRect(Chart1, false);
+        QCPAxis* axis = rect->addAxis(side);
+        axis->setTicks(false);
+        axis->setTickLabels(false);
+        axis->setBasePen(Qt::NoPen);
+        axis->grid()->setVisible(false);
+        axis->setLabel(Q(caption));
+        QFont font = Chart1->font();
+        font.setBold(true);
+        axis->setLabelFont(font);
+        rect->setMinimumSize(1, 0);
+        rect->setMaximumSize(1, QWIDGETSIZE_MAX);
+        body->addElement(0, column, rect);
+        body->setColumnStretchFactor(column, 0.001);
+    };
+    auto* paneGrid = new QCPLayoutGrid;
+    body->addElement(0, 1, paneGrid);
+    if (!OuterCaption[0].empty())
+        outer(0, OuterCaption[0], QCPAxis::atLeft);
+    if (!OuterCaption[1].empty() && Setup.Extra)
+        outer(2, OuterCaption[1], QCPAxis::atRight);
+
+    auto* margins = new QCPMarginGroup(Chart1);
+    std::array<QCPAxisRect*, DiaPaneCount>& panes = PaneRects;
+    for (int32_t i = 0; i < Setup.PaneCount; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        auto* rect = new QCPAxisRect(Chart1);
+        paneGrid->addElement(i, 0, rect);
+        paneGrid->setRowStretchFactor(i, Layout.PaneHeight[k]);
+        rect->setMarginGroup(QCP::msLeft | QCP::msRight, margins);
+        rect->setRangeDrag(Qt::Horizontal);
+        rect->setRangeZoom(Qt::Horizontal);
+        panes[k] = rect;
+
+        QCPAxis* bottom = rect->axis(QCPAxis::atBottom);
+        bottom->setScaleType(Setup.LogX ? QCPAxis::stLogarithmic : QCPAxis::stLinear);
+        if (Setup.LogX)
+            bottom->setTicker(QSharedPointer<QCPAxisTickerLog>(new QCPAxisTickerLog));
+        bottom->setRange(Setup.XMin, Setup.XMax);
+        const bool last = i == Setup.PaneCount - 1;
+        bottom->setTickLabels(last);
+        bottom->setLabel(last ? Q(Setup.XCaption) : QString());
+        bottom->setSubTicks(timeKind);
+        if (i > 0)
+            connect(panes[0]->axis(QCPAxis::atBottom), qOverload<const QCPRange&>(&QCPAxis::rangeChanged), bottom,
+                    qOverload<const QCPRange&>(&QCPAxis::setRange));
+
+        const TDiaPaneAxis& l = Layout.Left[k];
+        QCPAxis* left = rect->axis(QCPAxis::atLeft);
+        left->setScaleType(l.Log ? QCPAxis::stLogarithmic : QCPAxis::stLinear);
+        if (l.Log)
+            left->setTicker(QSharedPointer<QCPAxisTickerLog>(new QCPAxisTickerLog));
+        left->setRange(l.Min, l.Max);
+        left->setLabel(Q(l.Title));
+        left->setVisible(l.Visible);
+        left->grid()->setSubGridVisible(true);
+
+        const TDiaPaneAxis& r = Layout.Right[k];
+        QCPAxis* right = rect->axis(QCPAxis::atRight);
+        right->setVisible(r.Visible);
+        right->setRange(r.Min, r.Max);
+        right->setTickLabels(r.Visible);
+        right->setSubTicks(false);
+    }
+    if (Setup.PaneCount > 0) {
+        Chart1->legend->setVisible(true);
+        panes[0]->insetLayout()->addElement(Chart1->legend, Qt::AlignTop | Qt::AlignRight);
+    }
+
+    // Curves pane by pane, in entry order within a pane.
+    const bool spectrum = IsDiaFrequencyKind(Setup.Kind);
+    const TNormCode norm = dataModul_.GetBewertNorm();
+    auto fill = [](QCPGraph* g, const TTraceData& t) {
+        const int n = std::clamp(t.Count, 0, t.Capacity());
+        QVector<double> x(n), y(n);
+        for (int j = 0; j < n; ++j) {
+            x[j] = t.X[static_cast<std::size_t>(j)];
+            y[j] = t.Y[static_cast<std::size_t>(j)];
+        }
+        g->setData(x, y, true);
+    };
+    for (int32_t pane = 0; pane < Setup.PaneCount; ++pane) {
+        for (int32_t i = 0; i < Setup.TraceCount; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            const TDiaTraceEntry& e = Setup.Trace[k];
+            if (e.Pane != pane || Series[k] != nullptr)
+                continue;
+            QCPAxisRect* rect = panes[static_cast<std::size_t>(pane)];
+            QCPGraph* g = Chart1->addGraph(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft));
+            QPen pen(ToQColor(e.Color));
+            pen.setCapStyle(Qt::FlatCap);
+            if (spectrum) {
+                g->setLineStyle(QCPGraph::lsImpulse);
+                pen.setWidth(2);
+            } else {
+                pen.setStyle(ToQtPenStyle(e.PenStyle));
+                pen.setWidth(std::max(e.Width, 1));
+            }
+            g->setPen(pen);
+            std::string caption;
+            dataModul_.GetChannelCaption(e.Channel, dataModul_.CurData, caption);
+            g->setName(Q(caption).trimmed());
+            fill(g, *e.Trace);
+            Series[k] = g;
+
+            const TDiaTraceEntry& x = Setup.ExtraTrace[k];
+            if (Setup.Extra && x.Trace != nullptr) {
+                QCPAxis* axis = rect->axis(norm == 100 ? QCPAxis::atLeft : QCPAxis::atRight);
+                QCPGraph* eg = Chart1->addGraph(rect->axis(QCPAxis::atBottom), axis);
+                QPen epen(norm == 100 ? QColor(0, 0, 255) : ToQColor(e.Color));
+                epen.setStyle(ToQtPenStyle(e.PenStyle));
+                epen.setWidth(2);
+                eg->setPen(epen);
+                eg->setName(Q(dataModul_.GetChanInfo(e.Channel) ? dataModul_.GetChanInfo(e.Channel)->Label : ""));
+                eg->removeFromLegend();
+                fill(eg, *x.Trace);
+                ExtraSeries[k] = eg;
+            }
+        }
+    }
+    UpdateAxisIncrements();
+    Chart1->replot();
+}
+
+void TDiaForm::UpdateHeadline()
+{
+    const TDiaAxisCaptions captions =
+        BuildAxisCaptions(Setup, dataModul_.CurData.Files[0].ChanInfo, dataModul_.GetBewertNorm(), texts_);
+    OuterCaption = {captions.Left, captions.Right};
+    TDiaHeadlineFacts facts;
+    facts.UnweightedLevelData = dataModul_.IsUnweightedLevelData();
+    dataModul_.GetWeightConfName(facts.WeightConfName);
+    dataModul_.GetWeightingXYZText(facts.WeightingXYZ);
+    dataModul_.GetTiRmsText(facts.TiRms);
+    Headline = BuildHeadline(Setup, captions.HeadlineStart, facts, texts_);
+    const bool showPath = configForm_ != nullptr && configForm_->ConfigData.ShowPath != 0;
+    Subtitle = BuildSubtitle(dataModul_.CurData.Folder, dataModul_.CurData.SetName, showPath);
+}
+
+void TDiaForm::UpdateAxisIncrements()
+{
+    const bool timeOfDay = configForm_ != nullptr && configForm_->ConfigData.TimeMode != 0;
+    const char separator = dataModul_.DecimalSeparator;
+    for (QCPAxisRect* rect : Chart1->axisRects()) {
+        for (QCPAxis* axis : rect->axes()) {
+            if (!axis->visible() || !axis->ticks())
+                continue;
+            const bool bottom = axis->axisType() == QCPAxis::atBottom;
+            const QCPRange range = axis->range();
+            if (axis->scaleType() == QCPAxis::stLogarithmic) {
+                auto ticker = QSharedPointer<TDiaLogTicker>::create(
+                    UsesDecadeLabels(Setup.Kind, true, range.lower, range.upper), bottom);
+                ticker->range_ = range;
+                axis->setTicker(ticker);
+                continue;
+            }
+            const TAxisIncrement inc = AxisIncrement(range.lower, range.upper, false, bottom);
+            std::function<std::string(double)> clock;
+            if (bottom && timeOfDay) {
+                clock = [this](double t) {
+                    return FormatDateTime(dataModul_.LongTimeFormat, dataModul_.RelTimeToDateTime(t),
+                                          dataModul_.DateTimeSeparators);
+                };
+                const std::string date = FormatDateTime(dataModul_.ShortDateFormat,
+                                                        dataModul_.RelTimeToDateTime(range.lower),
+                                                        dataModul_.DateTimeSeparators);
+                if (!axis->label().isEmpty())
+                    axis->setLabel(Q(date));
+            }
+            axis->setTicker(QSharedPointer<TDiaLinearTicker>::create(inc.Increment, bottom ? inc.Format : std::string(),
+                                                                     separator, clock));
+        }
+    }
+}
+
+void TDiaForm::UpdateToolbar(uint8_t role, uint8_t kind, bool autoscale, bool extra, bool weighted)
+{
+    TDiaToolbarFacts f;
+    f.Role = role;
+    f.Kind = kind;
+    f.AutoScale = autoscale;
+    f.Extra = extra;
+    f.Weighted = weighted;
+    f.Norm = dataModul_.GetBewertNorm();
+    f.MeasKind = dataModul_.GetMeasKind();
+    f.MinutesEntered = dataModul_.CurData.MinutesEntered;
+    f.TerzDown = terzDown_;
+    const TDiaToolbarState state = DiaToolbarState(f, traces_);
+    for (std::size_t i = 0; i < state.size(); ++i) {
+        QToolButton* b = ToolButtons[i];
+        const QSignalBlocker block(b);
+        if (b->isCheckable())
+            b->setChecked(state[i].Down);
+        b->setEnabled(state[i].Enabled);
+        b->setVisible(state[i].Visible);
+        // A disabled button shows no hint.
+        b->setToolTip(state[i].Enabled ? hints_[i] : QString());
+    }
+}
+
+bool TDiaForm::ButtonDown(TDiaToolButton b) const
+{
+    return ToolButtons[static_cast<std::size_t>(b)]->isChecked();
+}
+
+void TDiaForm::ResetDiagram()
+{
+    ClearTraces(false);
+    for (std::size_t i = 0; i < ToolButtons.size(); ++i) {
+        if (!ButtonSpecs[i].Chart)
+            continue;
+        const QSignalBlocker block(ToolButtons[i]);
+        ToolButtons[i]->setChecked(false);
+        ToolButtons[i]->setEnabled(false);
+    }
+    CursorPanel->hide();
+    ButtonPanel->hide();
+    Chart1->hide();
+    setWindowTitle(QString());
+}
+
+int TDiaForm::ApplyConfiguration()
+{
+    if (configForm_ != nullptr) {
+        const TConfigData& c = configForm_->ConfigData;
+        DiaConfig.SameOrient = c.SameOrient;
+        for (std::size_t r = 0; r <= 6; ++r) {
+            DiaConfig.Channel[r].Color = c.Channel[r].Color;
+            DiaConfig.Channel[r].PenStyle = c.Channel[r].PenStyle;
+            DiaConfig.Channel[r].Width = c.Channel[r].Width;
+            if (Setup.Role == drMaskEditor || Setup.Role == drMeasDiagram)
+                DiaConfig.Channel[r].Pane = c.Channel[r].Pane;
+            if (Setup.Role == drMeasDiagram)
+                DiaConfig.Channel[r].Visible = c.Channel[r].Visible;
+        }
+        DiaConfig.YMode = c.YMode;
+    }
+    const TConfigData config = DiaConfig;
+    return SetupChart(Setup.Kind, ButtonDown(tbWeighting), config, ButtonDown(tbAutoScale), Setup.Extra);
+}
+
+void TDiaForm::SetupChannelCheckBoxes()
+{
+    for (uint8_t code = 0; code < ChanCheckBox.size(); ++code) {
+        QCheckBox* box = ChanCheckBox[code];
+        const QSignalBlocker block(box);
+        box->setChecked(false);
+        box->setEnabled(false);
+        box->setText(Q(std::string(DirectionNames[code])));
+    }
+    dataModul_.SetCurrentFile(0);
+    const int32_t n = std::clamp(dataModul_.GetChannelCount(), 0, 6);
+    for (int32_t row = 0; row < n; ++row) {
+        const uint8_t code = dataModul_.GetChannelDirection(row);
+        if (code < 6) {
+            const QSignalBlocker block(ChanCheckBox[code]);
+            ChanCheckBox[code]->setChecked(true);
+            ChanCheckBox[code]->setEnabled(true);
+        }
+    }
+    ChanCheckBox[DiaNoiseCode]->hide();
+}
+
+void TDiaForm::ChanCheckBoxClick(int code, bool checked)
+{
+    DiaConfig.Channel[static_cast<std::size_t>(code)].Visible = checked ? 1 : 0;
+    RedoChart();
+}
+
+} // namespace kel

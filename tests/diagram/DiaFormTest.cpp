@@ -1,0 +1,214 @@
+// The diagram window over a block of kelsynth files, converted into cache
+// files and drawn through the data module's trace feeding.
+#include "PipelineFixture.h"
+
+#include "support/ErrorCode.h"
+#include "tddata/RawSamples.h"
+#include "tddata/TdIniFile.h"
+#include "tddiagram/DiaForm.h"
+#include "tdui/MainForm.h"
+#include "tdui/StartUp.h"
+#include "tdeval/Calc.h"
+
+#include <qcustomplot.h>
+
+#include <QCheckBox>
+
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace kel {
+namespace {
+
+class DiaFormTest : public test::PipelineFixture {
+protected:
+    void SetUp() override
+    {
+        PipelineFixture::SetUp();
+        ini_ = std::make_unique<TTdIniFile>(dir_ / "KelTremoda.ini", dir_.string());
+        dm_ = std::make_unique<TDataModul>(*ini_);
+    }
+
+    // One file of 5000 samples at 1000 Hz, the three default channels and a
+    // noise channel, made the module's block and converted into caches.
+    void LoadBlock()
+    {
+        auto d = synth::DefaultDescription();
+        d.rate = 1000.0;
+        d.samples = 5000;
+        d.noise = true;
+        AddFile("a.vmd", d);
+        dm_->CurData = *block_;
+        // As the block loader marks it.
+        dm_->CurData.AnyNoise = dm_->CurData.Files[0].NoiseChannel;
+        TNewBuf newBuf(*rwBuf_, nullptr);
+        TCalc calc(*rwBuf_, nullptr);
+        ASSERT_EQ(calc.LoadAllData(dm_->CurData, newBuf), errOk);
+    }
+
+    std::unique_ptr<TTdIniFile> ini_;
+    std::unique_ptr<TDataModul> dm_;
+};
+
+// The curves show the trace points the data module wrote, a hidden channel
+// gets no curve and no pane, and the noise channel its own pane.
+TEST_F(DiaFormTest, ShowsFilledTracesAndLeavesHiddenChannelsOut)
+{
+    LoadBlock();
+    TDiaForm form(*dm_, nullptr);
+    double t0 = 0.0, t1 = 0.0;
+    TMultiFileDataStru& s = dm_->CurData;
+    s.CurrentFile = 0;
+    dm_->GetTimeRange(t0, t1);
+    for (int row = 0; row < 3; ++row)
+        ASSERT_EQ(dm_->FillChannelTrace(form, *rwBuf_, row, t0, t1, bkSignal, false, false, s.NormCode), errOk);
+    ASSERT_EQ(dm_->FillChannelTrace(form, *rwBuf_, 6, t0, t1, bkNoise, false, false, s.NormCode), errOk);
+
+    TConfigData config = defaultConfigData();
+    const uint8_t hidden = s.Files[0].ChanInfo[1].Direction;
+    config.Channel[hidden].Visible = 0;
+    config.Channel[6].Visible = 1;
+    ASSERT_EQ(form.ShowChart(0, false, config, false), 0);
+    EXPECT_TRUE(form.Chart1->isVisible());
+
+    // Rows 0 and 2 in their panes, the noise in a third.
+    ASSERT_EQ(form.Setup.TraceCount, 3);
+    EXPECT_EQ(form.Setup.PaneCount, 3);
+    ASSERT_NE(form.PaneRects[2], nullptr);
+    EXPECT_EQ(form.PaneRects[3], nullptr);
+    ASSERT_EQ(form.Chart1->graphCount(), 3);
+    const int rows[] = {0, 2};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(testing::Message() << "row " << rows[i]);
+        const TTraceData& trace = form.Traces().MeasTraces[static_cast<std::size_t>(rows[i])];
+        ASSERT_GT(trace.Count, 100);
+        QCPGraph* g = form.Series[static_cast<std::size_t>(i)];
+        ASSERT_NE(g, nullptr);
+        EXPECT_NE(s.Files[0].ChanInfo[rows[i]].Direction, hidden);
+        EXPECT_EQ(g->valueAxis(), form.PaneRects[static_cast<std::size_t>(i)]->axis(QCPAxis::atLeft));
+        ASSERT_EQ(g->data()->size(), trace.Count);
+        auto it = g->data()->constBegin();
+        for (int j = 0; j < trace.Count; ++j, ++it) {
+            ASSERT_EQ(it->key, trace.X[static_cast<std::size_t>(j)]) << j;
+            ASSERT_EQ(it->value, trace.Y[static_cast<std::size_t>(j)]) << j;
+        }
+        std::string caption;
+        dm_->GetChannelCaption(rows[i], s, caption);
+        EXPECT_EQ(g->name().toStdString(), QString::fromStdString(caption).trimmed().toStdString());
+        EXPECT_DOUBLE_EQ(g->keyAxis()->range().lower, form.Setup.XMin);
+        EXPECT_DOUBLE_EQ(g->keyAxis()->range().upper, form.Setup.XMax);
+    }
+    EXPECT_EQ(form.Setup.NoisePane, 2);
+    EXPECT_EQ(form.Series[2]->data()->size(), form.Traces().NoiseTrace.Count);
+    EXPECT_EQ(form.PaneRects[2]->axis(QCPAxis::atLeft)->range().lower, -1.0);
+    // The texts around the chart: an unweighted signal of acceleration
+    // channels.
+    EXPECT_EQ(form.OuterCaption[0], "a_mom    [m/s^2]");
+    EXPECT_EQ(form.Headline, langTable().text(760) + ",  unbewertet");
+
+    // Checking the hidden channel's box brings it back.
+    form.SetupChannelCheckBoxes();
+    QCheckBox* box = form.ChanCheckBox[hidden];
+    EXPECT_TRUE(box->isChecked());
+    box->click();  // unchecked: stays hidden
+    box->click();  // checked: shown
+    EXPECT_EQ(form.Setup.TraceCount, 4);
+    EXPECT_EQ(form.Chart1->graphCount(), 4);
+
+    // A weighted chart before any evaluation has nothing to show.
+    EXPECT_EQ(form.ShowChart(1, true, config, false), -1);
+    EXPECT_FALSE(form.Chart1->isVisible());
+}
+
+// Spectra are drawn as volume curves over a logarithmic frequency axis; the
+// extra curves of the running r.m.s. go on the right-hand axis, the KB-F
+// curves of a DIN 4150-2 block in blue on the pane's own axis.
+TEST_F(DiaFormTest, SpectrumAndExtraCurves)
+{
+    LoadBlock();
+    TDiaForm form(*dm_, nullptr);
+    TDiaTraces& t = form.Traces();
+    for (int row = 0; row < 3; ++row) {
+        const auto r = static_cast<std::size_t>(row);
+        for (TTraceData* trace : {&t.AmplitTraces[r], &t.RmsTracesW[r], &t.MtvvRatioTraces[r], &t.KBfTraces[r]}) {
+            trace->Valid = true;
+            trace->Count = 4;
+            for (int j = 0; j < 4; ++j) {
+                trace->X[static_cast<std::size_t>(j)] = 1.0 + j;
+                trace->Y[static_cast<std::size_t>(j)] = 0.5 * j;
+            }
+            trace->XMin = 0.0;
+            trace->XMax = 4.0;
+            trace->YMin = 0.0;
+            trace->YMax = 1.5;
+        }
+    }
+    const TConfigData config = defaultConfigData();
+    ASSERT_EQ(form.ShowChart(2, false, config, false), 0);
+    ASSERT_NE(form.Series[0], nullptr);
+    EXPECT_EQ(form.Series[0]->lineStyle(), QCPGraph::lsImpulse);
+    EXPECT_EQ(form.Series[0]->pen().width(), 2);
+    QCPAxis* bottom = form.Series[0]->keyAxis();
+    EXPECT_EQ(bottom->scaleType(), QCPAxis::stLogarithmic);
+    EXPECT_DOUBLE_EQ(bottom->range().lower, 0.01);
+
+    struct Case {
+        TNormCode norm;
+        QCPAxis::AxisType axis;
+        QColor colour;
+    };
+    const uint32_t own = config.Channel[form.Setup.Trace[0].Code].Color;
+    const QColor ownColour(int(own & 0xFF), int((own >> 8) & 0xFF), int((own >> 16) & 0xFF));
+    for (const Case& c : {Case{2, QCPAxis::atRight, ownColour}, Case{100, QCPAxis::atLeft, QColor(0, 0, 255)}}) {
+        SCOPED_TRACE(testing::Message() << "norm " << int(c.norm));
+        dm_->CurData.NormCode = c.norm;
+        ASSERT_EQ(form.ShowChart(1, true, config, true), 0);
+        ASSERT_TRUE(form.Setup.Extra);
+        QCPGraph* extra = form.ExtraSeries[0];
+        ASSERT_NE(extra, nullptr);
+        EXPECT_EQ(extra->valueAxis(), form.PaneRects[0]->axis(c.axis));
+        EXPECT_EQ(extra->pen().color(), c.colour);
+        EXPECT_EQ(extra->data()->size(), 4);
+        EXPECT_EQ(form.Series[0]->lineStyle(), QCPGraph::lsLine);
+    }
+}
+
+// The start-up creates the measurement diagram after the cache layer, in
+// the measurement-diagram role, and frees it at the end.
+TEST(DiaFormStartUp, CreatedInOrderIntoItsGlobal)
+{
+    const test::TempFolder temp;
+    {
+        TLangTable texts;
+        texts.LoadBuiltin();
+        TTremodaStartUp startUp(ProgramFolder(TProgramId::KelTremoda, temp.path()), texts);
+        const auto& created = startUp.CreationOrder();
+        const auto at = [&](const char* name) { return std::find(created.begin(), created.end(), name) - created.begin(); };
+        ASSERT_LT(at("TDiaForm"), static_cast<long>(created.size()));
+        EXPECT_GT(at("TDiaForm"), at("TRWBuf"));
+        ASSERT_NE(DiaForm, nullptr);
+        EXPECT_EQ(DiaForm->Setup.Role, drMeasDiagram);
+        EXPECT_FALSE(DiaForm->Chart1->isVisible());
+
+        // A block taken over invalidates the traces of the one before.
+        TTraceData& trace = DiaForm->Traces().MeasTraces[0];
+        trace.Valid = true;
+        trace.Count = 5;
+        DataModul->TakeOverDataBlock(TMultiFileDataStru{});
+        EXPECT_FALSE(trace.Valid);
+        EXPECT_EQ(trace.Count, 0);
+
+        // A configuration confirmed in its dialog reaches the diagram.
+        ASSERT_NE(ConfigForm, nullptr);
+        ConfigForm->ConfigData.Channel[2].Width = DiaForm->DiaConfig.Channel[2].Width + 2;
+        MainForm->RefreshDiagrams();
+        EXPECT_EQ(DiaForm->DiaConfig.Channel[2].Width, ConfigForm->ConfigData.Channel[2].Width);
+    }
+    EXPECT_EQ(DiaForm, nullptr);
+}
+
+} // namespace
+} // namespace kel
