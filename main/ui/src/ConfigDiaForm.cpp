@@ -1,4 +1,5 @@
 #include "tdwidgets/ConfigDiaForm.h"
+#include "tdwidgets/TracePen.h"
 
 #include "tddata/DataModul.h"
 
@@ -25,23 +26,6 @@ QString qs(const std::string& text)
     return QString::fromStdString(text);
 }
 
-QColor traceColor(uint32_t bgr)
-{
-    return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
-                  static_cast<int>((bgr >> 16) & 0xFF));
-}
-
-Qt::PenStyle qtPenStyle(uint8_t style)
-{
-    switch (style) {
-    case psDash: return Qt::DashLine;
-    case psDot: return Qt::DotLine;
-    case psDashDot: return Qt::DashDotLine;
-    case psDashDotDot: return Qt::DashDotDotLine;
-    default: return Qt::SolidLine;
-    }
-}
-
 // The colour and style lists draw each item as a line through its middle in
 // the item's colour or pen; the selected item on the menu colour in a blue
 // frame.
@@ -63,11 +47,11 @@ public:
         const int y = r.top() + r.height() / 2;
         if (colorList_) {
             const auto i = static_cast<std::size_t>(index.row());
-            painter->setPen(QPen(traceColor(i < TraceColors.size() ? TraceColors[i] : 0), 2, Qt::SolidLine));
+            painter->setPen(QPen(ToQColor(i < TraceColors.size() ? TraceColors[i] : 0), 2, Qt::SolidLine));
             painter->drawLine(r.left() + 5, y, r.right() - 5, y);
         } else {
             const TTracePen pen = stylePositionPen(index.row());
-            painter->setPen(QPen(Qt::black, pen.Width, qtPenStyle(pen.PenStyle)));
+            painter->setPen(QPen(Qt::black, pen.Width, ToQtPenStyle(pen.PenStyle)));
             painter->drawLine(r.left() + 3, y, r.right() - 3, y);
         }
         painter->restore();

@@ -1,4 +1,5 @@
 #include "tddiagram/DiaForm.h"
+#include "tdwidgets/TracePen.h"
 
 #include "instrument/CodeTables.h"
 #include "support/Format.h"
@@ -24,23 +25,6 @@
 namespace kel {
 
 namespace {
-
-QColor ToQColor(uint32_t bgr)
-{
-    return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
-                  static_cast<int>((bgr >> 16) & 0xFF));
-}
-
-Qt::PenStyle ToQtPenStyle(uint8_t style)
-{
-    switch (style) {
-    case psDash: return Qt::DashLine;
-    case psDot: return Qt::DotLine;
-    case psDashDot: return Qt::DashDotLine;
-    case psDashDotDot: return Qt::DashDotDotLine;
-    default: return Qt::SolidLine;
-    }
-}
 
 QString Q(const std::string& s)
 {
