@@ -1,0 +1,126 @@
+#pragma once
+// The x range of a diagram window as the user zooms, pans and moves the
+// track bars, decided without widgets: which range a request gives, where the
+// track bars stand for a range and back, which range is remembered per
+// domain, and what a refill of the visible traces asks of the data module.
+// The window (TDiaForm) applies the results to its chart, scroll bars and
+// timers.
+//
+// Conventions: x in s for the time kinds (0, 1, 7..11), in Hz for the
+// frequency kinds (2, 3). Track bar positions are integers: seconds (or Hz)
+// divided by the track scale. Single-threaded, no state beyond the records.
+
+#include "tddata/DiaSetup.h"
+#include "tddata/RWBuf.h"
+
+#include <cstdint>
+#include <string>
+
+namespace kel {
+
+// A closed x range.
+struct TXRange {
+    double Min = 0.0;
+    double Max = 0.0;
+    bool operator==(const TXRange&) const = default;
+};
+
+// A remembered x range of one domain (time or frequency); On false: none.
+struct TDiaZoomMemory {
+    bool On = false;
+    double Min = 0.0;
+    double Max = 0.0;
+};
+
+// The two remembered ranges of a window; both switch off when its traces
+// are cleared.
+struct TDiaZoomState {
+    TDiaZoomMemory TimeZoom;  // kinds 0, 1, 7..11
+    TDiaZoomMemory FreqZoom;  // kinds 2, 3
+    // The chart shows a part of the data chosen by a user zoom; cleared by
+    // undoing the zoom. The bottom axis title then carries "(Teilbereich)".
+    bool Zoomed = false;
+
+    // Notes range as the remembered one of kind's domain (nothing for
+    // other kinds).
+    void Remember(int32_t kind, TXRange range);
+    // The remembered range of kind's domain that differs from shown, or
+    // false when there is none (off, another kind, or equal to shown).
+    bool RestoreRange(int32_t kind, TXRange shown, TXRange& range) const;
+    void Clear();
+};
+
+// Smallest left end of a spectrum view in Hz and smallest width a spectrum
+// keeps when its left end is pulled back to it.
+inline constexpr double DiaSpectrumMinX = 0.001;
+inline constexpr double DiaSpectrumMinWidth = 0.01;
+
+// The chart kinds whose traces are refilled for a new x range: 0..3, 7..11.
+bool IsDiaReloadKind(int32_t kind);
+
+// How a refill of the visible traces reads the caches: the cache kind of the
+// chart kind, masking (on in roles 1 and 2, the mask editor shows the
+// masked parts) and the third-octave switch (counts in role 2 only).
+struct TDiaReloadPlan {
+    TBufKind BufKind = bkSignal;
+    bool Masked = false;
+    bool ThirdOctave = false;
+};
+TDiaReloadPlan DiaReloadPlan(uint8_t role, int32_t kind, bool terzDown);
+
+// The value axis range autoscale gives over [yMin, yMax]: 1 % of the span
+// added on both sides.
+TXRange DiaAutoScaleRange(double yMin, double yMax);
+
+// The full range undoing a zoom shows: the block's time range [t0, t1] for
+// time kinds, the spectrum range [f0, f1] for kinds 2 and 3.
+TXRange DiaUndoZoomRange(int32_t kind, TXRange timeRange, TXRange spectrumRange);
+
+// A pan step of the chart moved the bottom axis to shown; previousWidth is
+// the width before the step. A spectrum (kinds 2, 3) is not panned below
+// 0.001 Hz: [0.001, max(previousWidth, 0.01)]. Time kinds stay as shown.
+TXRange DiaScrollRange(int32_t kind, TXRange shown, double previousWidth);
+
+// The range refilled once panning has come to rest: for kinds 2 and 3 a left
+// end not above 0 gives [0.001, max - min]; otherwise shown.
+TXRange DiaRestingScrollRange(int32_t kind, TXRange shown);
+
+// A view [min, max] zoomed by factor (above 1 zooms in, below 1 out) around
+// centre: the distances of both ends to the centre are divided by factor.
+// A factor not above 0 or not finite leaves the range.
+TXRange DiaZoomByFactor(TXRange shown, double factor, double centre);
+
+// Scale of the track bars: max(full end, axis maximum) / 32767, or 1 when
+// that is 0 (a block without time range). Seconds = position * scale.
+double DiaTrackScale(double fullEnd, double axisMax);
+
+// The track bars for a full range and an axis range at a scale; positions
+// truncate seconds / scale.
+struct TDiaTrackBars {
+    int32_t PosMin = 0, PosMax = 0, PosSelStart = 0, PosSelEnd = 0, Pos = 0;
+    int32_t WidthMin = 0, WidthMax = 0, WidthSelStart = 0, WidthSelEnd = 0, Width = 0;
+    bool operator==(const TDiaTrackBars&) const = default;
+};
+TDiaTrackBars DiaTrackBars(TXRange full, TXRange axis, double scale);
+
+// The range after the position track bar came to rest at position: it starts
+// at position * scale and keeps the current width.
+TXRange DiaTrackPosRange(int32_t position, double scale, TXRange axis);
+// The range after the width track bar came to rest at position: the left
+// end stays, the width becomes position * scale.
+TXRange DiaTrackWidthRange(int32_t position, double scale, TXRange axis);
+
+// A value typed into a track edit field: a negative value counts as 0, and
+// for kinds 2 and 3 a value below 0.001 as 0.001.
+double DiaTrackEditValue(int32_t kind, double value);
+// The range of a value entered into the position field (positionField) or
+// the width field, for the axis range shown.
+TXRange DiaTrackEditRange(bool positionField, double value, TXRange axis);
+// The track bar position of a value: Round(value / scale), halves to even.
+int32_t DiaTrackPosition(double value, double scale);
+
+// The bottom axis title: the x caption, and while the chart is zoomed the
+// caption + "     " + text 152 ("(Teilbereich)").
+std::string DiaBottomAxisTitle(const std::string& xCaption, bool zoomed, const TLangTable& texts);
+
+} // namespace kel

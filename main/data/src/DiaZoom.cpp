@@ -1,0 +1,167 @@
+#include "tddata/DiaZoom.h"
+
+#include "support/Format.h"
+#include "tddata/DataModul.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace kel {
+
+namespace {
+
+// A track position from seconds; out-of-range values are held at the int
+// limits so that a huge or broken range cannot overflow the conversion.
+int32_t TrackInt(int64_t v)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+int32_t TruncPos(double seconds, double scale)
+{
+    const double v = seconds / scale;
+    if (!std::isfinite(v))
+        return 0;
+    return TrackInt(Trunc(std::clamp(v, -2.0e9, 2.0e9)));
+}
+
+} // namespace
+
+void TDiaZoomState::Remember(int32_t kind, TXRange range)
+{
+    TDiaZoomMemory* m = IsDiaFrequencyKind(kind) ? &FreqZoom : IsDiaTimeKind(kind) ? &TimeZoom : nullptr;
+    if (m == nullptr)
+        return;
+    m->On = true;
+    m->Min = range.Min;
+    m->Max = range.Max;
+}
+
+bool TDiaZoomState::RestoreRange(int32_t kind, TXRange shown, TXRange& range) const
+{
+    const TDiaZoomMemory* m =
+        IsDiaFrequencyKind(kind) ? &FreqZoom : IsDiaTimeKind(kind) ? &TimeZoom : nullptr;
+    if (m == nullptr || !m->On || (m->Min == shown.Min && m->Max == shown.Max))
+        return false;
+    range = {m->Min, m->Max};
+    return true;
+}
+
+void TDiaZoomState::Clear()
+{
+    TimeZoom = {};
+    FreqZoom = {};
+    Zoomed = false;
+}
+
+bool IsDiaReloadKind(int32_t kind)
+{
+    return (kind >= 0 && kind <= 3) || (kind >= 7 && kind <= 11);
+}
+
+TDiaReloadPlan DiaReloadPlan(uint8_t role, int32_t kind, bool terzDown)
+{
+    TDiaReloadPlan p;
+    p.BufKind = TDataModul::DiaKindToBufKind(kind);
+    p.Masked = role == drMeasDiagram || role == drCursorGraph;
+    p.ThirdOctave = role == drCursorGraph && terzDown;
+    return p;
+}
+
+TXRange DiaAutoScaleRange(double yMin, double yMax)
+{
+    const double p = 0.01 * (yMax - yMin);
+    return {yMin - p, yMax + p};
+}
+
+TXRange DiaUndoZoomRange(int32_t kind, TXRange timeRange, TXRange spectrumRange)
+{
+    return IsDiaFrequencyKind(kind) ? spectrumRange : timeRange;
+}
+
+TXRange DiaScrollRange(int32_t kind, TXRange shown, double previousWidth)
+{
+    if (IsDiaFrequencyKind(kind) && shown.Min < DiaSpectrumMinX)
+        return {DiaSpectrumMinX, std::max(previousWidth, DiaSpectrumMinWidth)};
+    return shown;
+}
+
+TXRange DiaRestingScrollRange(int32_t kind, TXRange shown)
+{
+    if (IsDiaFrequencyKind(kind) && shown.Min <= 0.0)
+        return {DiaSpectrumMinX, shown.Max - shown.Min};
+    return shown;
+}
+
+TXRange DiaZoomByFactor(TXRange shown, double factor, double centre)
+{
+    if (!(factor > 0.0) || !std::isfinite(factor))
+        return shown;
+    return {centre - (centre - shown.Min) / factor, centre + (shown.Max - centre) / factor};
+}
+
+double DiaTrackScale(double fullEnd, double axisMax)
+{
+    const double scale = std::max(fullEnd, axisMax) / 32767.0;
+    return scale == 0.0 || !std::isfinite(scale) ? 1.0 : scale;
+}
+
+TDiaTrackBars DiaTrackBars(TXRange full, TXRange axis, double scale)
+{
+    TDiaTrackBars t;
+    t.PosMin = TruncPos(full.Min, scale);
+    t.PosMax = TruncPos(full.Max, scale);
+    t.PosSelStart = TruncPos(axis.Min, scale);
+    t.PosSelEnd = TruncPos(axis.Max, scale);
+    t.Pos = t.PosSelStart;
+    t.WidthMin = 0;
+    t.WidthMax = TruncPos(full.Max - full.Min, scale);
+    t.WidthSelStart = 0;
+    t.WidthSelEnd = TruncPos(axis.Max - axis.Min, scale);
+    t.Width = t.WidthSelEnd;
+    return t;
+}
+
+TXRange DiaTrackPosRange(int32_t position, double scale, TXRange axis)
+{
+    const double min = position * scale;
+    return {min, min + (axis.Max - axis.Min)};
+}
+
+TXRange DiaTrackWidthRange(int32_t position, double scale, TXRange axis)
+{
+    return {axis.Min, axis.Min + position * scale};
+}
+
+double DiaTrackEditValue(int32_t kind, double value)
+{
+    if (!(value >= 0.0))
+        value = 0.0;
+    if (IsDiaFrequencyKind(kind) && value < DiaSpectrumMinX)
+        value = DiaSpectrumMinX;
+    return value;
+}
+
+TXRange DiaTrackEditRange(bool positionField, double value, TXRange axis)
+{
+    if (positionField)
+        return {value, value + (axis.Max - axis.Min)};
+    return {axis.Min, axis.Min + value};
+}
+
+int32_t DiaTrackPosition(double value, double scale)
+{
+    const double v = value / scale;
+    if (!std::isfinite(v))
+        return 0;
+    return TrackInt(Round(std::clamp(v, -2.0e9, 2.0e9)));
+}
+
+std::string DiaBottomAxisTitle(const std::string& xCaption, bool zoomed, const TLangTable& texts)
+{
+    return zoomed ? xCaption + "     " + texts.text(152) : xCaption;
+}
+
+} // namespace kel
