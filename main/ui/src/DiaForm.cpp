@@ -212,6 +212,7 @@ void TDiaForm::FormCreate()
     cursorLayout->addWidget(TimeRangeLabel);
     chartLayout->addWidget(CursorPanel);
     layout->addWidget(chartPanel, 1);
+    CreateZoomControls(layout);
 
     ButtonPanel = new QWidget(this);
     auto* buttons = new QHBoxLayout(ButtonPanel);
@@ -238,6 +239,7 @@ void TDiaForm::FormCreate()
 void TDiaForm::ClearTraces(bool keepUnweightedSignal)
 {
     traces_.ClearTraces(keepUnweightedSignal);
+    Zoom.Clear();
     Setup.ZoomAllowed = true;
 }
 
@@ -306,6 +308,7 @@ void TDiaForm::SetupRole()
     bool zoom = false;
     CursorPanel->setVisible(Setup.Role == drCursorGraph);
     ButtonPanel->setVisible(Setup.Role == drMaskEditor);
+    TrackBands->setVisible(Setup.Role == drCursorGraph);
     switch (Setup.Role) {
     case drMaskEditor:
         setWindowTitle(Q(texts_.text(154) + "     " + name));
@@ -386,7 +389,7 @@ void TDiaForm::BuildChart()
         bottom->setRange(Setup.XMin, Setup.XMax);
         const bool last = i == Setup.PaneCount - 1;
         bottom->setTickLabels(last);
-        bottom->setLabel(last ? Q(Setup.XCaption) : QString());
+        bottom->setLabel(last ? Q(DiaBottomAxisTitle(Setup.XCaption, Zoom.Zoomed, texts_)) : QString());
         bottom->setSubTicks(timeKind);
         if (i > 0)
             connect(panes[0]->axis(QCPAxis::atBottom), qOverload<const QCPRange&>(&QCPAxis::rangeChanged), bottom,
@@ -466,6 +469,7 @@ void TDiaForm::BuildChart()
         }
     }
     UpdateAxisIncrements();
+    ConnectBottomAxes();
     Chart1->replot();
 }
 

@@ -37,8 +37,8 @@ struct TDiaZoomMemory {
 struct TDiaZoomState {
     TDiaZoomMemory TimeZoom;  // kinds 0, 1, 7..11
     TDiaZoomMemory FreqZoom;  // kinds 2, 3
-    // The chart shows a part of the data chosen by a user zoom; cleared by
-    // undoing the zoom. The bottom axis title then carries "(Teilbereich)".
+    // The chart shows less or other than the full range (what undoing the
+    // zoom shows); the bottom axis title then carries "(Teilbereich)".
     bool Zoomed = false;
 
     // Notes range as the remembered one of kind's domain (nothing for
@@ -67,6 +67,9 @@ struct TDiaReloadPlan {
     bool ThirdOctave = false;
 };
 TDiaReloadPlan DiaReloadPlan(uint8_t role, int32_t kind, bool terzDown);
+// The norm a refill passes: no norm code, so a refill that builds extra
+// curves builds the peak/r.m.s. and MTVV/r.m.s. curves, never KB-F cycles.
+inline constexpr TNormCode DiaRefillNorm = static_cast<TNormCode>(-2);
 
 // The value axis range autoscale gives over [yMin, yMax]: 1 % of the span
 // added on both sides.

@@ -17,8 +17,10 @@
 #include "tddata/DataModul.h"
 #include "tddata/DiaSetup.h"
 #include "tddata/DiaTarget.h"
+#include "tddata/DiaZoom.h"
 #include "tddata/LanguModul.h"
 
+#include <QPoint>
 #include <QWidget>
 
 #include <array>
@@ -31,6 +33,10 @@ class QCPAxisRect;
 class QCPGraph;
 class QCustomPlot;
 class QLabel;
+class QLineEdit;
+class QSlider;
+class QTimer;
+class QVBoxLayout;
 class QPushButton;
 class QTableWidget;
 class QToolBar;
@@ -115,7 +121,68 @@ public:
     QPushButton* ApplyButton = nullptr;
     QPushButton* CancelButton = nullptr;
 
+    // ---- zoom, scroll, track bars ----
+    // The cache layer the visible traces are refilled from (not owned; null:
+    // a new x range only moves the axis).
+    TRWBuf* CacheBuffer = nullptr;
+    // The main window's spectrum range in Hz, shown when a spectrum zoom is
+    // undone (unset: 0.1 Hz to the end of the block's mean spectrum).
+    std::function<void(double& f0, double& f1)> SpectrumRange;
+    TDiaZoomState Zoom;
+    // Last mouse position over the chart in pixels.
+    QPoint LastMousePos;
+
+    // Refills every shown trace of a reloadable kind for [x0, x1] and puts
+    // the points into the curves; autoscaled value axes follow. 0, or the
+    // data module's negative result (the curves keep their points).
+    int ReloadVisible(double x0, double x1);
+    // Refills the time traces of the current kind of file 0 whose range is
+    // not [x0, x1].
+    void ReloadChangedTraces(double x0, double x1);
+    void UpdateTrackBars();
+    // Full start and end (block time range), scale, axis maximum and minimum.
+    void GetTrackScale(double& fullStart, double& fullEnd, double& scale, double& axisMax, double& axisMin) const;
+    void RestoreTimeZoom();
+    void RestoreFreqZoom();
+    // The range undoing a zoom shows: the block's time range, for spectra
+    // the spectrum range.
+    TXRange FullRange() const;
+    // The bottom axis range of the chart (0..0 without a pane).
+    TXRange BottomRange() const;
+    // Gives every pane's bottom axis the range without counting it as user
+    // input.
+    void SetBottomRange(TXRange range);
+
+    // Handlers: a user zoom came to rest, undo zoom (the key Home on the
+    // chart), a pan step, and the timers and track controls.
+    void Chart1Zoom();
+    void Chart1UndoZoom();
+    void Chart1Scroll();
+    void UpdateDelayTimerTimer();
+    void TrackBarPosChange(int position);
+    void TrackBarWidthChange(int position);
+    void DelayTrackPosTimerTimer();
+    void DelayTrackWidthTimerTimer();
+    void EditTrackValExit(QLineEdit* field);
+    void ZoomEnableTimerTimer();
+
+    QTimer* UpdateDelayTimer = nullptr;      // 1000 ms after the last pan or wheel step
+    QTimer* DelayTrackPosTimer = nullptr;    // 300 ms
+    QTimer* DelayTrackWidthTimer = nullptr;  // 300 ms
+    QTimer* ZoomEnableTimer = nullptr;       // 200 ms; property "tag" the permission to restore
+    QToolBar* TrackBands = nullptr;          // "Bereich:" and "Breite:", cursor graph only
+    QSlider* TrackBarPos = nullptr;
+    QSlider* TrackBarWidth = nullptr;
+    QLineEdit* EditTrackPos = nullptr;
+    QLineEdit* EditTrackWidth = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void CreateZoomControls(QVBoxLayout* layout);
+    void ConnectBottomAxes();
+    void ApplyRangeAndReload(TXRange range, bool increments);
     void FormCreate();
     void SetupRole();
     void BuildChart();
@@ -132,6 +199,9 @@ private:
     TDiaTraces traces_;
     std::array<QString, DiaToolButtonCount> hints_;  // shown while a button is enabled
     bool terzDown_ = false;
+    bool settingRange_ = false;  // the axes move by the program, not the user
+    bool wheelZoom_ = false;     // the pending deferred step came from the wheel
+    double widthBeforeScroll_ = 0.0;
 };
 
 } // namespace kel

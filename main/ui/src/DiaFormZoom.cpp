@@ -1,0 +1,449 @@
+// Zooming, panning and the track bars of the diagram window: the widgets
+// apply what tddata/DiaZoom.h decides, and the traces are refilled from the
+// cache files whenever the x range has come to rest.
+#include "tddiagram/DiaForm.h"
+
+#include "tddata/DataModul.h"
+#include "tddata/Utility.h"
+
+#include <qcustomplot.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <limits>
+
+namespace kel {
+
+namespace {
+
+QTimer* OneShot(QObject* parent, const char* name, int ms)
+{
+    auto* t = new QTimer(parent);
+    t->setObjectName(QString::fromLatin1(name));
+    t->setSingleShot(true);
+    t->setInterval(ms);
+    return t;
+}
+
+// Restores the normal mouse cursor on every way out of a refill.
+struct TWaitCursor {
+    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
+} // namespace
+
+void TDiaForm::CreateZoomControls(QVBoxLayout* layout)
+{
+    UpdateDelayTimer = OneShot(this, "UpdateDelayTimer", 1000);
+    DelayTrackPosTimer = OneShot(this, "DelayTrackPosTimer", 300);
+    DelayTrackWidthTimer = OneShot(this, "DelayTrackWidthTimer", 300);
+    ZoomEnableTimer = OneShot(this, "ZoomEnableTimer", 200);
+    ZoomEnableTimer->setProperty("tag", 0);
+    connect(UpdateDelayTimer, &QTimer::timeout, this, &TDiaForm::UpdateDelayTimerTimer);
+    connect(DelayTrackPosTimer, &QTimer::timeout, this, &TDiaForm::DelayTrackPosTimerTimer);
+    connect(DelayTrackWidthTimer, &QTimer::timeout, this, &TDiaForm::DelayTrackWidthTimerTimer);
+    connect(ZoomEnableTimer, &QTimer::timeout, this, &TDiaForm::ZoomEnableTimerTimer);
+
+    TrackBands = new QToolBar(this);
+    TrackBands->setObjectName(QStringLiteral("CoolBar1"));
+    auto slider = [this](const char* name) {
+        auto* s = new QSlider(Qt::Horizontal, TrackBands);
+        s->setObjectName(QString::fromLatin1(name));
+        s->setRange(0, 10000);
+        s->setSingleStep(100);
+        s->setPageStep(1000);
+        return s;
+    };
+    auto edit = [this](const char* name) {
+        auto* e = new QLineEdit(TrackBands);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setMaximumWidth(90);
+        e->installEventFilter(this);
+        return e;
+    };
+    TrackBarPos = slider("TrackBarPos");
+    TrackBarWidth = slider("TrackBarWidth");
+    EditTrackPos = edit("EditTrackPos");
+    EditTrackWidth = edit("EditTrackWidth");
+    TrackBands->addWidget(new QLabel(QStringLiteral("Bereich:"), TrackBands));
+    TrackBands->addWidget(TrackBarPos);
+    TrackBands->addWidget(EditTrackPos);
+    TrackBands->addWidget(new QLabel(QStringLiteral("Breite:"), TrackBands));
+    TrackBands->addWidget(TrackBarWidth);
+    TrackBands->addWidget(EditTrackWidth);
+    TrackBands->hide();
+    // Above the chart.
+    layout->insertWidget(layout->indexOf(Chart1->parentWidget()), TrackBands);
+    connect(TrackBarPos, &QSlider::valueChanged, this, &TDiaForm::TrackBarPosChange);
+    connect(TrackBarWidth, &QSlider::valueChanged, this, &TDiaForm::TrackBarWidthChange);
+    connect(EditTrackPos, &QLineEdit::editingFinished, this, [this] { EditTrackValExit(EditTrackPos); });
+    connect(EditTrackWidth, &QLineEdit::editingFinished, this, [this] { EditTrackValExit(EditTrackWidth); });
+
+    Chart1->installEventFilter(this);
+    Chart1->setMouseTracking(true);
+    // A wheel step zooms; the range it leaves is refilled once the wheel
+    // has come to rest, like a pan.
+    connect(Chart1, &QCustomPlot::mouseWheel, this, [this](QWheelEvent*) { wheelZoom_ = true; });
+    connect(Chart1, &QCustomPlot::mouseMove, this, [this](QMouseEvent* e) { LastMousePos = e->pos(); });
+}
+
+void TDiaForm::ConnectBottomAxes()
+{
+    for (QCPAxisRect* rect : PaneRects) {
+        if (rect == nullptr)
+            continue;
+        connect(rect->axis(QCPAxis::atBottom), qOverload<const QCPRange&, const QCPRange&>(&QCPAxis::rangeChanged),
+                this, [this](const QCPRange& now, const QCPRange& before) {
+                    if (settingRange_)
+                        return;
+                    widthBeforeScroll_ = before.upper - before.lower;
+                    SetBottomRange({now.lower, now.upper});
+                    Chart1Scroll();
+                });
+    }
+}
+
+TXRange TDiaForm::BottomRange() const
+{
+    if (PaneRects[0] == nullptr)
+        return {};
+    const QCPRange r = PaneRects[0]->axis(QCPAxis::atBottom)->range();
+    return {r.lower, r.upper};
+}
+
+void TDiaForm::SetBottomRange(TXRange range)
+{
+    const bool was = settingRange_;
+    settingRange_ = true;
+    for (QCPAxisRect* rect : PaneRects)
+        if (rect != nullptr)
+            rect->axis(QCPAxis::atBottom)->setRange(range.Min, range.Max);
+    settingRange_ = was;
+}
+
+int TDiaForm::ReloadVisible(double x0, double x1)
+{
+    const int32_t kind = Setup.Kind;
+    if (!IsDiaReloadKind(kind) || CacheBuffer == nullptr)
+        return 0;
+    const TDiaReloadPlan plan = DiaReloadPlan(Setup.Role, kind, terzDown_);
+    const uint8_t yMode = DiaConfig.YMode[static_cast<std::size_t>(DiaYModeRow(kind))].Mode;
+    const TWaitCursor wait;
+    double yMin = std::numeric_limits<double>::max();
+    double yMax = std::numeric_limits<double>::lowest();
+    bool any = false;
+    for (int32_t i = 0; i < Setup.TraceCount; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        const TDiaTraceEntry& e = Setup.Trace[k];
+        const bool noise = e.Code == DiaNoiseCode;
+        int r = 0;
+        TTraceData* filled = nullptr;
+        if (noise) {
+            r = dataModul_.FillChannelTrace(*this, *CacheBuffer, DiaNoiseCode, x0, x1, bkNoise, false, false,
+                                            DiaRefillNorm);
+            filled = &traces_.NoiseTrace;
+        } else if (IsDiaFrequencyKind(kind)) {
+            r = dataModul_.FillSpectrumTrace(*this, *CacheBuffer, e.Channel, x0, x1, kind, Setup.Weighted,
+                                             plan.ThirdOctave);
+            filled = traces_.GetTrace(e.Channel, kind, Setup.Weighted);
+        } else {
+            r = dataModul_.FillChannelTrace(*this, *CacheBuffer, e.Channel, x0, x1, plan.BufKind, Setup.Weighted,
+                                            plan.Masked, DiaRefillNorm);
+            // A signal without masked caches is shown unmasked.
+            if (r == -9 && kind == 0 && plan.Masked)
+                r = dataModul_.FillChannelTrace(*this, *CacheBuffer, e.Channel, x0, x1, plan.BufKind, Setup.Weighted,
+                                                false, DiaRefillNorm);
+            filled = traces_.GetTrace(e.Channel, kind, Setup.Weighted);
+        }
+        if (r < 0)
+            return r;
+        // dB and Keq views show a converted copy of the refilled trace.
+        if (filled != nullptr && e.Trace != nullptr && e.Trace != filled)
+            ConvertYModeTrace(*filled, e.Code, yMode, *e.Trace);
+        const TTraceData* shown = e.Trace != nullptr ? e.Trace : filled;
+        if (shown == nullptr || Series[k] == nullptr)
+            continue;
+        const int n = std::clamp(shown->Count, 0, shown->Capacity());
+        QVector<double> x(n), y(n);
+        for (int j = 0; j < n; ++j) {
+            x[j] = shown->X[static_cast<std::size_t>(j)];
+            y[j] = shown->Y[static_cast<std::size_t>(j)];
+        }
+        Series[k]->setData(x, y, true);
+        if (!noise && n > 0) {
+            yMin = std::min(yMin, shown->YMin);
+            yMax = std::max(yMax, shown->YMax);
+            any = true;
+        }
+    }
+    if (Setup.AutoScale && any) {
+        const TXRange y = DiaAutoScaleRange(yMin, yMax);
+        for (int32_t p = 0; p < Setup.PaneCount; ++p)
+            if (p != Setup.NoisePane && PaneRects[static_cast<std::size_t>(p)] != nullptr)
+                PaneRects[static_cast<std::size_t>(p)]->axis(QCPAxis::atLeft)->setRange(y.Min, y.Max);
+    }
+    return 0;
+}
+
+void TDiaForm::ReloadChangedTraces(double x0, double x1)
+{
+    if (CacheBuffer == nullptr || !IsDiaTimeKind(Setup.Kind))
+        return;
+    TMultiFileDataStru& s = dataModul_.CurData;
+    if (s.Files.empty())
+        return;
+    dataModul_.SetCurrentFile(0);
+    const TDiaReloadPlan plan = DiaReloadPlan(Setup.Role, Setup.Kind, terzDown_);
+    auto changed = [x0, x1](const TTraceData* t) {
+        return t != nullptr && t->Valid && (t->XMin != x0 || t->XMax != x1);
+    };
+    const int32_t n = std::clamp(dataModul_.GetChannelCount(), 0, 6);
+    for (int32_t row = 0; row < n; ++row) {
+        if (!changed(traces_.GetTrace(row, Setup.Kind, Setup.Weighted)))
+            continue;
+        const TWaitCursor wait;
+        dataModul_.FillChannelTrace(*this, *CacheBuffer, row, x0, x1, plan.BufKind, Setup.Weighted, plan.Masked,
+                                    DiaRefillNorm);
+    }
+    if (s.Files[0].NoiseChannel && changed(&traces_.NoiseTrace)) {
+        const TWaitCursor wait;
+        dataModul_.FillChannelTrace(*this, *CacheBuffer, DiaNoiseCode, x0, x1, bkNoise, false, plan.Masked,
+                                    DiaRefillNorm);
+    }
+}
+
+void TDiaForm::Chart1Zoom()
+{
+    const TXRange range = BottomRange();
+    Zoom.Zoomed = !(range == FullRange());
+    const int r = ReloadVisible(range.Min, range.Max);
+    // The set-up takes its x range from the refilled traces; without a
+    // refill it would fall back to the range of the traces' last fill.
+    if (CacheBuffer != nullptr && IsDiaReloadKind(Setup.Kind)) {
+        RedoChart();
+        SetBottomRange(range);
+        Chart1->replot();
+    }
+    if (r != 0) {
+        QApplication::beep();
+    } else {
+        Zoom.Remember(Setup.Kind, range);
+    }
+    UpdateTrackBars();
+}
+
+TXRange TDiaForm::FullRange() const
+{
+    double t0 = 0.0, t1 = 0.0;
+    dataModul_.GetTimeRange(t0, t1);
+    double f0 = 0.1, f1 = 0.0;
+    if (SpectrumRange) {
+        SpectrumRange(f0, f1);
+    } else {
+        double first = 0.0;
+        dataModul_.GetSpectrumRange(first, f1);
+    }
+    return DiaUndoZoomRange(Setup.Kind, {t0, t1}, {f0, f1});
+}
+
+void TDiaForm::Chart1UndoZoom()
+{
+    SetBottomRange(FullRange());
+    Chart1Zoom();
+}
+
+void TDiaForm::Chart1Scroll()
+{
+    TXRange range = BottomRange();
+    if (wheelZoom_) {
+        if (IsDiaFrequencyKind(Setup.Kind) && range.Min < DiaSpectrumMinX)
+            range.Min = DiaSpectrumMinX;
+    } else {
+        range = DiaScrollRange(Setup.Kind, range, widthBeforeScroll_);
+    }
+    SetBottomRange(range);
+    UpdateAxisIncrements();
+    UpdateDelayTimer->stop();
+    UpdateDelayTimer->setInterval(1000);
+    UpdateDelayTimer->start();
+}
+
+void TDiaForm::UpdateDelayTimerTimer()
+{
+    UpdateDelayTimer->stop();
+    if (wheelZoom_) {
+        wheelZoom_ = false;
+        Chart1Zoom();
+        return;
+    }
+    const TXRange range = DiaRestingScrollRange(Setup.Kind, BottomRange());
+    SetBottomRange(range);
+    Zoom.Zoomed = !(range == FullRange());
+    ReloadVisible(range.Min, range.Max);
+    Zoom.Remember(Setup.Kind, range);
+    Chart1->replot();
+    UpdateTrackBars();
+}
+
+void TDiaForm::RestoreTimeZoom()
+{
+    TXRange range;
+    if (IsDiaTimeKind(Setup.Kind) && Zoom.RestoreRange(Setup.Kind, BottomRange(), range)) {
+        SetBottomRange(range);
+        Chart1Zoom();
+    }
+}
+
+void TDiaForm::RestoreFreqZoom()
+{
+    TXRange range;
+    if (IsDiaFrequencyKind(Setup.Kind) && Zoom.RestoreRange(Setup.Kind, BottomRange(), range)) {
+        SetBottomRange(range);
+        Chart1Zoom();
+    }
+}
+
+void TDiaForm::GetTrackScale(double& fullStart, double& fullEnd, double& scale, double& axisMax,
+                             double& axisMin) const
+{
+    dataModul_.GetTimeRange(fullStart, fullEnd);
+    const TXRange axis = BottomRange();
+    axisMin = axis.Min;
+    axisMax = axis.Max;
+    scale = DiaTrackScale(fullEnd, axisMax);
+}
+
+void TDiaForm::UpdateTrackBars()
+{
+    double fullStart = 0.0, fullEnd = 0.0, scale = 1.0, axisMax = 0.0, axisMin = 0.0;
+    GetTrackScale(fullStart, fullEnd, scale, axisMax, axisMin);
+    const TDiaTrackBars t = DiaTrackBars({fullStart, fullEnd}, {axisMin, axisMax}, scale);
+    {
+        const QSignalBlocker blockPos(TrackBarPos);
+        const QSignalBlocker blockWidth(TrackBarWidth);
+        // QSlider has no selection: the range is the full one, the handle
+        // the selection's start (position) or end (width).
+        TrackBarPos->setRange(t.PosMin, std::max(t.PosMax, t.PosMin));
+        TrackBarPos->setValue(t.Pos);
+        TrackBarWidth->setRange(t.WidthMin, std::max(t.WidthMax, t.WidthMin));
+        TrackBarWidth->setValue(t.Width);
+    }
+    const char sep = dataModul_.DecimalSeparator;
+    EditTrackPos->setText(QString::fromStdString(formatGeneral(axisMin, 6, sep)));
+    EditTrackWidth->setText(QString::fromStdString(formatGeneral(axisMax - axisMin, 6, sep)));
+}
+
+void TDiaForm::TrackBarPosChange(int position)
+{
+    DelayTrackPosTimer->stop();
+    double fullStart = 0.0, fullEnd = 0.0, scale = 1.0, axisMax = 0.0, axisMin = 0.0;
+    GetTrackScale(fullStart, fullEnd, scale, axisMax, axisMin);
+    EditTrackPos->setText(QString::fromStdString(formatGeneral(position * scale, 6, dataModul_.DecimalSeparator)));
+    DelayTrackPosTimer->start();
+}
+
+void TDiaForm::TrackBarWidthChange(int position)
+{
+    DelayTrackWidthTimer->stop();
+    double fullStart = 0.0, fullEnd = 0.0, scale = 1.0, axisMax = 0.0, axisMin = 0.0;
+    GetTrackScale(fullStart, fullEnd, scale, axisMax, axisMin);
+    EditTrackWidth->setText(QString::fromStdString(formatGeneral(position * scale, 6, dataModul_.DecimalSeparator)));
+    DelayTrackWidthTimer->start();
+}
+
+void TDiaForm::ApplyRangeAndReload(TXRange range, bool increments)
+{
+    SetBottomRange(range);
+    Zoom.Zoomed = !(range == FullRange());
+    ReloadVisible(range.Min, range.Max);
+    if (increments)
+        UpdateAxisIncrements();
+    Chart1->replot();
+    UpdateTrackBars();
+}
+
+void TDiaForm::DelayTrackPosTimerTimer()
+{
+    DelayTrackPosTimer->stop();
+    double fullStart = 0.0, fullEnd = 0.0, scale = 1.0, axisMax = 0.0, axisMin = 0.0;
+    GetTrackScale(fullStart, fullEnd, scale, axisMax, axisMin);
+    ApplyRangeAndReload(DiaTrackPosRange(TrackBarPos->value(), scale, {axisMin, axisMax}), false);
+}
+
+void TDiaForm::DelayTrackWidthTimerTimer()
+{
+    DelayTrackWidthTimer->stop();
+    double fullStart = 0.0, fullEnd = 0.0, scale = 1.0, axisMax = 0.0, axisMin = 0.0;
+    GetTrackScale(fullStart, fullEnd, scale, axisMax, axisMin);
+    ApplyRangeAndReload(DiaTrackWidthRange(TrackBarWidth->value(), scale, {axisMin, axisMax}), true);
+}
+
+void TDiaForm::EditTrackValExit(QLineEdit* field)
+{
+    DelayTrackPosTimer->stop();
+    DelayTrackWidthTimer->stop();
+    const TUtility utility(texts_, nullptr, dataModul_.DecimalSeparator);
+    std::string shown;
+    double value = utility.ParseFloatField(field->text().toStdString(), shown);
+    value = DiaTrackEditValue(Setup.Kind, value);
+    field->setText(QString::fromStdString(utility.FormatG(7, value)));
+    double fullStart = 0.0, fullEnd = 0.0, scale = 1.0, axisMax = 0.0, axisMin = 0.0;
+    GetTrackScale(fullStart, fullEnd, scale, axisMax, axisMin);
+    const bool position = field == EditTrackPos;
+    {
+        QSlider* bar = position ? TrackBarPos : TrackBarWidth;
+        const QSignalBlocker block(bar);
+        bar->setValue(DiaTrackPosition(value, scale));
+    }
+    ApplyRangeAndReload(DiaTrackEditRange(position, value, {axisMin, axisMax}), false);
+}
+
+void TDiaForm::ZoomEnableTimerTimer()
+{
+    ZoomEnableTimer->stop();
+    if (ZoomEnableTimer->property("tag").toInt() != 0)
+        SetZoomAllowed(true);
+}
+
+bool TDiaForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (watched == Chart1 && key->key() == Qt::Key_Home) {
+            Chart1UndoZoom();
+            return true;
+        }
+        if (watched == EditTrackPos || watched == EditTrackWidth) {
+            auto* field = static_cast<QLineEdit*>(watched);
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                EditTrackValExit(field);
+                return true;
+            }
+            const QString text = key->text();
+            if (text.size() == 1 && text[0].unicode() >= 32) {
+                const TUtility utility(texts_, nullptr, dataModul_.DecimalSeparator);
+                const char32_t passed = utility.FloatKeyFilter(text[0].unicode());
+                if (passed == 0)
+                    return true;
+                if (passed != text[0].unicode()) {
+                    field->insert(QString(QChar(static_cast<char16_t>(passed))));
+                    return true;
+                }
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace kel

@@ -1,0 +1,173 @@
+// Zooming and panning the diagram window over a kelsynth file converted into
+// cache files: every new x range refills the curves from the caches.
+#include "PipelineFixture.h"
+
+#include "support/ErrorCode.h"
+#include "tddata/RawSamples.h"
+#include "tddata/TdIniFile.h"
+#include "tddiagram/DiaForm.h"
+#include "tdeval/Calc.h"
+
+#include <qcustomplot.h>
+
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace kel {
+namespace {
+
+class DiaZoomFormTest : public test::PipelineFixture {
+protected:
+    void SetUp() override
+    {
+        PipelineFixture::SetUp();
+        ini_ = std::make_unique<TTdIniFile>(dir_ / "KelTremoda.ini", dir_.string());
+        dm_ = std::make_unique<TDataModul>(*ini_);
+        // 5 s at 1000 Hz: a view of 2.5 s holds 2500 samples, more than a
+        // curve's 1200 display points.
+        auto d = synth::DefaultDescription();
+        d.rate = 1000.0;
+        d.samples = 5000;
+        AddFile("a.vmd", d);
+        dm_->CurData = *block_;
+        TNewBuf newBuf(*rwBuf_, nullptr);
+        TCalc calc(*rwBuf_, nullptr);
+        ASSERT_EQ(calc.LoadAllData(dm_->CurData, newBuf), errOk);
+    }
+
+    // The curve of the first entry: points, how many lie in [a, b], and
+    // whether all do.
+    struct TCurve {
+        int Count = 0;
+        int Inside = 0;
+    };
+    static TCurve CurveIn(const TDiaForm& form, double a, double b)
+    {
+        TCurve c;
+        for (auto it = form.Series[0]->data()->constBegin(); it != form.Series[0]->data()->constEnd(); ++it) {
+            ++c.Count;
+            if (it->key >= a && it->key <= b)
+                ++c.Inside;
+        }
+        return c;
+    }
+    static QString BottomTitle(const TDiaForm& form)
+    {
+        return form.PaneRects[static_cast<std::size_t>(form.Setup.PaneCount - 1)]->axis(QCPAxis::atBottom)->label();
+    }
+
+    // The first row's signal trace the data module gives for [a, b] on its
+    // own, filled into a target of its own.
+    int DirectCount(double a, double b)
+    {
+        TDiaForm other(*dm_, nullptr);
+        dm_->CurData.CurrentFile = 0;
+        EXPECT_EQ(dm_->FillChannelTrace(other, *rwBuf_, 0, a, b, bkSignal, false, false, dm_->CurData.NormCode), errOk);
+        const int n = other.Traces().GetTrace(0, 0, false)->Count;
+        EXPECT_GT(n, 0);
+        EXPECT_LE(n, dm_->GetDisplayPointCount(a, b));
+        return n;
+    }
+
+    std::unique_ptr<TTdIniFile> ini_;
+    std::unique_ptr<TDataModul> dm_;
+};
+
+TEST_F(DiaZoomFormTest, ZoomScrollAndUndoRefillTheCurves)
+{
+    TDiaForm form(*dm_, nullptr);
+    form.CacheBuffer = rwBuf_.get();
+    double t0 = 0.0, t1 = 0.0;
+    dm_->GetTimeRange(t0, t1);
+    dm_->CurData.CurrentFile = 0;
+    for (int row = 0; row < 3; ++row)
+        ASSERT_EQ(dm_->FillChannelTrace(form, *rwBuf_, row, t0, t1, bkSignal, false, false, dm_->CurData.NormCode),
+                  errOk);
+    ASSERT_EQ(form.ShowChart(0, false, defaultConfigData(), false), 0);
+    ASSERT_NE(form.Series[0], nullptr);
+    const TCurve full = CurveIn(form, 1.0, 3.5);
+    const QString fullTitle = BottomTitle(form);
+
+    // Zoom in: the curve is drawn again from the caches with the points the
+    // data module gives the smaller view, all inside it.
+    form.SetBottomRange({1.0, 3.5});
+    form.Chart1Zoom();
+    const TCurve zoomed = CurveIn(form, 1.0, 3.5);
+    EXPECT_EQ(zoomed.Count, DirectCount(1.0, 3.5));
+    EXPECT_EQ(zoomed.Inside, zoomed.Count);
+    // Half the block's points fell into the view before.
+    EXPECT_GT(zoomed.Inside, 3 * full.Inside / 2);
+    EXPECT_EQ(form.BottomRange(), (TXRange{1.0, 3.5}));
+    EXPECT_TRUE(form.Zoom.TimeZoom.On);
+    EXPECT_EQ(form.Zoom.TimeZoom.Min, 1.0);
+    EXPECT_EQ(form.Zoom.TimeZoom.Max, 3.5);
+    EXPECT_EQ(BottomTitle(form), fullTitle + "     (Teilbereich)");
+
+    // A pan step only moves the axis; the refill waits for the timer.
+    const int before = form.Series[0]->data()->size();
+    form.PaneRects[0]->axis(QCPAxis::atBottom)->setRange(2.0, 4.5);
+    EXPECT_TRUE(form.UpdateDelayTimer->isActive());
+    EXPECT_EQ(CurveIn(form, 2.0, 4.5).Count, before);
+    EXPECT_LT(CurveIn(form, 2.0, 4.5).Inside, before);
+    form.UpdateDelayTimerTimer();
+    EXPECT_FALSE(form.UpdateDelayTimer->isActive());
+    const TCurve moved = CurveIn(form, 2.0, 4.5);
+    EXPECT_EQ(moved.Count, DirectCount(2.0, 4.5));
+    EXPECT_EQ(moved.Inside, moved.Count);
+    EXPECT_EQ(form.Zoom.TimeZoom.Min, 2.0);
+
+    // Undo: the whole block again, without the suffix, and remembered.
+    form.Chart1UndoZoom();
+    const TCurve all = CurveIn(form, t0, t1);
+    EXPECT_EQ(all.Count, DirectCount(t0, t1));
+    EXPECT_EQ(all.Inside, all.Count);
+    EXPECT_EQ(CurveIn(form, 1.0, 3.5).Inside, full.Inside);
+    EXPECT_EQ(BottomTitle(form), fullTitle);
+    EXPECT_EQ(form.Zoom.TimeZoom.Max, t1);
+
+    // Restoring a remembered zoom brings the view and its detail back.
+    form.Zoom.Remember(0, {1.0, 3.5});
+    form.RestoreTimeZoom();
+    EXPECT_EQ(form.BottomRange(), (TXRange{1.0, 3.5}));
+    EXPECT_EQ(CurveIn(form, 1.0, 3.5).Inside, zoomed.Inside);
+}
+
+// The position field of the track bands: a typed value moves the view with
+// its width, a negative one counts as 0.
+TEST_F(DiaZoomFormTest, TrackFieldsMoveTheView)
+{
+    TDiaForm form(*dm_, nullptr);
+    form.CacheBuffer = rwBuf_.get();
+    form.SetRole(drCursorGraph);
+    double t0 = 0.0, t1 = 0.0;
+    dm_->GetTimeRange(t0, t1);
+    dm_->CurData.CurrentFile = 0;
+    for (int row = 0; row < 3; ++row)
+        ASSERT_EQ(dm_->FillChannelTrace(form, *rwBuf_, row, t0, t1, bkSignal, false, false, dm_->CurData.NormCode),
+                  errOk);
+    ASSERT_EQ(form.ShowChart(0, false, defaultConfigData(), false), 0);
+    form.SetBottomRange({1.0, 2.0});
+    form.Chart1Zoom();
+    EXPECT_EQ(form.EditTrackPos->text(), QStringLiteral("1"));
+    EXPECT_EQ(form.EditTrackWidth->text(), QStringLiteral("1"));
+
+    struct Case {
+        const char* typed;
+        double min;
+    } cases[] = {{"3", 3.0}, {"-2", 0.0}, {"abc", 0.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        form.EditTrackPos->setText(QString::fromLatin1(c.typed));
+        form.EditTrackValExit(form.EditTrackPos);
+        const TXRange r = form.BottomRange();
+        EXPECT_DOUBLE_EQ(r.Min, c.min);
+        EXPECT_DOUBLE_EQ(r.Max, c.min + 1.0);
+        const TCurve curve = CurveIn(form, r.Min, r.Max);
+        EXPECT_EQ(curve.Inside, curve.Count);
+        EXPECT_GT(curve.Count, 0);
+    }
+}
+
+} // namespace
+} // namespace kel
