@@ -166,6 +166,17 @@ TEST_F(EvalRoadUi, EvaluatesShowsTheHeadlessValuesAndRecoversFromCancel)
     EXPECT_FALSE(kel::MainForm->Auswerten1->menuAction()->isEnabled());
     EXPECT_FALSE(cancelling.Visible);
 
+    // Cancelled at the last check, after the summary: the result table
+    // stays offered, the menus stay off.
+    kel::TFakeProgress measure;
+    road->Progress = &measure;
+    ASSERT_EQ(road->EvaluateAndShow(), kel::errOk);
+    kel::TFakeProgress late(measure.Steps);
+    road->Progress = &late;
+    EXPECT_EQ(road->EvaluateAndShow(), kel::errUserAbort);
+    EXPECT_TRUE(kel::MainForm->Item("AcShowListKennVal")->isEnabled());
+    EXPECT_FALSE(kel::MainForm->Auswerten1->menuAction()->isEnabled());
+
     kel::TFakeProgress again;
     road->Progress = &again;
     EXPECT_EQ(road->EvaluateAndShow(), kel::errOk);
@@ -187,6 +198,20 @@ TEST_F(EvalRoadUi, CancelInTheInformationDialogKeepsTheCurrentBlock)
     EXPECT_EQ(kel::DataModul->CurData.FileCount, 1);
     EXPECT_EQ(kel::DataModul->CurData.SumChanInfo[0].Values[0], aw);
     EXPECT_TRUE(kel::MainForm->Auswerten1->menuAction()->isEnabled());
+}
+
+// "Datenblock laden" shows the raw signals unevaluated.
+TEST_F(EvalRoadUi, OpenBlockFileShowsRawSignalsUnevaluated)
+{
+    EXPECT_EQ(road->OpenBlockFile(file), kel::errOk);
+    EXPECT_EQ(kel::DataModul->CurData.FileCount, 1);
+    EXPECT_GT(kel::DiaForm->GetTrace(0, 0, false)->Count, 0);
+    EXPECT_EQ(kel::MainForm->StatusPanels[2]->text().toStdString(), texts.text(106));
+    EXPECT_FALSE(kel::MainForm->Auswerten1->menuAction()->isEnabled());
+
+    EXPECT_NE(road->OpenBlockFile((dir / "missing.vmd").string()), kel::errOk);
+    EXPECT_TRUE(kel::MainForm->StatusPanels[1]->text().isEmpty());
+    EXPECT_TRUE(kel::MainForm->StatusPanels[2]->text().isEmpty());
 }
 
 } // namespace

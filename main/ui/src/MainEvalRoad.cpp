@@ -122,7 +122,7 @@ int TMainEvalRoad::SelectMeasData(TMultiFileDataStru& block, bool withInfoDialog
     for (;;) {
         if (!OpenDataDialog || !OpenDataDialog(dialogFolder_, proposed, chosen))
             return -1;
-        if (!Loader || Loader(chosen, block) != 0)
+        if (!Loader || Loader(chosen, block) != 0 || block.FileCount == 0)
             continue; // the loader has shown why; the dialog opens again
         const int answer = withInfoDialog && InfoDialog ? InfoDialog(chosen, block) : kAnswerEvaluate;
         if (answer == kAnswerCancel)
@@ -220,6 +220,9 @@ int TMainEvalRoad::OpenBlockFile(const std::string& fileName)
     auto block = std::make_unique<TMultiFileDataStru>();
     TDataModul::InitMultiFileData(*block);
     int code = Loader(fileName, *block);
+    // The loader answers a file that vanished with an empty block.
+    if (code == 0 && block->FileCount == 0)
+        code = errFileMissing;
     if (code == 0) {
         kel::DataModul->TakeOverDataBlock(*block);
         code = LoadAndShowRaw();
@@ -238,6 +241,9 @@ int TMainEvalRoad::LoadAndShowRaw()
     if (kel::DataModul == nullptr || kel::RWBuf == nullptr || kel::DiaForm == nullptr)
         return errGeneral;
     TRWBuf& rwBuf = *kel::RWBuf;
+    // The loader leaves the files' places on the block's time axis unset;
+    // without them the view would hold no sample.
+    TDataModul::CalcFileTimes(kel::DataModul->CurData);
     const int code = kel::DataModul->LoadAndDraw(
         kel::DataModul->CurData, *kel::DiaForm, rwBuf, [&rwBuf](TMultiFileDataStru& s) {
             TNewBuf newBuf(rwBuf, nullptr);
