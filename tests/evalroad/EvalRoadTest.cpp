@@ -154,16 +154,14 @@ protected:
         PipelineFixture::SetUp();
         ini_ = std::make_unique<TTdIniFile>(dir_ / "KelTremoda.ini", dir_.string());
         dm_ = std::make_unique<TDataModul>(*ini_);
-        auto d = synth::DefaultDescription();
-        d.rate = 1024.0;
-        d.samples = 65536;
-        d.pre = 1024;
-        d.noise = true;
-        for (auto& ch : d.channels)
-            ch.scale = 0.0001;
-        AddFile("road.vmd", d);
-        // The block as the evaluate command loads it: the first file's
-        // standard, the channels' own weightings per axis.
+    }
+
+    // Writes the file and sets the block up as the evaluate command loads
+    // it: the first file's standard, the channels' own weightings per axis.
+    void Load(const synth::Description& d, const std::string& name)
+    {
+        name_ = name;
+        AddFile(name, d);
         TMultiFileDataStru& b = *block_;
         const TMeasFileInfo& first = b.Files[0];
         b.NormCode = TKel710Codes::StandardToNormCode(first.StandardCode);
@@ -175,10 +173,22 @@ protected:
         b.UserTi = 1.0;
     }
 
+    void LoadRaw()
+    {
+        auto d = synth::DefaultDescription();
+        d.rate = 1024.0;
+        d.samples = 65536;
+        d.pre = 1024;
+        d.noise = true;
+        for (auto& ch : d.channels)
+            ch.scale = 0.0001;
+        Load(d, "road.vmd");
+    }
+
     std::vector<std::vector<double>> Headless()
     {
         std::ostringstream out, err;
-        const std::vector<std::string> args = {(dir_ / "road.vmd").string()};
+        const std::vector<std::string> args = {(dir_ / name_).string()};
         EXPECT_EQ(cli::cmdEvaluate(args, out, err), 0) << err.str();
         return test::ValuesArrays(out.str());
     }
@@ -197,6 +207,7 @@ protected:
     std::unique_ptr<TTdIniFile> ini_;
     std::unique_ptr<TDataModul> dm_;
     TPlainDiaTarget dia_;
+    std::string name_;
 };
 
 // The road's values are those of the headless command on the same file, its
@@ -205,8 +216,10 @@ protected:
 // a later run would take: the run after it gives the same values again.
 TEST_F(EvalRoad, MatchesHeadlessAndSurvivesCancelAnywhere)
 {
+    LoadRaw();
     const auto expected = Headless();
     ASSERT_EQ(expected.size(), 6u);
+    EXPECT_GT(expected[3][0], 0.0);
 
     dm_->TakeOverDataBlock(*block_);
     TFakeMainServices services;
@@ -248,6 +261,34 @@ TEST_F(EvalRoad, MatchesHeadlessAndSurvivesCancelAnywhere)
         EXPECT_EQ(RunEvaluationSteps(*dm_, *rwBuf_, again, dia_, &services).Result, errOk);
         EXPECT_EQ(RoadValues(), expected);
     }
+}
+
+// A long-term level file: its channels evaluated from the stored interval
+// values as the headless command does, and the five stored kinds filled as
+// traces (the chart kinds 7..10 that have a trace).
+TEST_F(EvalRoad, LevelFileEvaluatesStoredValues)
+{
+    auto d = synth::DefaultDescription();
+    d.longTime = true;
+    d.samples = 600;
+    Load(d, "road.vlt");
+    const auto expected = Headless();
+    ASSERT_EQ(expected.size(), 6u);
+    EXPECT_GT(expected[3][0], 0.0); // a summary a_w to compare, not zeros
+
+    dm_->TakeOverDataBlock(*block_);
+    TFakeProgress progress;
+    const TEvalRoadResult r = RunEvaluationSteps(*dm_, *rwBuf_, progress, dia_, nullptr);
+    ASSERT_EQ(r.Result, errOk);
+    EXPECT_TRUE(r.Completed);
+    EXPECT_EQ(RoadValues(), expected);
+    for (int row = 0; row < 3; ++row)
+        for (const int kind : {7, 8, 9, 10}) {
+            SCOPED_TRACE(testing::Message() << "row " << row << " kind " << kind);
+            const TTraceData* t = dia_.GetTrace(row, kind, true);
+            ASSERT_NE(t, nullptr);
+            EXPECT_GT(t->Count, 0);
+        }
 }
 
 } // namespace
