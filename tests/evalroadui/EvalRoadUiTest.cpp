@@ -162,7 +162,9 @@ TEST_F(EvalRoadUi, EvaluatesShowsTheHeadlessValuesAndRecoversFromCancel)
     kel::TFakeProgress cancelling(steps / 2);
     road->Progress = &cancelling;
     EXPECT_EQ(road->EvaluateAndShow(), kel::errUserAbort);
-    EXPECT_EQ(boxes.boxes.size(), 1u);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_TRUE(boxes.boxes[0].text.contains(QString::fromStdString(texts.text(102))))
+        << boxes.boxes[0].text.toStdString();
     EXPECT_FALSE(kel::MainForm->Auswerten1->menuAction()->isEnabled());
     EXPECT_FALSE(cancelling.Visible);
 

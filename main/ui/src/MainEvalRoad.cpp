@@ -114,7 +114,7 @@ int TMainEvalRoad::SelectMeasData(TMultiFileDataStru& block, bool withInfoDialog
         if (kel::DataModul->CurData.FileCount > 0) {
             dialogFolder_ = kel::DataModul->CurData.Folder;
             proposed = kel::DataModul->CurData.SetName;
-        } else if (dialogFolder_.empty()) {
+        } else {
             kel::DataModul->GetMeasDataPath(dialogFolder_);
         }
     }

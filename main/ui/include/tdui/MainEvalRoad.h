@@ -60,7 +60,7 @@ public:
 private:
     TProgress* progress() const;
     const TLangTable& texts_;
-    std::string dialogFolder_; // where the next open dialog starts
+    std::string dialogFolder_; // where the open dialog of SelectMeasData starts
 };
 
 // The road of the running program (null outside a start-up).
