@@ -18,11 +18,13 @@
 #include "tdui/StartUp.h"
 #include "tdeval/MeasInfo.h"
 #include "tdwidgets/MeasInfoDlg.h"
+#include "tdwidgets/ProgressForm.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
 #include <QTableWidget>
+#include <QTimer>
 
 #include <fstream>
 #include <sstream>
@@ -184,6 +186,13 @@ TEST_F(EvalRoadUi, EvaluatesShowsTheHeadlessValuesAndRecoversFromCancel)
     EXPECT_EQ(road->EvaluateAndShow(), kel::errOk);
     EXPECT_TRUE(kel::MainForm->Auswerten1->menuAction()->isEnabled());
     expectSameAw(tableAw(), expected);
+
+    // The program's own progress window: its cancel button, pressed while
+    // the evaluation runs, arrives at the next step.
+    road->Progress = nullptr;
+    QTimer::singleShot(0, kel::ProgressForm, [] { kel::ProgressForm->CancelBtnClick(); });
+    EXPECT_EQ(road->EvaluateAndShow(), kel::errUserAbort);
+    EXPECT_FALSE(kel::ProgressForm->isVisible());
     road->Progress = &progress;
 }
 
