@@ -18,6 +18,7 @@
 #include "tdwidgets/DialogModul.h"
 #include "tdwidgets/ProgressForm.h"
 #include "tddiagram/DiaForm.h"
+#include "tdui/MainEvalRoad.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -104,6 +105,7 @@ struct TTremodaStartUp::TObjects {
     std::unique_ptr<TDataCoreLoadServices> PreviewLoadServices;
     std::unique_ptr<TEditFileListForm> PreviewLoader;
     std::unique_ptr<TSelDataFileForm> SelDataFileForm;
+    std::unique_ptr<TMainEvalRoad> EvalRoad;
     std::unique_ptr<TDialogModul> DialogModul;
 };
 
@@ -246,6 +248,16 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              context.MainServices = o.MainForm.get();
              o.SelDataFileForm = std::make_unique<TSelDataFileForm>(o.MainForm.get(), context);
              kel::SelDataFileForm = o.SelDataFileForm.get();
+             // The main window's evaluation road loads as the dialogs do.
+             o.EvalRoad = std::make_unique<TMainEvalRoad>(texts);
+             kel::MainEvalRoad = o.EvalRoad.get();
+             o.EvalRoad->Loader = context.Loader;
+             o.MainForm->BindItem("Messdatenauswerten1", [road = o.EvalRoad.get()] {
+                 road->Messdatenauswerten1Click();
+             });
+             o.MainForm->BindItem("DatenblockladenItem", [road = o.EvalRoad.get()] {
+                 road->DatenblockladenItemClick();
+             });
          }},
         {"TDialogModul",
          [&] {
@@ -323,6 +335,7 @@ TTremodaStartUp::~TTremodaStartUp()
     release(kel::KBfKennValForm, o.KBfKennValForm);
     release(kel::DialogModul, o.DialogModul);
     release(kel::FileInfoForm, o.FileInfoForm);
+    release(kel::MainEvalRoad, o.EvalRoad);
     release(kel::SelDataFileForm, o.SelDataFileForm);
     o.PreviewLoader.reset();
     o.PreviewLoadServices.reset();

@@ -1,0 +1,76 @@
+#pragma once
+// The widget-free part of the main window's evaluation of the current data
+// block: which channels take part, the order of loading, evaluating and
+// summing the files, and the display traces filled afterwards. The window
+// (TMainForm) wraps it with its diagram, menus and boxes.
+//
+// Everything runs on the caller's thread; cancel is seen only in the
+// progress interface's StepCalc (the evaluation's own steps and one check
+// after every group of display traces).
+
+#include "instrument/Records.h"
+
+#include <functional>
+
+namespace kel {
+
+class TDataModul;
+class TDiaTarget;
+class TMainServices;
+class TProgress;
+class TRWBuf;
+
+// Decides TChanInfoStru::Used of every channel of the valid files from the
+// quantity the block's standard evaluates (StandardQuantity: 1 acceleration,
+// 2 velocity, 0 not in the table = every channel): velocity sensors (unit
+// kind 3) only for a velocity standard, unit kind 4 never, any other only
+// for an acceleration standard; files read directly use every channel. A
+// direction (code below 6) with an unused channel in any valid file clears
+// the Used flag of the summary row whose file-0 channel has that direction;
+// the other summary rows keep theirs.
+void MarkUsedChannels(TMultiFileDataStru& block);
+
+// Frequency range of the spectrum display in Hz: 0.1 .. 300 for whole-body
+// and building kinds (measurement kind & 127 of 1, 4 or 5), else 0.1 .. 1000.
+void SpectrumRangeOf(TMeasKind kind, double& f0, double& f1);
+
+// End of the display's time axis in s: EndSec of the last valid file, 0 when
+// no file is valid.
+double DisplayEndTime(const TMultiFileDataStru& block);
+
+// What the evaluation of a block ended with.
+struct TEvalRoadResult {
+    // 0; the first negative code of converting or evaluating a file or
+    // channel (errUserAbort -8 after a cancel); else the summary's code.
+    int Result = 0;
+    // The summary ran (the result table may then be offered when
+    // SummaryCode is 0).
+    bool SummaryDone = false;
+    int SummaryCode = -1;
+    // Every step ran (Result is then the summary's code).
+    bool Completed = false;
+};
+
+// The evaluation of the data module's current block (data.CurData) into
+// the caches of rwBuf, then its display traces into diagram:
+//  1. file times, exposure distribution and the channels' Used flags;
+//  2. progress over the files (file 0's channel count per step bar); each
+//     file named in turn, an invalid file skipped after that; a converted
+//     file converted into cache files and its active channels 0..5
+//     evaluated at once (TCalc::CalcChannels, axis weighting of each
+//     channel's direction), a file read directly likewise one channel
+//     after the other, a long-term level file's channels from their
+//     stored values;
+//  3. the block's mean spectra and summary;
+//  4. per channel of file 0 five groups of traces (signal unweighted,
+//     weighted; running r.m.s.; amplitude and density spectra; or for a
+//     level block its five stored kinds, weighted), then the noise trace,
+//     each group followed by a cancel check. Before each group
+//     mainServices (may be null) shows the channel and the step 15..19.
+// The caller has cleared the diagram's traces. Fill results are not
+// looked at. The progress window is hidden at every end. The current file
+// index is left where the trace fillers leave it.
+TEvalRoadResult RunEvaluationSteps(TDataModul& data, TRWBuf& rwBuf, TProgress& progress, TDiaTarget& diagram,
+                                   TMainServices* mainServices);
+
+} // namespace kel

@@ -1,0 +1,265 @@
+#include "tdui/MainEvalRoad.h"
+
+#include "support/ErrorCode.h"
+#include "tddata/ConfigData.h"
+#include "tddata/DataModul.h"
+#include "tddata/RWBuf.h"
+#include "tddata/RawSamples.h"
+#include "tddata/Utility.h"
+#include "tddiagram/DiaForm.h"
+#include "tdeval/Calc.h"
+#include "tdeval/EvalRoad.h"
+#include "tdui/MainForm.h"
+#include "tdui/StartUp.h"
+#include "tdwidgets/DataDialogs.h"
+#include "tdwidgets/FileDialog.h"
+#include "tdwidgets/MeasInfoDlg.h"
+#include "tdwidgets/ProgressForm.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QMenu>
+
+#include <filesystem>
+
+namespace kel {
+
+TMainEvalRoad* MainEvalRoad = nullptr;
+
+namespace {
+constexpr int kTextEvalError = 102;
+constexpr int kTextSelectTitle = 103;
+constexpr int kTextUnweighted = 106;
+constexpr int kAnswerEvaluate = 1;
+constexpr int kAnswerCancel = 2;
+
+// Diagram chart kinds shown after a run.
+constexpr uint8_t kChartSignal = 0;
+constexpr uint8_t kChartRms = 1;
+constexpr uint8_t kChartInterval = 8;
+constexpr TNormCode kNormKBF = 100;
+
+TConfigData currentConfig()
+{
+    return kel::ConfigForm != nullptr ? kel::ConfigForm->ConfigData : TConfigData{};
+}
+
+void clearBlockPanels()
+{
+    if (kel::MainForm != nullptr) {
+        kel::MainForm->ClearBlockPanel();
+        kel::MainForm->SetStatusText("");
+    }
+}
+
+// "folder/" and "name" of a chosen file; the folder keeps a trailing
+// separator as the block's Folder expects.
+void splitName(const std::string& fileName, std::string& folder, std::string& name)
+{
+    const std::filesystem::path p(fileName);
+    name = p.filename().string();
+    folder = p.parent_path().string();
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+}
+} // namespace
+
+TMainEvalRoad::TMainEvalRoad(const TLangTable& texts) : texts_(texts)
+{
+    OpenDataDialog = [this](const std::string& folder, const std::string& proposed, std::string& chosen) {
+        QFileDialog dialog(kel::MainForm, QString::fromStdString(texts_.text(kTextSelectTitle)),
+                           QString::fromStdString(folder));
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setDefaultSuffix(QStringLiteral("hhd"));
+        if (kel::Utility != nullptr)
+            dialog.setNameFilters(QtNameFilters(kel::Utility->GetFileFilter(2)));
+        if (!proposed.empty())
+            dialog.selectFile(QString::fromStdString(proposed));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return false;
+        chosen = dialog.selectedFiles().front().toStdString();
+        return true;
+    };
+    InfoDialog = [](const std::string& fileName, TMultiFileDataStru& block) {
+        return kel::MeasInfoDlg != nullptr ? kel::MeasInfoDlg->Execute(fileName, block) : kAnswerEvaluate;
+    };
+}
+
+TProgress* TMainEvalRoad::progress() const
+{
+    return Progress != nullptr ? Progress : static_cast<TProgress*>(kel::ProgressForm);
+}
+
+void TMainEvalRoad::Messdatenauswerten1Click()
+{
+    if (kel::DataModul == nullptr)
+        return;
+    auto block = std::make_unique<TMultiFileDataStru>();
+    TDataModul::InitMultiFileData(*block);
+    if (SelectMeasData(*block, true) != 0)
+        return;
+    if (ClearProject)
+        ClearProject();
+    kel::DataModul->TakeOverDataBlock(*block);
+    ResetDisplay();
+    if (kel::RWBuf != nullptr)
+        kel::RWBuf->ClearWorkDir(false);
+    EvaluateAndShow();
+}
+
+int TMainEvalRoad::SelectMeasData(TMultiFileDataStru& block, bool withInfoDialog)
+{
+    std::string proposed;
+    if (kel::DataModul != nullptr) {
+        if (kel::DataModul->CurData.FileCount > 0) {
+            dialogFolder_ = kel::DataModul->CurData.Folder;
+            proposed = kel::DataModul->CurData.SetName;
+        } else {
+            kel::DataModul->GetMeasDataPath(dialogFolder_);
+        }
+    }
+    std::string chosen;
+    for (;;) {
+        if (!OpenDataDialog || !OpenDataDialog(dialogFolder_, proposed, chosen))
+            return -1;
+        if (!Loader || Loader(chosen, block) != 0 || block.FileCount == 0)
+            continue; // the loader has shown why; the dialog opens again
+        const int answer = withInfoDialog && InfoDialog ? InfoDialog(chosen, block) : kAnswerEvaluate;
+        if (answer == kAnswerCancel)
+            return -1;
+        std::string name;
+        splitName(chosen, dialogFolder_, name);
+        proposed = name;
+        if (answer == kAnswerEvaluate)
+            break;
+    }
+    std::string folder, name;
+    splitName(chosen, folder, name);
+    block.SetName = name;
+    block.Folder = folder;
+    return 0;
+}
+
+void TMainEvalRoad::ResetDisplay()
+{
+    if (kel::DiaForm != nullptr)
+        kel::DiaForm->ResetDiagram();
+    clearBlockPanels();
+}
+
+int TMainEvalRoad::EvaluateAndShow()
+{
+    if (kel::DataModul == nullptr)
+        return errGeneral;
+    const int code = RunEvaluation();
+    if (code != 0) {
+        if (kel::MainForm != nullptr)
+            kel::MainForm->ClearBlockPanel();
+        if (kel::Utility != nullptr)
+            kel::Utility->ShowErrorMsg(texts_.text(kTextEvalError), code, "");
+        if (kel::MainForm != nullptr)
+            kel::MainForm->SetStatusText("");
+        return code;
+    }
+    const TMultiFileDataStru& block = kel::DataModul->CurData;
+    const bool level = kel::DataModul->IsLevelData();
+    if (kel::DiaForm != nullptr) {
+        if (level)
+            kel::DiaForm->ShowChart(kChartInterval, true, currentConfig(), false);
+        else
+            kel::DiaForm->ShowChart(kChartRms, true, currentConfig(), block.NormCode == kNormKBF);
+    }
+    if (kel::MainForm != nullptr) {
+        kel::MainForm->ShowBlockPanel(block);
+        kel::MainForm->SetStatusText(block.WeightConfName);
+        kel::MainForm->Auswerten1->menuAction()->setEnabled(!level);
+    }
+    return 0;
+}
+
+int TMainEvalRoad::RunEvaluation()
+{
+    TProgress* prog = progress();
+    if (kel::DataModul == nullptr || kel::RWBuf == nullptr || kel::DiaForm == nullptr || prog == nullptr)
+        return errGeneral;
+    kel::DiaForm->ClearTraces(false);
+    kel::DiaForm->SetZoomAllowed(false);
+    if (kel::MainForm != nullptr)
+        kel::MainForm->DisableEvaluationMenus();
+    const TEvalRoadResult r = RunEvaluationSteps(*kel::DataModul, *kel::RWBuf, *prog, *kel::DiaForm, kel::MainForm);
+    if (r.SummaryDone && kel::MainForm != nullptr)
+        if (QAction* table = kel::MainForm->Item("AcShowListKennVal"))
+            table->setEnabled(r.SummaryCode == 0);
+    if (!r.Completed)
+        return r.Result; // zooming stays off, the menus stay disabled
+    if (kel::MainForm != nullptr)
+        kel::MainForm->EnableEvaluationMenus();
+    kel::DiaForm->SetZoomAllowed(true);
+    return r.Result;
+}
+
+void TMainEvalRoad::DatenblockladenItemClick()
+{
+    if (kel::DataModul == nullptr || kel::SelDataFileForm == nullptr)
+        return;
+    std::string name;
+    kel::DataModul->GetMeasFileName(name);
+    if (name.empty())
+        kel::DataModul->GetMeasDataPath(name);
+    if (!kel::SelDataFileForm->SelectMeasFile(name, true))
+        return;
+    OpenBlockFile(name);
+    if (ClearProject)
+        ClearProject();
+}
+
+int TMainEvalRoad::OpenBlockFile(const std::string& fileName)
+{
+    if (kel::DataModul == nullptr || !Loader)
+        return errGeneral;
+    auto block = std::make_unique<TMultiFileDataStru>();
+    TDataModul::InitMultiFileData(*block);
+    int code = Loader(fileName, *block);
+    // The loader answers a file that vanished with an empty block.
+    if (code == 0 && block->FileCount == 0)
+        code = errFileMissing;
+    if (code == 0) {
+        kel::DataModul->TakeOverDataBlock(*block);
+        code = LoadAndShowRaw();
+    }
+    if (code != 0) {
+        clearBlockPanels();
+    } else if (kel::MainForm != nullptr) {
+        kel::MainForm->ShowBlockPanel(kel::DataModul->CurData);
+        kel::MainForm->SetStatusText(texts_.text(kTextUnweighted));
+    }
+    return code;
+}
+
+int TMainEvalRoad::LoadAndShowRaw()
+{
+    if (kel::DataModul == nullptr || kel::RWBuf == nullptr || kel::DiaForm == nullptr)
+        return errGeneral;
+    TRWBuf& rwBuf = *kel::RWBuf;
+    // The loader leaves the files' places on the block's time axis unset;
+    // without them the view would hold no sample.
+    TDataModul::CalcFileTimes(kel::DataModul->CurData);
+    const int code = kel::DataModul->LoadAndDraw(
+        kel::DataModul->CurData, *kel::DiaForm, rwBuf, [&rwBuf](TMultiFileDataStru& s) {
+            TNewBuf newBuf(rwBuf, nullptr);
+            TCalc calc(rwBuf, nullptr);
+            return calc.LoadAllData(s, newBuf);
+        });
+    if (code != 0) {
+        clearBlockPanels();
+        return code;
+    }
+    kel::DiaForm->ShowChart(kChartSignal, false, currentConfig(), false);
+    if (kel::MainForm != nullptr) {
+        kel::MainForm->ShowBlockPanel(kel::DataModul->CurData);
+        kel::MainForm->SetStatusText(texts_.text(kTextUnweighted));
+    }
+    return 0;
+}
+
+} // namespace kel

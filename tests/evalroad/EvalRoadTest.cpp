@@ -1,0 +1,295 @@
+// The evaluation road without its window: which channels take part, the
+// display ranges, and a whole run over a kelsynth file compared with the
+// headless evaluate command, cancelled at several points.
+#include "Commands.h"
+#include "PipelineFixture.h"
+
+#include "instrument/CodeTables.h"
+#include "support/ErrorCode.h"
+#include "tddata/DiaTarget.h"
+#include "tddata/MainServices.h"
+#include "tddata/Progress.h"
+#include "tddata/TdIniFile.h"
+#include "tdeval/EvalRoad.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace kel {
+namespace {
+
+// One channel of a test block: direction code and unit kind.
+struct Chan {
+    uint8_t direction;
+    uint8_t unitKind;
+};
+
+TMultiFileDataStru BlockOf(int32_t norm, std::initializer_list<std::vector<Chan>> files, bool rawInFile = false)
+{
+    TMultiFileDataStru b;
+    b.NormCode = norm;
+    for (const auto& channels : files) {
+        TMeasFileInfo& f = b.Files[b.FileCount++];
+        f.Valid = true;
+        f.RawInFile = rawInFile;
+        f.ChannelCount = static_cast<int32_t>(channels.size());
+        for (std::size_t c = 0; c < channels.size(); ++c) {
+            f.ChanInfo[c].Direction = channels[c].direction;
+            f.ChanInfo[c].UnitKind = channels[c].unitKind;
+            f.ChanInfo[c].Used = false;
+        }
+    }
+    for (auto& row : b.SumChanInfo)
+        row.Used = true;
+    return b;
+}
+
+// Expected flags follow the rule table of the channel selection: the
+// standard's quantity (StandardQuantity of the code tables) against the
+// sensor's unit kind; the summary row follows its direction over all files.
+TEST(MarkUsedChannels, StandardQuantityAgainstUnitKind)
+{
+    // Codes whose quantity the code tables give: acceleration, velocity,
+    // none (looked up here, so the table stays the one source).
+    int32_t accel = -1, velo = -1, none = -1;
+    for (int32_t n = 0; n < 256; ++n) {
+        const uint8_t q = TKel710Codes::StandardQuantity(n);
+        if (q == 1 && accel < 0)
+            accel = n;
+        if (q == 2 && velo < 0)
+            velo = n;
+        if (q == 0 && none < 0)
+            none = n;
+    }
+    ASSERT_GE(accel, 0);
+    ASSERT_GE(velo, 0);
+    ASSERT_GE(none, 0);
+
+    struct Case {
+        const char* name;
+        int32_t norm;
+        bool rawInFile;
+        std::vector<Chan> file0, file1;
+        std::vector<bool> used0, used1;
+        std::vector<bool> sumRows; // rows 0.. of the summary
+    };
+    const Case cases[] = {
+        {"acceleration standard drops velocity sensor and unit 4",
+         accel, false, {{0, 0}, {1, 3}, {2, 4}}, {{0, 1}, {1, 2}, {2, 2}},
+         {true, false, false}, {true, true, true}, {true, false, false}},
+        {"velocity standard keeps only velocity sensors",
+         velo, false, {{3, 3}, {4, 0}, {5, 3}}, {{3, 3}, {4, 3}, {5, 3}},
+         {true, false, true}, {true, true, true}, {true, false, true}},
+        {"direction dropped only in the second file still clears the summary row",
+         accel, false, {{0, 0}, {1, 0}, {2, 0}}, {{0, 0}, {1, 0}, {2, 3}},
+         {true, true, true}, {true, true, false}, {true, true, false}},
+        {"standard outside the table uses every channel",
+         none, false, {{0, 4}, {1, 3}, {2, 0}}, {{0, 4}, {1, 3}, {2, 0}},
+         {true, true, true}, {true, true, true}, {true, true, true}},
+        {"files read directly use every channel",
+         velo, true, {{0, 0}, {1, 4}, {2, 1}}, {{0, 0}, {1, 4}, {2, 1}},
+         {true, true, true}, {true, true, true}, {true, true, true}},
+        {"noise channel (direction 6) never touches the summary",
+         accel, false, {{0, 0}, {6, 4}}, {{0, 0}, {6, 4}},
+         {true, false}, {true, false}, {true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMultiFileDataStru b = BlockOf(c.norm, {c.file0, c.file1}, c.rawInFile);
+        MarkUsedChannels(b);
+        for (std::size_t i = 0; i < c.used0.size(); ++i) {
+            EXPECT_EQ(b.Files[0].ChanInfo[i].Used, c.used0[i]) << "file 0 channel " << i;
+            EXPECT_EQ(b.Files[1].ChanInfo[i].Used, c.used1[i]) << "file 1 channel " << i;
+        }
+        for (std::size_t r = 0; r < c.sumRows.size(); ++r)
+            EXPECT_EQ(b.SumChanInfo[r].Used, c.sumRows[r]) << "summary row " << r;
+    }
+}
+
+TEST(MarkUsedChannels, InvalidFilesAreLeftAlone)
+{
+    TMultiFileDataStru b = BlockOf(0, {{{0, 0}}, {{0, 4}}});
+    b.Files[1].Valid = false;
+    b.NormCode = 2; // whole-body acceleration
+    ASSERT_EQ(TKel710Codes::StandardQuantity(2), 1);
+    MarkUsedChannels(b);
+    EXPECT_TRUE(b.Files[0].ChanInfo[0].Used);
+    EXPECT_FALSE(b.Files[1].ChanInfo[0].Used); // untouched (was false), and
+    EXPECT_TRUE(b.SumChanInfo[0].Used);         // its unit 4 clears nothing
+}
+
+TEST(DisplayRanges, SpectrumEndByKindAndTimeEndByLastValidFile)
+{
+    // Whole-body and building kinds end at 300 Hz, hand-arm and the rest
+    // at 1000 Hz; the flag bit 128 of the kind is ignored.
+    const struct {
+        TMeasKind kind;
+        double f1;
+    } kinds[] = {{1, 300.0}, {4, 300.0}, {5, 300.0}, {129, 300.0}, {2, 1000.0}, {3, 1000.0}, {0, 1000.0}, {130, 1000.0}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(int(k.kind));
+        double f0 = -1.0, f1 = -1.0;
+        SpectrumRangeOf(k.kind, f0, f1);
+        EXPECT_EQ(f0, 0.1);
+        EXPECT_EQ(f1, k.f1);
+    }
+
+    TMultiFileDataStru b = BlockOf(2, {{{0, 0}}, {{0, 0}}, {{0, 0}}});
+    b.Files[0].EndSec = 10.0;
+    b.Files[1].EndSec = 20.0;
+    b.Files[2].EndSec = 30.0;
+    EXPECT_EQ(DisplayEndTime(b), 30.0);
+    b.Files[2].Valid = false;
+    EXPECT_EQ(DisplayEndTime(b), 20.0);
+    for (int i = 0; i < 3; ++i)
+        b.Files[i].Valid = false;
+    EXPECT_EQ(DisplayEndTime(b), 0.0);
+}
+
+class EvalRoad : public test::PipelineFixture {
+protected:
+    void SetUp() override
+    {
+        PipelineFixture::SetUp();
+        ini_ = std::make_unique<TTdIniFile>(dir_ / "KelTremoda.ini", dir_.string());
+        dm_ = std::make_unique<TDataModul>(*ini_);
+    }
+
+    // Writes the file and sets the block up as the evaluate command loads
+    // it: the first file's standard, the channels' own weightings per axis.
+    void Load(const synth::Description& d, const std::string& name)
+    {
+        name_ = name;
+        AddFile(name, d);
+        TMultiFileDataStru& b = *block_;
+        const TMeasFileInfo& first = b.Files[0];
+        b.NormCode = TKel710Codes::StandardToNormCode(first.StandardCode);
+        TKel710Codes::InitChanInfos(b.SumChanInfo);
+        for (int axis = 0; axis < 3; ++axis)
+            for (int c = first.ChannelCount - 1; c >= 0; --c)
+                if (TDataModul::AxisOfDirection(first.ChanInfo[c].Direction) == axis)
+                    b.AxisWeightings[axis] = first.WeightingCodes[c];
+        b.UserTi = 1.0;
+    }
+
+    void LoadRaw()
+    {
+        auto d = synth::DefaultDescription();
+        d.rate = 1024.0;
+        d.samples = 65536;
+        d.pre = 1024;
+        d.noise = true;
+        for (auto& ch : d.channels)
+            ch.scale = 0.0001;
+        Load(d, "road.vmd");
+    }
+
+    std::vector<std::vector<double>> Headless()
+    {
+        std::ostringstream out, err;
+        const std::vector<std::string> args = {(dir_ / name_).string()};
+        EXPECT_EQ(cli::cmdEvaluate(args, out, err), 0) << err.str();
+        return test::ValuesArrays(out.str());
+    }
+
+    std::vector<std::vector<double>> RoadValues() const
+    {
+        std::vector<std::vector<double>> all;
+        const TMultiFileDataStru& b = dm_->CurData;
+        for (int c = 0; c < 3; ++c)
+            all.emplace_back(b.Files[0].ChanInfo[c].Values.begin(), b.Files[0].ChanInfo[c].Values.end());
+        for (int c = 0; c < 3; ++c)
+            all.emplace_back(b.SumChanInfo[c].Values.begin(), b.SumChanInfo[c].Values.end());
+        return all;
+    }
+
+    std::unique_ptr<TTdIniFile> ini_;
+    std::unique_ptr<TDataModul> dm_;
+    TPlainDiaTarget dia_;
+    std::string name_;
+};
+
+// The road's values are those of the headless command on the same file, its
+// traces are filled, and a run cancelled anywhere - during the conversion,
+// the evaluation or the trace groups - ends with -8 and leaves no cache that
+// a later run would take: the run after it gives the same values again.
+TEST_F(EvalRoad, MatchesHeadlessAndSurvivesCancelAnywhere)
+{
+    LoadRaw();
+    const auto expected = Headless();
+    ASSERT_EQ(expected.size(), 6u);
+    EXPECT_GT(expected[3][0], 0.0);
+
+    dm_->TakeOverDataBlock(*block_);
+    TFakeMainServices services;
+    TFakeProgress full;
+    const TEvalRoadResult done = RunEvaluationSteps(*dm_, *rwBuf_, full, dia_, &services);
+    ASSERT_EQ(done.Result, errOk);
+    EXPECT_TRUE(done.SummaryDone);
+    EXPECT_FALSE(full.Visible);
+    EXPECT_EQ(RoadValues(), expected);
+    // Traces of every channel: signal, weighted signal, running r.m.s.
+    // and spectra, and the noise trace.
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        for (const int kind : {0, 1, 2, 3}) {
+            const TTraceData* t = dia_.GetTrace(row, kind, true);
+            ASSERT_NE(t, nullptr);
+            EXPECT_GT(t->Count, 0) << "kind " << kind;
+        }
+        EXPECT_GT(dia_.GetTrace(row, 0, false)->Count, 0);
+    }
+    EXPECT_GT(dia_.NoiseTrace().Count, 0);
+    const int totalSteps = full.Steps;
+    ASSERT_GT(totalSteps, 20);
+
+    // Cancel points: the first step (conversion), the middle, the last
+    // trace groups (after the summary).
+    for (const int at : {1, totalSteps / 2, totalSteps - 3, totalSteps}) {
+        SCOPED_TRACE(at);
+        ASSERT_EQ(rwBuf_->ClearWorkDir(false), errOk);
+        dm_->TakeOverDataBlock(*block_);
+        TFakeProgress cancelling(at);
+        const TEvalRoadResult r = RunEvaluationSteps(*dm_, *rwBuf_, cancelling, dia_, &services);
+        EXPECT_EQ(r.Result, errUserAbort);
+        EXPECT_EQ(r.SummaryDone, at > totalSteps - 16) << "summary runs before the 16 trace checks";
+        EXPECT_FALSE(cancelling.Visible);
+
+        dm_->TakeOverDataBlock(*block_);
+        TFakeProgress again;
+        EXPECT_EQ(RunEvaluationSteps(*dm_, *rwBuf_, again, dia_, &services).Result, errOk);
+        EXPECT_EQ(RoadValues(), expected);
+    }
+}
+
+// A long-term level file: its channels evaluated from the stored interval
+// values as the headless command does, and the five stored kinds filled as
+// traces (the chart kinds 7..10 that have a trace).
+TEST_F(EvalRoad, LevelFileEvaluatesStoredValues)
+{
+    auto d = synth::DefaultDescription();
+    d.longTime = true;
+    d.samples = 600;
+    Load(d, "road.vlt");
+    const auto expected = Headless();
+    ASSERT_EQ(expected.size(), 6u);
+    EXPECT_GT(expected[3][0], 0.0); // a summary a_w to compare, not zeros
+
+    dm_->TakeOverDataBlock(*block_);
+    TFakeProgress progress;
+    const TEvalRoadResult r = RunEvaluationSteps(*dm_, *rwBuf_, progress, dia_, nullptr);
+    ASSERT_EQ(r.Result, errOk);
+    EXPECT_TRUE(r.Completed);
+    EXPECT_EQ(RoadValues(), expected);
+    for (int row = 0; row < 3; ++row)
+        for (const int kind : {7, 8, 9, 10}) {
+            SCOPED_TRACE(testing::Message() << "row " << row << " kind " << kind);
+            const TTraceData* t = dia_.GetTrace(row, kind, true);
+            ASSERT_NE(t, nullptr);
+            EXPECT_GT(t->Count, 0);
+        }
+}
+
+} // namespace
+} // namespace kel
