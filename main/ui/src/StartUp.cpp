@@ -210,6 +210,8 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              };
              // A changed configuration reaches the open diagram.
              o.MainForm->DiagramsRefresh = [dia = o.DiaForm.get()] { dia->ApplyConfiguration(); };
+             // Zoom and pan refill the curves from the cache files.
+             o.DiaForm->CacheBuffer = o.RWBuf.get();
          }},
         {"TProgressForm",
          [&] {
