@@ -10,6 +10,10 @@
 
 #include <qcustomplot.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSlider>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -57,6 +61,19 @@ protected:
         return form.PaneRects[static_cast<std::size_t>(form.Setup.PaneCount - 1)]->axis(QCPAxis::atBottom)->label();
     }
 
+    // The unweighted signal chart over the whole block [t0, t1].
+    void ShowSignalChart(TDiaForm& form, double& t0, double& t1)
+    {
+        form.CacheBuffer = rwBuf_.get();
+        dm_->GetTimeRange(t0, t1);
+        dm_->CurData.CurrentFile = 0;
+        for (int row = 0; row < 3; ++row)
+            ASSERT_EQ(dm_->FillChannelTrace(form, *rwBuf_, row, t0, t1, bkSignal, false, false,
+                                            dm_->CurData.NormCode),
+                      errOk);
+        ASSERT_EQ(form.ShowChart(0, false, defaultConfigData(), false), 0);
+    }
+
     // The first row's signal trace the data module gives for [a, b] on its
     // own, filled into a target of its own.
     int DirectCount(double a, double b)
@@ -77,14 +94,8 @@ protected:
 TEST_F(DiaZoomFormTest, ZoomScrollAndUndoRefillTheCurves)
 {
     TDiaForm form(*dm_, nullptr);
-    form.CacheBuffer = rwBuf_.get();
     double t0 = 0.0, t1 = 0.0;
-    dm_->GetTimeRange(t0, t1);
-    dm_->CurData.CurrentFile = 0;
-    for (int row = 0; row < 3; ++row)
-        ASSERT_EQ(dm_->FillChannelTrace(form, *rwBuf_, row, t0, t1, bkSignal, false, false, dm_->CurData.NormCode),
-                  errOk);
-    ASSERT_EQ(form.ShowChart(0, false, defaultConfigData(), false), 0);
+    ASSERT_NO_FATAL_FAILURE(ShowSignalChart(form, t0, t1));
     ASSERT_NE(form.Series[0], nullptr);
     const TCurve full = CurveIn(form, 1.0, 3.5);
     const QString fullTitle = BottomTitle(form);
@@ -138,15 +149,9 @@ TEST_F(DiaZoomFormTest, ZoomScrollAndUndoRefillTheCurves)
 TEST_F(DiaZoomFormTest, TrackFieldsMoveTheView)
 {
     TDiaForm form(*dm_, nullptr);
-    form.CacheBuffer = rwBuf_.get();
     form.SetRole(drCursorGraph);
     double t0 = 0.0, t1 = 0.0;
-    dm_->GetTimeRange(t0, t1);
-    dm_->CurData.CurrentFile = 0;
-    for (int row = 0; row < 3; ++row)
-        ASSERT_EQ(dm_->FillChannelTrace(form, *rwBuf_, row, t0, t1, bkSignal, false, false, dm_->CurData.NormCode),
-                  errOk);
-    ASSERT_EQ(form.ShowChart(0, false, defaultConfigData(), false), 0);
+    ASSERT_NO_FATAL_FAILURE(ShowSignalChart(form, t0, t1));
     form.SetBottomRange({1.0, 2.0});
     form.Chart1Zoom();
     EXPECT_EQ(form.EditTrackPos->text(), QStringLiteral("1"));
@@ -167,6 +172,36 @@ TEST_F(DiaZoomFormTest, TrackFieldsMoveTheView)
         EXPECT_EQ(curve.Inside, curve.Count);
         EXPECT_GT(curve.Count, 0);
     }
+
+    // Typing one, comma, five into the width field and Enter: the comma
+    // becomes the decimal separator, letters are dropped, the view is 1.5 s
+    // wide from its left end.
+    form.EditTrackWidth->clear();
+    for (const QString& key : {QStringLiteral("1"), QStringLiteral(","), QStringLiteral("x"), QStringLiteral("5")}) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
+        QApplication::sendEvent(form.EditTrackWidth, &press);
+    }
+    EXPECT_EQ(form.EditTrackWidth->text(), QStringLiteral("1") + QChar(dm_->DecimalSeparator) + QStringLiteral("5"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(form.EditTrackWidth, &enter);
+    EXPECT_DOUBLE_EQ(form.BottomRange().Min, 0.0);
+    EXPECT_DOUBLE_EQ(form.BottomRange().Max, 1.5);
+
+    // The position bar: its field follows at once, the view once the delay
+    // timer has run. Scale: 5 s / 32767 per step.
+    const double scale = t1 / 32767.0;
+    form.TrackBarPos->setValue(20000);
+    EXPECT_TRUE(form.DelayTrackPosTimer->isActive());
+    EXPECT_DOUBLE_EQ(form.BottomRange().Min, 0.0);
+    form.DelayTrackPosTimer->stop();
+    form.DelayTrackPosTimerTimer();
+    EXPECT_DOUBLE_EQ(form.BottomRange().Min, 20000 * scale);
+    EXPECT_DOUBLE_EQ(form.BottomRange().Max, 20000 * scale + 1.5);
+    // A view off the sample grid may reach one sample beyond its ends.
+    const double dt = 0.001;
+    const TCurve curve = CurveIn(form, form.BottomRange().Min - dt, form.BottomRange().Max + dt);
+    EXPECT_EQ(curve.Inside, curve.Count);
+    EXPECT_EQ(form.TrackBarPos->value(), 20000);
 }
 
 } // namespace

@@ -346,20 +346,21 @@ void TDiaForm::UpdateTrackBars()
 
 void TDiaForm::TrackBarPosChange(int position)
 {
-    DelayTrackPosTimer->stop();
-    double fullStart = 0.0, fullEnd = 0.0, scale = 1.0, axisMax = 0.0, axisMin = 0.0;
-    GetTrackScale(fullStart, fullEnd, scale, axisMax, axisMin);
-    EditTrackPos->setText(QString::fromStdString(formatGeneral(position * scale, 6, dataModul_.DecimalSeparator)));
-    DelayTrackPosTimer->start();
+    TrackBarMoved(position, DelayTrackPosTimer, EditTrackPos);
 }
 
 void TDiaForm::TrackBarWidthChange(int position)
 {
-    DelayTrackWidthTimer->stop();
+    TrackBarMoved(position, DelayTrackWidthTimer, EditTrackWidth);
+}
+
+void TDiaForm::TrackBarMoved(int position, QTimer* delay, QLineEdit* field)
+{
+    delay->stop();
     double fullStart = 0.0, fullEnd = 0.0, scale = 1.0, axisMax = 0.0, axisMin = 0.0;
     GetTrackScale(fullStart, fullEnd, scale, axisMax, axisMin);
-    EditTrackWidth->setText(QString::fromStdString(formatGeneral(position * scale, 6, dataModul_.DecimalSeparator)));
-    DelayTrackWidthTimer->start();
+    field->setText(QString::fromStdString(formatGeneral(position * scale, 6, dataModul_.DecimalSeparator)));
+    delay->start();
 }
 
 void TDiaForm::ApplyRangeAndReload(TXRange range, bool increments)

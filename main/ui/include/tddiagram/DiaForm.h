@@ -183,6 +183,8 @@ private:
     void CreateZoomControls(QVBoxLayout* layout);
     void ConnectBottomAxes();
     void ApplyRangeAndReload(TXRange range, bool increments);
+    // A track bar moved: its field shows the seconds, its refill waits.
+    void TrackBarMoved(int position, QTimer* delay, QLineEdit* field);
     void FormCreate();
     void SetupRole();
     void BuildChart();
