@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -240,6 +241,9 @@ void TDiaForm::ClearTraces(bool keepUnweightedSignal)
 {
     traces_.ClearTraces(keepUnweightedSignal);
     Zoom.Clear();
+    // A refill still pending would read the caches for traces that are gone.
+    for (QTimer* t : {UpdateDelayTimer, DelayTrackPosTimer, DelayTrackWidthTimer})
+        t->stop();
     Setup.ZoomAllowed = true;
 }
 
