@@ -1,0 +1,91 @@
+// Printing and print preview of the diagram window's chart.
+//
+// TPrintForm keeps the print margins between runs (settings file, [Global]
+// PrintMargin*); TChartPreviewMod is the preview dialog: printer, printer
+// properties, orientation (starts in landscape), the four margins in percent
+// of the printable page, print and close. The page layout itself comes from
+// PrintChartRect (tddata/PrintLayout.h).
+#pragma once
+
+#include <QDialog>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "tddata/PrintLayout.h"
+#include "tddata/TdIniFile.h"
+#include "tddata/LanguModul.h"
+
+class QCustomPlot;
+class QPrinter;
+class QPrintPreviewWidget;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+namespace kel {
+
+class TDiaForm;
+
+// Renders the chart on one page of the printer, inside PrintChartRect of the
+// printer's printable area (device pixels, origin at its top left corner).
+// chartRect (optional) receives the rectangle used. 0, or errGeneral when
+// the printer cannot be opened or the rectangle is empty (nothing printed).
+int PrintChartOnPage(QCustomPlot& chart, QPrinter& printer, const TPrintMargins& margins,
+                     TPrintRect* chartRect = nullptr);
+
+class TChartPreviewMod : public QDialog {
+    Q_OBJECT
+public:
+    // chart: not owned, must outlive the dialog. The dialog starts in
+    // landscape orientation with the given margins.
+    TChartPreviewMod(QCustomPlot& chart, const TPrintMargins& margins, QWidget* parent = nullptr,
+                     const TLangTable& texts = langTable());
+    ~TChartPreviewMod() override;
+
+    // The margins as the controls show them now.
+    TPrintMargins Margins() const;
+    QPrinter& Printer() { return *printer_; }
+
+    QComboBox* PrinterBox = nullptr;
+    QPushButton* SetupButton = nullptr;
+    QPushButton* PrintButton = nullptr;
+    QPushButton* CloseButton = nullptr;
+    std::array<QRadioButton*, 2> OrientationButton{};  // portrait, landscape
+    std::array<QSpinBox*, 4> MarginBox{};               // left, top, right, bottom
+    QPrintPreviewWidget* Preview = nullptr;
+
+private:
+    void printerChosen(int index);
+    void orientationChosen();
+    void printNow();
+    void paintPreview(QPrinter* printer);
+
+    QCustomPlot& chart_;
+    std::unique_ptr<QPrinter> printer_;
+};
+
+class TPrintForm {
+public:
+    // Reads the margins (ReadPrintMargins) and the stored orientation.
+    explicit TPrintForm(const TTdIniFile& settings);
+
+    // -1 when the diagram shows no trace (nothing shown); else runs the
+    // preview on the diagram's chart, stores the margins the dialog left
+    // (also when it was closed without printing) and gives 0.
+    int PrintChart(TDiaForm& diagram);
+
+    TPrintMargins Margins;
+    uint8_t Orientation = 1;  // kept only: the preview always starts in landscape
+    // Runs the dialog; null: exec(). Tests drive the dialog through it.
+    std::function<void(TChartPreviewMod&)> RunDialog;
+
+private:
+    TTdIniFile settings_;
+};
+
+}  // namespace kel

@@ -1,0 +1,188 @@
+#include "tddiagram/DiaPrint.h"
+
+#include <qcustomplot.h>
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPageLayout>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "support/ErrorCode.h"
+#include "tddiagram/DiaForm.h"
+
+namespace kel {
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+}  // namespace
+
+int PrintChartOnPage(QCustomPlot& chart, QPrinter& printer, const TPrintMargins& margins, TPrintRect* chartRect)
+{
+    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    const TPrintRect r = PrintChartRect(page.width(), page.height(), margins);
+    if (chartRect) *chartRect = r;
+    if (r.IsEmpty() || chart.width() <= 0) return errGeneral;
+    QCPPainter painter;
+    if (!painter.begin(&printer)) return errGeneral;
+    painter.setMode(QCPPainter::pmVectorized);
+    painter.setMode(QCPPainter::pmNoCaching);
+    // The chart is laid out at its screen width and scaled onto the page, so
+    // fonts and pens keep their proportions to the plot.
+    const double scale = r.Width() / chart.width();
+    const int plotHeight = std::max(1, static_cast<int>(r.Height() / scale));
+    painter.translate(r.Left, r.Top);
+    painter.scale(scale, scale);
+    chart.toPainter(&painter, chart.width(), plotHeight);
+    painter.end();
+    return errOk;
+}
+
+TChartPreviewMod::TChartPreviewMod(QCustomPlot& chart, const TPrintMargins& margins, QWidget* parent,
+                                   const TLangTable& texts)
+    : QDialog(parent), chart_(chart), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution))
+{
+    setWindowTitle(qs(texts.text(800)));
+    printer_->setPageOrientation(QPageLayout::Landscape);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(qs(texts.text(801)), this));
+    PrinterBox = new QComboBox(this);
+    const QStringList names = QPrinterInfo::availablePrinterNames();
+    PrinterBox->addItems(names);
+    const QString current = QPrinterInfo::defaultPrinterName();
+    if (!current.isEmpty()) PrinterBox->setCurrentText(current);
+    top->addWidget(PrinterBox, 1);
+    SetupButton = new QPushButton(qs(texts.text(802)), this);
+    PrintButton = new QPushButton(qs(texts.text(803)), this);
+    CloseButton = new QPushButton(qs(texts.text(804)), this);
+    top->addWidget(SetupButton);
+    top->addWidget(PrintButton);
+    top->addWidget(CloseButton);
+
+    auto* orientation = new QGroupBox(qs(texts.text(805)), this);
+    auto* orientationLayout = new QVBoxLayout(orientation);
+    OrientationButton[0] = new QRadioButton(qs(texts.text(806)), orientation);
+    OrientationButton[1] = new QRadioButton(qs(texts.text(807)), orientation);
+    OrientationButton[1]->setChecked(true);
+    for (QRadioButton* b : OrientationButton) orientationLayout->addWidget(b);
+
+    auto* marginGroup = new QGroupBox(qs(texts.text(808)), this);
+    auto* marginLayout = new QGridLayout(marginGroup);
+    const int values[4] = {margins.Left, margins.Top, margins.Right, margins.Bottom};
+    const int cell[4][2] = {{1, 0}, {0, 1}, {1, 2}, {2, 1}};  // left, top, right, bottom around a cross
+    for (int i = 0; i < 4; ++i) {
+        MarginBox[i] = new QSpinBox(marginGroup);
+        MarginBox[i]->setRange(0, kPrintMarginMax);
+        MarginBox[i]->setSuffix(QStringLiteral(" %"));
+        MarginBox[i]->setValue(std::clamp(values[i], 0, kPrintMarginMax));
+        marginLayout->addWidget(MarginBox[i], cell[i][0], cell[i][1]);
+    }
+
+    auto* side = new QVBoxLayout;
+    side->addWidget(orientation);
+    side->addWidget(marginGroup);
+    side->addStretch(1);
+
+    Preview = new QPrintPreviewWidget(printer_.get(), this);
+    Preview->setViewMode(QPrintPreviewWidget::SinglePageView);
+    Preview->fitInView();
+    auto* body = new QHBoxLayout;
+    body->addLayout(side);
+    body->addWidget(Preview, 1);
+
+    auto* all = new QVBoxLayout(this);
+    all->addLayout(top);
+    all->addLayout(body, 1);
+    resize(900, 640);
+
+    // Without a printer only the preview (on the default page) and the
+    // margins remain.
+    const bool anyPrinter = !names.isEmpty();
+    SetupButton->setEnabled(anyPrinter);
+    PrintButton->setEnabled(anyPrinter);
+    orientation->setEnabled(anyPrinter);
+    if (anyPrinter) printerChosen(PrinterBox->currentIndex());
+
+    connect(Preview, &QPrintPreviewWidget::paintRequested, this, &TChartPreviewMod::paintPreview);
+    connect(PrinterBox, &QComboBox::currentIndexChanged, this, &TChartPreviewMod::printerChosen);
+    for (QRadioButton* b : OrientationButton)
+        connect(b, &QRadioButton::toggled, this, [this](bool on) { if (on) orientationChosen(); });
+    for (QSpinBox* box : MarginBox)
+        connect(box, &QSpinBox::valueChanged, Preview, &QPrintPreviewWidget::updatePreview);
+    connect(SetupButton, &QPushButton::clicked, this, [this] {
+        QPrintDialog dialog(printer_.get(), this);
+        if (dialog.exec() == QDialog::Accepted) {
+            OrientationButton[printer_->pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0]->setChecked(true);
+            Preview->updatePreview();
+        }
+    });
+    connect(PrintButton, &QPushButton::clicked, this, &TChartPreviewMod::printNow);
+    connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TChartPreviewMod::~TChartPreviewMod() = default;
+
+TPrintMargins TChartPreviewMod::Margins() const
+{
+    return {MarginBox[0]->value(), MarginBox[1]->value(), MarginBox[2]->value(), MarginBox[3]->value()};
+}
+
+void TChartPreviewMod::printerChosen(int index)
+{
+    if (index < 0) return;
+    printer_->setPrinterName(PrinterBox->itemText(index));
+    printer_->setPageOrientation(OrientationButton[1]->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait);
+    Preview->updatePreview();
+}
+
+void TChartPreviewMod::orientationChosen()
+{
+    printer_->setPageOrientation(OrientationButton[1]->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait);
+    Preview->updatePreview();
+}
+
+void TChartPreviewMod::printNow()
+{
+    PrintChartOnPage(chart_, *printer_, Margins());
+    accept();
+}
+
+void TChartPreviewMod::paintPreview(QPrinter* printer)
+{
+    PrintChartOnPage(chart_, *printer, Margins());
+}
+
+TPrintForm::TPrintForm(const TTdIniFile& settings)
+    : Margins(ReadPrintMargins(settings)), Orientation(settings.GetPrintOrientation()), settings_(settings)
+{
+}
+
+int TPrintForm::PrintChart(TDiaForm& diagram)
+{
+    if (diagram.Setup.TraceCount <= 0 || !diagram.Chart1) return -1;
+    {
+        TChartPreviewMod dialog(*diagram.Chart1, Margins, &diagram);
+        if (RunDialog)
+            RunDialog(dialog);
+        else
+            dialog.exec();
+        Margins = dialog.Margins();
+    }
+    WritePrintMargins(settings_, Margins);
+    diagram.Chart1->replot();
+    return 0;
+}
+
+}  // namespace kel
