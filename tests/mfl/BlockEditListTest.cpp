@@ -1,10 +1,14 @@
 // The data block editor's list logic: rows, buttons, exposure minutes,
 // summary and the entries a block is written with.
+#include "TempFolder.h"
 #include "tdeval/BlockEditList.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 
 #include <string>
 #include <vector>
@@ -145,6 +149,50 @@ TEST(BlockEditListLimits, AcceptNeedsOneToSixtyRecords)
         if (c.lines == 3)
             EXPECT_EQ(lines[2], "zu viele Messdateien gewählt:   61 (max. 60)");
     }
+}
+
+
+// The loader is faked by file name: kind per name, 99 for a failed load.
+TEST(BlockEditListScan, ListsTheFolderFilesThatFitTheMode)
+{
+    test::TempFolder dir;
+    const std::map<std::string, int> kinds = {{"a.vmd", 0}, {"B.VMD", 1}, {"c.vmd", 99}, {"d.txt", 0},
+                                              {"e.vmd", 3}, {"f.vmd", 2}, {"g.vmd", 4}, {"h.vmd", 5}};
+    for (const auto& [name, kind] : kinds)
+        std::ofstream((dir / name).string()) << "x";
+    std::filesystem::create_directory(dir / "sub.vmd");
+    const auto load = [&](const std::string& path, TMultiFileDataStru& block) {
+        const int kind = kinds.at(std::filesystem::path(path).filename().string());
+        if (kind == 99)
+            return -2;
+        block.FileCount = 1;
+        block.Files[0] = TMeasFileInfo{};
+        block.Files[0].FileName = std::filesystem::path(path).filename().string();
+        block.Files[0].MeasKind = static_cast<TMeasKind>(kind);
+        block.TotalDuration = 90;
+        return 0;
+    };
+    const auto texts = [](const TMultiFileDataStru&, std::string& s, std::string& d, std::string& c) {
+        s = "start";
+        d = "dur";
+        c = "X ";
+    };
+    struct Case { int mode; std::vector<std::string> rows; };
+    for (const Case& c : {Case{0, {"a.vmd", "e.vmd"}}, Case{1, {"B.VMD", "g.vmd"}}}) {
+        SCOPED_TRACE(c.mode);
+        TBlockEditList list;
+        list.AddChain({TMeasFileInfo{}}, 0, "", "", ""); // cleared by the scan
+        EXPECT_EQ(list.ScanDirectory(dir.path().string(), c.mode, load, texts), static_cast<int>(c.rows.size()));
+        std::vector<std::string> got;
+        for (const auto& r : list.Source)
+            got.push_back(r.Caption);
+        EXPECT_EQ(got, c.rows);
+        EXPECT_EQ(list.SourceInfos.size(), c.rows.size());
+        EXPECT_EQ(list.SourceInfos[0].ExposureMinutes, 2);
+        EXPECT_EQ(list.Source[0].StartText, "start");
+    }
+    TBlockEditList list;
+    EXPECT_EQ(list.ScanDirectory((dir / "missing").string(), 0, load, texts), -9);
 }
 
 } // namespace

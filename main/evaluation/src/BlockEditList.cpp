@@ -1,7 +1,11 @@
 #include "tdeval/BlockEditList.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <filesystem>
+#include <memory>
+#include <system_error>
 
 namespace kel {
 
@@ -40,6 +44,45 @@ int32_t TBlockEditList::AddChain(const std::vector<TMeasFileInfo>& chain, double
                               [](const TBlockEditRow& a, const TBlockEditRow& b) { return a.Caption < b.Caption; });
     Source.insert(at, std::move(row));
     return first;
+}
+
+int TBlockEditList::ScanDirectory(const std::string& folder, int mode, const TChainLoader& load,
+                                  const TChainTexts& texts)
+{
+    Clear();
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::directory_iterator it(fs::path(folder), ec);
+    if (ec)
+        return -9;
+    std::vector<fs::path> files;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec)
+            break;
+        std::string ext = it->path().extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (ext == ".vmd" && it->is_regular_file(ec))
+            files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    // The block is large; one scratch copy serves every file.
+    auto block = std::make_unique<TMultiFileDataStru>();
+    for (const auto& path : files) {
+        *block = TMultiFileDataStru{};
+        if (!load || load(path.string(), *block) != 0 || block->FileCount < 1)
+            continue;
+        const TMeasKind kind = block->Files[0].MeasKind;
+        const bool fits = mode == 1 ? (kind == 1 || kind == 4) : (kind == 0 || kind == 3);
+        if (!fits)
+            continue;
+        std::string start, duration, channels;
+        if (texts)
+            texts(*block, start, duration, channels);
+        const int n = std::min<int>(block->FileCount, TMultiFileDataStru::FileCapacity);
+        std::vector<TMeasFileInfo> chain(block->Files.begin(), block->Files.begin() + n);
+        AddChain(chain, block->TotalDuration, start, duration, channels);
+    }
+    return static_cast<int>(Source.size());
 }
 
 void TBlockEditList::MoveSelected(bool toRight)

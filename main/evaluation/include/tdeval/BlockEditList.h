@@ -60,6 +60,19 @@ public:
     int32_t AddChain(const std::vector<TMeasFileInfo>& chain, double totalSeconds, const std::string& startText,
                      const std::string& durationText, const std::string& channelText);
 
+    // Loads one file with its continuation files into block; 0 on success.
+    using TChainLoader = std::function<int(const std::string& path, TMultiFileDataStru& block)>;
+    // The start, duration and channel texts of a loaded chain's row.
+    using TChainTexts = std::function<void(const TMultiFileDataStru& block, std::string& start,
+                                           std::string& duration, std::string& channels)>;
+
+    // Clear, then every regular file of folder whose extension is ".vmd"
+    // (any case), in name order, loaded with load: a chain that fails to
+    // load or whose first file's kind does not fit mode (0: kinds 0 and 3,
+    // 1: kinds 1 and 4; kinds 2 and 5 never) is left out without a message.
+    // Returns the number of rows; -9 when folder cannot be listed.
+    int ScanDirectory(const std::string& folder, int mode, const TChainLoader& load, const TChainTexts& texts);
+
     // Moves every selected row of one list to the end of the other, in list
     // order; the receiving list no longer sorts. Moved rows stay selected.
     void MoveSelected(bool toRight);
