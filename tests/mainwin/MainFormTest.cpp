@@ -203,7 +203,7 @@ TEST_F(MainWin, EvaluationMenusAndUnbuiltCommandsStartDisabled)
         emit menu->aboutToShow();
     for (const char* name :
          {"AcDateiProjektNeu", "DatenblockNewItem", "DatenblockbearbeitenItem", "MessdatenbearbeitenItem",
-          "AcDrucken", "DatenExportItem", "AcExportGraphic", "KennValExportItem",
+          "DatenExportItem", "AcExportGraphic", "KennValExportItem",
           "AcShowChartMeas", "AcShowListKennVal", "AcShowStatistik", "AcEinstellBewert",
           "AcEinstellProjVorgabSelect", "InfoAktMeasData"}) {
         SCOPED_TRACE(name);

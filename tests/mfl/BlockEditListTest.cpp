@@ -146,8 +146,9 @@ TEST(BlockEditListLimits, AcceptNeedsOneToSixtyRecords)
         EXPECT_EQ(TBlockEditList::CheckAccept(s), c.result);
         const auto lines = TBlockEditList::SummaryLines(s, "t");
         ASSERT_EQ(lines.size(), c.lines);
-        if (c.lines == 3)
+        if (c.lines == 3) {
             EXPECT_EQ(lines[2], "zu viele Messdateien gewählt:   61 (max. 60)");
+        }
     }
 }
 

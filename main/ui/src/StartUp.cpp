@@ -8,6 +8,7 @@
 #include "tddata/Utility.h"
 #include "tddata/DataBlockFile.h"
 #include "tdwidgets/ConfigDiaForm.h"
+#include "tddiagram/DiaPrint.h"
 #include "tdwidgets/FileInfoForm.h"
 #include "tdwidgets/MeasInfoDlg.h"
 #include "tdui/KennValForm.h"
@@ -45,6 +46,7 @@ TStartForm* StartForm = nullptr;
 TTestForm* TestForm = nullptr;
 TMeasInfoDlg* MeasInfoDlg = nullptr;
 TFileInfoForm* FileInfoForm = nullptr;
+TPrintForm* PrintForm = nullptr;
 TKBfKennValForm* KBfKennValForm = nullptr;
 TDiaForm* DiaForm = nullptr;
 TSelDataFileForm* SelDataFileForm = nullptr;
@@ -99,6 +101,7 @@ struct TTremodaStartUp::TObjects {
     std::unique_ptr<TTestForm> TestForm;
     std::unique_ptr<TMeasInfoDlg> MeasInfoDlg;
     std::unique_ptr<TFileInfoForm> FileInfoForm;
+    std::unique_ptr<TPrintForm> PrintForm;
     std::unique_ptr<TKBfKennValForm> KBfKennValForm;
     // The preview's loader: the data block editor's file routines, until
     // the editor's form has its own place here.
@@ -276,6 +279,16 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              o.TestForm = std::make_unique<TTestForm>();
              kel::TestForm = o.TestForm.get();
          }},
+        {"TPrintForm",
+         [&] {
+             o.PrintForm = std::make_unique<TPrintForm>(*o.TdIniFile);
+             kel::PrintForm = o.PrintForm.get();
+             // "Drucken ...": the measurement diagram's chart.
+             o.MainForm->BindItem("AcDrucken", [] {
+                 if (kel::PrintForm != nullptr && kel::DiaForm != nullptr)
+                     kel::PrintForm->PrintChart(*kel::DiaForm);
+             });
+         }},
         {"TFileInfoForm",
          [&] {
              o.FileInfoForm = std::make_unique<TFileInfoForm>(*o.DataModul, o.MainForm.get(), texts);
@@ -337,6 +350,7 @@ TTremodaStartUp::~TTremodaStartUp()
     release(kel::KBfKennValForm, o.KBfKennValForm);
     release(kel::DialogModul, o.DialogModul);
     release(kel::FileInfoForm, o.FileInfoForm);
+    release(kel::PrintForm, o.PrintForm);
     release(kel::MainEvalRoad, o.EvalRoad);
     release(kel::SelDataFileForm, o.SelDataFileForm);
     o.PreviewLoader.reset();

@@ -41,6 +41,7 @@ class TKBfKennValForm;
 class TDiaForm;
 class TSelDataFileForm;
 class TDialogModul;
+class TPrintForm;
 
 // Two forms that exist in the program but are never shown.
 class TStartForm : public QDialog {
@@ -72,6 +73,7 @@ extern TKBfKennValForm* KBfKennValForm;  // the KB-F result table
 extern TDiaForm* DiaForm;                // the measurement diagram
 extern TSelDataFileForm* SelDataFileForm; // the measurement-file dialogs
 extern TDialogModul* DialogModul;         // the project file dialogs
+extern TPrintForm* PrintForm;             // printing the diagram
 // Kel710Data is the instrument layer's own static instance (Kel710Data.h).
 
 struct TStartUpOptions {
