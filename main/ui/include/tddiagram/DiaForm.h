@@ -16,6 +16,7 @@
 #include "tddata/ConfigData.h"
 #include "tddata/DataModul.h"
 #include "tddata/DiaSetup.h"
+#include "tddata/DiaMasks.h"
 #include "tddata/DiaTarget.h"
 #include "tddata/DiaZoom.h"
 #include "tddata/LanguModul.h"
@@ -27,8 +28,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QCheckBox;
+class QCPAbstractItem;
 class QCPAxisRect;
 class QCPGraph;
 class QCustomPlot;
@@ -131,6 +134,26 @@ public:
     TDiaZoomState Zoom;
     // Last mouse position over the chart in pixels.
     QPoint LastMousePos;
+
+    // ---- masks and cursors ----
+    // The masks of the block on the block time axis (s), and the drawn
+    // bands (owned by the chart), one per mask and pane.
+    TDiaMaskSet Masks;
+    std::vector<QCPAbstractItem*> MaskItems;
+    // Two cursors: position in axis units, active once placed, their
+    // vertical lines per pane (owned by the chart).
+    std::array<TCursorPos, 2> CursorPos{};
+    std::array<bool, 2> CursorActive{};
+    std::array<std::vector<QCPAbstractItem*>, 2> CursorLines;
+    void TakeOverMasks(const TMultiFileDataStru& block);
+    // Draws the bands of Masks over every pane in use (after a set-up).
+    void ShowMaskTools();
+    void RemoveMaskTools();
+    // Places cursor 0 or 1 at x, y and draws its line in every pane.
+    void SetCursor(int cursor, double x, double y);
+    // The value of the pane's curve at the cursor's x (false: no curve,
+    // cursor not placed or outside the curve).
+    bool CursorValue(int cursor, int pane, double& y) const;
 
     // Refills every shown trace of a reloadable kind for [x0, x1] and puts
     // the points into the curves; autoscaled value axes follow. 0, or the
