@@ -52,4 +52,23 @@ private:
     bool afterKey_ = false;
 };
 
+// A record's fixed array on one line.
+template <typename Array>
+void integers(JsonWriter& w, const Array& values)
+{
+    w.beginInlineArray();
+    for (const auto v : values)
+        w.integer(v);
+    w.endArray();
+}
+
+template <typename Array>
+void numbers(JsonWriter& w, const Array& values)
+{
+    w.beginInlineArray();
+    for (const auto v : values)
+        w.number(static_cast<double>(v));
+    w.endArray();
+}
+
 } // namespace kel::cli

@@ -73,10 +73,8 @@ void channelJson(JsonWriter& w, const TChanInfoStru& c)
     w.key("Direction").integer(c.Direction);
     w.key("Used").boolean(c.Used);
     w.key("Active").boolean(c.Active);
-    w.key("Values").beginInlineArray();
-    for (const double v : c.Values)
-        w.number(v);
-    w.endArray();
+    w.key("Values");
+    numbers(w, c.Values);
     w.key("PeakValue").number(c.PeakValue);
     w.key("PeakTime").number(c.PeakTime);
     w.key("CrestFactor").number(c.CrestFactor);
@@ -93,15 +91,6 @@ void channelsJson(JsonWriter& w, const TChanInfoList& list, int count)
     w.beginArray();
     for (int j = 0; j < count && j < 6; ++j)
         channelJson(w, list[j]);
-    w.endArray();
-}
-
-template <typename A>
-void numbers(JsonWriter& w, const A& values)
-{
-    w.beginInlineArray();
-    for (const auto v : values)
-        w.number(static_cast<double>(v));
     w.endArray();
 }
 

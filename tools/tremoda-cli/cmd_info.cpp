@@ -28,24 +28,6 @@ void dateTime(JsonWriter& w, double value)
         w.null();
 }
 
-template <typename Array>
-void integers(JsonWriter& w, const Array& values)
-{
-    w.beginInlineArray();
-    for (const auto v : values)
-        w.integer(v);
-    w.endArray();
-}
-
-template <typename Array>
-void numbers(JsonWriter& w, const Array& values)
-{
-    w.beginInlineArray();
-    for (const double v : values)
-        w.number(v);
-    w.endArray();
-}
-
 void channel(JsonWriter& w, const TChanInfoStru& c)
 {
     w.beginObject();
