@@ -10,7 +10,7 @@
 #include "tddata/MainServices.h"
 #include "tddata/Progress.h"
 #include "tddata/TdIniFile.h"
-#include "tdeval/EvalRoad.h"
+#include "tdview/EvalRoad.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The result tables of data blocks evaluated end to end: kelsynth files
 // converted into the cache, every channel evaluated by TCalc, the block
 // summary and A(8) formed, then the tables built from the data module.
-#include "tdeval/KennValTable.h"
+#include "tdview/KennValTable.h"
 
 #include "PipelineFixture.h"
 #include "TempFolder.h"

@@ -1,4 +1,4 @@
-#include "tdeval/EvalRoad.h"
+#include "tdview/EvalRoad.h"
 
 #include "instrument/CodeTables.h"
 #include "support/ErrorCode.h"
