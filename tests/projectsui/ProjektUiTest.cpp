@@ -268,6 +268,56 @@ TEST_F(ProjektUi, TemplateDialogClosesGapsAndTheSelectionStoresTheChoice)
     EXPECT_NE(readIni().find("ProjektTemplate_HA=werk.pvd"), std::string::npos) << readIni();
 }
 
+TEST_F(ProjektUi, EditingATemplateRebuildsItsDocumentOnlyWhenNeeded)
+{
+    kel::TProjektTemplateForm& form = *kel::ProjektTemplateForm;
+    int built = 0;
+    int buildResult = 0;
+    form.CreateWordTemplateDoc = [&](const std::string& file, const kel::TProjektTemplateData& t) {
+        EXPECT_EQ(file, (dir / "default_gk.pvd").string());
+        EXPECT_EQ(t.TemplateDoc, "default_gk.docx");
+        ++built;
+        return buildResult;
+    };
+    std::string newLabel;
+    form.RunModal = [&](QDialog& d) {
+        if (!newLabel.empty())
+            form.ValueList->item(0, 1)->setText(QString::fromStdString(newLabel));
+        form.ButtonOk->click();
+        return d.result();
+    };
+    const auto edit = [&] {
+        answerFileDialogs({"default_gk.pvd"});
+        kel::MainForm->Item("AcEinstellProjVorgabEdit")->trigger();
+    };
+    const std::string file = (dir / "default_gk.pvd").string();
+
+    edit(); // unchanged, but its document is missing
+    EXPECT_EQ(built, 1);
+    kel::TProjektTemplateData onDisk;
+    ASSERT_EQ(kel::LoadTemplateFile(file, onDisk), kel::errOk);
+    EXPECT_EQ(onDisk.TemplateDoc, "default_gk.docx");
+
+    kel::test::writeWholeFile(dir / "default_gk.docx", "");
+    edit(); // unchanged with its document: nothing is built
+    EXPECT_EQ(built, 1);
+
+    newLabel = "Neu";
+    buildResult = kel::errWordAccess; // a failed document leaves the file as it was
+    edit();
+    EXPECT_EQ(built, 2);
+    ASSERT_EQ(kel::LoadTemplateFile(file, onDisk), kel::errOk);
+    EXPECT_EQ(onDisk.Items[0].Key, "Feld 1");
+
+    buildResult = 0;
+    edit();
+    EXPECT_EQ(built, 3);
+    ASSERT_EQ(kel::LoadTemplateFile(file, onDisk), kel::errOk);
+    EXPECT_EQ(onDisk.Items[0].Key, "Neu");
+    // It is the active whole-body template: new projects see the change.
+    EXPECT_EQ(kel::SelProjektTemplForm->Active.Templates[0], onDisk);
+}
+
 TEST_F(ProjektUi, AProjectIsMadeEvaluatedSavedAndOpenedAgain)
 {
     writeMeasurement();

@@ -1,5 +1,7 @@
 #include "tdui/ProjektForms.h"
 
+#include "ProjektFormsCommon.h"
+
 #include "support/ErrorCode.h"
 #include "tddata/DataBlockFile.h"
 #include "tddata/DataModul.h"
@@ -34,6 +36,8 @@
 
 namespace kel {
 
+using namespace projekt_forms;
+
 TEditProjektForm* EditProjektForm = nullptr;
 
 namespace {
@@ -66,25 +70,9 @@ constexpr int kTextReadError = 416;
 constexpr int kTextApply = 160;
 constexpr int kTextCancel = 161;
 
-QString qs(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
-
-int runModal(const TRunModal& run, QDialog& dialog)
-{
-    return run ? run(dialog) : dialog.exec();
-}
-
 int message(const std::string& text, uint8_t kind, uint16_t buttons)
 {
     return kel::MainForm != nullptr ? kel::MainForm->MessageDialog(text, kind, buttons) : mrCancel;
-}
-
-void showError(const std::string& text, int code, const std::string& detail)
-{
-    if (kel::Utility != nullptr)
-        kel::Utility->ShowErrorMsg(text, code, detail);
 }
 
 bool isFile(const std::string& path)
@@ -680,12 +668,17 @@ void TEditProjektForm::NewProjectClick()
         return;
     bool evaluate = false;
     const int result = NewProject(vibClass, folder, evaluate);
+    afterProjectAction(result, evaluate, true);
+}
+
+void TEditProjektForm::afterProjectAction(int result, bool evaluate, bool loadData)
+{
     ShowProjectPanel();
     if (result != 0)
         return;
     if (evaluate)
         EvaluateProject();
-    else
+    else if (loadData)
         LoadProjectData(true);
 }
 
@@ -693,22 +686,14 @@ void TEditProjektForm::OpenProjectClick()
 {
     bool evaluate = false;
     const int result = OpenProject(true, evaluate);
-    ShowProjectPanel();
-    if (result != 0)
-        return;
-    if (evaluate)
-        EvaluateProject();
-    else
-        LoadProjectData(true);
+    afterProjectAction(result, evaluate, true);
 }
 
 void TEditProjektForm::EditProjectClick()
 {
     bool evaluate = false;
     const int result = EditProject(evaluate);
-    ShowProjectPanel();
-    if (result == 0 && evaluate)
-        EvaluateProject();
+    afterProjectAction(result, evaluate, false);
 }
 
 void TEditProjektForm::SaveProjectClick()

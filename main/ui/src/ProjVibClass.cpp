@@ -1,5 +1,7 @@
 #include "tdui/ProjektForms.h"
 
+#include "ProjektFormsCommon.h"
+
 #include "tddata/LanguModul.h"
 #include "tddata/Utility.h"
 #include "tdui/MainForm.h"
@@ -17,6 +19,8 @@
 
 namespace kel {
 
+using namespace projekt_forms;
+
 TEditPathForm* EditPathForm = nullptr;
 TProjVibClassForm* ProjVibClassForm = nullptr;
 
@@ -30,16 +34,6 @@ constexpr int kTextNext = 573;
 constexpr int kTextProjects = 574;
 constexpr int kTextSearchTitle = 575;
 constexpr int kTextCancel = 199;
-
-QString qs(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
-
-int runModal(const TRunModal& run, QDialog& dialog)
-{
-    return run ? run(dialog) : dialog.exec();
-}
 
 } // namespace
 

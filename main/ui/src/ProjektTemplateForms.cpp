@@ -1,5 +1,7 @@
 #include "tdui/ProjektForms.h"
 
+#include "ProjektFormsCommon.h"
+
 #include "support/ErrorCode.h"
 #include "tddata/MainServices.h"
 #include "tddata/TdIniFile.h"
@@ -22,6 +24,8 @@
 #include <QVBoxLayout>
 
 namespace kel {
+
+using namespace projekt_forms;
 
 TProjektTemplateForm* ProjektTemplateForm = nullptr;
 TSelProjektTemplForm* SelProjektTemplForm = nullptr;
@@ -47,22 +51,6 @@ constexpr int kTextSelNew = 602;
 constexpr int kTextOk = 198;
 constexpr int kTextCancel = 199;
 constexpr int kClassLabelTexts[TemplateClassCount] = {273, 274, 304};
-
-QString qs(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
-
-int runModal(const TRunModal& run, QDialog& dialog)
-{
-    return run ? run(dialog) : dialog.exec();
-}
-
-void showError(const std::string& text, int code, const std::string& detail)
-{
-    if (kel::Utility != nullptr)
-        kel::Utility->ShowErrorMsg(text, code, detail);
-}
 
 } // namespace
 
@@ -274,6 +262,7 @@ void TSelProjektTemplForm::FillTemplateLists()
         box->setCurrentIndex(lists[c].Selected >= 0 ? lists[c].Selected : (box->count() > 0 ? 0 : -1));
         // A class without any template file keeps its template; its empty
         // list says so.
+        box->setPlaceholderText(qs(UnknownText));
         box->setEnabled(box->count() > 0);
     }
 }

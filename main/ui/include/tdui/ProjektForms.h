@@ -237,6 +237,10 @@ private:
     void takeOver(TProjektData& p, bool& changed);
     int writeWithRetry(const std::string& fileName, TProjektData& p);
     void setCurrentFolder(const std::string& folder);
+    // After new, open or edit: the status panel, then on success the
+    // evaluation when "Auswerten" closed the dialog, else (loadData) the
+    // project's data with their raw signals.
+    void afterProjectAction(int result, bool evaluate, bool loadData);
 
     std::string programFolder_;
     const TTdIniFile* settings_;
