@@ -70,7 +70,7 @@ TEST_F(ChannelPipeline, SinesGiveTheClosedForms)
             const SineCase& sc = files[i][c];
             SCOPED_TRACE(testing::Message() << "file " << i << " " << sc.f << " Hz weighting " << int(sc.weighting));
             double w = 0.0;
-            ASSERT_EQ(WeightingMagnitude(2, sc.weighting, sc.f, w), errOk);
+            ASSERT_EQ(WeightingMagnitude(sc.weighting, sc.f, w), errOk);
             const double b = sc.amplitude * w;
             TChannelSpectra spectra;
             ASSERT_EQ(calc.CalcChannel(*block_, c, sc.weighting, nullptr, nullptr, &spectra), errOk);
@@ -190,7 +190,7 @@ TEST_F(ChannelPipeline, RunningRmsIsCachedWithItsResults)
             EXPECT_DOUBLE_EQ(cached.KBfmax, info.KBFmax);
         } else {
             double w = 0.0;
-            ASSERT_EQ(WeightingMagnitude(2, sc.weighting, sc.f, w), errOk);
+            ASSERT_EQ(WeightingMagnitude(sc.weighting, sc.f, w), errOk);
             EXPECT_NEAR(weightedRms[mid] / (sc.amplitude * w / std::sqrt(2.0)), 1.0, 0.01);
             ASSERT_EQ(cachedRows.size(), rows.size());
             EXPECT_GT(rows[0].Duration, 0.0);

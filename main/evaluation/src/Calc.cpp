@@ -763,7 +763,7 @@ int TCalc::LoadInMemory(TMultiFileDataStru& s, int channel, bool weighted, uint8
     // weighting code, whatever the mask).
     TDoubleArray H;
     if (rwBuf_.ReadBufFile(bkWeightResponse, weightingCode, 0, nullptr, nullptr, nullptr, H, fft, 1) != errOk) {
-        if ((r = CalcWeightingResponse(s.NormCode, weightingCode & 127, s.MeterWeighted, file.SampleInterval, fft,
+        if ((r = CalcWeightingResponse(weightingCode & 127, s.MeterWeighted, file.SampleInterval, fft,
                                        H)) != errOk ||
             (r = rwBuf_.WriteBufFile(bkWeightResponse, weightingCode, 0, nullptr, nullptr, nullptr, H, fft, 1)) !=
                 errOk)
