@@ -85,7 +85,10 @@ public:
     // file is missing, unreadable or shorter than 400 bytes), -5 (CRC
     // mismatch) and -4 (a value the record cannot hold). For a 400-byte file
     // info is written only on success: its channel list reset by the
-    // services, then the header's fields. nextFileName gets the continuation
+    // services, then the header's fields. A 400-byte file's sample count is
+    // at most the frames the file holds: a header that claims more is shown
+    // in the error box (the path, -4 and both counts), and the count taken
+    // is the frames held. nextFileName gets the continuation
     // name as stored (empty for the meters' files and the last file of a
     // chain). Result: the sample count (>= 0) or the negative code. detail,
     // when given, gets the failed check on failure.
