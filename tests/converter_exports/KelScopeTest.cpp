@@ -290,6 +290,7 @@ TEST(KelScope, UnsafeIdentificationTextIsRefused)
         EXPECT_TRUE(fs::is_empty(dir / "out"));
     }
     EXPECT_TRUE(kel::IsSafeNamePart("Stapler Halle 3"));
+    EXPECT_TRUE(kel::IsSafeNamePart("Halle..3")); // two dots inside leave no folder
     EXPECT_TRUE(kel::IsSafeNamePart(""));
 }
 

@@ -236,7 +236,7 @@ TEST_F(LoadChain, FileNamingItselfIsACycle)
 TEST_F(LoadChain, ContinuationNamesMustBeBareNames)
 {
     fs::create_directories(dir / "sub");
-    const char* names[] = {"../REC.001", "sub/REC.001", "sub\\REC.001", "..", ".", "RE\tC.001", "x..001"};
+    const char* names[] = {"../REC.001", "sub/REC.001", "sub\\REC.001", "..", ".", "RE\tC.001"};
     for (const char* name : names) {
         SCOPED_TRACE(name);
         auto d = oldDescription();
@@ -248,6 +248,13 @@ TEST_F(LoadChain, ContinuationNamesMustBeBareNames)
         EXPECT_EQ(block.FileCount, 1);
         EXPECT_EQ(failed, (dir / "REC.HHD").string());
     }
+    // Two dots inside a name leave no folder: such a continuation loads.
+    auto d = oldDescription();
+    ASSERT_EQ(synth::ApplyOldItem(d, "next=REC..001"), "");
+    writeChain(dir, d, "REC.HHD", 1);
+    writeChain(dir, oldDescription(), "REC..001", 1);
+    EXPECT_EQ(loader.LoadFileChain((dir / "REC.HHD").string(), block), 0);
+    EXPECT_EQ(block.FileCount, 2);
 }
 
 TEST_F(LoadChain, DamagedContinuationEndsTheLoadWithItsCode)
@@ -293,7 +300,8 @@ TEST(BareFileName, Table)
     };
     const Case cases[] = {
         {"REC.001", true}, {"a b.hhd", true}, {"Müller.001", true}, {"", false},       {".", false},
-        {"..", false},     {"../x", false},   {"a/b", false},       {"a\\b", false},   {"a..b", false},
+        {"..", false},     {"../x", false},   {"a/b", false},       {"a\\b", false},   {"a..b", true},
+        {"a..b.vmd", true}, {"...", true},     {"..hidden", true},
         {"a\x01", false},  {"a\x7f", false},  {"\n", false},
     };
     for (const Case& c : cases) {

@@ -62,12 +62,7 @@ std::vector<uint8_t> DoublesToBytes(std::span<const double> values)
 
 bool IsSafeNamePart(std::string_view text)
 {
-    if (text.find("..") != std::string_view::npos)
-        return false;
-    return std::none_of(text.begin(), text.end(), [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return u < 0x20 || u == 0x7F || c == '/' || c == '\\';
-    });
+    return text.empty() || isBareFileName(text);
 }
 
 int32_t TKelScopeModul::FunctionId(int code, int weighting)

@@ -116,14 +116,7 @@ void setFailed(std::string* failedFile, const std::string& path)
 
 bool IsBareFileName(const std::string& name)
 {
-    if (name.empty() || name == "." || name.find("..") != std::string::npos)
-        return false;
-    for (char ch : name) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '/' || c == '\\' || c < 32 || c == 127)
-            return false;
-    }
-    return true;
+    return isBareFileName(name);
 }
 
 TLoadData::TLoadData(TLoadServices& services, const TLangTable& texts)

@@ -19,9 +19,9 @@
 //
 // Every file is written through a temporary file and renamed: a file of the
 // folder is either complete or absent. The identification text of the meter
-// becomes part of file names; one that holds a path separator, ".." or a
-// control character is refused with errFileDamaged before anything is
-// written.
+// becomes part of file names; one that holds a path separator or a control
+// character, or is "." or "..", is refused with errFileDamaged before
+// anything is written.
 //
 // Results are kel::TErrorCode values; nothing throws.
 
@@ -126,8 +126,8 @@ public:
 // Little-endian IEEE-754 bytes of the values.
 std::vector<uint8_t> DoublesToBytes(std::span<const double> values);
 
-// True when text can be part of a file name: no "/", "\", "..", or
-// control character.
+// True when text can be part of a file name: empty, or a bare name (no "/",
+// "\" or control character, not "." or "..").
 bool IsSafeNamePart(std::string_view text);
 
 } // namespace kel

@@ -10,8 +10,8 @@
 // and tested on its own.
 //
 // Paths are UTF-8 with "/" separators; a folder string ends with "/".
-// Continuation names read from a file are bare names (no separator, no "..",
-// no control character); one that is not gives -5. A continuation name that
+// Continuation names read from a file are bare names (no separator, no
+// control character, not "." or ".."); one that is not gives -5. A continuation name that
 // does not exist with its exact spelling is looked up ignoring letter case.
 //
 // Texts come from the text table given to the loader (the program's table by
@@ -135,8 +135,9 @@ private:
 };
 
 // True when a name read from a file can be used as a file name inside a
-// folder: not empty, not ".", and holding no "/", "\", ".." or control
-// character (below 32, or 127).
+// folder (support's isBareFileName): not empty, not "." or "..", and
+// holding no "/", "\" or control character (below 32, or 127); two dots
+// inside a name are harmless.
 bool IsBareFileName(const std::string& name);
 
 } // namespace kel
