@@ -104,7 +104,6 @@ TEST(DiademExport, HeaderLinesAndSpecialValues)
         const char* line;  // a line the header must hold
     };
     const Case cases[] = {
-        {"empty file gives a zero length", {"samples=0"}, "220,0"},
         {"1/2048 s interval", {}, "241,0.00048828125"},
         {"1/1000 s interval", {"rate=1000"}, "241,0.001"},
         {"hand-arm kind", {"kind=0", "standard=51"}, "101,Hand-Arm"},
@@ -125,16 +124,21 @@ TEST(DiademExport, HeaderLinesAndSpecialValues)
     }
 }
 
-TEST(DiademExport, EmptySampleFileAfterBareHeader)
+// A file that ends right after its header has nothing to convert: it is
+// reported, and no empty pair is written (nor an older one touched).
+TEST(DiademExport, FileWithoutSamplesIsReportedNotConverted)
 {
     kel::test::TempFolder dir;
+    fs::create_directory(dir / "out");
+    kel::test::writeWholeFile(dir / "out" / "110305_140709.dat", "older header");
+    kel::test::writeWholeFile(dir / "out" / "110305_140709.i16", "older samples");
     std::vector<std::string> items = kThreeChannels;
     items.push_back("samples=0");
     const std::string vmd = writeMeterFile(dir / "m.vmd", items);
     std::string outName;
-    ASSERT_EQ(TDiadem::ExportDiademFile(vmd, namerFor(dir.path()), outName), kel::errOk);
-    EXPECT_TRUE(fs::exists(dir / "110305_140709.i16"));
-    EXPECT_EQ(fs::file_size(dir / "110305_140709.i16"), 0u);
+    EXPECT_EQ(TDiadem::ExportDiademFile(vmd, namerFor(dir / "out"), outName), kel::errNoValidData);
+    EXPECT_EQ(readWholeFile(dir / "out" / "110305_140709.dat"), "older header");
+    EXPECT_EQ(readWholeFile(dir / "out" / "110305_140709.i16"), "older samples");
 }
 
 // Files before version 810 keep their frames from byte 2391; the channel file

@@ -156,6 +156,8 @@ int TDiadem::ExportDiademFile(const std::string& vmdName, const TOutputNamer& ou
         const int n = TKel710Data::ReadHeader(vmdName, info);
         if (n < 0)
             return n;
+        if (n == 0)
+            return errNoValidData; // nothing to convert: said so, not an empty pair
 
         TFileByteSource source;
         const int64_t start = info.DataStart > 0 ? info.DataStart : static_cast<int64_t>(kelfile::DataStart);

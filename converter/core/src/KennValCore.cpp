@@ -1,11 +1,13 @@
 #include "kelconv/KennValCore.h"
 
 #include "kelconv/ConvTexts.h"
+#include "kelconv/KelScope.h"
 #include "kelconv/KennValBatch.h"
 #include "kelconv/VcdSummary.h"
 
 #include "support/AtomicFile.h"
 #include "support/ErrorCode.h"
+#include "support/RunFolder.h"
 
 #include <algorithm>
 #include <cctype>
@@ -94,8 +96,10 @@ void TKennValCore::BeginOutputRun()
 {
     namesThisRun_.clear();
     // What a killed run was writing there; a living run's files are locked.
-    if (!Settings.DestFolder.empty())
+    if (!Settings.DestFolder.empty()) {
         removeDeadTemporaries(Settings.DestFolder);
+        removeDeadRunFolders(Settings.DestFolder, kelscope::BuildingPrefix);
+    }
 }
 
 std::string TKennValCore::UniqueOutputName(const std::string& name)
