@@ -2,7 +2,7 @@
 // survives being shown and collected again, clicks select, enable and write
 // what they should, the Y value edit reads its text, and only a confirmed
 // change replaces the configuration.
-#include "tddata/ConfigDia.h"
+#include "tdview/ConfigDia.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Axis captions, headline, axis increments and label rules of the diagram.
-#include "tddata/DiaCaptions.h"
+#include "tdview/DiaCaptions.h"
 
 #include <gtest/gtest.h>
 

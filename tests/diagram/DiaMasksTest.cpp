@@ -1,4 +1,4 @@
-#include "tddata/DiaMasks.h"
+#include "tdview/DiaMasks.h"
 
 #include "tddata/TimeBook.h"
 

@@ -1,7 +1,7 @@
 // The chart set-up decisions of the diagram window: which traces, panes,
 // axes and ranges a chart kind gets for a configuration, the dB and Keq
 // conversions and the tool-bar table.
-#include "tddata/DiaSetup.h"
+#include "tdview/DiaSetup.h"
 
 #include <gtest/gtest.h>
 

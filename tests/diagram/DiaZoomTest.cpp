@@ -1,5 +1,5 @@
 // Range arithmetic of zooming, panning and the track bars of the diagram.
-#include "tddata/DiaZoom.h"
+#include "tdview/DiaZoom.h"
 
 #include "tddata/BuiltinTexts.h"
 

@@ -6,7 +6,7 @@
 
 #include "kelsynth/OldFileSynth.h"
 #include "kelsynth/Synth.h"
-#include "tddata/DataPreview.h"
+#include "tdview/DataPreview.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The folder rule of confined file dialogs and the file kinds of the project
 // dialogs.
-#include "tddata/FileDialogRules.h"
+#include "tdview/FileDialogRules.h"
 #include "tddata/LanguModul.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "TempFolder.h"
 
 #include "tddata/DataModul.h"
-#include "tddata/DataPreview.h"
+#include "tdview/DataPreview.h"
 #include "tddata/LoadData.h"
 #include "tddata/MainServices.h"
 #include "tddata/TdIniFile.h"

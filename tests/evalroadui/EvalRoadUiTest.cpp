@@ -16,7 +16,7 @@
 #include "tdui/MainEvalRoad.h"
 #include "tdui/MainForm.h"
 #include "tdui/StartUp.h"
-#include "tdeval/MeasInfo.h"
+#include "tdview/MeasInfo.h"
 #include "tdwidgets/MeasInfoDlg.h"
 #include "tdwidgets/ProgressForm.h"
 

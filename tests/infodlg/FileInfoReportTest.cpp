@@ -1,11 +1,11 @@
 // The text report of an evaluated data block of meter files.
-#include "tddata/FileInfoReport.h"
+#include "tdview/FileInfoReport.h"
 
 #include "PipelineFixture.h"
 #include "support/ErrorCode.h"
 #include "tddata/TdIniFile.h"
 #include "tdeval/BlockSummary.h"
-#include "tdeval/MeasInfo.h"
+#include "tdview/MeasInfo.h"
 #include "tdeval/WeightDefs.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // item "aktueller Datenblock" shows the current block's report until the
 // window is hidden.
 #include "tddata/DataModul.h"
-#include "tddata/FileInfoReport.h"
+#include "tdview/FileInfoReport.h"
 #include "tdui/MainForm.h"
 #include "tdui/StartUp.h"
 #include "tdwidgets/FileInfoForm.h"

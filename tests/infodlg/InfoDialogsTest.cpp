@@ -5,7 +5,7 @@
 
 #include "tddata/ConfigData.h"
 #include "tddata/DataModul.h"
-#include "tddata/FileInfoReport.h"
+#include "tdview/FileInfoReport.h"
 #include "tddata/MainServices.h"
 #include "tddata/TdIniFile.h"
 #include "tdeval/WeightDefs.h"

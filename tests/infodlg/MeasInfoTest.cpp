@@ -1,6 +1,6 @@
 // What the measurement information dialog shows and what an answer writes
 // into the data block.
-#include "tdeval/MeasInfo.h"
+#include "tdview/MeasInfo.h"
 
 #include "support/ErrorCode.h"
 #include "tddata/ConfigData.h"

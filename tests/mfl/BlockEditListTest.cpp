@@ -1,7 +1,7 @@
 // The data block editor's list logic: rows, buttons, exposure minutes,
 // summary and the entries a block is written with.
 #include "TempFolder.h"
-#include "tdeval/BlockEditList.h"
+#include "tdview/BlockEditList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The result tables of data blocks evaluated end to end: kelsynth files
 // converted into the cache, every channel evaluated by TCalc, the block
 // summary and A(8) formed, then the tables built from the data module.
-#include "tdeval/KennValTable.h"
+#include "tdview/KennValTable.h"
 
 #include "PipelineFixture.h"
 #include "TempFolder.h"
@@ -113,7 +113,7 @@ TEST_F(EvaluatedTables, ResultTableOfADataBlock)
     for (int i = 0; i < 2; ++i)
         for (int c = 0; c < 3; ++c) {
             double w = 0.0;
-            ASSERT_EQ(WeightingMagnitude(2, files[i][c].weighting, f, w), errOk);
+            ASSERT_EQ(WeightingMagnitude(files[i][c].weighting, f, w), errOk);
             aw[i][c] = files[i][c].amplitude * w / std::sqrt(2.0);
         }
 

@@ -1,4 +1,4 @@
-#include "tdeval/KennValTable.h"
+#include "tdview/KennValTable.h"
 
 #include "TempFolder.h"
 #include "tddata/DataModul.h"

@@ -1,7 +1,7 @@
 #include "tdwidgets/DataDialogs.h"
 
 #include "tddata/DataModul.h"
-#include "tddata/FileDialogRules.h"
+#include "tdview/FileDialogRules.h"
 #include "tddata/MainServices.h"
 
 #include <QFileInfo>

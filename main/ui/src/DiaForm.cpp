@@ -4,7 +4,7 @@
 #include "instrument/CodeTables.h"
 #include "support/Format.h"
 #include "tddata/DataModul.h"
-#include "tddata/DiaCaptions.h"
+#include "tdview/DiaCaptions.h"
 
 #include <qcustomplot.h>
 

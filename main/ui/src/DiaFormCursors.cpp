@@ -1,5 +1,5 @@
 // Masks and cursors on the diagram's chart: the decisions are in
-// tddata/DiaMasks.h, this file only draws them.
+// tdview/DiaMasks.h, this file only draws them.
 #include "tddiagram/DiaForm.h"
 
 #include <qcustomplot.h>

@@ -1,5 +1,5 @@
 // Zooming, panning and the track bars of the diagram window: the widgets
-// apply what tddata/DiaZoom.h decides, and the traces are refilled from the
+// apply what tdview/DiaZoom.h decides, and the traces are refilled from the
 // cache files whenever the x range has come to rest.
 #include "tddiagram/DiaForm.h"
 

@@ -1,6 +1,6 @@
 #include "tdwidgets/DialogModul.h"
 
-#include "tddata/FileDialogRules.h"
+#include "tdview/FileDialogRules.h"
 #include "tddata/MainServices.h"
 
 #include <QVariant>

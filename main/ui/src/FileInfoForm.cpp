@@ -1,7 +1,7 @@
 #include "tdwidgets/FileInfoForm.h"
 
 #include "tddata/DataModul.h"
-#include "tddata/FileInfoReport.h"
+#include "tdview/FileInfoReport.h"
 
 #include <QFrame>
 #include <QPlainTextEdit>

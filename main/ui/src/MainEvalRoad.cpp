@@ -8,7 +8,7 @@
 #include "tddata/Utility.h"
 #include "tddiagram/DiaForm.h"
 #include "tdeval/Calc.h"
-#include "tdeval/EvalRoad.h"
+#include "tdview/EvalRoad.h"
 #include "tdui/MainForm.h"
 #include "tdui/StartUp.h"
 #include "tdwidgets/DataDialogs.h"

@@ -6,7 +6,7 @@
 // chart kind at a time, one curve per visible channel, stacked in up to
 // seven panes of a QCustomPlot chart.
 //
-// What a chart shows is decided by BuildDiaSetup (tddata/DiaSetup.h); this
+// What a chart shows is decided by BuildDiaSetup (tdview/DiaSetup.h); this
 // class only applies it to the chart and the tool bar. The curves copy the
 // trace points when a chart is set up; RedoChart shows refilled traces.
 //
@@ -15,10 +15,10 @@
 
 #include "tddata/ConfigData.h"
 #include "tddata/DataModul.h"
-#include "tddata/DiaSetup.h"
-#include "tddata/DiaMasks.h"
+#include "tdview/DiaSetup.h"
+#include "tdview/DiaMasks.h"
 #include "tddata/DiaTarget.h"
-#include "tddata/DiaZoom.h"
+#include "tdview/DiaZoom.h"
 #include "tddata/LanguModul.h"
 
 #include <QPoint>

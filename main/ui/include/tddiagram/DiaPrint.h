@@ -4,7 +4,7 @@
 // PrintMargin*); TChartPreviewMod is the preview dialog: printer, printer
 // properties, orientation (starts in landscape), the four margins in percent
 // of the printable page, print and close. The page layout itself comes from
-// PrintChartRect (tddata/PrintLayout.h).
+// PrintChartRect (tdview/PrintLayout.h).
 #pragma once
 
 #include <QDialog>
@@ -14,7 +14,7 @@
 #include <functional>
 #include <memory>
 
-#include "tddata/PrintLayout.h"
+#include "tdview/PrintLayout.h"
 #include "tddata/TdIniFile.h"
 #include "tddata/LanguModul.h"
 

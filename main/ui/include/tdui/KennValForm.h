@@ -6,7 +6,7 @@
 // (summary plus one tab per file of a data block file, none otherwise)
 // over a grid of 8 columns whose first two columns and first row are
 // fixed captions. The cell texts come from the table models of
-// tdeval/KennValTable.h; the windows only copy and colour them.
+// tdview/KennValTable.h; the windows only copy and colour them.
 //
 // ShowValues takes a copy of the block and shows the window without
 // waiting. A tab change refills from the data module's current data block.
@@ -15,7 +15,7 @@
 // The data module (and the cache layer) are not owned and must outlive the
 // window. Needs a QApplication.
 
-#include "tdeval/KennValTable.h"
+#include "tdview/KennValTable.h"
 
 #include <QWidget>
 

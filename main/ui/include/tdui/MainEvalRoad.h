@@ -8,7 +8,7 @@
 // DiaForm, ProgressForm, MeasInfoDlg, SelDataFileForm, Utility, ConfigForm,
 // MainForm), looked up at each call; every step tolerates a missing one.
 // The decisions (channels used, order of the evaluation, display ranges)
-// are tdeval/EvalRoad.h; this class adds the windows around them.
+// are tdview/EvalRoad.h; this class adds the windows around them.
 //
 // Result codes: 0, -1 (cancelled choice), the loader's, the evaluation's
 // (-8 the user's cancel) and the summary's codes unchanged.

@@ -4,7 +4,7 @@
 // Every decision lives in the list logic; this only shows and collects.
 // The list is not owned and must outlive the dialog.
 
-#include "tdeval/BlockEditList.h"
+#include "tdview/BlockEditList.h"
 
 #include <QDialog>
 

@@ -3,13 +3,13 @@
 // which colour, pen and pane, how the four diagram families scale their Y
 // axes, the time axis, headline and path. It edits a copy of the record and
 // hands it back only when the user confirms a change. What a click selects,
-// enables or writes is decided by TConfigDiaLogic (tddata/ConfigDia.h); the
+// enables or writes is decided by TConfigDiaLogic (tdview/ConfigDia.h); the
 // widgets here only show that state and collect the controls.
 //
 // Execute results: 1 OK with a change (the record is replaced, Modified set),
 // 2 OK without a change, cancelled or closed (the record is untouched).
 
-#include "tddata/ConfigDia.h"
+#include "tdview/ConfigDia.h"
 
 #include <QDialog>
 #include <QLineEdit>

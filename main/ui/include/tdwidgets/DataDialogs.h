@@ -2,7 +2,7 @@
 // The measurement-file dialogs: TOpenDataDialog, Qt's file dialog with a
 // preview panel below its controls that shows, while the user moves through
 // the files, the start, kind, duration, channels and comment of the file or
-// data block under the cursor (tddata/DataPreview.h decides what); its save
+// data block under the cursor (tdview/DataPreview.h decides what); its save
 // variant TSaveDataDialog, in which the comment can be edited and cleared;
 // and TSelDataFileForm (global instance SelDataFileForm, never shown), which
 // owns one dialog of each kind and offers the two ready operations: choose a
@@ -12,7 +12,7 @@
 // File names are UTF-8 with "/" separators; a folder ends with "/".
 
 #include "instrument/Records.h"
-#include "tddata/DataPreview.h"
+#include "tdview/DataPreview.h"
 #include "tddata/LanguModul.h"
 #include "tdwidgets/FileDialog.h"
 

@@ -2,7 +2,7 @@
 // TDialogModul (global instance DialogModul): the one pair of file dialogs
 // through which project files (".spj", kind 0) and project template files
 // (".pvd", kind 1) are opened and saved, optionally confined to the folder
-// of a given file name (tddata/FileDialogRules.h holds the kinds and the
+// of a given file name (tdview/FileDialogRules.h holds the kinds and the
 // folder rule).
 //
 // File names are UTF-8 with "/" separators; a folder ends with "/".

@@ -1,6 +1,6 @@
 #pragma once
 // The data block information window: the text report of the current data
-// block (tddata/FileInfoReport.h) in a read-only memo, shown modally and on
+// block (tdview/FileInfoReport.h) in a read-only memo, shown modally and on
 // top; hiding it ends the modal state with result 1.
 
 #include "instrument/Records.h"

@@ -3,10 +3,10 @@
 // loaded file's start, kind, duration and channels, offers the weighting
 // definitions of its class and the daily-exposure settings, and answers
 // 1 (evaluate), 4 (back to the file dialog) or 2 (cancel). What is shown and
-// what an answer writes into the data block is decided by tdeval/MeasInfo.h;
+// what an answer writes into the data block is decided by tdview/MeasInfo.h;
 // this window only shows and collects.
 
-#include "tdeval/MeasInfo.h"
+#include "tdview/MeasInfo.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "tddata/DiaCaptions.h"
+#include "tdview/DiaCaptions.h"
 
 #include "instrument/CodeTables.h"
 #include "support/Format.h"

@@ -1,4 +1,4 @@
-#include "tdeval/BlockEditList.h"
+#include "tdview/BlockEditList.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "tddata/ConfigDia.h"
+#include "tdview/ConfigDia.h"
 
 #include "instrument/CodeTables.h"
 #include "support/Format.h"

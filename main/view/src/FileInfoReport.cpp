@@ -1,4 +1,4 @@
-#include "tddata/FileInfoReport.h"
+#include "tdview/FileInfoReport.h"
 
 #include "support/Format.h"
 #include "tddata/DataModul.h"

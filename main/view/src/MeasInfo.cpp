@@ -1,4 +1,4 @@
-#include "tdeval/MeasInfo.h"
+#include "tdview/MeasInfo.h"
 
 #include "instrument/CodeTables.h"
 #include "support/ErrorCode.h"

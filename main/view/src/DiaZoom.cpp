@@ -1,4 +1,4 @@
-#include "tddata/DiaZoom.h"
+#include "tdview/DiaZoom.h"
 
 #include "support/Format.h"
 #include "tddata/DataModul.h"

@@ -1,4 +1,4 @@
-#include "tddata/FileDialogRules.h"
+#include "tdview/FileDialogRules.h"
 
 #include "tddata/Utility.h"
 

@@ -1,4 +1,4 @@
-#include "tddata/DataPreview.h"
+#include "tdview/DataPreview.h"
 
 #include "tddata/DataModul.h"
 

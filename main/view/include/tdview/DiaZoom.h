@@ -10,7 +10,7 @@
 // frequency kinds (2, 3). Track bar positions are integers: seconds (or Hz)
 // divided by the track scale. Single-threaded, no state beyond the records.
 
-#include "tddata/DiaSetup.h"
+#include "tdview/DiaSetup.h"
 #include "tddata/RWBuf.h"
 
 #include <cstdint>

@@ -8,7 +8,7 @@
 // Numbers in labels use the caller's decimal separator.
 
 #include "instrument/Records.h"
-#include "tddata/DiaSetup.h"
+#include "tdview/DiaSetup.h"
 #include "tddata/LanguModul.h"
 
 #include <array>

@@ -1,4 +1,4 @@
-#include "tddata/DiaSetup.h"
+#include "tdview/DiaSetup.h"
 
 #include "tddata/DataModul.h"
 

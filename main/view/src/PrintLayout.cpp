@@ -1,4 +1,4 @@
-#include "tddata/PrintLayout.h"
+#include "tdview/PrintLayout.h"
 
 #include <algorithm>
 

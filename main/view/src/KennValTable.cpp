@@ -1,4 +1,4 @@
-#include "tdeval/KennValTable.h"
+#include "tdview/KennValTable.h"
 
 #include "support/Format.h"
 #include "tddata/DataModul.h"
