@@ -39,19 +39,11 @@ void putCrc(std::vector<uint8_t>& b, std::size_t at, std::span<const uint8_t> co
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string folder = [] {
-        std::string t = (std::filesystem::temp_directory_path() / "fuzz-mfl-XXXXXX").string();
-        return ::mkdtemp(t.data()) ? t + "/" : std::string();
-    }();
+    static const std::string folder = fuzzing::privateFolder("fuzz-mfl-");
     if (folder.empty() || size < 1)
         return 0;
     const uint8_t flags = data[0];
-    std::vector<std::vector<uint8_t>> parts;
-    for (std::size_t at = 1; parts.size() < 3 && at + 2 <= size;) {
-        const std::size_t length = std::min<std::size_t>(data[at] | (data[at + 1] << 8), size - at - 2);
-        parts.emplace_back(data + at + 2, data + at + 2 + length);
-        at += 2 + length;
-    }
+    std::vector<std::vector<uint8_t>> parts = fuzzing::lengthPrefixedParts(data, size, 3);
     parts.resize(3);
     std::vector<uint8_t>& mfl = parts[0];
     std::vector<uint8_t>& old = parts[1];

@@ -14,10 +14,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string folder = [] {
-        std::string t = (std::filesystem::temp_directory_path() / "fuzz-diadem-XXXXXX").string();
-        return ::mkdtemp(t.data()) ? t : std::string();
-    }();
+    static const std::string folder = fuzzing::privateFolder("fuzz-diadem-");
     if (folder.empty())
         return 0;
     const auto bytes = fuzzing::fileBytes(data, size);
@@ -30,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto start = static_cast<std::size_t>(info.DataStart);
     kel::TMemoryByteSource samples(std::span<const uint8_t>(bytes).subspan(std::min(start, bytes.size())));
     kel::TAtomicFileWriter out;
-    if (out.Open(folder + "/fuzz.i16") == 0)
+    if (out.Open(folder + "fuzz.i16") == 0)
         kel::TDiadem::CopySamples(samples, out);
     out.Discard();
     return 0;

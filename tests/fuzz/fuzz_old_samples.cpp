@@ -7,6 +7,8 @@
 // Input: a flags byte, then per file a 16-bit little-endian length and that
 // many bytes. Flag 1: each file's continuation field names the next file
 // (the last names none); flag 2: each header's CRC is set from its bytes.
+#include "FuzzInput.h"
+
 #include "instrument/Encoding.h"
 #include "tddata/LoadData.h"
 #include "tddata/OldFileHeader.h"
@@ -40,19 +42,11 @@ void readSamples(const kel::TMultiFileDataStru& block)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string folder = [] {
-        std::string t = (std::filesystem::temp_directory_path() / "fuzz-old-XXXXXX").string();
-        return ::mkdtemp(t.data()) ? t + "/" : std::string();
-    }();
+    static const std::string folder = fuzzing::privateFolder("fuzz-old-");
     if (folder.empty() || size < 1)
         return 0;
     const uint8_t flags = data[0];
-    std::vector<std::vector<uint8_t>> files;
-    for (std::size_t at = 1; files.size() < 3 && at + 2 <= size;) {
-        const std::size_t length = std::min<std::size_t>(data[at] | (data[at + 1] << 8), size - at - 2);
-        files.emplace_back(data + at + 2, data + at + 2 + length);
-        at += 2 + length;
-    }
+    std::vector<std::vector<uint8_t>> files = fuzzing::lengthPrefixedParts(data, size, 3);
     for (const char* name : Names)
         std::filesystem::remove(folder + name);
     for (std::size_t i = 0; i < files.size(); ++i) {

@@ -144,6 +144,14 @@ TEST_F(AtomicFileTest, CleanUpTakesOnlyTheDeadWritersFiles)
 TEST_F(AtomicFileTest, PairFailureAtEveryStepKeepsTheOlderPair)
 {
     using kel::TPairStep;
+    const auto commitNewPair = [this] {
+        kel::TAtomicFileWriter first, last;
+        if (first.Open(dir_ / "p.i16") != kel::errOk || last.Open(dir_ / "p.dat") != kel::errOk)
+            return kel::errGeneral;
+        first.Write(std::string_view("new samples"));
+        last.Write(std::string_view("new header"));
+        return kel::commitFilePair(first, last);
+    };
     const TPairStep steps[] = {TPairStep::Prepared, TPairStep::LastRemoved, TPairStep::FirstKept,
                                TPairStep::FirstPublished};
     for (const bool older : {true, false}) {
@@ -157,12 +165,7 @@ TEST_F(AtomicFileTest, PairFailureAtEveryStepKeepsTheOlderPair)
                 kel::test::writeWholeFile(dir_ / "p.dat", "old header");
             }
             kel::setPairStepHook([failAt](TPairStep s) { return s == failAt ? kel::errFileWrite : kel::errOk; });
-            kel::TAtomicFileWriter first, last;
-            ASSERT_EQ(first.Open(dir_ / "p.i16"), kel::errOk);
-            ASSERT_EQ(last.Open(dir_ / "p.dat"), kel::errOk);
-            first.Write(std::string_view("new samples"));
-            last.Write(std::string_view("new header"));
-            EXPECT_EQ(kel::commitFilePair(first, last), kel::errFileWrite);
+            EXPECT_EQ(commitNewPair(), kel::errFileWrite);
             if (older) {
                 EXPECT_EQ(names(), (std::set<std::string>{"p.dat", "p.i16"}));
                 EXPECT_EQ(read(dir_ / "p.i16"), "old samples");
@@ -173,12 +176,7 @@ TEST_F(AtomicFileTest, PairFailureAtEveryStepKeepsTheOlderPair)
         }
     }
     kel::setPairStepHook({});
-    kel::TAtomicFileWriter first, last;
-    ASSERT_EQ(first.Open(dir_ / "p.i16"), kel::errOk);
-    ASSERT_EQ(last.Open(dir_ / "p.dat"), kel::errOk);
-    first.Write(std::string_view("new samples"));
-    last.Write(std::string_view("new header"));
-    EXPECT_EQ(kel::commitFilePair(first, last), kel::errOk);
+    EXPECT_EQ(commitNewPair(), kel::errOk);
     EXPECT_EQ(names(), (std::set<std::string>{"p.dat", "p.i16"}));
     EXPECT_EQ(read(dir_ / "p.i16"), "new samples");
     EXPECT_EQ(read(dir_ / "p.dat"), "new header");
