@@ -144,7 +144,7 @@ TEST_F(AtomicFileTest, CleanUpTakesOnlyTheDeadWritersFiles)
 TEST_F(AtomicFileTest, PairFailureAtEveryStepKeepsTheOlderPair)
 {
     using kel::TPairStep;
-    const auto commitNewPair = [this] {
+    const auto commitNewPair = [this]() -> int {
         kel::TAtomicFileWriter first, last;
         if (first.Open(dir_ / "p.i16") != kel::errOk || last.Open(dir_ / "p.dat") != kel::errOk)
             return kel::errGeneral;
