@@ -8,7 +8,17 @@
 #include "support/ErrorCode.h"
 #include "support/Format.h"
 
+#include "kelconv/ConvSettings.h"
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -158,6 +168,36 @@ TEST(VcdFile, OpensFiles)
     test::writeBytes((dir / "a.vcd").string(), vcdFile({}));
     EXPECT_EQ(ReadVcdFile((dir / "a.vcd").string(), r), errOk);
     EXPECT_EQ(ReadVcdFile(dir.path(), r), errFileRead); // a folder is not a file
+}
+
+// A FIFO under a file's name is refused at once, not waited on: the vcd
+// reader and the settings reader share the file-head reader.
+TEST(VcdFile, FifoIsRefusedWithoutWaiting)
+{
+    test::TempFolder dir;
+    const std::string fifo = (dir / "pipe.vcd").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::function<int()> readers[] = {
+        [&] {
+            TVcdRecord r;
+            return ReadVcdFile(fifo, r);
+        },
+        [&] {
+            TConvSettings s;
+            return LoadConfig(fifo, s);
+        },
+    };
+    for (const auto& read : readers) {
+        auto result = std::async(std::launch::async, read);
+        if (result.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << "the reader waits on the FIFO";
+            // Give it a writer and the end of the data, so it returns.
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        }
+        EXPECT_EQ(result.get(), errFileRead);
+    }
 }
 
 } // namespace

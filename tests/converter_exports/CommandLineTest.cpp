@@ -84,7 +84,8 @@ TEST(CommandLine, HelpText)
 TEST(CommandLine, FindSourceFiles)
 {
     kel::test::TempFolder dir;
-    for (const char* name : {"b.vmd", "a.VMD", "c.vcd", "x.vmd.bak", "ab.Vmd"})
+    for (const char* name : {"b.vmd", "a.VMD", "c.vcd", "x.vmd.bak", "ab.Vmd", "x [1].vmd", "x 1.vmd", "st*r.vmd",
+                             "star.vmd"})
         kel::test::writeWholeFile(dir / name, "");
     fs::create_directory(dir / "d.vmd");
     const std::string f = dir.path().string() + "/";
@@ -94,11 +95,17 @@ TEST(CommandLine, FindSourceFiles)
         Files expected;
     };
     const Case cases[] = {
-        {"*", {f + "a.VMD", f + "ab.Vmd", f + "b.vmd"}},
+        {"*", {f + "a.VMD", f + "ab.Vmd", f + "b.vmd", f + "st*r.vmd", f + "star.vmd", f + "x 1.vmd", f + "x [1].vmd"}},
         {"a", {f + "a.VMD"}},
         {"a.vcd", {f + "a.VMD"}},
         {"a?", {f + "ab.Vmd"}},
         {"zzz", {}},
+        // A name that exists is that file; only the others are patterns.
+        {"x [1].vmd", {f + "x [1].vmd"}},
+        {"x [1]", {f + "x [1].vmd"}},
+        {"x [12]", {f + "x 1.vmd"}},
+        {"st*r.vmd", {f + "st*r.vmd"}},
+        {"st*", {f + "st*r.vmd", f + "star.vmd"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);

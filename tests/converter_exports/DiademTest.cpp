@@ -3,13 +3,21 @@
 #include "kelconv/Diadem.h"
 
 #include "ExportFixtures.h"
+#include "instrument/Kel710Data.h"
+#include "support/AtomicFile.h"
 #include "support/ErrorCode.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -96,7 +104,6 @@ TEST(DiademExport, HeaderLinesAndSpecialValues)
         const char* line;  // a line the header must hold
     };
     const Case cases[] = {
-        {"empty file gives a zero length", {"samples=0"}, "220,0"},
         {"1/2048 s interval", {}, "241,0.00048828125"},
         {"1/1000 s interval", {"rate=1000"}, "241,0.001"},
         {"hand-arm kind", {"kind=0", "standard=51"}, "101,Hand-Arm"},
@@ -117,16 +124,21 @@ TEST(DiademExport, HeaderLinesAndSpecialValues)
     }
 }
 
-TEST(DiademExport, EmptySampleFileAfterBareHeader)
+// A file that ends right after its header has nothing to convert: it is
+// reported, and no empty pair is written (nor an older one touched).
+TEST(DiademExport, FileWithoutSamplesIsReportedNotConverted)
 {
     kel::test::TempFolder dir;
+    fs::create_directory(dir / "out");
+    kel::test::writeWholeFile(dir / "out" / "110305_140709.dat", "older header");
+    kel::test::writeWholeFile(dir / "out" / "110305_140709.i16", "older samples");
     std::vector<std::string> items = kThreeChannels;
     items.push_back("samples=0");
     const std::string vmd = writeMeterFile(dir / "m.vmd", items);
     std::string outName;
-    ASSERT_EQ(TDiadem::ExportDiademFile(vmd, namerFor(dir.path()), outName), kel::errOk);
-    EXPECT_TRUE(fs::exists(dir / "110305_140709.i16"));
-    EXPECT_EQ(fs::file_size(dir / "110305_140709.i16"), 0u);
+    EXPECT_EQ(TDiadem::ExportDiademFile(vmd, namerFor(dir / "out"), outName), kel::errNoValidData);
+    EXPECT_EQ(readWholeFile(dir / "out" / "110305_140709.dat"), "older header");
+    EXPECT_EQ(readWholeFile(dir / "out" / "110305_140709.i16"), "older samples");
 }
 
 // Files before version 810 keep their frames from byte 2391; the channel file
@@ -183,21 +195,141 @@ TEST(DiademExport, UnwritableDestinationFailsWithItsName)
     EXPECT_EQ(outName, (dir / "missing" / "110305_140709.dat").string());
 }
 
-// A copy that breaks off removes its channel file, also one an earlier run
-// left under that name, and leaves nothing temporary behind.
-TEST(DiademExport, PartialSampleFileIsDeleted)
-{
-    kel::test::TempFolder dir;
-    const std::string i16 = (dir / "x.i16").string();
-    kel::test::writeWholeFile(i16, "an older export");
-    exports::MemorySource source(std::string(300000, '\x11'), 200000);
-    EXPECT_EQ(TDiadem::CopySamples(source, i16), kel::errFileRead);
-    EXPECT_FALSE(fs::exists(i16));
-    EXPECT_TRUE(fs::is_empty(dir.path()));
+// An older export of the same measurement start and the state of the
+// destination folder after a new export of m.vmd that failed or was killed.
+class DiademPair : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::create_directory(dir / "out");
+        std::vector<std::string> older = kThreeChannels;
+        older.push_back("samples=40");
+        std::string outName;
+        ASSERT_EQ(TDiadem::ExportDiademFile(writeMeterFile(dir / "old.vmd", older), namerFor(dir / "out"), outName),
+                  kel::errOk);
+        oldDat = readWholeFile(dat());
+        oldI16 = readWholeFile(i16());
+        std::vector<std::string> newer = kThreeChannels;
+        newer.push_back("samples=2000"); // samples longer than the header
+        vmd = writeMeterFile(dir / "m.vmd", newer);
+    }
+    void TearDown() override
+    {
+        kel::setAtomicWriteFailurePoint(std::nullopt);
+        kel::setPairStepHook({});
+    }
+    fs::path dat() const { return dir / "out" / "110305_140709.dat"; }
+    fs::path i16() const { return dir / "out" / "110305_140709.i16"; }
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> n;
+        for (const auto& e : fs::directory_iterator(dir / "out"))
+            n.push_back(e.path().filename().string());
+        std::sort(n.begin(), n.end());
+        return n;
+    }
+    bool olderPairStands() const
+    {
+        return names() == std::vector<std::string>{"110305_140709.dat", "110305_140709.i16"}
+               && readWholeFile(dat()) == oldDat && readWholeFile(i16()) == oldI16;
+    }
 
-    exports::MemorySource whole(std::string(300000, '\x22'));
-    EXPECT_EQ(TDiadem::CopySamples(whole, i16), kel::errOk);
-    EXPECT_EQ(readWholeFile(i16), std::string(300000, '\x22'));
+    kel::test::TempFolder dir;
+    std::string oldDat, oldI16, vmd;
+};
+
+// Disk full while either file is written, a source that breaks off, and a
+// failing rename at each step of the replacement: the older pair stays as it
+// was, nothing temporary is left, and the failure is the result.
+TEST_F(DiademPair, AFailedExportKeepsTheOlderPair)
+{
+    const std::string source = readWholeFile(vmd).substr(2460);
+    struct Case {
+        const char* name;
+        std::optional<std::size_t> diskFullAfter;
+        std::ptrdiff_t sourceFailsAfter;
+        std::optional<kel::TPairStep> renameFailsAt;
+        int expected;
+    };
+    const Case cases[] = {
+        {"disk full in the header", 100, -1, {}, kel::errFileWrite},
+        {"disk full in the samples", 6000, -1, {}, kel::errFileWrite},
+        {"source breaks off", {}, 300, {}, kel::errFileRead},
+        {"source unreadable", {}, 0, {}, kel::errFileRead},
+        {"older header cannot be set aside", {}, -1, kel::TPairStep::Prepared, kel::errFileWrite},
+        {"samples cannot be kept", {}, -1, kel::TPairStep::LastRemoved, kel::errFileWrite},
+        {"samples cannot be renamed", {}, -1, kel::TPairStep::FirstKept, kel::errFileWrite},
+        {"header cannot be renamed", {}, -1, kel::TPairStep::FirstPublished, kel::errFileWrite},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kel::setAtomicWriteFailurePoint(c.diskFullAfter);
+        kel::setPairStepHook([&c](kel::TPairStep s) { return s == c.renameFailsAt ? kel::errFileWrite : kel::errOk; });
+        exports::MemorySource samples(source, c.sourceFailsAfter);
+        kel::TMeasFileInfo info;
+        ASSERT_GE(kel::TKel710Data::ReadHeader(vmd, info), 0);
+        std::string outName;
+        EXPECT_EQ(TDiadem::WritePair(info, samples, dat().string(), i16().string(), outName), c.expected);
+        EXPECT_TRUE(olderPairStands());
+    }
+    // The same file converts when nothing fails.
+    kel::setAtomicWriteFailurePoint(std::nullopt);
+    kel::setPairStepHook({});
+    std::string outName;
+    ASSERT_EQ(TDiadem::ExportDiademFile(vmd, namerFor(dir / "out"), outName), kel::errOk);
+    EXPECT_EQ(readWholeFile(i16()), source);
+}
+
+// The writer killed at each step of the replacement: a header under its name
+// always belongs to the samples beside it, and the next run's clean-up
+// leaves nothing of the killed run.
+TEST_F(DiademPair, KilledAtEveryStepNeverLeavesAMismatchedPair)
+{
+    const kel::TPairStep steps[] = {kel::TPairStep::Prepared, kel::TPairStep::LastRemoved,
+                                    kel::TPairStep::FirstKept, kel::TPairStep::FirstPublished,
+                                    kel::TPairStep::LastPublished};
+    const std::string newI16 = readWholeFile(vmd).substr(2460);
+    for (const kel::TPairStep step : steps) {
+        SCOPED_TRACE("killed at step " + std::to_string(static_cast<int>(step)));
+        // Back to the older pair.
+        fs::remove_all(dir / "out");
+        fs::create_directory(dir / "out");
+        kel::test::writeWholeFile(dat(), oldDat);
+        kel::test::writeWholeFile(i16(), oldI16);
+
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            kel::setPairStepHook([step](kel::TPairStep s) {
+                if (s == step)
+                    ::raise(SIGKILL);
+                return kel::errOk;
+            });
+            std::string outName;
+            TDiadem::ExportDiademFile(vmd, namerFor(dir / "out"), outName);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        const bool header = fs::exists(dat());
+        const bool samples = fs::exists(i16());
+        EXPECT_TRUE(samples) << "a sample file stands at every moment";
+        if (header) {
+            const std::string d = readWholeFile(dat());
+            const std::string s = readWholeFile(i16());
+            EXPECT_TRUE((d == oldDat && s == oldI16) || (d != oldDat && s == newI16)) << "header and samples differ";
+        }
+        if (step == kel::TPairStep::Prepared)
+            EXPECT_TRUE(header && readWholeFile(dat()) == oldDat) << "killed before any rename";
+
+        kel::removeDeadTemporaries(dir / "out");
+        std::vector<std::string> expected;
+        if (header)
+            expected.push_back("110305_140709.dat");
+        expected.push_back("110305_140709.i16");
+        EXPECT_EQ(names(), expected);
+    }
 }
 
 TEST(DiademExport, LongLinesAreWrittenUnchanged)

@@ -92,7 +92,7 @@ TEST(ExportRuns, KelScopeLogLines)
     EXPECT_EQ(kel::ExportKelScopeFiles({vlt}, host, modul, reader), kel::errFileMissing);
     kel::test::writeWholeFile(dir / "a.vcd", "x");
     EXPECT_EQ(kel::ExportKelScopeFiles({vlt}, host, modul, reader), kel::errOk);
-    EXPECT_EQ(host.log, (Lines{"      ->  " + (dir / "a.vcd").string() + "     ***** E-9", " ",
+    EXPECT_EQ(host.log, (Lines{vlt + "      ->  " + (dir / "a.vcd").string() + "     ***** E-9", " ",
                                vlt + "      ->  " + folder, " "}));
 }
 

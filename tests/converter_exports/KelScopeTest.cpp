@@ -7,12 +7,16 @@
 #include "ExportFixtures.h"
 #include "support/ErrorCode.h"
 
+#include "support/AtomicFile.h"
+
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
 #include <bit>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -247,12 +251,11 @@ TEST(KelScope, Failures)
     TKelScopeModul m;
     std::string outName;
 
-    // No .vcd file: its name is reported; the folder exists already.
+    // No .vcd file: its name is reported, and no folder is made.
     EXPECT_EQ(m.ExportLongTimeFile(vlt, namerFor(dir.path()), totalsReader(sampleTotals()), outName),
               kel::errFileMissing);
     EXPECT_EQ(outName, (dir / "m.vcd").string());
-    EXPECT_TRUE(fs::is_directory(dir / "240307_060000"));
-    EXPECT_TRUE(fs::is_empty(dir / "240307_060000"));
+    EXPECT_FALSE(fs::exists(dir / "240307_060000"));
 
     // The reader's code passes through.
     kel::test::writeWholeFile(dir / "m.vcd", "x");
@@ -268,6 +271,43 @@ TEST(KelScope, Failures)
     EXPECT_EQ(m.ExportLongTimeFile((dir / "none.vlt").string(), namerFor(dir.path()), totalsReader({}), outName),
               kel::errFileMissing);
     EXPECT_EQ(outName, (dir / "none.vlt").string());
+    // Nothing was created by any of them.
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"m.vcd", "m.vlt"}));
+}
+
+// An export that fails while it writes leaves an older export of the same
+// start exactly as it was; one that succeeds replaces it whole.
+TEST(KelScope, FailedExportKeepsTheOlderFolder)
+{
+    kel::test::TempFolder dir;
+    const std::string vlt = writeMeterFile(dir / "m.vlt", kLevel);
+    kel::test::writeWholeFile(dir / "m.vcd", "x");
+    fs::create_directory(dir / "240307_060000");
+    kel::test::writeWholeFile(dir / "240307_060000" / "Kel740.xml", "older");
+    kel::test::writeWholeFile(dir / "240307_060000" / "stale", "older");
+    TKelScopeModul m;
+    std::string outName;
+    for (const std::size_t diskFullAfter : {std::size_t{0}, std::size_t{100}}) {
+        SCOPED_TRACE(diskFullAfter);
+        kel::setAtomicWriteFailurePoint(diskFullAfter);
+        EXPECT_EQ(m.ExportLongTimeFile(vlt, namerFor(dir.path()), totalsReader(sampleTotals()), outName),
+                  kel::errFileWrite);
+        kel::setAtomicWriteFailurePoint(std::nullopt);
+        EXPECT_TRUE(outName.starts_with((dir / "240307_060000").string() + "/")) << outName;
+        EXPECT_EQ(readWholeFile(dir / "240307_060000" / "Kel740.xml"), "older");
+        std::size_t entries = 0;
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            entries += e.path().filename().string().starts_with(".") ? 100 : 1;
+        EXPECT_EQ(entries, 3u); // m.vlt, m.vcd, the older folder; nothing hidden
+    }
+    ASSERT_EQ(m.ExportLongTimeFile(vlt, namerFor(dir.path()), totalsReader(sampleTotals()), outName), kel::errOk);
+    EXPECT_FALSE(fs::exists(dir / "240307_060000" / "stale"));
+    EXPECT_NE(readWholeFile(dir / "240307_060000" / "Kel740.xml"), "older");
+    EXPECT_EQ(fs::status(dir / "240307_060000").permissions() & fs::perms::owner_all, fs::perms::owner_all);
 }
 
 // The meter's identification text becomes part of file names: a text that
@@ -290,6 +330,7 @@ TEST(KelScope, UnsafeIdentificationTextIsRefused)
         EXPECT_TRUE(fs::is_empty(dir / "out"));
     }
     EXPECT_TRUE(kel::IsSafeNamePart("Stapler Halle 3"));
+    EXPECT_TRUE(kel::IsSafeNamePart("Halle..3")); // two dots inside leave no folder
     EXPECT_TRUE(kel::IsSafeNamePart(""));
 }
 

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+#include <thread>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -29,10 +32,10 @@ fs::path keltransit()
     return bin ? fs::path(bin) / "KelTransit" : fs::path();
 }
 
-// Runs KelTransit with args; the environment has no DISPLAY, no
+// Starts KelTransit with args; the environment has no DISPLAY, no
 // WAYLAND_DISPLAY and no QT_QPA_PLATFORM, and KELTRANSIT_HOME = home.
-// Standard output goes to stdoutFile. Result: the exit status, or -1.
-int runKelTransit(const Lines& args, const fs::path& home, const fs::path& stdoutFile)
+// Standard output goes to stdoutFile. Result: its process id, or -1.
+pid_t startKelTransit(const Lines& args, const fs::path& home, const fs::path& stdoutFile)
 {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
@@ -61,7 +64,14 @@ int runKelTransit(const Lines& args, const fs::path& home, const fs::path& stdou
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
+    return rc == 0 ? pid : -1;
+}
+
+// Runs KelTransit as startKelTransit does. Result: the exit status, or -1.
+int runKelTransit(const Lines& args, const fs::path& home, const fs::path& stdoutFile)
+{
+    const pid_t pid = startKelTransit(args, home, stdoutFile);
+    if (pid < 0)
         return -1;
     int status = 0;
     if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
@@ -161,6 +171,64 @@ TEST_F(UnattendedRun, HelpPrintsAndConvertsNothing)
     EXPECT_EQ(runKelTransit({"/?", "/dia", in("*"), out()}, dir / "home", dir / "stdout"), 0);
     EXPECT_EQ(kel::test::readWholeFile(dir / "stdout").rfind("Command line parameter:\n\n\tKelTransit  [ /dia", 0), 0u);
     EXPECT_TRUE(fs::is_empty(dir / "out"));
+}
+
+// Hidden temporaries in a folder.
+std::vector<std::string> temporaries(const fs::path& folder)
+{
+    std::vector<std::string> found;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (name.starts_with(".") && name.ends_with(".tmp"))
+            found.push_back(name);
+    }
+    return found;
+}
+
+// A conversion killed (SIGKILL) while it writes its pair over an older one:
+// what stands under the final names belongs together, and the next run
+// removes what the killed one left and converts.
+TEST_F(UnattendedRun, KilledInTheMiddleOfItsWritesTheNextRunCleansUp)
+{
+    ASSERT_EQ(runKelTransit({"/dia", in("a"), out()}, dir / "home", dir / "stdout"), 0);
+    const std::string oldDat = kel::test::readWholeFile(out("240305_083000.dat"));
+    const std::string oldI16 = kel::test::readWholeFile(out("240305_083000.i16"));
+
+    // Same start as a.vmd, long enough to be caught while it is written.
+    fs::create_directory(dir / "big");
+    kel::synth::Description d = kel::synth::DefaultDescription();
+    d.samples = 2'000'000;
+    EXPECT_EQ(kel::synth::ApplyItem(d, "start=2024-03-05T08:30:00"), "");
+    const auto bytes = kel::synth::Synthesize(d);
+    kel::test::writeWholeFile(dir / "big" / "big.vmd", std::string(bytes.begin(), bytes.end()));
+    const std::string newI16(bytes.begin() + 2460, bytes.end());
+
+    bool caught = false;
+    for (int attempt = 0; attempt < 10 && !caught; ++attempt) {
+        const pid_t pid = startKelTransit({"/dia", (dir / "big" / "big").string(), out()}, dir / "home", dir / "stdout");
+        ASSERT_GT(pid, 0);
+        for (int i = 0; i < 20000 && temporaries(dir / "out").empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        ::kill(pid, SIGSTOP);
+        caught = !temporaries(dir / "out").empty();
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+
+        const bool header = fs::exists(out("240305_083000.dat"));
+        ASSERT_TRUE(fs::exists(out("240305_083000.i16")));
+        if (header) {
+            const std::string dat = kel::test::readWholeFile(out("240305_083000.dat"));
+            const std::string i16 = kel::test::readWholeFile(out("240305_083000.i16"));
+            EXPECT_TRUE((dat == oldDat && i16 == oldI16) || (dat != oldDat && i16 == newI16))
+                << "the header stands beside samples of another conversion";
+        }
+    }
+    ASSERT_TRUE(caught) << "the conversion was never caught in the middle of its writes";
+
+    ASSERT_EQ(runKelTransit({"/dia", (dir / "big" / "big").string(), out()}, dir / "home", dir / "stdout"), 0);
+    EXPECT_TRUE(temporaries(dir / "out").empty());
+    EXPECT_EQ(kel::test::readWholeFile(out("240305_083000.i16")), newI16);
 }
 
 } // namespace

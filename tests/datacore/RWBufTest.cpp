@@ -516,6 +516,45 @@ TEST_F(RWBufTest, ClearWorkDirRemovesOnlyItsOwnFiles) {
     EXPECT_TRUE(fs::exists(dir_ / "beside.ini"));
 }
 
+// The cache folder belongs to one living run: what a killed run left is
+// removed, a second living run takes a folder of its own and never touches
+// the first one's files, and a copy of a buffer shares its folder.
+TEST_F(RWBufTest, CacheFolderBelongsToOneLivingRun) {
+    fs::create_directories(workDir());
+    std::ofstream(workDir() / "dead.hhc") << "x";
+    fs::create_directories(dir_ / "WorkTemp-3");
+    std::ofstream(dir_ / "WorkTemp-3" / "dead.hhc") << "x";
+
+    TRWBuf first = makeBuf();
+    ASSERT_EQ(first.EnsureWorkDir(), errOk);
+    EXPECT_EQ(first.WorkDir, workDir().string() + "/");
+    EXPECT_FALSE(fs::exists(workDir() / "dead.hhc"));
+    EXPECT_FALSE(fs::exists(dir_ / "WorkTemp-3"));
+    std::ofstream(workDir() / "mine.hhc") << "x";
+
+    TRWBuf second = makeBuf();
+    ASSERT_EQ(second.SetSource(block_), errOk);
+    EXPECT_EQ(second.WorkDir, (dir_ / "WorkTemp-2").string() + "/");
+    EXPECT_EQ(second.ClearWorkDir(false), errOk);
+    EXPECT_TRUE(fs::exists(workDir() / "mine.hhc"));
+    std::ofstream(dir_ / "WorkTemp-2" / "other.hhc") << "x";
+
+    TRWBuf copy = first;
+    ASSERT_EQ(copy.EnsureWorkDir(), errOk);
+    EXPECT_EQ(copy.WorkDir, first.WorkDir);
+    {
+        // A third run while both live: the second one's folder stays.
+        TRWBuf third = makeBuf();
+        ASSERT_EQ(third.EnsureWorkDir(), errOk);
+        EXPECT_EQ(third.WorkDir, (dir_ / "WorkTemp-3").string() + "/");
+        EXPECT_TRUE(fs::exists(dir_ / "WorkTemp-2" / "other.hhc"));
+    }
+    EXPECT_EQ(second.ClearWorkDir(true), errOk);
+    EXPECT_EQ(first.ClearWorkDir(true), errOk);
+    EXPECT_FALSE(fs::exists(workDir()));
+    EXPECT_FALSE(fs::exists(dir_ / "WorkTemp-2"));
+}
+
 TEST_F(RWBufTest, WavHeaderForOneThousandSamples) {
     const auto h = MakeWavHeader(1000);
     const std::vector<uint8_t> b(h.begin(), h.end());

@@ -19,8 +19,8 @@ TEST(FileDialogRules, FolderRule)
     };
     const Case cases[] = {
         {"/data/mess/a.vmd", "/data/mess/", false, true},
-        {"/DATA/Mess/a.vmd", "/data/mess/", false, true},          // other letter case
-        {"/data/Müß/a.vmd", "/data/MÜß/", false, true},             // Latin-1 letters fold too
+        {"/DATA/Mess/a.vmd", "/data/mess/", false, false},         // Linux folders differ by letter case
+        {"/data/Müß/a.vmd", "/data/MÜß/", false, false},
         {"/data/mess/sub/a.vmd", "/data/mess/", false, false},      // a sub-folder is another folder
         {"/data/other/a.vmd", "/data/mess/", false, false},
         {"/data/other/a.vmd", "/data/mess/", true, true},            // no check when allowed

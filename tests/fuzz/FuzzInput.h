@@ -2,12 +2,18 @@
 // Shared by the header fuzz targets: the input as a file's bytes. Random
 // bytes almost never carry a matching CRC, which would stop every run at the
 // CRC check; when the input's last byte is odd, the CRC cell is set to the
-// header's CRC so the fuzzer also reaches the decoding behind it.
+// header's CRC so the fuzzer also reaches the decoding behind it. Also the
+// private folder and the input split of the targets that read several files.
 #include "instrument/Encoding.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <string>
 #include <vector>
+
+#include <stdlib.h>
 
 namespace fuzzing {
 
@@ -22,6 +28,30 @@ inline std::vector<uint8_t> fileBytes(const uint8_t* data, std::size_t size)
         bytes[crcAt + 2] = 0;
     }
     return bytes;
+}
+
+// A private folder for the targets that read files, made once per process
+// under the temporary folder; its path ends with "/" ("" when none can be
+// made).
+inline std::string privateFolder(const char* prefix)
+{
+    std::string t = (std::filesystem::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
+    return ::mkdtemp(t.data()) ? t + "/" : std::string();
+}
+
+// The files of an input that holds several: after its flags byte, each is a
+// 16-bit little-endian length and that many bytes (cut at the input's end);
+// at most maxParts.
+inline std::vector<std::vector<uint8_t>> lengthPrefixedParts(const uint8_t* data, std::size_t size,
+                                                             std::size_t maxParts)
+{
+    std::vector<std::vector<uint8_t>> parts;
+    for (std::size_t at = 1; parts.size() < maxParts && at + 2 <= size;) {
+        const std::size_t length = std::min<std::size_t>(data[at] | (data[at + 1] << 8), size - at - 2);
+        parts.emplace_back(data + at + 2, data + at + 2 + length);
+        at += 2 + length;
+    }
+    return parts;
 }
 
 } // namespace fuzzing

@@ -15,10 +15,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string folder = [] {
-        std::string t = (std::filesystem::temp_directory_path() / "fuzz-raw-XXXXXX").string();
-        return ::mkdtemp(t.data()) ? t : std::string();
-    }();
+    static const std::string folder = fuzzing::privateFolder("fuzz-raw-");
     if (folder.empty() || size < 1)
         return 0;
     const bool level = data[0] & 1;
@@ -30,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     info.FileName = name;
     block->FileCount = 1;
-    block->Folder = folder + "/";
+    block->Folder = folder;
     // Keep the work small: the conversion writes what the header announces.
     if (info.SampleCount > 100000 || info.BufferLength > 100000)
         return 0;

@@ -1,4 +1,5 @@
 #include "kelsynth/Synth.h"
+#include "kelsynth/VcdSynth.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,39 @@ TEST(KelsynthDescription, ItemsAndErrors)
     EXPECT_EQ(ApplyText(d, "# comment\n  rate=50 \r\n\nid=Kran 2\n"), "");
     EXPECT_EQ(d.rate, 50.0);
     EXPECT_EQ(d.idText, "Kran 2");
+}
+
+// Descriptions whose numbers no cell can hold are refused with a message
+// (the command line checks them before writing); the library still writes
+// a zero rate as a damaged header, its duration cell 0.
+TEST(KelsynthDescription, NumbersNoCellHoldsAreRefused)
+{
+    struct Case {
+        const char* item;
+        bool writable;
+    };
+    const Case cases[] = {
+        {"rate=1200", true}, {"rate=0", false},      {"rate=-50", false},
+        {"rate=inf", false}, {"rate=nan", false},    {"rate=1e-300", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        Description d = DefaultDescription();
+        ASSERT_EQ(ApplyItem(d, c.item), "");
+        EXPECT_EQ(DescriptionProblem(d).empty(), c.writable);
+        EXPECT_FALSE(Synthesize(d).empty());
+    }
+    Description zero = DefaultDescription();
+    ASSERT_EQ(ApplyItem(zero, "rate=0"), "");
+    EXPECT_EQ(DurationCell(zero), 0);
+
+    for (const char* item : {"duration=1e300", "duration=-1", "duration=nan"}) {
+        VcdDescription v = DefaultVcdDescription();
+        EXPECT_NE(ApplyVcdItem(v, item), "") << item;
+    }
+    VcdDescription v = DefaultVcdDescription();
+    EXPECT_EQ(ApplyVcdItem(v, "duration=3600.5"), "");
+    EXPECT_EQ(v.durationMs, 3600500);
 }
 
 TEST(KelsynthFile, SizesAndSamples)

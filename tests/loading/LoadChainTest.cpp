@@ -3,7 +3,9 @@
 #include "LoadFixtures.h"
 
 #include "kelsynth/Synth.h"
+#include "support/ErrorCode.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace kel::test {
@@ -101,6 +103,47 @@ TEST_F(LoadChain, ReadFileHeaderFailuresLeaveTheRecord)
         EXPECT_EQ(loader.ReadFileHeader((dir / c.name).string(), info, next), c.expected);
         EXPECT_EQ(info.FileName, "kept");
         EXPECT_EQ(info.ChanInfo[0].Label, "kept");
+    }
+}
+
+// A count is taken only as far as the file holds frames: a 460-byte file
+// that claims ten million samples must not size arrays for them.
+TEST_F(LoadChain, SampleCountIsBoundedByTheFramesTheFileHolds)
+{
+    struct Case {
+        const char* name;
+        int samples;           // frames written
+        const char* announced; // header count; empty = the frames written
+        int expected;
+        bool told;
+    };
+    const Case cases[] = {
+        {"count as written", 300, "", 300, false},
+        {"ten million claimed", 10, "count=10000000", 10, true},
+        {"one frame more claimed", 300, "count=301", 300, true},
+        {"fewer claimed", 300, "count=200", 200, false},
+        {"header alone", 0, "count=5", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto d = oldDescription(c.samples);
+        if (*c.announced) {
+            ASSERT_EQ(synth::ApplyOldItem(d, c.announced), "");
+        }
+        const auto bytes = synth::SynthesizeOld(d);
+        writeWholeFile(dir / "rec.hhd", std::string(bytes.begin(), bytes.end()));
+        services.boxes.clear();
+        TMeasFileInfo info;
+        std::string next;
+        EXPECT_EQ(loader.ReadFileHeader((dir / "rec.hhd").string(), info, next), c.expected);
+        EXPECT_EQ(info.SampleCount, c.expected);
+        EXPECT_LE(info.FFTLength, std::max(2, 2 * c.expected));
+        ASSERT_EQ(services.boxes.size(), c.told ? 1u : 0u);
+        if (c.told) {
+            EXPECT_EQ(services.boxes[0].code, errFileStructure);
+            EXPECT_EQ(services.boxes[0].text, (dir / "rec.hhd").string());
+            EXPECT_NE(services.boxes[0].detail.find(std::to_string(c.expected)), std::string::npos);
+        }
     }
 }
 
@@ -226,7 +269,7 @@ TEST_F(LoadChain, FileNamingItselfIsACycle)
 TEST_F(LoadChain, ContinuationNamesMustBeBareNames)
 {
     fs::create_directories(dir / "sub");
-    const char* names[] = {"../REC.001", "sub/REC.001", "sub\\REC.001", "..", ".", "RE\tC.001", "x..001"};
+    const char* names[] = {"../REC.001", "sub/REC.001", "sub\\REC.001", "..", ".", "RE\tC.001"};
     for (const char* name : names) {
         SCOPED_TRACE(name);
         auto d = oldDescription();
@@ -238,6 +281,13 @@ TEST_F(LoadChain, ContinuationNamesMustBeBareNames)
         EXPECT_EQ(block.FileCount, 1);
         EXPECT_EQ(failed, (dir / "REC.HHD").string());
     }
+    // Two dots inside a name leave no folder: such a continuation loads.
+    auto d = oldDescription();
+    ASSERT_EQ(synth::ApplyOldItem(d, "next=REC..001"), "");
+    writeChain(dir, d, "REC.HHD", 1);
+    writeChain(dir, oldDescription(), "REC..001", 1);
+    EXPECT_EQ(loader.LoadFileChain((dir / "REC.HHD").string(), block), 0);
+    EXPECT_EQ(block.FileCount, 2);
 }
 
 TEST_F(LoadChain, DamagedContinuationEndsTheLoadWithItsCode)
@@ -283,7 +333,8 @@ TEST(BareFileName, Table)
     };
     const Case cases[] = {
         {"REC.001", true}, {"a b.hhd", true}, {"Müller.001", true}, {"", false},       {".", false},
-        {"..", false},     {"../x", false},   {"a/b", false},       {"a\\b", false},   {"a..b", false},
+        {"..", false},     {"../x", false},   {"a/b", false},       {"a\\b", false},   {"a..b", true},
+        {"a..b.vmd", true}, {"...", true},     {"..hidden", true},
         {"a\x01", false},  {"a\x7f", false},  {"\n", false},
     };
     for (const Case& c : cases) {

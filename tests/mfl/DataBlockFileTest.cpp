@@ -164,6 +164,13 @@ TEST(DataBlockFile, RefusedImages)
         EXPECT_EQ(kel::DecodeBlockFile(c.image, header, list), c.expected);
         EXPECT_TRUE(list.empty());
     }
+    // Two dots inside a name leave no folder.
+    auto entries = kThree;
+    entries[1].name = "a..b.vmd";
+    TDataBlockHeader header;
+    TMeasFileNameList list;
+    ASSERT_EQ(kel::DecodeBlockFile(blockImage(101, 1, 10.0, "x", entries), header, list), 0);
+    EXPECT_EQ(list[1].FileName, "a..b.vmd");
 }
 
 TEST(DataBlockFile, EncoderRefusesWhatCannotBeStored)

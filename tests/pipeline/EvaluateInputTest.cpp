@@ -7,6 +7,7 @@
 #include "instrument/CodeTables.h"
 #include "kelsynth/OldFileSynth.h"
 #include "support/ErrorCode.h"
+#include "support/RunFolder.h"
 #include "tddata/MaskFile.h"
 #include "tddata/RawSamples.h"
 #include "tddata/TimeBook.h"
@@ -159,6 +160,36 @@ TEST_F(EvaluateInput, MissingFileFails)
 {
     const std::string json = Evaluate({(dir_ / "none.hhd").string()}, 1);
     EXPECT_NE(json.find("\"result\": -9"), std::string::npos) << json;
+}
+
+// Each evaluation keeps its cache in a temporary folder of its own: the
+// folders that killed evaluations left are removed, a living one's stays,
+// and its own is gone when it ends.
+TEST_F(EvaluateInput, CacheFoldersOfKilledRunsAreRemoved)
+{
+    const std::filesystem::path tmp = dir_ / "tmp";
+    std::filesystem::create_directories(tmp / "tremoda-evaluate-dead01");
+    std::ofstream(tmp / "tremoda-evaluate-dead01" / "a.hhc") << "left by a killed run";
+    TRunFolderLock living;
+    ASSERT_EQ(living.Take(tmp / "tremoda-evaluate-live01"), TRunFolderLock::TTake::Taken);
+    std::ofstream(tmp / "tremoda-evaluate-live01" / "b.hhc") << "in use";
+
+    auto d = synth::DefaultDescription();
+    d.samples = 4096;
+    const auto bytes = synth::Synthesize(d);
+    std::ofstream(dir_ / "m.vmd", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+
+    const char* old = std::getenv("TMPDIR");
+    const std::string saved = old ? old : "";
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    Evaluate({(dir_ / "m.vmd").string()});
+    old ? ::setenv("TMPDIR", saved.c_str(), 1) : ::unsetenv("TMPDIR");
+
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(tmp))
+        left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"tremoda-evaluate-live01"});
+    EXPECT_TRUE(std::filesystem::exists(tmp / "tremoda-evaluate-live01" / "b.hhc"));
 }
 
 } // namespace

@@ -6,7 +6,12 @@
 
 #include <filesystem>
 #include <iterator>
+#include <set>
 #include <string>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -14,7 +19,18 @@ namespace {
 
 class AtomicFileTest : public testing::Test {
 protected:
-    void TearDown() override { kel::setAtomicWriteFailurePoint(std::nullopt); }
+    void TearDown() override
+    {
+        kel::setAtomicWriteFailurePoint(std::nullopt);
+        kel::setPairStepHook({});
+    }
+    std::set<std::string> names() const
+    {
+        std::set<std::string> n;
+        for (const auto& e : fs::directory_iterator(dir_.path()))
+            n.insert(e.path().filename().string());
+        return n;
+    }
     static std::string read(const fs::path& p) { return kel::test::readWholeFile(p); }
     size_t entries() const { return static_cast<size_t>(std::distance(fs::directory_iterator(dir_.path()), {})); }
 
@@ -55,6 +71,115 @@ TEST_F(AtomicFileTest, AFailedWriteKeepsTheOldFile)
 TEST_F(AtomicFileTest, MissingFolderFails)
 {
     EXPECT_EQ(kel::writeFileAtomically(dir_.path() / "no" / "such.ini", std::string_view("x")), kel::errFileWrite);
+}
+
+TEST_F(AtomicFileTest, TemporaryNames)
+{
+    for (const char* name : {".a.ini.123.0.tmp", ".KelTransit.log.9.77.tmp", "..x.1.2.tmp"})
+        EXPECT_TRUE(kel::isAtomicTemporaryName(name)) << name;
+    for (const char* name : {"a.ini.123.0.tmp", ".a.ini.tmp", ".a.ini.x.0.tmp", ".a.ini.1.0.txt", ".1.0.tmp", ".tmp"})
+        EXPECT_FALSE(kel::isAtomicTemporaryName(name)) << name;
+}
+
+// Temporaries of writers that died are removed; a living writer's, whether in
+// this process or in another, and files of other names are left alone.
+TEST_F(AtomicFileTest, CleanUpTakesOnlyTheDeadWritersFiles)
+{
+    kel::test::writeWholeFile(dir_ / ".a.ini.4711.0.tmp", "left by a killed run");
+    kel::test::writeWholeFile(dir_ / ".notes.tmp", "not ours");
+    kel::test::writeWholeFile(dir_ / "b.dat", "an output");
+
+    kel::TAtomicFileWriter living;
+    ASSERT_EQ(living.Open(dir_ / "c.ini"), kel::errOk);
+    ASSERT_EQ(living.Write(std::string_view("half")), kel::errOk);
+
+    // A child that is killed in the middle of its write, and one that stays
+    // alive until told.
+    int toChild[2];
+    ASSERT_EQ(::pipe(toChild), 0);
+    const auto spawnWriter = [&](bool die) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            kel::TAtomicFileWriter w;
+            w.Open(dir_ / (die ? "killed.ini" : "alive.ini"));
+            w.Write(std::string_view("x"));
+            if (die)
+                ::raise(SIGKILL);
+            char c;
+            ::read(toChild[0], &c, 1);
+            ::_exit(0);
+        }
+        return pid;
+    };
+    const pid_t killed = spawnWriter(true);
+    int status = 0;
+    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+    const pid_t alive = spawnWriter(false);
+    // The living child's temporary is there once its name shows.
+    for (int i = 0; i < 2000; ++i) {
+        bool seen = false;
+        for (const auto& n : names())
+            seen = seen || n.starts_with(".alive.ini.");
+        if (seen)
+            break;
+        ::usleep(1000);
+    }
+
+    EXPECT_EQ(kel::removeDeadTemporaries(dir_.path()), 2);
+    std::set<std::string> left;
+    for (const auto& n : names())
+        left.insert(n.starts_with(".alive.ini.") ? ".alive" : n.starts_with(".c.ini.") ? ".c" : n);
+    EXPECT_EQ(left, (std::set<std::string>{".alive", ".c", ".notes.tmp", "b.dat"}));
+
+    ::write(toChild[1], "x", 1);
+    ASSERT_EQ(::waitpid(alive, &status, 0), alive);
+    ::close(toChild[0]);
+    ::close(toChild[1]);
+    EXPECT_EQ(living.Commit(), kel::errOk);
+    EXPECT_EQ(read(dir_ / "c.ini"), "half");
+}
+
+// A pair replaced as one: a failure at any step leaves the older pair as it
+// was and nothing temporary; without one the new pair stands.
+TEST_F(AtomicFileTest, PairFailureAtEveryStepKeepsTheOlderPair)
+{
+    using kel::TPairStep;
+    const auto commitNewPair = [this]() -> int {
+        kel::TAtomicFileWriter first, last;
+        if (first.Open(dir_ / "p.i16") != kel::errOk || last.Open(dir_ / "p.dat") != kel::errOk)
+            return kel::errGeneral;
+        first.Write(std::string_view("new samples"));
+        last.Write(std::string_view("new header"));
+        return kel::commitFilePair(first, last);
+    };
+    const TPairStep steps[] = {TPairStep::Prepared, TPairStep::LastRemoved, TPairStep::FirstKept,
+                               TPairStep::FirstPublished};
+    for (const bool older : {true, false}) {
+        for (const TPairStep failAt : steps) {
+            SCOPED_TRACE(std::string(older ? "older pair, " : "no older pair, ") + "step "
+                         + std::to_string(static_cast<int>(failAt)));
+            fs::remove(dir_ / "p.i16");
+            fs::remove(dir_ / "p.dat");
+            if (older) {
+                kel::test::writeWholeFile(dir_ / "p.i16", "old samples");
+                kel::test::writeWholeFile(dir_ / "p.dat", "old header");
+            }
+            kel::setPairStepHook([failAt](TPairStep s) { return s == failAt ? kel::errFileWrite : kel::errOk; });
+            EXPECT_EQ(commitNewPair(), kel::errFileWrite);
+            if (older) {
+                EXPECT_EQ(names(), (std::set<std::string>{"p.dat", "p.i16"}));
+                EXPECT_EQ(read(dir_ / "p.i16"), "old samples");
+                EXPECT_EQ(read(dir_ / "p.dat"), "old header");
+            } else {
+                EXPECT_TRUE(names().empty());
+            }
+        }
+    }
+    kel::setPairStepHook({});
+    EXPECT_EQ(commitNewPair(), kel::errOk);
+    EXPECT_EQ(names(), (std::set<std::string>{"p.dat", "p.i16"}));
+    EXPECT_EQ(read(dir_ / "p.i16"), "new samples");
+    EXPECT_EQ(read(dir_ / "p.dat"), "new header");
 }
 
 } // namespace

@@ -6,7 +6,8 @@
 // files (400-byte ".hhd" chains), several as a list of chains from one
 // folder, each with the mask file beside it - as one data block with the
 // first file's standard and the channels' own weightings, converts them into
-// cache files (in a private temporary folder, removed at the end), evaluates
+// cache files (in a private temporary folder "tremoda-evaluate-*", removed at
+// the end; the folders that killed runs left are removed first), evaluates
 // every used channel of every file, sums the block up and prints
 // {"result", "files": [{FileName, Duration, Truncated, AnnouncedDuration,
 // ChanInfo: [...]}], "summary": [...], "A8"}; a file cut short (Truncated)
@@ -30,6 +31,7 @@
 
 #include "instrument/Kel710Data.h"
 #include "support/ErrorCode.h"
+#include "support/RunFolder.h"
 #include "tddata/DataModul.h"
 #include "tddata/LoadData.h"
 #include "tddata/MainServices.h"
@@ -53,6 +55,8 @@
 
 namespace kel::cli {
 namespace {
+
+constexpr const char* CacheFolderPrefix = "tremoda-evaluate-";
 
 class TStreamProgress : public TProgress {
 public:
@@ -347,17 +351,21 @@ int cmdEvaluate(std::span<const std::string> args, std::ostream& out, std::ostre
     if (result == errOk) {
         block->A8.NormIndex = static_cast<uint8_t>(a8);
         namespace fs = std::filesystem;
-        std::string dirTemplate = (fs::temp_directory_path() / "tremoda-evaluate-XXXXXX").string();
-        if (::mkdtemp(dirTemplate.data()) == nullptr) {
+        std::error_code ec;
+        const fs::path temp = fs::temp_directory_path(ec);
+        // Cache folders of evaluations that were killed; a living one's is
+        // locked and stays.
+        removeDeadRunFolders(temp, CacheFolderPrefix);
+        TRunFolderLock cacheFolder;
+        if (ec || !cacheFolder.CreateUnique(temp, CacheFolderPrefix)) {
             result = errNoCacheFolder;
         } else {
             {
-                TRWBuf rwBuf(dirTemplate);
+                TRWBuf rwBuf(cacheFolder.Path());
                 TStreamProgress progress(err);
                 result = evaluateBlock(*block, rwBuf, progress, mode);
             }
-            std::error_code ec;
-            fs::remove_all(dirTemplate, ec);
+            fs::remove_all(cacheFolder.Path(), ec);
         }
     }
     JsonWriter w;

@@ -161,7 +161,13 @@ std::vector<std::string> FindSourceFiles(const std::string& source, std::string_
         pattern = folder + name;
         const std::string stemPattern = name.substr(0, name.size() - extension.size());
 
+        // A name that exists is that file, even when it holds "[", "*" or
+        // "?"; only a name that does not is a pattern.
         std::error_code ec;
+        for (const std::string& literal : {folder + src.filename().string(), pattern}) {
+            if (hasExtension(literal, extension) && fs::exists(literal, ec) && !fs::is_directory(literal, ec))
+                return {literal};
+        }
         for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
             const std::string entry = it->path().filename().string();
             if (!hasExtension(entry, extension) || it->is_directory(ec))

@@ -19,12 +19,6 @@ std::string directionName(uint8_t direction)
     return direction < DirectionNames.size() ? std::string(DirectionNames[direction]) : std::string("??");
 }
 
-void removeQuietly(const std::string& path)
-{
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
-}
-
 std::string withExtension(const std::string& path, const char* extension)
 {
     return std::filesystem::path(path).replace_extension(extension).string();
@@ -118,35 +112,40 @@ int TDiadem::WriteHeader(const std::string& datName, const TMeasFileInfo& info)
     }
 }
 
-int TDiadem::CopySamples(TByteSource& source, const std::string& i16Name)
+int TDiadem::CopySamples(TByteSource& source, TAtomicFileWriter& out)
 {
-    int result = errOk;
-    {
-        TAtomicFileWriter out;
-        if (out.Open(i16Name) != errOk) {
-            result = errFileWrite;
-        } else {
-            std::vector<uint8_t> block(diadem::CopyBlock);
-            for (;;) {
-                const std::ptrdiff_t n = source.Read(block);
-                if (n < 0) {
-                    result = errFileRead;
-                    break;
-                }
-                if (n == 0)
-                    break;
-                if (out.Write(std::span<const uint8_t>(block).first(static_cast<std::size_t>(n))) != errOk) {
-                    result = errFileWrite;
-                    break;
-                }
-            }
-            if (result == errOk && out.Commit() != errOk)
-                result = errFileWrite;
-        }
+    std::vector<uint8_t> block(diadem::CopyBlock);
+    for (;;) {
+        const std::ptrdiff_t n = source.Read(block);
+        if (n < 0)
+            return errFileRead;
+        if (n == 0)
+            return errOk;
+        if (out.Write(std::span<const uint8_t>(block).first(static_cast<std::size_t>(n))) != errOk)
+            return errFileWrite;
     }
-    if (result != errOk)
-        removeQuietly(i16Name);
-    return result;
+}
+
+int TDiadem::WritePair(const TMeasFileInfo& info, TByteSource& source, const std::string& datName,
+                       const std::string& i16Name, std::string& outName)
+{
+    outName = datName;
+    TAtomicFileWriter header, samples;
+    if (header.Open(datName) != errOk
+        || header.Write(HeaderText(HeaderLines(info, FileNameOf(withExtension(datName, ".i16"))))) != errOk)
+        return errFileWrite;
+    outName = i16Name;
+    if (samples.Open(i16Name) != errOk)
+        return errFileWrite;
+    const int r = CopySamples(source, samples);
+    if (r != errOk)
+        return r;
+    // The header names the sample file: the pair is replaced as one.
+    outName = datName;
+    if (commitFilePair(samples, header) != errOk)
+        return errFileWrite;
+    outName = datName + "/" + ".i16";
+    return errOk;
 }
 
 int TDiadem::ExportDiademFile(const std::string& vmdName, const TOutputNamer& outputName, std::string& outName)
@@ -157,25 +156,15 @@ int TDiadem::ExportDiademFile(const std::string& vmdName, const TOutputNamer& ou
         const int n = TKel710Data::ReadHeader(vmdName, info);
         if (n < 0)
             return n;
+        if (n == 0)
+            return errNoValidData; // nothing to convert: said so, not an empty pair
 
-        const std::string datName = outputName(OutDiademHeader, info.StartTime);
-        const std::string i16Name = outputName(OutDiademSamples, info.StartTime);
-        outName = datName;
-        if (WriteHeader(datName, info) != errOk)
-            return errFileWrite;
-
-        outName = i16Name;
         TFileByteSource source;
         const int64_t start = info.DataStart > 0 ? info.DataStart : static_cast<int64_t>(kelfile::DataStart);
-        if (source.Open(vmdName, start) != errOk) {
-            removeQuietly(i16Name);
+        if (source.Open(vmdName, start) != errOk)
             return errFileRead;
-        }
-        const int r = CopySamples(source, i16Name);
-        if (r != errOk)
-            return r;
-        outName = datName + "/" + ".i16";
-        return errOk;
+        return WritePair(info, source, outputName(OutDiademHeader, info.StartTime),
+                         outputName(OutDiademSamples, info.StartTime), outName);
     } catch (const std::bad_alloc&) {
         return errNoMemory;
     } catch (...) {

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace kel {
 
 std::ptrdiff_t TMemoryByteSource::Read(std::span<uint8_t> buffer)
@@ -26,9 +30,14 @@ int TFileByteSource::Open(const std::string& fileName, int64_t offset)
         std::fclose(file_);
         file_ = nullptr;
     }
-    file_ = std::fopen(fileName.c_str(), "rb");
-    if (!file_)
+    // Never waits on a FIFO or device: only a regular file is read.
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (file_ = ::fdopen(fd, "rb")) == nullptr) {
+        if (fd >= 0)
+            ::close(fd);
         return errFileRead;
+    }
     if (offset < 0 || ::fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0) {
         std::fclose(file_);
         file_ = nullptr;

@@ -25,14 +25,15 @@ TOutputNamer namerOf(const TExportHost& host)
     return [&host](int kind, TDateTime start) { return host.OutputName(kind, start); };
 }
 
-// The log line of the DIAdem and KelScope exports.
+// The log line of the DIAdem and KelScope exports. A KelScope failure that
+// concerns another file than the source names both, the source first.
 std::string exportLine(const std::string& file, int r, const std::string& outName, TExportHost& host,
-                       bool outputNamedOnMissing)
+                       bool kelScope)
 {
     if (r == errOk)
         return file + Arrow + outName;
-    if (r == errFileWrite || (outputNamedOnMissing && r == errFileMissing))
-        return Arrow + outName + Stars + host.ErrorText(r);
+    if (r == errFileWrite || (kelScope && r == errFileMissing))
+        return (kelScope && outName != file ? file : std::string()) + Arrow + outName + Stars + host.ErrorText(r);
     return file + Stars + host.ErrorText(r);
 }
 

@@ -2,20 +2,42 @@
 
 #include "support/ErrorCode.h"
 
-#include <fstream>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kel {
 
 int ReadFileHead(const std::filesystem::path& file, std::size_t maxBytes, std::vector<uint8_t>& bytes)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    // Opened without waiting, so a FIFO or device cannot block the run
+    // before it is seen to be no regular file.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return errFileMissing;
-    bytes.assign(maxBytes, 0);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad())
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
         return errFileRead;
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    }
+    bytes.assign(maxBytes, 0);
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return errFileRead;
+        }
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    bytes.resize(got);
     return errOk;
 }
 

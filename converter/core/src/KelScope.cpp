@@ -6,6 +6,7 @@
 #include "support/ErrorCode.h"
 #include "support/FileBytes.h"
 #include "support/Format.h"
+#include "support/RunFolder.h"
 
 #include <pugixml.hpp>
 
@@ -15,6 +16,11 @@
 #include <memory>
 #include <sstream>
 #include <system_error>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace kel {
 namespace {
@@ -62,12 +68,7 @@ std::vector<uint8_t> DoublesToBytes(std::span<const double> values)
 
 bool IsSafeNamePart(std::string_view text)
 {
-    if (text.find("..") != std::string_view::npos)
-        return false;
-    return std::none_of(text.begin(), text.end(), [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return u < 0x20 || u == 0x7F || c == '/' || c == '\\';
-    });
+    return text.empty() || isBareFileName(text);
 }
 
 int32_t TKelScopeModul::FunctionId(int code, int weighting)
@@ -328,6 +329,36 @@ int TKelScopeModul::WriteProfileValues(const std::string& folder, TByteSource& s
     return errOk;
 }
 
+namespace {
+
+// outName names a file of the folder being built: name it where it would
+// have stood.
+void nameInFinalFolder(std::string& outName, const std::string& building, const std::string& final)
+{
+    if (outName.starts_with(building + "/"))
+        outName = final + outName.substr(building.size());
+}
+
+// Puts the completed folder under its final name; an older folder of that
+// name is swapped out in one step and then removed.
+bool publishFolder(const std::filesystem::path& built, const std::string& final)
+{
+    // As a folder made with the user's umask, not the private mode it was
+    // built with.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(built.c_str(), 0777 & ~mask);
+    if (::renameat2(AT_FDCWD, built.c_str(), AT_FDCWD, final.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EEXIST || ::renameat2(AT_FDCWD, built.c_str(), AT_FDCWD, final.c_str(), RENAME_EXCHANGE) != 0)
+        return false;
+    std::error_code ec;
+    std::filesystem::remove_all(built, ec); // the older folder, now under the building name
+    return true;
+}
+
+} // namespace
+
 int TKelScopeModul::ExportLongTimeFile(const std::string& vltName, const TOutputNamer& outputName,
                                        const TTotalsReader& readTotals, std::string& outName)
 {
@@ -343,15 +374,8 @@ int TKelScopeModul::ExportLongTimeFile(const std::string& vltName, const TOutput
         if (!IsSafeNamePart(Header.IdText))
             return errFileDamaged;
 
-        const std::string folderName = outputName(OutKelScopeFolder, Header.StartTime);
-        std::error_code ec;
-        if (!std::filesystem::is_directory(folderName, ec) && !std::filesystem::create_directory(folderName, ec)) {
-            outName = folderName;
-            return errNoCacheFolder;
-        }
-        const std::string folder = folderName + "/";
-
         // The pair was made on Windows: the .vcd file may differ in case.
+        std::error_code ec;
         const std::filesystem::path vlt(vltName);
         const std::string vcdFolder = vlt.has_parent_path() ? vlt.parent_path().string() + "/" : std::string("./");
         std::string vcdName = findCaseInsensitive(vcdFolder, vlt.stem().string() + ".vcd");
@@ -366,22 +390,41 @@ int TKelScopeModul::ExportLongTimeFile(const std::string& vltName, const TOutput
             outName = vcdName;
             return v;
         }
-
         PrepareFunctions();
-        if (WriteXmlFile(folder, outName) != errOk)
-            return errFileWrite;
-        int r = WriteGlobalValues(folder, outName);
-        if (r != errOk)
-            return r;
         TFileByteSource source;
         if (source.Open(vltName, static_cast<int64_t>(kelfile::DataStart)) != errOk) {
             outName = vltName;
             return errFileRead;
         }
-        outName = vltName;
-        r = WriteProfileValues(folder, source, outName);
-        if (r != errOk)
+
+        // Built in a hidden folder of this run beside the final one and put
+        // in place only when complete: a failure creates nothing and leaves
+        // an older export as it was.
+        const std::string folderName = outputName(OutKelScopeFolder, Header.StartTime);
+        const std::filesystem::path dest = std::filesystem::path(folderName).parent_path();
+        TRunFolderLock building;
+        if (!building.CreateUnique(dest.empty() ? std::filesystem::path(".") : dest, kelscope::BuildingPrefix)) {
+            outName = folderName;
+            return errNoCacheFolder;
+        }
+        const std::string buildName = building.Path().string();
+        const std::string folder = buildName + "/";
+        int r = WriteXmlFile(folder, outName);
+        if (r == errOk)
+            r = WriteGlobalValues(folder, outName);
+        if (r == errOk) {
+            outName = vltName;
+            r = WriteProfileValues(folder, source, outName);
+        }
+        if (r == errOk && !publishFolder(building.Path(), folderName)) {
+            outName = folderName;
+            r = errFileWrite;
+        }
+        if (r != errOk) {
+            nameInFinalFolder(outName, buildName, folderName);
+            std::filesystem::remove_all(building.Path(), ec);
             return r;
+        }
         outName = folderName;
         return errOk;
     } catch (const std::bad_alloc&) {

@@ -1,11 +1,13 @@
 #include "kelconv/KennValCore.h"
 
 #include "kelconv/ConvTexts.h"
+#include "kelconv/KelScope.h"
 #include "kelconv/KennValBatch.h"
 #include "kelconv/VcdSummary.h"
 
 #include "support/AtomicFile.h"
 #include "support/ErrorCode.h"
+#include "support/RunFolder.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,6 +19,8 @@ TKennValCore::TKennValCore() : block_(std::make_unique<TConvMultiFileDataStru>()
 void TKennValCore::Start(const ProgramFolder& programFolder)
 {
     ConfigFile = programFolder.programFile(".cfg");
+    // Settings and log of an earlier, killed run may have left temporaries.
+    removeDeadTemporaries(ConfigFile.parent_path());
     Settings = TConvSettings{};
     Settings.DestFolder = programFolder.folderText();
     LoadConfig();
@@ -91,6 +95,11 @@ void TKennValCore::TakeSourceFolder(const std::vector<std::string>& files)
 void TKennValCore::BeginOutputRun()
 {
     namesThisRun_.clear();
+    // What a killed run was writing there; a living run's files are locked.
+    if (!Settings.DestFolder.empty()) {
+        removeDeadTemporaries(Settings.DestFolder);
+        removeDeadRunFolders(Settings.DestFolder, kelscope::BuildingPrefix);
+    }
 }
 
 std::string TKennValCore::UniqueOutputName(const std::string& name)

@@ -70,16 +70,19 @@ bool fileIdOf(const std::string& path, FileId& id)
     return true;
 }
 
-// At most the first 400 bytes of a regular file; nullopt when it cannot be
-// opened or read. Only the header is read, whatever the file's size.
-std::optional<std::vector<uint8_t>> readHead(const std::string& path)
+// At most the first 400 bytes of a regular file and the file's size;
+// nullopt when it cannot be opened or read. Only the header is read,
+// whatever the file's size.
+std::optional<std::vector<uint8_t>> readHead(const std::string& path, int64_t& fileSize)
 {
     std::error_code ec;
     if (!fs::is_regular_file(fs::path(path), ec))
         return std::nullopt;
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file)
+    struct stat st {};
+    if (!file || ::fstat(::fileno(file.get()), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
+    fileSize = static_cast<int64_t>(st.st_size);
     std::vector<uint8_t> head(oldfile::HeaderSize);
     head.resize(std::fread(head.data(), 1, head.size(), file.get()));
     if (std::ferror(file.get()))
@@ -113,14 +116,7 @@ void setFailed(std::string* failedFile, const std::string& path)
 
 bool IsBareFileName(const std::string& name)
 {
-    if (name.empty() || name == "." || name.find("..") != std::string::npos)
-        return false;
-    for (char ch : name) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '/' || c == '\\' || c < 32 || c == 127)
-            return false;
-    }
-    return true;
+    return isBareFileName(name);
 }
 
 TLoadData::TLoadData(TLoadServices& services, const TLangTable& texts)
@@ -136,7 +132,8 @@ int TLoadData::ReadFileHeader(const std::string& fileName, TMeasFileInfo& info, 
     if (ext == ".vmd" || ext == ".vlt")
         return TKel710Data::ReadHeader(fileName, info, detail);
 
-    const auto head = readHead(fileName);
+    int64_t fileSize = 0;
+    const auto head = readHead(fileName, fileSize);
     if (!head) {
         if (detail)
             *detail = "cannot open " + fileName;
@@ -146,6 +143,14 @@ int TLoadData::ReadFileHeader(const std::string& fileName, TMeasFileInfo& info, 
     const int r = DecodeOldFileHeader(*head, header, detail);
     if (r != 0)
         return r;
+    // Nothing is sized from a count the file cannot hold.
+    const int64_t frames = (fileSize - static_cast<int64_t>(oldfile::HeaderSize)) / (2 * header.ChannelCount);
+    if (header.SampleCount > frames) {
+        services_.ShowErrorMsg(fileName, errFileStructure,
+                               "header announces " + std::to_string(header.SampleCount)
+                                   + " samples per channel, the file holds " + std::to_string(frames));
+        header.SampleCount = static_cast<int32_t>(frames);
+    }
 
     // A file cut short is evaluated as far as it goes, not padded with
     // zeros that would count as a signal at rest.

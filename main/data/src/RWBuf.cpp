@@ -4,6 +4,7 @@
 
 #include "support/Cp1252.h"
 #include "support/ErrorCode.h"
+#include "support/RunFolder.h"
 #include "support/Format.h"
 
 #include <algorithm>
@@ -292,35 +293,60 @@ std::optional<uint64_t> StatvfsFreeSpace(const std::filesystem::path& folder) {
 TRWBuf::TRWBuf(std::filesystem::path programFolder, TFreeSpaceProvider freeSpace)
     : programFolder_(std::move(programFolder)), freeSpace_(std::move(freeSpace)) {}
 
-int TRWBuf::EnsureWorkDir() {
-    const std::filesystem::path dir = programFolder_ / "WorkTemp";
-    std::error_code ec;
-    std::filesystem::create_directory(dir, ec);
-    if (!std::filesystem::is_directory(dir, ec)) {
-        WorkDir.clear();
-        return errNoCacheFolder;
-    }
-    WorkDir = dir.string() + "/";
-    return errOk;
-}
+namespace {
 
-int TRWBuf::ClearWorkDir(bool removeDir) {
-    if (WorkDir.empty()) return errOk;
+// Deletes the files of a folder (no subfolders). false when one stays.
+bool deleteFilesIn(const std::string& folder) {
     bool allDeleted = true;
     std::error_code ec;
-    std::filesystem::directory_iterator it(WorkDir, ec);
+    std::filesystem::directory_iterator it(folder, ec);
     if (ec) allDeleted = false;
     for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
         std::error_code e2;
         if (it->symlink_status(e2).type() == std::filesystem::file_type::directory) continue;
         if (!std::filesystem::remove(it->path(), e2)) allDeleted = false;
     }
-    if (ec) allDeleted = false;
+    return allDeleted && !ec;
+}
+
+constexpr const char* WorkFolderName = "WorkTemp";
+constexpr int WorkFolderTries = 99;
+
+} // namespace
+
+int TRWBuf::EnsureWorkDir() {
+    std::error_code ec;
+    if (workLock_->Held() && std::filesystem::is_directory(workLock_->Path(), ec)) {
+        WorkDir = workLock_->Path().string() + "/";
+        return errOk;
+    }
+    // The folder is this run's alone while it holds its lock: another
+    // living run keeps "WorkTemp" and this one takes "WorkTemp-2", ...;
+    // what killed runs left there is removed.
+    const std::string spare = std::string(WorkFolderName) + "-";
+    removeDeadRunFolders(programFolder_, spare);
+    for (int n = 1; n <= WorkFolderTries; ++n) {
+        const std::filesystem::path dir = programFolder_ / (n == 1 ? std::string(WorkFolderName) : spare + std::to_string(n));
+        const TRunFolderLock::TTake t = workLock_->Take(dir);
+        if (t == TRunFolderLock::TTake::Busy) continue;
+        if (t == TRunFolderLock::TTake::Failed) break;
+        WorkDir = dir.string() + "/";
+        deleteFilesIn(WorkDir);
+        return errOk;
+    }
+    WorkDir.clear();
+    return errNoCacheFolder;
+}
+
+int TRWBuf::ClearWorkDir(bool removeDir) {
+    if (WorkDir.empty()) return errOk;
+    const bool allDeleted = deleteFilesIn(WorkDir);
     if (!removeDir) return errOk;
     if (!allDeleted) return errGeneral;
     std::error_code e3;
     if (!std::filesystem::remove(std::filesystem::path(WorkDir), e3)) return errGeneral;
     WorkDir.clear();
+    workLock_->Release();
     return errOk;
 }
 

@@ -75,7 +75,8 @@ bool SameTextIgnoringCase(const std::string& a, const std::string& b)
 
 bool FolderChoiceAllowed(const std::string& chosenFile, const std::string& presetFolder, bool allowOtherFolder)
 {
-    return allowOtherFolder || SameTextIgnoringCase(FolderOfFileName(chosenFile), presetFolder);
+    // Folders differing in letter case are different folders here.
+    return allowOtherFolder || FolderOfFileName(chosenFile) == presetFolder;
 }
 
 std::string FolderChangeMessage(const TLangTable& texts, const std::string& presetLabel,

@@ -46,6 +46,18 @@ std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path)
     }
 }
 
+bool isBareFileName(std::string_view name)
+{
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    for (char ch : name) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '/' || c == '\\' || c < 32 || c == 127)
+            return false;
+    }
+    return true;
+}
+
 bool isFolder(const std::string& path)
 {
     std::error_code ec;

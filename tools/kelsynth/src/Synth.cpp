@@ -56,6 +56,23 @@ void appendBytes(std::vector<uint8_t>& out, std::span<const uint8_t> bytes)
 
 } // namespace
 
+int64_t DurationCell(const Description& d)
+{
+    const double seconds = d.longTime ? double(d.samples) * d.periodLength : double(d.samples) / d.rate;
+    // A rate of 0 or below (a damaged header for the readers) has no duration.
+    return std::isfinite(seconds) && std::fabs(seconds) < 0x1p62 ? static_cast<int64_t>(seconds) : 0;
+}
+
+std::string DescriptionProblem(const Description& d)
+{
+    if (!d.longTime && !(d.rate > 0.0 && std::isfinite(d.rate)))
+        return "rate: a sample rate above 0 Hz";
+    const double seconds = d.longTime ? double(d.samples) * d.periodLength : double(d.samples) / d.rate;
+    if (!(std::fabs(seconds) < 0x1p62))
+        return "rate: the duration of the samples at this rate cannot be stored";
+    return {};
+}
+
 std::array<uint8_t, 3> EncodeCell(int64_t value)
 {
     const auto u = static_cast<uint64_t>(value);
@@ -189,8 +206,7 @@ std::vector<uint8_t> currentHeader(const Description& d)
     }
     put(h, kCell333, EncodeCell(d.headerCell333));
     put(h, kStart, EncodeTimeField(d.startSeconds));
-    const double seconds = d.longTime ? double(d.samples) * d.periodLength : double(d.samples) / d.rate;
-    put(h, kDurationCell, EncodeCell(static_cast<int64_t>(seconds)));
+    put(h, kDurationCell, EncodeCell(DurationCell(d)));
     put(h, kRate, EncodeReal6(d.longTime ? 0.0 : d.rate));
     put(h, kCount, EncodeInt48(d.headerCount.value_or(d.samples)));
     put(h, kPre, EncodeCell(d.pre));

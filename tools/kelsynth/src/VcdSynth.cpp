@@ -156,8 +156,10 @@ std::string ApplyVcdItem(VcdDescription& d, std::string_view item)
     }
     if (key == "duration") {
         double s = 0.0;
-        if (!toDouble(value, s))
-            return "duration: seconds";
+        // The cell holds whole milliseconds in 48 bits.
+        constexpr double MaxSeconds = 140737488355.327; // (2^47 - 1) ms
+        if (!toDouble(value, s) || !(s >= 0.0 && s <= MaxSeconds))
+            return "duration: seconds from 0 to 140737488355.327";
         d.durationMs = static_cast<int64_t>(s * 1000.0 + 0.5);
         return {};
     }

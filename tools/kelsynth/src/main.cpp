@@ -97,6 +97,10 @@ int main(int argc, char** argv)
     }
     if (old)
         return writeOldChain(outPath, od) ? 0 : 1;
+    if (const std::string problem = vcd ? std::string() : DescriptionProblem(d); !problem.empty()) {
+        std::cerr << "kelsynth: " << problem << "\n";
+        return 2;
+    }
     if (!WriteFileReplacing(outPath, vcd ? SynthesizeVcd(vd) : Synthesize(d))) {
         std::cerr << "kelsynth: cannot write " << outPath << "\n";
         return 1;

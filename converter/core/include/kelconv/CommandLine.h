@@ -16,8 +16,11 @@
 //
 // A source is a file name whose extension is replaced by the switch's own
 // and whose name part may hold the wildcards "*" and "?": "in/*" converts
-// every .vmd file of "in", "in/x" the file "in/x.vmd". Extensions of the
-// folder's files compare without case; the matches are taken in name order.
+// every .vmd file of "in", "in/x" the file "in/x.vmd". A source that names
+// an existing file (as given, or with the switch's extension) is that file,
+// whatever characters it holds ("x [1].vcd"); only other sources are
+// patterns. Extensions of the folder's files compare without case; the
+// matches are taken in name order.
 //
 // The unattended run (TCmdLineModul::Run) needs no display and never waits
 // for input: DIAdem export first, then the summaries, each into the given

@@ -63,7 +63,8 @@ std::vector<uint8_t> EncodeConfig(TConvSettings& settings);
 int DecodeConfig(std::span<const uint8_t> bytes, TConvSettings& settings);
 
 // The file forms. LoadConfig: errFileMissing when the file is missing or
-// cannot be opened, errFileRead on a read error, else as DecodeConfig.
+// cannot be opened, errFileRead on a read error or when it is no regular
+// file (never waited on), else as DecodeConfig.
 // SaveConfig writes atomically: errOk or errFileWrite.
 int LoadConfig(const std::filesystem::path& file, TConvSettings& settings);
 int SaveConfig(const std::filesystem::path& file, TConvSettings& settings);

@@ -15,15 +15,18 @@
 // (TMeasFileInfo::DataStart) to its end: frames of one signed 16-bit
 // little-endian word per channel, the noise word last.
 //
-// Every file is written through a temporary file and renamed, so a failed
-// export never leaves a partial output: a header that cannot be written
-// leaves none, a sample file that cannot be completed is removed (its header
-// stays, as the meter's software always did).
+// Both files are written to temporary files first and then replaced as a
+// pair (commitFilePair: samples first, the header last), so a header under
+// its final name always describes the sample file beside it. A failed export
+// leaves an older pair of the same names exactly as it was and nothing
+// temporary; a run killed in the middle leaves at worst a sample file
+// without header, and hidden temporaries that the next run removes.
 //
 // Results are kel::TErrorCode values; nothing throws.
 
 #include "instrument/Records.h"
 #include "kelconv/ExportIo.h"
+#include "support/AtomicFile.h"
 
 #include <string>
 #include <vector>
@@ -53,19 +56,25 @@ public:
     // with ".i16". errOk or errFileWrite (no file is left behind).
     static int WriteHeader(const std::string& datName, const TMeasFileInfo& info);
 
-    // Copies the whole source into i16Name. errOk; errFileRead when the
-    // source fails; errFileWrite when the file cannot be created or
-    // written. On failure i16Name does not exist afterwards (an older file
-    // of that name is removed too: the header just written no longer
-    // describes it).
-    static int CopySamples(TByteSource& source, const std::string& i16Name);
+    // Appends the whole source to out. errOk; errFileRead when the source
+    // fails; errFileWrite when out fails.
+    static int CopySamples(TByteSource& source, TAtomicFileWriter& out);
+
+    // Writes the pair for info: the header to datName, the samples read from
+    // source to i16Name. errOk with outName = datName + "/" + ".i16";
+    // errFileWrite (outName = the file that failed) or errFileRead (the
+    // source failed; outName = i16Name). On failure both names hold what
+    // they held before.
+    static int WritePair(const TMeasFileInfo& info, TByteSource& source, const std::string& datName,
+                         const std::string& i16Name, std::string& outName);
 
     // The export of one .vmd file: reads its header, writes the .dat and the
     // .i16 file under the names outputName gives for the kinds 2 and 3.
     // Result: errOk with outName = the .dat name + "/" + ".i16"; or the
-    // header reader's code (-9, -6, -5, -4, -2; no output), errFileWrite
-    // (outName = the file that failed), errFileRead (the samples could not
-    // be read; outName = the .i16 name).
+    // header reader's code (-9, -6, -5, -4, -2; no output), errNoValidData
+    // for a file without samples (no output), errFileRead
+    // (the source cannot be opened at its samples; outName empty), or a
+    // failure of WritePair. No failure changes an older pair.
     static int ExportDiademFile(const std::string& vmdName, const TOutputNamer& outputName, std::string& outName);
 };
 

@@ -56,7 +56,8 @@ public:
     ~TFileByteSource() override;
     TFileByteSource(const TFileByteSource&) = delete;
     TFileByteSource& operator=(const TFileByteSource&) = delete;
-    // errOk, or errFileRead when the file cannot be opened or positioned.
+    // errOk, or errFileRead when the file cannot be opened or positioned or
+    // is no regular file.
     int Open(const std::string& fileName, int64_t offset);
     std::ptrdiff_t Read(std::span<uint8_t> buffer) override;
 

@@ -7,8 +7,11 @@
 // Log lines (F the source file, O the output, E the error text of code r):
 //   DIAdem, KelScope  r = 0: F "      ->  " O
 //                     r = -2: F "     ***** " E
-//                     r = -3 (KelScope also -9): "      ->  " O "     ***** " E
-//                     other:  F "     ***** " E
+//                     r = -3: "      ->  " O "     ***** " E; for KelScope
+//                     (also -9, O then the missing .vcd file) F first
+//                     when O is another file
+//                     other:  F "     ***** " E (a .vmd file without
+//                     samples: -14)
 //   interval tables   r = 0: F "      ->  " O, and for versions 1021..1099
 //                     the line NewVltVersionText; else F "     ***** Error: " E
 // each followed by a line " ". Without a destination folder the log gets

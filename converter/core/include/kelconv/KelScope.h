@@ -19,9 +19,9 @@
 //
 // Every file is written through a temporary file and renamed: a file of the
 // folder is either complete or absent. The identification text of the meter
-// becomes part of file names; one that holds a path separator, ".." or a
-// control character is refused with errFileDamaged before anything is
-// written.
+// becomes part of file names; one that holds a path separator or a control
+// character, or is "." or "..", is refused with errFileDamaged before
+// anything is written.
 //
 // Results are kel::TErrorCode values; nothing throws.
 
@@ -44,6 +44,8 @@ inline constexpr double NoValue = -999.9;
 inline constexpr int ChunkPeriods = 128;
 inline constexpr int MaxFunctions = 20;
 inline constexpr int MaxDistinctIds = 200;
+// The hidden folder an export is built in beside its final folder.
+inline constexpr const char* BuildingPrefix = ".kelscope-";
 } // namespace kelscope
 
 // One channel's functions.
@@ -114,11 +116,18 @@ public:
     int WriteProfileValues(const std::string& folder, TByteSource& source, std::string& outName) const;
 
     // The whole export of one .vlt file into the folder outputName(4, start).
+    // Everything is read first, then the folder is built under a hidden
+    // name of this run (BuildingPrefix, locked) beside the final one and put
+    // in its place only when complete, replacing an older folder of that
+    // name in one step: a failed export creates nothing and leaves an older
+    // one as it was.
     // Results: errOk (outName = the folder); the header reader's code
     // (outName = vltName); errFileDamaged for an unsafe identification text;
-    // errNoCacheFolder (-16) when the folder cannot be created (outName = the
-    // folder); errFileMissing when the .vcd file is missing (outName = its
-    // name) or the reader's code; errFileWrite / errFileRead from the steps.
+    // errFileMissing when the .vcd file is missing (outName = its name) or
+    // the reader's code; errFileRead when the .vlt file's records cannot be
+    // read (outName = vltName); errNoCacheFolder (-16) when no folder can be
+    // made (outName = the folder); errFileWrite (outName = the file or
+    // folder that failed, under its final name).
     int ExportLongTimeFile(const std::string& vltName, const TOutputNamer& outputName, const TTotalsReader& readTotals,
                            std::string& outName);
 };
@@ -126,8 +135,8 @@ public:
 // Little-endian IEEE-754 bytes of the values.
 std::vector<uint8_t> DoublesToBytes(std::span<const double> values);
 
-// True when text can be part of a file name: no "/", "\", "..", or
-// control character.
+// True when text can be part of a file name: empty, or a bare name (no "/",
+// "\" or control character, not "." or "..").
 bool IsSafeNamePart(std::string_view text);
 
 } // namespace kel

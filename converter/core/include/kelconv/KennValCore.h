@@ -34,7 +34,8 @@ public:
     // What the main window does when it is created: settings file =
     // programFolder's "KelTransit.cfg"; defaults (no source folder,
     // destination = the program folder, norm index 2), replaced by the file's
-    // values when it reads without error (a failure is not reported); the log
+    // values when it reads without error (a failure is not reported); the
+    // temporaries a killed run left beside the settings file are removed; the log
     // is cleared; a missing destination folder gets a blank line and the
     // destination message in the log.
     void Start(const ProgramFolder& programFolder);
@@ -77,7 +78,9 @@ public:
     std::vector<std::string> Log;
     std::function<void(const std::string&)> OnLog;
 
-    // Starts a run of conversions: no output name of it is taken yet.
+    // Starts a run of conversions: no output name of it is taken yet; the
+    // temporary files and unfinished KelScope folders that killed runs left
+    // in the destination folder are removed.
     void BeginOutputRun();
     // Outputs are named by their measurement's start second; two files of one
     // run with the same second must not overwrite each other. Returns name,

@@ -113,7 +113,8 @@ int ReadVcdBytes(std::span<const uint8_t> bytes, TVcdRecord& vcd);
 
 // Opens and reads a file (at most its first 2,244 bytes): errFileMissing when
 // it is missing or cannot be opened (a missing permission included),
-// errFileRead on a read error, else as ReadVcdBytes.
+// errFileRead on a read error or when it is no regular file (never waited
+// on), else as ReadVcdBytes.
 int ReadVcdFile(const std::filesystem::path& file, TVcdRecord& vcd);
 
 } // namespace kel

@@ -23,8 +23,9 @@
 // Entry of version 100, 260 bytes: the first 260 bytes of the above; read
 // with ExposureMinutes 0.
 //
-// Member names come from outside: a name that holds a separator, "..", or a
-// control character (IsBareFileName) makes the whole file damaged (-5), so a
+// Member names come from outside: a name that holds a separator or a control
+// character, or is "." or ".." (IsBareFileName), makes the whole file
+// damaged (-5), so a
 // crafted block can never make the program read or write elsewhere.
 //
 // Texts are UTF-8 inside, Windows-1252 on disk. Paths are UTF-8 with "/"

@@ -10,8 +10,8 @@
 // and tested on its own.
 //
 // Paths are UTF-8 with "/" separators; a folder string ends with "/".
-// Continuation names read from a file are bare names (no separator, no "..",
-// no control character); one that is not gives -5. A continuation name that
+// Continuation names read from a file are bare names (no separator, no
+// control character, not "." or ".."); one that is not gives -5. A continuation name that
 // does not exist with its exact spelling is looked up ignoring letter case.
 //
 // Texts come from the text table given to the loader (the program's table by
@@ -85,7 +85,10 @@ public:
     // file is missing, unreadable or shorter than 400 bytes), -5 (CRC
     // mismatch) and -4 (a value the record cannot hold). For a 400-byte file
     // info is written only on success: its channel list reset by the
-    // services, then the header's fields. nextFileName gets the continuation
+    // services, then the header's fields. A 400-byte file's sample count is
+    // at most the frames the file holds: a header that claims more is shown
+    // in the error box (the path, -4 and both counts), and the count taken
+    // is the frames held. nextFileName gets the continuation
     // name as stored (empty for the meters' files and the last file of a
     // chain). A file whose frames end before its header's count holds the
     // frames there are (SampleCount), AnnouncedSamples the header's count.
@@ -134,8 +137,9 @@ private:
 };
 
 // True when a name read from a file can be used as a file name inside a
-// folder: not empty, not ".", and holding no "/", "\", ".." or control
-// character (below 32, or 127).
+// folder (support's isBareFileName): not empty, not "." or "..", and
+// holding no "/", "\" or control character (below 32, or 127); two dots
+// inside a name are harmless.
 bool IsBareFileName(const std::string& name);
 
 } // namespace kel

@@ -56,12 +56,14 @@
 // describes the file in work and the last call.
 
 #include "instrument/Records.h"
+#include "support/RunFolder.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -212,13 +214,17 @@ public:
     // gives errGeneral.
     bool Enabled = true;
 
-    // Sets WorkDir, creating the folder when missing. errOk or
-    // errNoCacheFolder (WorkDir empty).
+    // Sets WorkDir, creating the folder when missing. The folder belongs to
+    // this run while it runs (a lock, RunFolder.h): when another living run
+    // holds "WorkTemp", this one takes "WorkTemp-2", "WorkTemp-3", ...; the
+    // files a killed run left in the folder it takes are deleted, and the
+    // spare folders of killed runs are removed. errOk or errNoCacheFolder
+    // (WorkDir empty).
     int EnsureWorkDir();
     // Deletes every file of the cache folder (no subfolders, nothing outside
     // it). Nothing happens while WorkDir is empty (result errOk). With
-    // removeDir the folder is removed too and WorkDir becomes empty; any
-    // failure then gives errGeneral.
+    // removeDir the folder is removed too, WorkDir becomes empty and the
+    // folder is no longer held; any failure then gives errGeneral.
     int ClearWorkDir(bool removeDir);
 
     // Takes the current file of the data block as the source of the
@@ -298,6 +304,9 @@ private:
 
     std::filesystem::path programFolder_;
     TFreeSpaceProvider freeSpace_;
+    // Held while this run uses its cache folder; copies (the parallel
+    // channels' own buffers) share it and so the folder.
+    std::shared_ptr<TRunFolderLock> workLock_ = std::make_shared<TRunFolderLock>();
 };
 
 } // namespace kel

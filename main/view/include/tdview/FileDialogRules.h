@@ -32,8 +32,8 @@ std::string PresetFolderOf(const std::string& fileName);
 bool SameTextIgnoringCase(const std::string& a, const std::string& b);
 
 // The folder rule of a running dialog: true when another folder is allowed,
-// or when the folder of chosenFile equals presetFolder apart from letter
-// case. A sub-folder of the preset folder is another folder.
+// or when the folder of chosenFile equals presetFolder exactly (letter case
+// included). A sub-folder of the preset folder is another folder.
 bool FolderChoiceAllowed(const std::string& chosenFile, const std::string& presetFolder, bool allowOtherFolder);
 
 // The error box text of a refused choice: text 250, CR LF, presetLabel,

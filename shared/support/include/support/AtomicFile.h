@@ -11,12 +11,18 @@
 // An existing target keeps its permission bits; a new one gets 0666 less the
 // umask. A target that is a symbolic link is replaced by a regular file.
 //
+// The temporary file is named "." + the target's name + "." + the process id
+// + "." + a counter + ".tmp" and stays locked (flock) while it is open, also
+// through the rename. A run that was killed leaves it behind unlocked;
+// removeDeadTemporaries takes such files away and never a living writer's.
+//
 // Result codes (kel::TErrorCode): errOk, or errFileWrite when the temporary
 // file cannot be created, written, flushed or renamed (full disk included).
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -33,10 +39,19 @@ int writeFileAtomically(const std::filesystem::path& target, std::string_view by
 // it. Not thread-safe; meant for tests only.
 void setAtomicWriteFailurePoint(std::optional<std::size_t> bytesBeforeFailure);
 
+// True for a name of the temporary kind above.
+bool isAtomicTemporaryName(std::string_view name);
+
+// Removes the temporary files of the kind above in folder (not in its
+// subfolders) whose writer is no longer alive; a file whose lock is held is
+// left alone. Result: how many were removed. Never throws.
+int removeDeadTemporaries(const std::filesystem::path& folder);
+
 // The same guarantee for output too long to build in memory first: Open
 // creates the temporary file beside the target, Write appends (buffered),
-// Commit flushes, fsyncs and renames it over the target. Until Commit
-// succeeds the target is untouched; a failed Write or Commit, Discard and the
+// Commit flushes, fsyncs and renames it over the target (Prepare then
+// Publish: Prepare flushes and fsyncs, keeping the temporary file open and
+// locked; Publish renames it). Until Publish succeeds the target is untouched; a failed Write or Commit, Discard and the
 // destructor remove the temporary file. After a failure every further call
 // fails. The failure point above counts the bytes handed to Write.
 // Results: errOk or errFileWrite. Move-only; one writer per thread.
@@ -54,11 +69,16 @@ public:
         return Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     }
     int Commit();
+    int Prepare();
+    int Publish();
     void Discard();
     bool IsOpen() const { return fd_ >= 0; }
+    const std::filesystem::path& Target() const { return target_; }
 
 private:
     int Flush();
+
+    bool prepared_ = false;
 
     int fd_ = -1;
     std::filesystem::path target_;
@@ -66,5 +86,23 @@ private:
     std::string buffer_;
     std::size_t written_ = 0; // bytes handed to Write so far
 };
+
+// Replaces two files that belong together - `last` names or describes
+// `first` (a header and its samples) - so that no moment shows `last`'s
+// target beside a `first` target it does not belong to: both temporary files
+// are completed first, then the older `last` is taken off its name, `first`
+// is renamed into place and `last` after it. A run killed in between leaves
+// either the older pair, or `first` alone (old or new) without its partner,
+// or the new pair; the older files it had set aside are temporaries of the
+// kind above. Any failure puts the older pair back exactly as it was and
+// discards both writers. errOk or errFileWrite.
+int commitFilePair(TAtomicFileWriter& first, TAtomicFileWriter& last);
+
+// Test hook of commitFilePair: called at each step in order; a result other
+// than errOk fails the commit at that point as a failing file operation
+// would. An empty function clears it. Not thread-safe; tests only.
+enum class TPairStep { Prepared, LastRemoved, FirstKept, FirstPublished, LastPublished };
+using TPairStepHook = std::function<int(TPairStep)>;
+void setPairStepHook(TPairStepHook hook);
 
 } // namespace kel

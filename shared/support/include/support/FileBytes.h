@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kel {
@@ -12,6 +13,12 @@ namespace kel {
 // The whole content of a regular file; nullopt when it cannot be opened or
 // read. Never throws.
 std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path);
+
+// True when a name read from inside a file can stand for a file within one
+// folder: not empty, not "." or "..", and holding no "/", "\" or control
+// character (below 32, or 127). Two dots inside a name ("a..b.vmd") are
+// harmless.
+bool isBareFileName(std::string_view name);
 
 // True when path names an existing folder. Never throws.
 bool isFolder(const std::string& path);

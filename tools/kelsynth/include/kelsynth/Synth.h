@@ -96,6 +96,16 @@ Description DefaultDescription();
 // The whole file.
 std::vector<uint8_t> Synthesize(const Description& d);
 
+// The duration cell of a description: whole seconds of its samples, 0 when
+// they have none that a number can hold (a rate of 0 or below, a damaged
+// header the readers must refuse).
+int64_t DurationCell(const Description& d);
+
+// Why the command line refuses to write a description (a rate of 0 or
+// below, or a duration no cell can hold), or empty. The library writes such
+// descriptions as damaged files for tests.
+std::string DescriptionProblem(const Description& d);
+
 // Applies one "key=value" item. Returns an empty string or an error text.
 std::string ApplyItem(Description& d, std::string_view item);
 // Applies the items of a description text (one per line, '#' comments).

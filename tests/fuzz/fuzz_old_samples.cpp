@@ -1,0 +1,78 @@
+// Feeds bytes as up to three older measurement files (400-byte header) of one
+// chain: "REC.HHD", "REC.001", "REC.002" in a private folder, loaded as the
+// program loads them (the chain with its continuation files, then a list of
+// the first and the last file) and their samples read through the headers
+// the loader took.
+//
+// Input: a flags byte, then per file a 16-bit little-endian length and that
+// many bytes. Flag 1: each file's continuation field names the next file
+// (the last names none); flag 2: each header's CRC is set from its bytes.
+#include "FuzzInput.h"
+
+#include "instrument/Encoding.h"
+#include "tddata/LoadData.h"
+#include "tddata/OldFileHeader.h"
+#include "tddata/RawSamples.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const Names[] = {"REC.HHD", "REC.001", "REC.002"};
+
+void readSamples(const kel::TMultiFileDataStru& block)
+{
+    for (int i = 0; i < block.FileCount; ++i) {
+        const kel::TMeasFileInfo& info = block.Files[static_cast<std::size_t>(i)];
+        std::unique_ptr<kel::TByteSource> source;
+        if (kel::OpenByteSource(block.Folder + info.FileName, source) != 0)
+            continue;
+        kel::TRohDataList raw;
+        kel::ReadRawData(info, *source, std::max(info.SampleCount, 0), raw);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const std::string folder = fuzzing::privateFolder("fuzz-old-");
+    if (folder.empty() || size < 1)
+        return 0;
+    const uint8_t flags = data[0];
+    std::vector<std::vector<uint8_t>> files = fuzzing::lengthPrefixedParts(data, size, 3);
+    for (const char* name : Names)
+        std::filesystem::remove(folder + name);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        std::vector<uint8_t>& f = files[i];
+        if ((flags & 1) && f.size() >= kel::oldfile::HeaderSize) {
+            const std::string next = i + 1 < files.size() ? Names[i + 1] : "";
+            std::fill_n(f.begin() + kel::oldfile::ofsNextName, kel::oldfile::NextNameSize, 0);
+            std::copy(next.begin(), next.end(), f.begin() + kel::oldfile::ofsNextName);
+        }
+        if ((flags & 2) && f.size() >= kel::oldfile::HeaderSize) {
+            const uint16_t crc = kel::CalcCRC16(std::span<const uint8_t>(f).first(kel::oldfile::ofsCrc));
+            f[kel::oldfile::ofsCrc] = static_cast<uint8_t>(crc);
+            f[kel::oldfile::ofsCrc + 1] = static_cast<uint8_t>(crc >> 8);
+        }
+        std::ofstream(folder + Names[i], std::ios::binary)
+            .write(reinterpret_cast<const char*>(f.data()), static_cast<std::streamsize>(f.size()));
+    }
+
+    kel::TDataCoreLoadServices services(kel::langTable(), nullptr);
+    kel::TLoadData loader(services);
+    auto block = std::make_unique<kel::TMultiFileDataStru>();
+    if (loader.LoadFileChain(folder + Names[0], *block) == 0)
+        readSamples(*block);
+    std::string msg;
+    if (loader.LoadFileList({folder + Names[0], folder + Names[std::max<std::size_t>(files.size(), 1) - 1]}, *block,
+                            msg) == 0)
+        readSamples(*block);
+    return 0;
+}
