@@ -17,13 +17,16 @@
 #include "tdeval/EditFileList.h"
 #include "tdwidgets/DataDialogs.h"
 #include "tdwidgets/DialogModul.h"
+#include "tdwidgets/MdiChild.h"
+#include "tdwidgets/QtTranslations.h"
 #include "tdwidgets/ProgressForm.h"
 #include "tddiagram/DiaForm.h"
 #include "tdui/MainEvalRoad.h"
+#include "tdview/EvalRoad.h"
 
 #include <QAction>
 #include <QMdiArea>
-#include <QMdiSubWindow>
+#include <QTranslator>
 
 #include <functional>
 #include <map>
@@ -87,6 +90,7 @@ std::span<const char* const> TTremodaStartUp::FullOrder()
 struct TTremodaStartUp::TObjects {
     std::unique_ptr<TTdIniFile> TdIniFile;
     std::unique_ptr<TLanguModul> LanguModul;
+    std::unique_ptr<QTranslator> QtTranslator;
     std::unique_ptr<TMainForm> MainForm;
     std::unique_ptr<TDataModul> DataModul;
     std::unique_ptr<TRWBuf> RWBuf;
@@ -121,7 +125,7 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
     // The creation of each object that exists so far, by its class name.
     // An object of kFullOrder without an entry here belongs to a module not
     // built yet; its creation is added here when the module lands (the
-    // evaluation TCalc also sets MainForm->RecalcExposure). The exposure unit
+    // evaluation TCalc has no instance: the road makes one per run). The exposure unit
     // TCalcA8 has only static operations and needs no instance; the
     // conversion into cache files makes its TNewBufFiles per run.
     const std::map<std::string_view, std::function<void()>> create = {
@@ -143,6 +147,10 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              o.MainForm = std::make_unique<TMainForm>(*o.TdIniFile, *o.LanguModul, texts, programFolder,
                                                       options.DiagnosticMode);
              kel::MainForm = o.MainForm.get();
+             // Qt's own dialog texts in the language of the program's.
+             const int language = o.MainForm->LanguageIndex;
+             if (language >= 1 && language <= texts.LangCount)
+                 o.QtTranslator = InstallQtTranslations(texts.LangCodes[static_cast<std::size_t>(language - 1)]);
          }},
         {"TDataModul",
          [&] {
@@ -194,8 +202,18 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              o.MainForm->BindItem("AcEinstellDiagram", [] {
                  if (kel::ConfigDiaForm == nullptr || kel::ConfigForm == nullptr)
                      return;
-                 if (kel::ConfigDiaForm->Execute(true, kel::ConfigForm->ConfigData) == kModalOk)
-                     kel::MainForm->RefreshDiagrams();
+                 TConfigData& config = kel::ConfigForm->ConfigData;
+                 const auto before = config.YMode;
+                 if (kel::ConfigDiaForm->Execute(true, config) != kModalOk)
+                     return;
+                 // An "Auto" set in the dialog decides the diagrams' scaling
+                 // from now on, as it does when the configuration is loaded.
+                 bool autoChanged = false;
+                 for (std::size_t i = 0; i < before.size(); ++i)
+                     autoChanged = autoChanged || before[i].Auto != config.YMode[i].Auto;
+                 if (autoChanged)
+                     kel::ConfigForm->DeriveAutoScale();
+                 kel::MainForm->RefreshDiagrams();
              });
          }},
         {"TDiaForm",
@@ -205,11 +223,7 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              // Traces of a block that was replaced must not be shown.
              o.DataModul->AddObserver(o.DiaForm.get());
              o.DiaForm->ShowAsMdiChild = [mdi = o.MainForm->MdiArea](QWidget& form) {
-                 auto* sub = qobject_cast<QMdiSubWindow*>(form.parentWidget());
-                 if (sub == nullptr)
-                     sub = mdi->addSubWindow(&form);
-                 form.show();
-                 sub->showMaximized();
+                 ShowMdiChild(*mdi, form, true);
              };
              // A changed configuration reaches the open diagram.
              o.MainForm->DiagramsRefresh = [dia = o.DiaForm.get()] { dia->ApplyConfiguration(); };
@@ -226,6 +240,19 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              o.KennValForm = std::make_unique<TKennValForm>(*o.DataModul, texts, options.DecimalSeparator,
                                                             o.MainForm.get());
              kel::KennValForm = o.KennValForm.get();
+             o.KennValForm->ShowAsMdiChild = [mdi = o.MainForm->MdiArea](QWidget& form) {
+                 ShowMdiChild(*mdi, form, false);
+             };
+             // Another A(8) regulation: the current block's exposure again,
+             // and an open result table shows it.
+             o.MainForm->RecalcExposure = [] {
+                 if (kel::DataModul == nullptr || kel::MainForm == nullptr)
+                     return;
+                 if (RecalcExposure(*kel::DataModul, kel::MainForm->A8NormIndex()) != 0)
+                     return;
+                 if (kel::KennValForm != nullptr && kel::KennValForm->isVisible())
+                     kel::KennValForm->ShowValues(kel::DataModul->CurData);
+             };
          }},
         {"TConfWeightForm",
          [&] {
@@ -257,6 +284,9 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              o.EvalRoad = std::make_unique<TMainEvalRoad>(texts);
              kel::MainEvalRoad = o.EvalRoad.get();
              o.EvalRoad->Loader = context.Loader;
+             // The road's own measurement-file dialog with its preview,
+             // owned by the main window.
+             o.EvalRoad->DataDialog = new TOpenDataDialog(o.MainForm.get(), context);
              o.MainForm->BindItem("Messdatenauswerten1", [road = o.EvalRoad.get()] {
                  road->Messdatenauswerten1Click();
              });
@@ -296,6 +326,7 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              o.MainForm->ShowBlockInfo = [form = o.FileInfoForm.get(), data = o.DataModul.get()] {
                  form->ShowBlockInfo(data->CurData);
              };
+             o.MainForm->BindItem("InfoAktMeasData", [] { kel::MainForm->InfoAktMeasDataClick(); });
          }},
         // The instrument layer's instance is a static object of that library
         // (it holds no state, so it may exist before its place in the order).
@@ -305,11 +336,11 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              o.KBfKennValForm = std::make_unique<TKBfKennValForm>(*o.DataModul, *o.RWBuf, texts,
                                                                   options.DecimalSeparator, o.MainForm.get());
              kel::KBfKennValForm = o.KBfKennValForm.get();
+             o.KBfKennValForm->ShowAsMdiChild = o.KennValForm->ShowAsMdiChild;
              // "Kennwerte": blocks evaluated by DIN 4150-2 with the KB
              // weighting (standard 100) have KB-F values instead. The item
-             // stays disabled until an evaluation has results, so it is
-             // connected here rather than bound (binding enables it).
-             QObject::connect(o.MainForm->Item("AcShowListKennVal"), &QAction::triggered, o.MainForm.get(), [] {
+             // stays disabled until an evaluation has results.
+             o.MainForm->BindItem("AcShowListKennVal", [] {
                  if (kel::DataModul == nullptr)
                      return;
                  const TMultiFileDataStru& block = kel::DataModul->CurData;
@@ -319,7 +350,7 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
                  } else if (kel::KennValForm != nullptr) {
                      kel::KennValForm->ShowValues(block);
                  }
-             });
+             }, false);
          }},
     };
 
@@ -346,6 +377,7 @@ TTremodaStartUp::~TTremodaStartUp()
         o.MainForm->ClearWorkDir = nullptr;
         o.MainForm->ShowBlockInfo = nullptr;
         o.MainForm->DiagramsRefresh = nullptr;
+        o.MainForm->RecalcExposure = nullptr;
     }
     release(kel::KBfKennValForm, o.KBfKennValForm);
     release(kel::DialogModul, o.DialogModul);
