@@ -5,21 +5,25 @@
 
 namespace kel {
 
-QMdiSubWindow* ShowMdiChild(QMdiArea& area, QWidget& form, bool maximized)
+QMdiSubWindow* ShowMdiChild(QMdiArea& area, QWidget& form, bool maximizeFirst, bool activate)
 {
     auto* sub = qobject_cast<QMdiSubWindow*>(form.parentWidget());
-    if (sub == nullptr) {
+    const bool first = sub == nullptr;
+    if (first) {
         sub = area.addSubWindow(&form);
         // The form outlives every close of its frame.
         sub->setAttribute(Qt::WA_DeleteOnClose, false);
     }
+    const bool hidden = first || sub->isHidden();
     form.show();
-    if (maximized)
+    if (first && maximizeFirst)
         sub->showMaximized();
-    else
+    else if (hidden)
         sub->show();
-    area.setActiveSubWindow(sub);
-    sub->raise();
+    if (hidden || activate) {
+        area.setActiveSubWindow(sub);
+        sub->raise();
+    }
     return sub;
 }
 

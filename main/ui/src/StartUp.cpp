@@ -78,6 +78,26 @@ constexpr const char* kFullOrder[] = {
     "TCalcA8",          "TNewBuf",              "TPlayNoiseForm",    "TOleModul",
 };
 
+// The diagram configuration dialog on the program's configuration; the
+// modal result. An "Auto" set or cleared in it decides the diagrams'
+// scaling from then on, as it does when the configuration is loaded.
+int runConfigDialog(bool channelsEditable)
+{
+    if (kel::ConfigDiaForm == nullptr || kel::ConfigForm == nullptr)
+        return 2;
+    TConfigData& config = kel::ConfigForm->ConfigData;
+    const auto before = config.YMode;
+    const int result = kel::ConfigDiaForm->Execute(channelsEditable, config);
+    if (result != kModalOk)
+        return result;
+    bool autoChanged = false;
+    for (std::size_t i = 0; i < before.size(); ++i)
+        autoChanged = autoChanged || before[i].Auto != config.YMode[i].Auto;
+    if (autoChanged)
+        kel::ConfigForm->DeriveAutoScale();
+    return result;
+}
+
 } // namespace
 
 std::span<const char* const> TTremodaStartUp::FullOrder()
@@ -200,20 +220,8 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              // "Diagrammvorgaben ändern ...": the program's configuration
              // with editable channels; a confirmed change reaches the diagrams.
              o.MainForm->BindItem("AcEinstellDiagram", [] {
-                 if (kel::ConfigDiaForm == nullptr || kel::ConfigForm == nullptr)
-                     return;
-                 TConfigData& config = kel::ConfigForm->ConfigData;
-                 const auto before = config.YMode;
-                 if (kel::ConfigDiaForm->Execute(true, config) != kModalOk)
-                     return;
-                 // An "Auto" set in the dialog decides the diagrams' scaling
-                 // from now on, as it does when the configuration is loaded.
-                 bool autoChanged = false;
-                 for (std::size_t i = 0; i < before.size(); ++i)
-                     autoChanged = autoChanged || before[i].Auto != config.YMode[i].Auto;
-                 if (autoChanged)
-                     kel::ConfigForm->DeriveAutoScale();
-                 kel::MainForm->RefreshDiagrams();
+                 if (runConfigDialog(true) == kModalOk)
+                     kel::MainForm->RefreshDiagrams();
              });
          }},
         {"TDiaForm",
@@ -223,7 +231,18 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              // Traces of a block that was replaced must not be shown.
              o.DataModul->AddObserver(o.DiaForm.get());
              o.DiaForm->ShowAsMdiChild = [mdi = o.MainForm->MdiArea](QWidget& form) {
-                 ShowMdiChild(*mdi, form, true);
+                 // Maximised when it first appears; later set-ups (every
+                 // zoom) leave the size the user gave it.
+                 ShowMdiChild(*mdi, form, true, false);
+             };
+             // A click on the legend opens the configuration dialog (its
+             // channels editable in the measurement diagram), one on a value
+             // axis the main window's command.
+             o.DiaForm->ExecuteConfigDialog = runConfigDialog;
+             o.DiaForm->RefreshDiagrams = [main = o.MainForm.get()] { main->RefreshDiagrams(); };
+             o.DiaForm->ConfigCommand = [main = o.MainForm.get()] {
+                 if (QAction* item = main->Item("AcEinstellDiagram"); item != nullptr && item->isEnabled())
+                     item->trigger();
              };
              // A changed configuration reaches the open diagram.
              o.MainForm->DiagramsRefresh = [dia = o.DiaForm.get()] { dia->ApplyConfiguration(); };
@@ -241,7 +260,7 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
                                                             o.MainForm.get());
              kel::KennValForm = o.KennValForm.get();
              o.KennValForm->ShowAsMdiChild = [mdi = o.MainForm->MdiArea](QWidget& form) {
-                 ShowMdiChild(*mdi, form, false);
+                 ShowMdiChild(*mdi, form, false, true);
              };
              // Another A(8) regulation: the current block's exposure again,
              // and an open result table shows it.

@@ -11,10 +11,12 @@ class QWidget;
 
 namespace kel {
 
-// Shows form as a child of area (added on the first call), maximized or in
-// its normal size, and activates it. The frame keeps the form's ownership
-// with whoever created it.
-QMdiSubWindow* ShowMdiChild(QMdiArea& area, QWidget& form, bool maximized);
+// Shows form as a child of area: added on the first call (maximized when
+// maximizeFirst), shown again when its frame was closed, and then
+// activated. A frame already shown keeps its size and place and is brought
+// to the front only when activate is set. The form stays owned by whoever
+// created it.
+QMdiSubWindow* ShowMdiChild(QMdiArea& area, QWidget& form, bool maximizeFirst, bool activate);
 
 // Hides the form: its frame when it is an MDI child, else the form itself.
 void HideMdiChild(QWidget& form);
