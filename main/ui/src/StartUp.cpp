@@ -22,12 +22,9 @@
 #include "tdwidgets/ProgressForm.h"
 #include "tddiagram/DiaForm.h"
 #include "tdui/MainEvalRoad.h"
-<<<<<<< HEAD
 #include "tdview/EvalRoad.h"
-=======
 #include "tdui/ProjektForms.h"
 #include "tddata/ProgLog.h"
->>>>>>> main
 
 #include <QAction>
 #include <QMdiArea>
