@@ -3,7 +3,7 @@
 // ways back, panning held inside the data, the wheel, the mask editor's
 // pop-up menu and edit lines, the cursor graph's cursors, and the legend and
 // axis clicks of the measurement diagram in the running program.
-#include "PipelineFixture.h"
+#include "DiaFormFixture.h"
 
 #include "support/ErrorCode.h"
 #include "tddata/RawSamples.h"
@@ -59,23 +59,13 @@ void Click(QWidget* w, QPoint p, Qt::MouseButton button, Qt::KeyboardModifiers m
     Mouse(w, QEvent::MouseButtonRelease, p, button, Qt::NoButton, modifiers);
 }
 
-class DiaMouseFormTest : public test::PipelineFixture {
+class DiaMouseFormTest : public test::DiaFormFixture {
 protected:
     void SetUp() override
     {
-        PipelineFixture::SetUp();
-        ini_ = std::make_unique<TTdIniFile>(dir_ / "KelTremoda.ini", dir_.string());
-        dm_ = std::make_unique<TDataModul>(*ini_);
-        // Two files of 5 s at 1000 Hz, one sample interval apart.
-        auto d = synth::DefaultDescription();
-        d.rate = 1000.0;
-        d.samples = 5000;
-        AddFile("a.vmd", d);
-        AddFile("b.vmd", d);
-        dm_->CurData = *block_;
-        TNewBuf newBuf(*rwBuf_, nullptr);
-        TCalc calc(*rwBuf_, nullptr);
-        ASSERT_EQ(calc.LoadAllData(dm_->CurData, newBuf), errOk);
+        DiaFormFixture::SetUp();
+        // Two files of 5 s, one sample interval apart.
+        ASSERT_NO_FATAL_FAILURE(LoadFiles(2, 5000));
         dm_->GetTimeRange(t0_, t1_);
     }
 
@@ -111,8 +101,6 @@ protected:
         return (r.Max - r.Min) / form.PaneRects[0]->rect().width();
     }
 
-    std::unique_ptr<TTdIniFile> ini_;
-    std::unique_ptr<TDataModul> dm_;
     double t0_ = 0.0, t1_ = 0.0;
 };
 
