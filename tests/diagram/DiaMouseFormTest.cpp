@@ -315,6 +315,10 @@ TEST_F(DiaMouseFormTest, MaskEditorMenuAndEditLines)
 // holding two channels is read from each channel's own curve.
 TEST_F(DiaMouseFormTest, ShiftClicksPlaceCursorsAndReadOut)
 {
+    // The block's masks are drawn in the cursor graph too.
+    dm_->CurData.Files[0].MaskOn = true;
+    dm_->CurData.Files[0].MaskCount = 1;
+    dm_->CurData.Files[0].MaskIntervals[0] = {3.0, 3.5};
     TConfigData config = defaultConfigData();
     // Rows 0 and 1 share the first pane.
     const uint8_t c0 = dm_->CurData.Files[0].ChanInfo[0].Direction;
@@ -323,6 +327,7 @@ TEST_F(DiaMouseFormTest, ShiftClicksPlaceCursorsAndReadOut)
     TDiaForm form(*dm_, nullptr);
     ASSERT_NO_FATAL_FAILURE(ShowSignalChart(form, drCursorGraph, config));
     ASSERT_EQ(form.Setup.Trace[0].Pane, form.Setup.Trace[1].Pane);
+    EXPECT_EQ(form.MaskItems.size(), static_cast<std::size_t>(form.Setup.PaneCount));
     std::vector<std::tuple<int, double, double>> reported;
     form.CursorMoved = [&reported](int c, double x, double y) { reported.emplace_back(c, x, y); };
 
@@ -369,6 +374,34 @@ TEST_F(DiaMouseFormTest, ShiftClicksPlaceCursorsAndReadOut)
     EXPECT_TRUE(form.CursorLines[0].front()->visible());
     EXPECT_FALSE(form.CursorLines[1].front()->visible());
     EXPECT_TRUE(form.CursorActive[1]);
+}
+
+// A channel made visible while the chart is zoomed shows the zoomed range
+// like the others (its trace is refilled first), and the view stays.
+TEST_F(DiaMouseFormTest, ChannelShownAfterAZoomShowsTheZoomedRange)
+{
+    TConfigData config = defaultConfigData();
+    const uint8_t hidden = dm_->CurData.Files[0].ChanInfo[1].Direction;
+    config.Channel[hidden].Visible = 0;
+    TDiaForm form(*dm_, nullptr);
+    ASSERT_NO_FATAL_FAILURE(ShowSignalChart(form, drCursorGraph, config));
+    form.SetupChannelCheckBoxes();
+    form.ChanCheckBox[hidden]->click(); // off in the window's copy
+    ASSERT_EQ(form.Setup.TraceCount, 2);
+    form.SetBottomRange({2.0, 4.0});
+    form.Chart1Zoom();
+    form.ChanCheckBox[hidden]->click();
+    ASSERT_EQ(form.Setup.TraceCount, 3);
+    EXPECT_EQ(form.BottomRange(), (TXRange{2.0, 4.0}));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const TTraceData& t = *form.Setup.Trace[static_cast<std::size_t>(i)].Trace;
+        EXPECT_EQ(t.XMin, 2.0);
+        EXPECT_EQ(t.XMax, 4.0);
+        const auto& data = *form.Series[static_cast<std::size_t>(i)]->data();
+        EXPECT_GE(data.constBegin()->key, 2.0 - 0.002);
+        EXPECT_LE((data.constEnd() - 1)->key, 4.0 + 0.002);
+    }
 }
 
 // In the running program: a click on the legend opens the configuration
