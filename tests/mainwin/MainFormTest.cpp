@@ -202,9 +202,9 @@ TEST_F(MainWin, EvaluationMenusAndUnbuiltCommandsStartDisabled)
     for (QMenu* menu : {form->Datei1, form->Datenblock1, form->Export1, form->Info1})
         emit menu->aboutToShow();
     for (const char* name :
-         {"AcDateiProjektNeu", "DatenblockNewItem", "DatenblockbearbeitenItem", "MessdatenbearbeitenItem",
+         {"AcDateiProjektNeu", "MessdatenbearbeitenItem",
           "DatenExportItem", "AcExportGraphic", "KennValExportItem",
-          "AcShowChartMeas", "AcShowListKennVal", "AcShowStatistik", "AcEinstellBewert",
+          "AcShowChartMeas", "AcShowListKennVal", "AcShowStatistik",
           "AcEinstellProjVorgabSelect", "InfoAktMeasData"}) {
         SCOPED_TRACE(name);
         ASSERT_NE(form->Item(name), nullptr);
@@ -223,6 +223,9 @@ TEST_F(MainWin, BoundItemsRunTheirCommandAndFollowTheirRule)
     kel::TMenuFacts facts;
     form->MenuFacts = [&] { return facts; };
     int edits = 0, settings = 0;
+    // Only the test's commands: the program's own would open their windows.
+    for (const char* name : {"DatenblockbearbeitenItem", "AcEinstellBewert"})
+        QObject::disconnect(form->Item(name), &QAction::triggered, nullptr, nullptr);
     ASSERT_TRUE(form->BindItem("DatenblockbearbeitenItem", [&] { ++edits; }));
     ASSERT_TRUE(form->BindItem("AcEinstellBewert", [&] { ++settings; }));
     EXPECT_FALSE(form->BindItem("NoSuchItem", [] {}));
@@ -239,7 +242,7 @@ TEST_F(MainWin, BoundItemsRunTheirCommandAndFollowTheirRule)
     form->Item("AcEinstellBewert")->trigger();
     EXPECT_EQ(settings, 1);
     // Items still without a command in the same menu stay off.
-    EXPECT_FALSE(form->Item("DatenblockNewItem")->isEnabled());
+    EXPECT_FALSE(form->Item("DatenblockspeichernItem")->isEnabled());
 }
 
 TEST(MenuRules, EnableRulesOfTheDataBlockItems)

@@ -14,6 +14,7 @@
 // (-8 the user's cancel) and the summary's codes unchanged.
 
 #include "instrument/Records.h"
+#include "tddata/DataBlockFile.h"
 #include "tddata/LanguModul.h"
 
 #include <functional>
@@ -55,6 +56,20 @@ public:
     int RunEvaluation();
     void DatenblockladenItemClick();
     int OpenBlockFile(const std::string& fileName);
+
+    // "Neuer Datenblock" (isNew) and "Datenblock bearbeiten ...": the data
+    // block editor on a new block or the current one, the save dialog, the
+    // block file written (".mfl", comment cut to 255 characters), the
+    // measurement kind and folder settings taken from it, and the block
+    // opened. The current block's file missing: a beep and -1. Results: the
+    // editor's modal result when not accepted, the writer's or opener's code.
+    int EditDataBlock(bool isNew);
+    // The editor (default: EditFileListForm->Execute); its modal result.
+    std::function<int(std::string& name, TDataBlockHeader& header, bool isNew, TMeasFileNameList& entries)>
+        BlockEditor;
+    // The save dialog of a block (default: SelDataFileForm's, no other
+    // folder); name and comment in and out.
+    std::function<bool(std::string& name, std::string& comment)> SaveBlockDialog;
     int LoadAndShowRaw();
 
 private:

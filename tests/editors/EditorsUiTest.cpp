@@ -1,0 +1,302 @@
+// The editors through the program's start-up and menus: the weighting
+// definitions (list, editor) and the data block editor with its exposure
+// dialog. Modal windows are driven from timers while they run.
+#include "Commands.h"
+#include "MainWinFixture.h"
+#include "PipelineFixture.h"
+
+#include "kelsynth/Synth.h"
+#include "support/ErrorCode.h"
+#include "tddata/ConfigData.h"
+#include "tddata/DataModul.h"
+#include "tddata/Progress.h"
+#include "tddata/TdIniFile.h"
+#include "tdeval/WeightDefs.h"
+#include "tdui/KennValForm.h"
+#include "tdui/MainEvalRoad.h"
+#include "tdui/MainForm.h"
+#include "tdui/StartUp.h"
+#include "tdwidgets/BlockEditDialog.h"
+#include "tdwidgets/WeightForms.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using mainwin_test::BoxRecorder;
+using mainwin_test::TempProgramFolder;
+namespace fs = std::filesystem;
+
+// Runs `step` once the next modal loop has started.
+void whenShown(std::function<void()> step)
+{
+    QTimer::singleShot(0, std::move(step));
+}
+
+class EditorsUi : public TempProgramFolder {
+protected:
+    void SetUp() override
+    {
+        TempProgramFolder::SetUp();
+        texts.LoadBuiltin();
+        startUp = std::make_unique<kel::TTremodaStartUp>(kel::ProgramFolder(kel::TProgramId::KelTremoda, dir),
+                                                         texts);
+        kel::MainForm->MessageBoxAsk = boxes.ask();
+        kel::MainForm->Beep = [this] { ++beeps; };
+        road = kel::MainEvalRoad;
+        road->Progress = &progress;
+    }
+    void TearDown() override
+    {
+        startUp.reset();
+        TempProgramFolder::TearDown();
+    }
+
+    // A whole-body recording of `samples` frames at 1024 Hz.
+    std::string writeMeasFile(const std::string& name, int64_t samples, int64_t startOffset, double amplitude)
+    {
+        auto d = kel::synth::DefaultDescription();
+        d.rate = 1024.0;
+        d.samples = samples;
+        d.startSeconds += startOffset;
+        for (auto& ch : d.channels) {
+            ch.scale = 0.0001;
+            ch.signal.amplitude = amplitude;
+        }
+        const auto bytes = kel::synth::Synthesize(d);
+        fs::create_directories(dir / "meas");
+        const std::string path = (dir / "meas" / name).string();
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    std::streamsize(bytes.size()));
+        return path;
+    }
+
+    kel::TLangTable texts;
+    std::unique_ptr<kel::TTremodaStartUp> startUp;
+    BoxRecorder boxes;
+    int beeps = 0;
+    kel::TMainEvalRoad* road = nullptr;
+    kel::TFakeProgress progress;
+};
+
+TEST_F(EditorsUi, WeightingDefinitionsAreAddedChangedAndDeletedFromTheMenu)
+{
+    QAction* item = kel::MainForm->Item("AcEinstellBewert");
+    ASSERT_TRUE(item->isEnabled());
+    kel::TConfWeightForm& keeper = *kel::ConfWeightForm;
+    kel::TConfWeightWindow& window = *kel::ConfWeightWindow;
+    kel::TEditWeightForm& editor = *kel::EditWeightForm;
+    const int builtins = keeper.Count;
+
+    // Add from the standard whole-body definition; Ti typed far too long.
+    whenShown([&] {
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(window.ListBoxBewertung->count(), builtins);
+        window.ListBoxBewertung->setCurrentRow(kel::TConfWeightForm::WholeBodyIndex);
+        EXPECT_FALSE(window.ButtonEdit->isEnabled());
+        EXPECT_FALSE(window.ButtonDelete->isEnabled());
+        whenShown([&] {
+            EXPECT_TRUE(editor.HwFilterCheckBox->isEnabled());
+            editor.EditName->setText("Radlader");
+            editor.TiButtons->button(3)->click();
+            EXPECT_TRUE(editor.EditUserTi->isEnabled());
+            editor.EditUserTi->setText("100");
+            editor.ButtonOk->click();
+        });
+        window.ButtonNew->click();
+        EXPECT_EQ(window.ListBoxBewertung->count(), builtins + 1);
+        EXPECT_EQ(window.ListBoxBewertung->currentRow(), builtins);
+        EXPECT_EQ(window.ListBoxBewertung->currentItem()->text(), "(U)    Radlader");
+        EXPECT_EQ(window.EditUserTi->text(), "50");
+        EXPECT_TRUE(window.ButtonEdit->isEnabled());
+        window.ButtonClose->click();
+    });
+    item->trigger();
+    ASSERT_EQ(keeper.Count, builtins + 1);
+    const kel::TBewertDataStru added = keeper.Definitions[static_cast<std::size_t>(builtins)];
+    EXPECT_EQ(added.UserTi, 50.0);
+    EXPECT_EQ(added.NormCode, keeper.Definitions[kel::TConfWeightForm::WholeBodyIndex].NormCode);
+    EXPECT_TRUE(fs::exists(dir / "User.uwd"));
+
+    // Change it while it is the whole-body default of the configuration and
+    // the settings: both follow the new identifier.
+    kel::ConfigForm->ConfigData.WeightConfID[0] = added.Id;
+    ASSERT_EQ(kel::TdIniFile->SetWeightConfID(kel::mkWholeBody, added.Id), kel::errOk);
+    whenShown([&] {
+        EXPECT_EQ(window.ListBoxBewertung->currentRow(), builtins);
+        whenShown([&] {
+            editor.TiButtons->button(1)->click();
+            EXPECT_FALSE(editor.EditUserTi->isEnabled());
+            editor.ButtonOk->click();
+        });
+        window.ButtonEdit->click();
+        window.ButtonClose->click();
+    });
+    item->trigger();
+    const int64_t changedId = keeper.Definitions[static_cast<std::size_t>(builtins)].Id;
+    EXPECT_NE(changedId, added.Id);
+    EXPECT_EQ(keeper.Definitions[static_cast<std::size_t>(builtins)].TiOption, 1);
+    EXPECT_EQ(kel::ConfigForm->ConfigData.WeightConfID[0], changedId);
+    EXPECT_EQ(kel::TdIniFile->GetWeightConfID(kel::mkWholeBody), changedId);
+
+    // Cancelling the editor changes nothing.
+    whenShown([&] {
+        whenShown([&] {
+            editor.EditName->setText("anders");
+            editor.ButtonQuit->click();
+        });
+        window.ButtonEdit->click();
+        window.ButtonClose->click();
+    });
+    item->trigger();
+    EXPECT_EQ(keeper.Definitions[static_cast<std::size_t>(builtins)].Name, "Radlader");
+
+    // Delete, confirmed in the box: the one before becomes current.
+    whenShown([&] {
+        window.ButtonDelete->click();
+        window.ButtonClose->click();
+    });
+    item->trigger();
+    EXPECT_EQ(keeper.Count, builtins);
+    EXPECT_EQ(keeper.CurrentIndex, builtins - 1);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_TRUE(boxes.boxes[0].text.endsWith("Radlader"));
+    EXPECT_FALSE(window.isVisible());
+}
+
+// A new block made of a folder's files, saved, evaluated through the road:
+// the summary equals the headless evaluation of the saved file.
+TEST_F(EditorsUi, NewBlockIsSavedOpenedAndEvaluatedAsTheHeadlessCommandDoes)
+{
+    writeMeasFile("m1.vmd", 40960, 0, 1.0);
+    writeMeasFile("m2.vmd", 20480, 3600, 2.0);
+    kel::DataModul->SetMeasDataPath((dir / "meas").string() + "/");
+    kel::DataModul->SetMeasMode(kel::mkWholeBody);
+    const std::string saved = (dir / "meas" / "schicht.mfl").string();
+    std::string proposed;
+    road->SaveBlockDialog = [&](std::string& name, std::string& comment) {
+        proposed = name;
+        name = (dir / "meas" / "schicht").string();
+        comment = "Frühschicht";
+        return true;
+    };
+
+    kel::TBlockEditDialog& form = *kel::EditFileListForm;
+    kel::TEditTiForm& ti = *kel::EditTiForm;
+    QAction* item = kel::MainForm->Item("DatenblockNewItem");
+    ASSERT_TRUE(item->isEnabled());
+    whenShown([&] {
+        EXPECT_TRUE(form.ComboBoxMeasMode->isEnabled());
+        EXPECT_EQ(form.ComboBoxMeasMode->currentIndex(), 0);
+        ASSERT_EQ(form.SourceView()->topLevelItemCount(), 2);
+        EXPECT_FALSE(form.Button("ButtonOk")->isEnabled());
+        EXPECT_FALSE(form.Button("ButtonTi")->isEnabled());
+        form.Button("SpeedButtonSelectAll")->click();
+        ASSERT_EQ(form.SelectionView()->topLevelItemCount(), 2);
+        EXPECT_EQ(form.SelectionView()->topLevelItem(0)->text(4), "1"); // 40 s
+        form.SelectionView()->setCurrentItem(form.SelectionView()->topLevelItem(1));
+        whenShown([&] {
+            EXPECT_TRUE(ti.Label1->text().endsWith("m2.vmd"));
+            ti.Edit1->setText("120");
+            ti.ButtonOk->click();
+        });
+        form.Button("ButtonTi")->click();
+        EXPECT_EQ(form.SelectionView()->topLevelItem(1)->text(4), "120");
+        form.Button("ButtonOk")->click();
+    });
+    item->trigger();
+    EXPECT_EQ(proposed, (dir / "meas").string() + "/*.mfl");
+    ASSERT_TRUE(fs::exists(saved));
+    kel::TDataBlockHeader header;
+    kel::TMeasFileNameList entries;
+    ASSERT_EQ(kel::ReadBlockFile(saved, header, entries), 0);
+    EXPECT_EQ(header.Kind, 1);
+    EXPECT_EQ(header.FileCount, 2);
+    EXPECT_EQ(header.Comment, "Frühschicht");
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].ExposureMinutes, 120);
+
+    const kel::TMultiFileDataStru& block = kel::DataModul->CurData;
+    EXPECT_EQ(block.SetName, "schicht.mfl");
+    EXPECT_EQ(block.FileCount, 2);
+    EXPECT_TRUE(block.MinutesEntered);
+
+    ASSERT_EQ(road->EvaluateAndShow(), kel::errOk);
+    std::ostringstream out, err;
+    const std::vector<std::string> args = {saved};
+    ASSERT_EQ(kel::cli::cmdEvaluate(args, out, err), 0) << err.str();
+    const auto values = kel::test::ValuesArrays(out.str());
+
+    ASSERT_GE(values.size(), 3u);
+    QAction* table = kel::MainForm->Item("AcShowListKennVal");
+    ASSERT_TRUE(table->isEnabled());
+    table->trigger();
+    QTableWidget* grid = kel::KennValForm->Grid;
+    const kel::TMeasFileInfo& first = block.Files[0];
+    // Row 1 the summary's a_w (value 2), row 2 its largest running r.m.s.
+    // (value 0), 4 significant digits.
+    for (int c = 0; c < 3; ++c) {
+        const int column = 2 + kel::TDataModul::DirectionToDisplayIndex(first.ChanInfo[c].Direction);
+        for (const auto& [row, index] : {std::pair{1, 2}, {2, 0}}) {
+            SCOPED_TRACE(testing::Message() << "channel " << c << " row " << row);
+            const double computed = values[values.size() - 3 + static_cast<std::size_t>(c)][static_cast<std::size_t>(index)];
+            const double shown = grid->item(row, column)->text().replace(',', '.').toDouble();
+            EXPECT_GT(computed, 0.0);
+            EXPECT_NEAR(shown, computed, 5e-4 * computed);
+        }
+    }
+
+    // Editing the block: kind and folder fixed, the members preselected
+    // with their minutes; cancelling leaves the file as it is.
+    const std::string before = kel::test::readWholeFile(saved);
+    emit kel::MainForm->Datenblock1->aboutToShow();
+    QAction* edit = kel::MainForm->Item("DatenblockbearbeitenItem");
+    ASSERT_TRUE(edit->isEnabled());
+    whenShown([&] {
+        EXPECT_FALSE(form.ComboBoxMeasMode->isEnabled());
+        EXPECT_FALSE(form.Button("ButtonSelDir")->isEnabled());
+        EXPECT_TRUE(form.windowTitle().endsWith("schicht.mfl"));
+        ASSERT_EQ(form.SelectionView()->topLevelItemCount(), 2);
+        EXPECT_EQ(form.SelectionView()->topLevelItem(1)->text(4), "120");
+        form.Button("ButtonQuit")->click();
+    });
+    edit->trigger();
+    EXPECT_EQ(kel::test::readWholeFile(saved), before);
+}
+
+// "Übernehmen" refused: no file chosen, or more than a block holds.
+TEST_F(EditorsUi, AcceptingNoFilesShowsTheLimitBox)
+{
+    kel::TBlockEditDialog& form = *kel::EditFileListForm;
+    form.ButtonOkClick();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_TRUE(boxes.boxes[0].text.startsWith(QString::fromStdString(texts.text(305))));
+    EXPECT_FALSE(form.isVisible());
+}
+
+// A block whose file has gone: a beep, nothing opens.
+TEST_F(EditorsUi, EditingABlockWhoseFileIsMissingBeeps)
+{
+    kel::DataModul->CurData.FileCount = 1;
+    kel::DataModul->CurData.Folder = (dir / "gone").string() + "/";
+    kel::DataModul->CurData.SetName = "x.mfl";
+    EXPECT_EQ(road->EditDataBlock(false), -1);
+    EXPECT_EQ(beeps, 1);
+}
+
+} // namespace
