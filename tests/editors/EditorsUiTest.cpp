@@ -4,6 +4,7 @@
 #include "Commands.h"
 #include "MainWinFixture.h"
 #include "PipelineFixture.h"
+#include "TestOutput.h"
 
 #include "kelsynth/Synth.h"
 #include "support/ErrorCode.h"
@@ -12,6 +13,9 @@
 #include "tddata/Progress.h"
 #include "tddata/TdIniFile.h"
 #include "tdeval/WeightDefs.h"
+#include "tddata/MaskFile.h"
+#include "tddiagram/DiaForm.h"
+#include "tdui/EditMaskForm.h"
 #include "tdui/KennValForm.h"
 #include "tdui/MainEvalRoad.h"
 #include "tdui/MainForm.h"
@@ -31,6 +35,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <fstream>
@@ -222,6 +227,7 @@ TEST_F(EditorsUi, NewBlockIsSavedOpenedAndEvaluatedAsTheHeadlessCommandDoes)
     item->trigger();
     EXPECT_EQ(proposed, (dir / "meas").string() + "/*.mfl");
     ASSERT_TRUE(fs::exists(saved));
+    kel::test::keepTestOutput(saved, "editors_");
     kel::TDataBlockHeader header;
     kel::TMeasFileNameList entries;
     ASSERT_EQ(kel::ReadBlockFile(saved, header, entries), 0);
@@ -277,6 +283,106 @@ TEST_F(EditorsUi, NewBlockIsSavedOpenedAndEvaluatedAsTheHeadlessCommandDoes)
     });
     edit->trigger();
     EXPECT_EQ(kel::test::readWholeFile(saved), before);
+}
+
+// The mask editor on a loaded file: cancelled, nothing changes; a mask
+// confirmed reaches the block and the mask file beside the file, and the
+// next evaluation equals the headless one of the file with that mask file.
+TEST_F(EditorsUi, MasksConfirmedInTheEditorReachTheNextEvaluation)
+{
+    const std::string file = writeMeasFile("m.vmd", 40960, 0, 1.0);
+    ASSERT_EQ(road->OpenBlockFile(file), kel::errOk);
+    kel::TMultiFileDataStru& block = kel::DataModul->CurData;
+    kel::TEditMaskForm& editor = *kel::EditMaskForm;
+    const std::string maskFile = kel::GetMaskFileName(file);
+    const auto addMask = [](kel::TDiaForm& dia) {
+        int32_t f = -1, index = -1;
+        double start = 12.0, end = 25.0;
+        ASSERT_TRUE(kel::AddMask(dia.Masks, kel::DataModul->CurData, f, start, end, index));
+        dia.ApplyButton->setEnabled(true);
+    };
+
+    editor.Shown = [&](kel::TDiaForm& dia) {
+        EXPECT_TRUE(dia.isVisible());
+        EXPECT_FALSE(dia.ToolButtons[kel::tbRms]->isEnabled());
+        addMask(dia);
+        dia.CancelButton->click();
+    };
+    bool changed = true;
+    EXPECT_EQ(editor.EditMasks(block, changed), -1);
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(block.Files[0].MaskCount, 0);
+    EXPECT_FALSE(fs::exists(maskFile));
+    EXPECT_FALSE(editor.MaskDiagram->isVisible());
+
+    editor.Shown = [&](kel::TDiaForm& dia) {
+        addMask(dia);
+        dia.ApplyButton->click();
+    };
+    ASSERT_EQ(editor.EditMasks(block, changed), 0);
+    EXPECT_TRUE(changed);
+    ASSERT_EQ(block.Files[0].MaskCount, 1);
+    EXPECT_TRUE(block.Files[0].MaskOn);
+    EXPECT_DOUBLE_EQ(block.Files[0].MaskIntervals[0].t0, 12.0 - block.Files[0].StartSec);
+    EXPECT_NE(block.Files[0].MaskID, 0);
+    ASSERT_TRUE(fs::exists(maskFile));
+
+    ASSERT_EQ(road->EvaluateAndShow(), kel::errOk);
+    std::ostringstream out, err;
+    const std::vector<std::string> args = {file};
+    ASSERT_EQ(kel::cli::cmdEvaluate(args, out, err), 0) << err.str();
+    const auto values = kel::test::ValuesArrays(out.str());
+    ASSERT_GE(values.size(), 3u);
+    kel::MainForm->Item("AcShowListKennVal")->trigger();
+    QTableWidget* grid = kel::KennValForm->Grid;
+    for (int c = 0; c < 3; ++c) {
+        SCOPED_TRACE(c);
+        const int column = 2 + kel::TDataModul::DirectionToDisplayIndex(block.Files[0].ChanInfo[c].Direction);
+        const double computed = values[values.size() - 3 + static_cast<std::size_t>(c)][2];
+        EXPECT_NEAR(grid->item(1, column)->text().replace(',', '.').toDouble(), computed, 5e-4 * computed);
+    }
+}
+
+// After the mask editor: an evaluated block offers its re-evaluation;
+// declined or never evaluated, the unweighted signals are drawn again.
+TEST_F(EditorsUi, ChangedMasksOfferTheReEvaluationOfAnEvaluatedBlock)
+{
+    const std::string file = writeMeasFile("m.vmd", 20480, 0, 1.0);
+    ASSERT_EQ(road->OpenBlockFile(file), kel::errOk);
+    int edits = 0;
+    bool change = true;
+    road->MaskEditor = [&](kel::TMultiFileDataStru&, bool& changed) {
+        ++edits;
+        changed = change;
+        return 0;
+    };
+    road->MessdatenbearbeitenItemClick();
+    EXPECT_EQ(edits, 1);
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(progress.Starts, 0);
+    EXPECT_GT(kel::DiaForm->GetTrace(0, 0, false)->Count, 0);
+
+    ASSERT_EQ(road->EvaluateAndShow(), kel::errOk);
+    ASSERT_TRUE(kel::DataModul->CurData.SumValid);
+    road->MessdatenbearbeitenItemClick(); // "Nein"
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_TRUE(boxes.boxes[0].text.startsWith(QString::fromStdString(texts.text(104))));
+    EXPECT_EQ(progress.Starts, 1);
+    EXPECT_EQ(kel::DiaForm->Setup.Kind, 0);
+
+    kel::MainForm->MessageBoxAsk = [](QMessageBox&) { return static_cast<int>(QMessageBox::Yes); };
+    road->MessdatenbearbeitenItemClick();
+    EXPECT_EQ(progress.Starts, 2);
+
+    change = false;
+    road->MessdatenbearbeitenItemClick();
+    EXPECT_EQ(edits, 4);
+    EXPECT_EQ(progress.Starts, 2);
+
+    kel::DataModul->CurData.FileCount = 0;
+    road->MessdatenbearbeitenItemClick();
+    EXPECT_EQ(edits, 4);
+    EXPECT_EQ(beeps, 1);
 }
 
 // "Übernehmen" refused: no file chosen, or more than a block holds.

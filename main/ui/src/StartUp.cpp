@@ -21,6 +21,7 @@
 #include "tddiagram/DiaForm.h"
 #include "tdui/MainEvalRoad.h"
 #include "tdwidgets/WeightForms.h"
+#include "tdui/EditMaskForm.h"
 #include "tdwidgets/BlockEditDialog.h"
 #include "tddata/MaskFile.h"
 #include "tdview/BlockEditList.h"
@@ -62,6 +63,7 @@ TConfWeightWindow* ConfWeightWindow = nullptr;
 TEditWeightForm* EditWeightForm = nullptr;
 TEditTiForm* EditTiForm = nullptr;
 TBlockEditDialog* EditFileListForm = nullptr;
+TEditMaskForm* EditMaskForm = nullptr;
 
 TStartForm::TStartForm(QWidget* parent) : QDialog(parent)
 {
@@ -108,6 +110,7 @@ struct TTremodaStartUp::TObjects {
     std::unique_ptr<TKennValForm> KennValForm;
     std::unique_ptr<TConfWeightForm> ConfWeightForm;
     std::unique_ptr<TConfWeightWindow> ConfWeightWindow;
+    std::unique_ptr<TEditMaskForm> EditMaskForm;
     std::unique_ptr<TEditWeightForm> EditWeightForm;
     std::unique_ptr<TUtility> Utility;
     std::unique_ptr<TStartForm> StartForm;
@@ -257,6 +260,12 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
                  return kel::ConfigForm != nullptr ? &kel::ConfigForm->ConfigData : nullptr;
              };
          }},
+        {"TEditMaskForm",
+         [&] {
+             o.EditMaskForm = std::make_unique<TEditMaskForm>(*o.DataModul, *o.RWBuf, o.ConfigForm.get(),
+                                                              o.MainForm.get(), texts);
+             kel::EditMaskForm = o.EditMaskForm.get();
+         }},
         {"TEditWeightForm",
          [&] {
              o.EditWeightForm = std::make_unique<TEditWeightForm>(o.MainForm.get(), texts, options.DecimalSeparator);
@@ -340,6 +349,9 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              o.MainForm->BindItem("DatenblockladenItem", [road = o.EvalRoad.get()] {
                  road->DatenblockladenItemClick();
              });
+             o.EvalRoad->MaskEditor = [](TMultiFileDataStru& block, bool& changed) {
+                 return kel::EditMaskForm != nullptr ? kel::EditMaskForm->EditMasks(block, changed) : -1;
+             };
              o.MainForm->BindItem("DatenblockNewItem", [road = o.EvalRoad.get()] { road->EditDataBlock(true); });
              o.MainForm->BindItem("DatenblockbearbeitenItem",
                                   [road = o.EvalRoad.get()] { road->EditDataBlock(false); });
@@ -442,6 +454,7 @@ TTremodaStartUp::~TTremodaStartUp()
     release(kel::StartForm, o.StartForm);
     release(kel::EditWeightForm, o.EditWeightForm);
     release(kel::Utility, o.Utility);
+    release(kel::EditMaskForm, o.EditMaskForm);
     release(kel::ConfWeightWindow, o.ConfWeightWindow);
     release(kel::ConfWeightForm, o.ConfWeightForm);
     release(kel::KennValForm, o.KennValForm);

@@ -70,6 +70,15 @@ public:
     // The save dialog of a block (default: SelDataFileForm's, no other
     // folder); name and comment in and out.
     std::function<bool(std::string& name, std::string& comment)> SaveBlockDialog;
+
+    // "Messdaten bearbeiten ...": the mask editor on the current block; after
+    // a confirmed change an evaluated block offers its re-evaluation, else
+    // (or when declined) the diagram shows the unweighted signals with the
+    // new masks. A block without files: a beep.
+    void MessdatenbearbeitenItemClick();
+    // The mask editor: 0 when confirmed and saved, changed when a mask
+    // changed. Empty: the command does nothing but beep.
+    std::function<int(TMultiFileDataStru& block, bool& changed)> MaskEditor;
     int LoadAndShowRaw();
 
 private:

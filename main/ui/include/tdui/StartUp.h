@@ -46,6 +46,7 @@ class TConfWeightWindow;
 class TEditWeightForm;
 class TEditTiForm;
 class TBlockEditDialog;
+class TEditMaskForm;
 
 // Two forms that exist in the program but are never shown.
 class TStartForm : public QDialog {
@@ -82,6 +83,7 @@ extern TConfWeightWindow* ConfWeightWindow; // the list window of the weighting 
 extern TEditWeightForm* EditWeightForm;     // the editor of one definition
 extern TEditTiForm* EditTiForm;             // the exposure-minutes dialog
 extern TBlockEditDialog* EditFileListForm;  // the data block editor's window
+extern TEditMaskForm* EditMaskForm;         // the mask editor
 // Kel710Data is the instrument layer's own static instance (Kel710Data.h).
 
 struct TStartUpOptions {

@@ -157,6 +157,10 @@ public slots:
     void ButtonEditClick();
     void ButtonDeleteClick();
 
+protected:
+    // Escape and the window's close button answer as "Schließen".
+    void reject() override { done(7); }
+
 private:
     void showSelection(int index);
 

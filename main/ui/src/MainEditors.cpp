@@ -1,7 +1,10 @@
 #include "tdui/MainEvalRoad.h"
 
 #include "support/IniFile.h"
+#include "tddata/ConfigData.h"
 #include "tddata/DataModul.h"
+#include "tddata/MainServices.h"
+#include "tddiagram/DiaForm.h"
 #include "tdui/MainForm.h"
 #include "tdui/StartUp.h"
 #include "tdwidgets/BlockEditDialog.h"
@@ -10,6 +13,18 @@
 #include <filesystem>
 
 namespace kel {
+namespace {
+
+constexpr int kTextMasksChanged = 104;
+constexpr int kTextStartEvaluation = 105;
+
+void beep()
+{
+    if (kel::MainForm != nullptr && kel::MainForm->Beep)
+        kel::MainForm->Beep();
+}
+
+} // namespace
 
 int TMainEvalRoad::EditDataBlock(bool isNew)
 {
@@ -30,8 +45,7 @@ int TMainEvalRoad::EditDataBlock(bool isNew)
         data.GetMeasFileName(name);
         std::error_code ec;
         if (name.empty() || !std::filesystem::is_regular_file(std::filesystem::path(name), ec)) {
-            if (kel::MainForm != nullptr && kel::MainForm->Beep)
-                kel::MainForm->Beep();
+            beep();
             return -1;
         }
         const int code = BlockToFileList(data.CurData, header, entries);
@@ -62,6 +76,35 @@ int TMainEvalRoad::EditDataBlock(bool isNew)
     data.SetMeasMode(header.Kind);
     data.SetMeasDataPath(std::filesystem::path(name).parent_path().string() + "/");
     return OpenBlockFile(name);
+}
+
+} // namespace kel
+
+namespace kel {
+
+void TMainEvalRoad::MessdatenbearbeitenItemClick()
+{
+    if (kel::DataModul == nullptr)
+        return;
+    TMultiFileDataStru& block = kel::DataModul->CurData;
+    if (block.FileCount <= 0 || !MaskEditor) {
+        beep();
+        return;
+    }
+    bool changed = false;
+    if (MaskEditor(block, changed) != 0 || !changed)
+        return;
+    if (block.SumValid && kel::MainForm != nullptr &&
+        kel::MainForm->MessageDialog(texts_.text(kTextMasksChanged) + "\r\n" + texts_.text(kTextStartEvaluation),
+                                     mkWarning, mbYes | mbNo) == mrYes) {
+        EvaluateAndShow();
+        return;
+    }
+    if (kel::DiaForm == nullptr)
+        return;
+    kel::DiaForm->ClearTraces(true);
+    kel::DiaForm->ShowChart(0, false, kel::ConfigForm != nullptr ? kel::ConfigForm->ConfigData : TConfigData{}, false);
+    kel::DiaForm->RedoChart();
 }
 
 } // namespace kel
