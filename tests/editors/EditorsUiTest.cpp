@@ -39,6 +39,7 @@
 #include <QTreeWidget>
 
 #include <fstream>
+#include <tuple>
 #include <sstream>
 
 namespace {
@@ -285,20 +286,47 @@ TEST_F(EditorsUi, NewBlockIsSavedOpenedAndEvaluatedAsTheHeadlessCommandDoes)
     EXPECT_EQ(kel::test::readWholeFile(saved), before);
 }
 
-// The mask editor on a loaded file: cancelled, nothing changes; a mask
-// confirmed reaches the block and the mask file beside the file, and the
-// next evaluation equals the headless one of the file with that mask file.
+// The mask editor on a block of two files of different strength:
+// cancelled, nothing changes; a mask over most of the stronger file
+// confirmed reaches the block and that file's mask file, and the next
+// evaluation's summary equals the headless one of the block, which reads
+// the mask files beside its members.
 TEST_F(EditorsUi, MasksConfirmedInTheEditorReachTheNextEvaluation)
 {
-    const std::string file = writeMeasFile("m.vmd", 40960, 0, 1.0);
-    ASSERT_EQ(road->OpenBlockFile(file), kel::errOk);
+    std::vector<kel::TMeasFileNameEntry> entries;
+    for (const auto& [name, samples, offset, amplitude] :
+         {std::tuple{"m1.vmd", 40960, 0, 1.0}, std::tuple{"m2.vmd", 20480, 3600, 2.0}}) {
+        const std::string path = writeMeasFile(name, samples, offset, amplitude);
+        kel::TMeasFileInfo info;
+        std::string next;
+        ASSERT_GT(kel::DataModul->ReadFileHeader(path, info, next), 0);
+        entries.push_back({name, info.HeaderCrc, 1, 0, 60});
+    }
+    const std::string mfl = (dir / "meas" / "masked.mfl").string();
+    ASSERT_EQ(kel::WriteBlockFile(mfl, {1, 60.0, 2, ""}, entries), 0);
+    const auto headlessAw = [&] {
+        std::ostringstream out, err;
+        const std::vector<std::string> args = {mfl};
+        EXPECT_EQ(kel::cli::cmdEvaluate(args, out, err), 0) << err.str();
+        const auto values = kel::test::ValuesArrays(out.str());
+        std::vector<double> aw;
+        for (std::size_t i = values.size() - 3; i < values.size(); ++i)
+            aw.push_back(values[i][2]);
+        return aw;
+    };
+    const std::vector<double> unmasked = headlessAw();
+
+    ASSERT_EQ(road->OpenBlockFile(mfl), kel::errOk);
     kel::TMultiFileDataStru& block = kel::DataModul->CurData;
     kel::TEditMaskForm& editor = *kel::EditMaskForm;
-    const std::string maskFile = kel::GetMaskFileName(file);
-    const auto addMask = [](kel::TDiaForm& dia) {
+    const std::string maskFile = kel::GetMaskFileName((dir / "meas" / "m2.vmd").string());
+    const double from = block.Files[1].StartSec + 2.0;
+    const double to = block.Files[1].StartSec + 17.0;
+    const auto addMask = [&](kel::TDiaForm& dia) {
         int32_t f = -1, index = -1;
-        double start = 12.0, end = 25.0;
+        double start = from, end = to;
         ASSERT_TRUE(kel::AddMask(dia.Masks, kel::DataModul->CurData, f, start, end, index));
+        EXPECT_EQ(f, 1);
         dia.ApplyButton->setEnabled(true);
     };
 
@@ -311,7 +339,7 @@ TEST_F(EditorsUi, MasksConfirmedInTheEditorReachTheNextEvaluation)
     bool changed = true;
     EXPECT_EQ(editor.EditMasks(block, changed), -1);
     EXPECT_FALSE(changed);
-    EXPECT_EQ(block.Files[0].MaskCount, 0);
+    EXPECT_EQ(block.Files[1].MaskCount, 0);
     EXPECT_FALSE(fs::exists(maskFile));
     EXPECT_FALSE(editor.MaskDiagram->isVisible());
 
@@ -321,25 +349,25 @@ TEST_F(EditorsUi, MasksConfirmedInTheEditorReachTheNextEvaluation)
     };
     ASSERT_EQ(editor.EditMasks(block, changed), 0);
     EXPECT_TRUE(changed);
-    ASSERT_EQ(block.Files[0].MaskCount, 1);
-    EXPECT_TRUE(block.Files[0].MaskOn);
-    EXPECT_DOUBLE_EQ(block.Files[0].MaskIntervals[0].t0, 12.0 - block.Files[0].StartSec);
-    EXPECT_NE(block.Files[0].MaskID, 0);
+    ASSERT_EQ(block.Files[1].MaskCount, 1);
+    EXPECT_TRUE(block.Files[1].MaskOn);
+    EXPECT_DOUBLE_EQ(block.Files[1].MaskIntervals[0].t0, 2.0);
+    EXPECT_DOUBLE_EQ(block.Files[1].MaskIntervals[0].t1, 17.0);
+    EXPECT_NE(block.Files[1].MaskID, 0);
+    EXPECT_EQ(block.Files[0].MaskCount, 0);
     ASSERT_TRUE(fs::exists(maskFile));
 
     ASSERT_EQ(road->EvaluateAndShow(), kel::errOk);
-    std::ostringstream out, err;
-    const std::vector<std::string> args = {file};
-    ASSERT_EQ(kel::cli::cmdEvaluate(args, out, err), 0) << err.str();
-    const auto values = kel::test::ValuesArrays(out.str());
-    ASSERT_GE(values.size(), 3u);
+    const std::vector<double> masked = headlessAw();
     kel::MainForm->Item("AcShowListKennVal")->trigger();
     QTableWidget* grid = kel::KennValForm->Grid;
     for (int c = 0; c < 3; ++c) {
         SCOPED_TRACE(c);
+        // The mask takes most of the stronger file out of the summary.
+        EXPECT_LT(masked[static_cast<std::size_t>(c)], 0.9 * unmasked[static_cast<std::size_t>(c)]);
         const int column = 2 + kel::TDataModul::DirectionToDisplayIndex(block.Files[0].ChanInfo[c].Direction);
-        const double computed = values[values.size() - 3 + static_cast<std::size_t>(c)][2];
-        EXPECT_NEAR(grid->item(1, column)->text().replace(',', '.').toDouble(), computed, 5e-4 * computed);
+        const double shown = grid->item(1, column)->text().replace(',', '.').toDouble();
+        EXPECT_NEAR(shown, masked[static_cast<std::size_t>(c)], 5e-4 * masked[static_cast<std::size_t>(c)]);
     }
 }
 

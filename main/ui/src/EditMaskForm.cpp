@@ -3,10 +3,9 @@
 #include "tddata/ConfigData.h"
 #include "tddata/DataModul.h"
 #include "tddata/MaskFile.h"
-#include "tddata/NewBuf.h"
 #include "tddata/Utility.h"
 #include "tddiagram/DiaForm.h"
-#include "tdeval/Calc.h"
+#include "tdui/MainEvalRoad.h"
 #include "tdview/MaskEdit.h"
 
 #include <QEvent>
@@ -80,11 +79,7 @@ int TEditMaskForm::EditMasks(TMultiFileDataStru& block, bool& changed)
         dia.ApplyButton->setEnabled(false);
 
     TDataModul::CalcFileTimes(block);
-    const int code = dataModul_.LoadAndDraw(block, dia, rwBuf_, [this](TMultiFileDataStru& s) {
-        TNewBuf newBuf(rwBuf_, nullptr);
-        TCalc calc(rwBuf_, nullptr);
-        return calc.LoadAllData(s, newBuf);
-    });
+    const int code = dataModul_.LoadAndDraw(block, dia, rwBuf_, CacheLoader(rwBuf_));
     if (code != 0) {
         dia.hide();
         TUtility(texts_, mainServices_).ShowErrorMsg(texts_.text(kTextEditFailed), code, "");

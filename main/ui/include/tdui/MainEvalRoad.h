@@ -23,6 +23,7 @@
 namespace kel {
 
 class TProgress;
+class TRWBuf;
 
 class TMainEvalRoad {
 public:
@@ -86,6 +87,10 @@ private:
     const TLangTable& texts_;
     std::string dialogFolder_; // where the open dialog of SelectMeasData starts
 };
+
+// The loader of a block's raw signals into the cache files of rwBuf, as
+// LoadAndDraw wants it.
+std::function<int(TMultiFileDataStru&)> CacheLoader(TRWBuf& rwBuf);
 
 // The road of the running program (null outside a start-up).
 extern TMainEvalRoad* MainEvalRoad;
