@@ -7,6 +7,7 @@
 #include "TestOutput.h"
 
 #include "kelsynth/Synth.h"
+#include "qcustomplot.h"
 #include "support/ErrorCode.h"
 #include "tddata/ConfigData.h"
 #include "tddata/DataModul.h"
@@ -25,6 +26,8 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,10 +37,12 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <cmath>
 #include <fstream>
 #include <tuple>
 #include <sstream>
@@ -47,6 +52,41 @@ namespace {
 using mainwin_test::BoxRecorder;
 using mainwin_test::TempProgramFolder;
 namespace fs = std::filesystem;
+
+// Mouse events through the chart's event filter, with the buttons held as a
+// real mouse reports them.
+void mouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons held)
+{
+    QMouseEvent e(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+void click(QWidget* w, QPoint p, Qt::MouseButton button)
+{
+    mouse(w, QEvent::MouseButtonPress, p, button, button);
+    mouse(w, QEvent::MouseButtonRelease, p, button, Qt::NoButton);
+}
+
+void drag(QWidget* w, QPoint a, QPoint b)
+{
+    mouse(w, QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
+    for (int i = 1; i <= 4; ++i)
+        mouse(w, QEvent::MouseMove, a + (b - a) * i / 4, Qt::NoButton, Qt::LeftButton);
+    mouse(w, QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
+}
+
+// The chart pixel of block time x in the middle of the first pane.
+QPoint at(const kel::TDiaForm& form, double x)
+{
+    const QCPAxisRect* rect = form.PaneRects[0];
+    return {static_cast<int>(std::lround(rect->axis(QCPAxis::atBottom)->coordToPixel(x))), rect->rect().center().y()};
+}
+
+double perPixel(const kel::TDiaForm& form)
+{
+    const kel::TXRange r = form.BottomRange();
+    return (r.Max - r.Min) / form.PaneRects[0]->rect().width();
+}
 
 // Runs `step` once the next modal loop has started.
 void whenShown(std::function<void()> step)
@@ -295,7 +335,7 @@ TEST_F(EditorsUi, MasksConfirmedInTheEditorReachTheNextEvaluation)
 {
     std::vector<kel::TMeasFileNameEntry> entries;
     for (const auto& [name, samples, offset, amplitude] :
-         {std::tuple{"m1.vmd", 40960, 0, 1.0}, std::tuple{"m2.vmd", 20480, 3600, 2.0}}) {
+         {std::tuple{"m1.vmd", 40960, 0, 1.0}, std::tuple{"m2.vmd", 20480, 40, 2.0}}) {
         const std::string path = writeMeasFile(name, samples, offset, amplitude);
         kel::TMeasFileInfo info;
         std::string next;
@@ -322,19 +362,27 @@ TEST_F(EditorsUi, MasksConfirmedInTheEditorReachTheNextEvaluation)
     const std::string maskFile = kel::GetMaskFileName((dir / "meas" / "m2.vmd").string());
     const double from = block.Files[1].StartSec + 2.0;
     const double to = block.Files[1].StartSec + 17.0;
-    const auto addMask = [&](kel::TDiaForm& dia) {
-        int32_t f = -1, index = -1;
-        double start = from, end = to;
-        ASSERT_TRUE(kel::AddMask(dia.Masks, kel::DataModul->CurData, f, start, end, index));
-        EXPECT_EQ(f, 1);
-        dia.ApplyButton->setEnabled(true);
+    // A new mask from the pop-up menu at `from`, its end line dragged to `to`.
+    double tolerance = 0.0;
+    const auto drawMask = [&](kel::TDiaForm& dia) {
+        EXPECT_FALSE(dia.ApplyButton->isEnabled());
+        tolerance = 2 * perPixel(dia);
+        click(dia.Chart1, at(dia, from), Qt::RightButton);
+        ASSERT_TRUE(dia.AcNewMask->isEnabled());
+        dia.AcNewMask->trigger();
+        dia.PopupMenuChart->close();
+        const kel::TFileMasks& f = dia.Masks.Files[1];
+        ASSERT_EQ(f.Count, 1);
+        drag(dia.Chart1, at(dia, f.Range[0].End), at(dia, to));
+        EXPECT_NEAR(f.Range[0].End, to, tolerance);
+        EXPECT_TRUE(dia.ApplyButton->isEnabled());
     };
 
     editor.Shown = [&](kel::TDiaForm& dia) {
         EXPECT_TRUE(dia.isVisible());
         EXPECT_FALSE(dia.ToolButtons[kel::tbRms]->isEnabled());
-        addMask(dia);
-        dia.CancelButton->click();
+        drawMask(dia);
+        QTest::mouseClick(dia.CancelButton, Qt::LeftButton);
     };
     bool changed = true;
     EXPECT_EQ(editor.EditMasks(block, changed), -1);
@@ -344,15 +392,16 @@ TEST_F(EditorsUi, MasksConfirmedInTheEditorReachTheNextEvaluation)
     EXPECT_FALSE(editor.MaskDiagram->isVisible());
 
     editor.Shown = [&](kel::TDiaForm& dia) {
-        addMask(dia);
-        dia.ApplyButton->click();
+        drawMask(dia);
+        QTest::mouseClick(dia.ApplyButton, Qt::LeftButton);
     };
     ASSERT_EQ(editor.EditMasks(block, changed), 0);
     EXPECT_TRUE(changed);
     ASSERT_EQ(block.Files[1].MaskCount, 1);
     EXPECT_TRUE(block.Files[1].MaskOn);
-    EXPECT_DOUBLE_EQ(block.Files[1].MaskIntervals[0].t0, 2.0);
-    EXPECT_DOUBLE_EQ(block.Files[1].MaskIntervals[0].t1, 17.0);
+    // Saved in the file's own time.
+    EXPECT_NEAR(block.Files[1].MaskIntervals[0].t0, 2.0, tolerance);
+    EXPECT_NEAR(block.Files[1].MaskIntervals[0].t1, 17.0, tolerance);
     EXPECT_NE(block.Files[1].MaskID, 0);
     EXPECT_EQ(block.Files[0].MaskCount, 0);
     ASSERT_TRUE(fs::exists(maskFile));

@@ -202,7 +202,7 @@ TEST_F(MainWin, EvaluationMenusAndUnbuiltCommandsStartDisabled)
     for (QMenu* menu : {form->Datei1, form->Datenblock1, form->Export1, form->Info1})
         emit menu->aboutToShow();
     for (const char* name :
-         {"AcDateiProjektNeu", "MessdatenbearbeitenItem",
+         {"AcDateiProjektNeu",
           "DatenExportItem", "AcExportGraphic", "KennValExportItem",
           "AcShowChartMeas", "AcShowListKennVal", "AcShowStatistik",
           "AcEinstellProjVorgabSelect", "InfoAktMeasData"}) {

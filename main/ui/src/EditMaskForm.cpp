@@ -10,7 +10,6 @@
 
 #include <QEvent>
 #include <QEventLoop>
-#include <QPushButton>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -71,13 +70,6 @@ int TEditMaskForm::EditMasks(TMultiFileDataStru& block, bool& changed)
     if (!createDiagram())
         return -1;
     TDiaForm& dia = *diagram_;
-    // Only the signal chart is offered while masks are edited.
-    for (const int b : {tbMeasCept, tbRms, tbRmsMtvv, tbAmplit, tbPDS, tbKennVal, tbWeighting})
-        if (QToolButton* button = dia.ToolButtons[static_cast<std::size_t>(b)])
-            button->setEnabled(false);
-    if (dia.ApplyButton != nullptr)
-        dia.ApplyButton->setEnabled(false);
-
     TDataModul::CalcFileTimes(block);
     const int code = dataModul_.LoadAndDraw(block, dia, rwBuf_, CacheLoader(rwBuf_));
     if (code != 0) {
@@ -85,12 +77,17 @@ int TEditMaskForm::EditMasks(TMultiFileDataStru& block, bool& changed)
         TUtility(texts_, mainServices_).ShowErrorMsg(texts_.text(kTextEditFailed), code, "");
         return -1;
     }
-    dia.TakeOverMasks(block);
     dia.SetupChannelCheckBoxes();
     TConfigData config = configForm_ != nullptr ? configForm_->ConfigData : defaultConfigData();
     for (int row = 0; row < kVisibleRows; ++row)
         config.Channel[static_cast<std::size_t>(row)].Visible = 1;
     dia.ShowChart(kChartSignal, false, config, false);
+    // The block's masks for editing; "Übernehmen" waits for the first change.
+    dia.BeginMaskEdit(block);
+    // Only the signal chart is offered while masks are edited.
+    for (const int b : {tbMeasCept, tbRms, tbRmsMtvv, tbAmplit, tbPDS, tbKennVal, tbWeighting})
+        if (QToolButton* button = dia.ToolButtons[static_cast<std::size_t>(b)])
+            button->setEnabled(false);
 
     int modal = 2;
     QEventLoop loop;
@@ -99,9 +96,7 @@ int TEditMaskForm::EditMasks(TMultiFileDataStru& block, bool& changed)
         dia.hide();
         loop.quit();
     };
-    const auto okConnection = QObject::connect(dia.ApplyButton, &QPushButton::clicked, &loop, [&] { finish(1); });
-    const auto quitConnection =
-        QObject::connect(dia.CancelButton, &QPushButton::clicked, &loop, [&] { finish(2); });
+    dia.MaskEditFinished = finish;
     TCloseAsCancel closeFilter([&] { finish(2); });
     dia.installEventFilter(&closeFilter);
     dia.setWindowModality(Qt::ApplicationModal);
@@ -110,8 +105,7 @@ int TEditMaskForm::EditMasks(TMultiFileDataStru& block, bool& changed)
         QMetaObject::invokeMethod(&loop, [this, &dia] { Shown(dia); }, Qt::QueuedConnection);
     if (dia.isVisible())
         loop.exec();
-    QObject::disconnect(okConnection);
-    QObject::disconnect(quitConnection);
+    dia.MaskEditFinished = nullptr;
     dia.removeEventFilter(&closeFilter);
     dia.hide();
     if (modal != 1)

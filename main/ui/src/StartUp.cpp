@@ -371,6 +371,8 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              o.EvalRoad->MaskEditor = [](TMultiFileDataStru& block, bool& changed) {
                  return kel::EditMaskForm != nullptr ? kel::EditMaskForm->EditMasks(block, changed) : -1;
              };
+             o.MainForm->BindItem("MessdatenbearbeitenItem",
+                                  [road = o.EvalRoad.get()] { road->MessdatenbearbeitenItemClick(); });
              o.MainForm->BindItem("DatenblockNewItem", [road = o.EvalRoad.get()] { road->EditDataBlock(true); });
              o.MainForm->BindItem("DatenblockbearbeitenItem",
                                   [road = o.EvalRoad.get()] { road->EditDataBlock(false); });
