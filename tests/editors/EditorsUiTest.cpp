@@ -49,8 +49,6 @@
 
 namespace {
 
-using mainwin_test::BoxRecorder;
-using mainwin_test::TempProgramFolder;
 namespace fs = std::filesystem;
 
 // Mouse events through the chart's event filter, with the buttons held as a
@@ -94,23 +92,14 @@ void whenShown(std::function<void()> step)
     QTimer::singleShot(0, std::move(step));
 }
 
-class EditorsUi : public TempProgramFolder {
+class EditorsUi : public mainwin_test::StartedProgram {
 protected:
     void SetUp() override
     {
-        TempProgramFolder::SetUp();
-        texts.LoadBuiltin();
-        startUp = std::make_unique<kel::TTremodaStartUp>(kel::ProgramFolder(kel::TProgramId::KelTremoda, dir),
-                                                         texts);
-        kel::MainForm->MessageBoxAsk = boxes.ask();
+        StartedProgram::SetUp();
         kel::MainForm->Beep = [this] { ++beeps; };
         road = kel::MainEvalRoad;
         road->Progress = &progress;
-    }
-    void TearDown() override
-    {
-        startUp.reset();
-        TempProgramFolder::TearDown();
     }
 
     // A whole-body recording of `samples` frames at 1024 Hz.
@@ -124,17 +113,12 @@ protected:
             ch.scale = 0.0001;
             ch.signal.amplitude = amplitude;
         }
-        const auto bytes = kel::synth::Synthesize(d);
         fs::create_directories(dir / "meas");
         const std::string path = (dir / "meas" / name).string();
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    std::streamsize(bytes.size()));
+        kel::test::WriteSynthFile(path, d);
         return path;
     }
 
-    kel::TLangTable texts;
-    std::unique_ptr<kel::TTremodaStartUp> startUp;
-    BoxRecorder boxes;
     int beeps = 0;
     kel::TMainEvalRoad* road = nullptr;
     kel::TFakeProgress progress;

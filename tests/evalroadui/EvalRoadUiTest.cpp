@@ -31,19 +31,13 @@
 
 namespace {
 
-using mainwin_test::BoxRecorder;
-using mainwin_test::TempProgramFolder;
 namespace fs = std::filesystem;
 
-class EvalRoadUi : public TempProgramFolder {
+class EvalRoadUi : public mainwin_test::StartedProgram {
 protected:
     void SetUp() override
     {
-        TempProgramFolder::SetUp();
-        texts.LoadBuiltin();
-        startUp = std::make_unique<kel::TTremodaStartUp>(kel::ProgramFolder(kel::TProgramId::KelTremoda, dir),
-                                                         texts);
-        kel::MainForm->MessageBoxAsk = boxes.ask();
+        StartedProgram::SetUp();
         road = kel::MainEvalRoad;
         ASSERT_NE(road, nullptr);
 
@@ -53,11 +47,9 @@ protected:
         d.pre = 1024;
         for (auto& ch : d.channels)
             ch.scale = 0.0001;
-        const auto bytes = kel::synth::Synthesize(d);
         file = (dir / "meas" / "road.vmd").string();
         fs::create_directories(dir / "meas");
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    std::streamsize(bytes.size()));
+        kel::test::WriteSynthFile(file, d);
 
         road->OpenDataDialog = [this](const std::string& folder, const std::string&, std::string& chosen) {
             dialogFolders.push_back(folder);
@@ -73,11 +65,6 @@ protected:
             return kel::MeasInfoDlg->Finish(modal, block);
         };
         road->Progress = &progress;
-    }
-    void TearDown() override
-    {
-        startUp.reset();
-        TempProgramFolder::TearDown();
     }
 
     // The summary a_w of the channels X1, Y1, Z1 by the headless command.
@@ -121,9 +108,6 @@ protected:
         }
     }
 
-    kel::TLangTable texts;
-    std::unique_ptr<kel::TTremodaStartUp> startUp;
-    BoxRecorder boxes;
     kel::TMainEvalRoad* road = nullptr;
     kel::TFakeProgress progress;
     std::string file;

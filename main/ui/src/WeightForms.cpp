@@ -64,6 +64,49 @@ const QStringList kTiItems{"0.125 s", "1.0 s", "8.0 s", ""};
 
 } // namespace
 
+// ---------------------------------------------------------------- fields
+
+void TWeightDataFields::CreateDataFields(const TLangTable& texts)
+{
+    EditName = new QLineEdit;
+    EditName->setObjectName("EditName");
+    Label6 = new QLabel(q(texts.text(222)));
+    MemoComment = new QPlainTextEdit;
+    MemoComment->setObjectName("MemoComment");
+    MemoComment->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    EditUserTi = new QLineEdit;
+    EditUserTi->setObjectName("EditUserTi");
+    RadioGroupTyp = radioGroup(q(texts.text(228)), kTypItems, TypButtons);
+    RadioGroupTi = radioGroup("Ti :", kTiItems, TiButtons, EditUserTi);
+    HwFilterCheckBox = new QCheckBox(q(texts.text(230)));
+}
+
+QGroupBox* TWeightDataFields::BuildDataGroup(const TLangTable& texts, QWidget* norm,
+                                             const std::array<QWidget*, 3>& weightings)
+{
+    auto* normBox = new QGroupBox(q(texts.text(229)));
+    auto* normLayout = new QFormLayout(normBox);
+    normLayout->addRow(norm);
+    normLayout->addRow("X:", weightings[0]);
+    normLayout->addRow("Y:", weightings[1]);
+    normLayout->addRow("Z:", weightings[2]);
+    normLayout->addRow(HwFilterCheckBox);
+
+    GroupBoxData = new QGroupBox(q(texts.text(221)));
+    auto* data = new QVBoxLayout(GroupBoxData);
+    auto* nameRow = new QFormLayout;
+    nameRow->addRow(q(texts.text(227)), EditName);
+    data->addLayout(nameRow);
+    data->addWidget(Label6);
+    data->addWidget(MemoComment);
+    auto* groups = new QHBoxLayout;
+    groups->addWidget(RadioGroupTyp);
+    groups->addWidget(RadioGroupTi);
+    groups->addWidget(normBox);
+    data->addLayout(groups);
+    return normBox;
+}
+
 // ---------------------------------------------------------------- Ti
 
 TEditTiForm::TEditTiForm(QWidget* parent, const TLangTable& texts) : QDialog(parent), texts_(texts)
@@ -128,42 +171,13 @@ TEditWeightForm::TEditWeightForm(QWidget* parent, const TLangTable& texts, char 
 {
     setObjectName("EditWeightForm");
     setWindowTitle(q(texts.text(231)));
-    EditName = new QLineEdit;
-    EditName->setObjectName("EditName");
+    CreateDataFields(texts);
     EditName->setMaxLength(TWeightEditor::MaxNameLength);
-    Label6 = new QLabel(q(texts.text(222)));
-    MemoComment = new QPlainTextEdit;
-    MemoComment->setObjectName("MemoComment");
-    MemoComment->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    EditUserTi = new QLineEdit;
-    EditUserTi->setObjectName("EditUserTi");
-    RadioGroupTyp = radioGroup(q(texts.text(228)), kTypItems, TypButtons);
-    RadioGroupTi = radioGroup("Ti :", kTiItems, TiButtons, EditUserTi);
     ComboBoxNorm = new QComboBox;
     ComboBoxWx = new QComboBox;
     ComboBoxWy = new QComboBox;
     ComboBoxWz = new QComboBox;
-    HwFilterCheckBox = new QCheckBox(q(texts.text(230)));
-    GroupBoxNorm = new QGroupBox(q(texts.text(229)));
-    auto* norm = new QFormLayout(GroupBoxNorm);
-    norm->addRow(ComboBoxNorm);
-    norm->addRow("X:", ComboBoxWx);
-    norm->addRow("Y:", ComboBoxWy);
-    norm->addRow("Z:", ComboBoxWz);
-    norm->addRow(HwFilterCheckBox);
-
-    GroupBoxData = new QGroupBox(q(texts.text(221)));
-    auto* data = new QVBoxLayout(GroupBoxData);
-    auto* nameRow = new QFormLayout;
-    nameRow->addRow(q(texts.text(227)), EditName);
-    data->addLayout(nameRow);
-    data->addWidget(Label6);
-    data->addWidget(MemoComment);
-    auto* groups = new QHBoxLayout;
-    groups->addWidget(RadioGroupTyp);
-    groups->addWidget(RadioGroupTi);
-    groups->addWidget(GroupBoxNorm);
-    data->addLayout(groups);
+    GroupBoxNorm = BuildDataGroup(texts, ComboBoxNorm, {ComboBoxWx, ComboBoxWy, ComboBoxWz});
 
     ButtonOk = makeButton("ButtonOk", q(texts.text(160)));
     ButtonQuit = makeButton("ButtonQuit", q(texts.text(161)));
@@ -293,40 +307,14 @@ TConfWeightWindow::TConfWeightWindow(TConfWeightForm& keeper, TMainServices* mai
     Label1 = new QLabel(q(texts.text(220)));
     ListBoxBewertung = new QListWidget;
     ListBoxBewertung->setObjectName("ListBoxBewertung");
-    EditName = new QLineEdit;
-    Label6 = new QLabel(q(texts.text(222)));
-    MemoComment = new QPlainTextEdit;
-    MemoComment->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    EditUserTi = new QLineEdit;
-    RadioGroupTyp = radioGroup(q(texts.text(228)), kTypItems, TypButtons);
-    RadioGroupTi = radioGroup("Ti :", kTiItems, TiButtons, EditUserTi);
+    CreateDataFields(texts);
     EditNorm = new QLineEdit;
     EditWx = new QLineEdit;
     EditWy = new QLineEdit;
     EditWz = new QLineEdit;
-    HwFilterCheckBox = new QCheckBox(q(texts.text(230)));
-    GroupBox2 = new QGroupBox(q(texts.text(229)));
-    auto* norm = new QFormLayout(GroupBox2);
-    norm->addRow(EditNorm);
-    norm->addRow("X:", EditWx);
-    norm->addRow("Y:", EditWy);
-    norm->addRow("Z:", EditWz);
-    norm->addRow(HwFilterCheckBox);
-
+    GroupBox2 = BuildDataGroup(texts, EditNorm, {EditWx, EditWy, EditWz});
     // Display only: every control of the group is disabled with it.
-    GroupBoxData = new QGroupBox(q(texts.text(221)));
     GroupBoxData->setEnabled(false);
-    auto* data = new QVBoxLayout(GroupBoxData);
-    auto* nameRow = new QFormLayout;
-    nameRow->addRow(q(texts.text(227)), EditName);
-    data->addLayout(nameRow);
-    data->addWidget(Label6);
-    data->addWidget(MemoComment);
-    auto* groups = new QHBoxLayout;
-    groups->addWidget(RadioGroupTyp);
-    groups->addWidget(RadioGroupTi);
-    groups->addWidget(GroupBox2);
-    data->addLayout(groups);
 
     ButtonNew = makeButton("ButtonNew", q(texts.text(226)));
     ButtonEdit = makeButton("ButtonEdit", q(texts.text(225)));

@@ -13,6 +13,7 @@
 
 #include <QDialog>
 
+#include <array>
 #include <functional>
 #include <string>
 
@@ -30,6 +31,28 @@ class QRadioButton;
 namespace kel {
 
 class TMainServices;
+
+// The display of one definition, shared by the list and the editor: name,
+// comment, class, Ti and, around the caller's standard and weighting
+// controls, the meter filter.
+struct TWeightDataFields {
+    QGroupBox* GroupBoxData = nullptr;
+    QLineEdit* EditName = nullptr;
+    QLabel* Label6 = nullptr;
+    QPlainTextEdit* MemoComment = nullptr;
+    QGroupBox* RadioGroupTyp = nullptr;
+    QButtonGroup* TypButtons = nullptr;
+    QGroupBox* RadioGroupTi = nullptr;
+    QButtonGroup* TiButtons = nullptr;
+    QLineEdit* EditUserTi = nullptr;
+    QCheckBox* HwFilterCheckBox = nullptr;
+
+protected:
+    void CreateDataFields(const TLangTable& texts);
+    // GroupBoxData around the fields and a new standard group (returned)
+    // holding norm, the three axes' weightings and the meter filter.
+    QGroupBox* BuildDataGroup(const TLangTable& texts, QWidget* norm, const std::array<QWidget*, 3>& weightings);
+};
 
 // The exposure-minutes dialog: result 1 (OK: minutes replaced) or 2.
 class TEditTiForm : public QDialog {
@@ -60,7 +83,7 @@ private:
 };
 
 // The editor of one weighting definition.
-class TEditWeightForm : public QDialog {
+class TEditWeightForm : public QDialog, public TWeightDataFields {
     Q_OBJECT
 public:
     explicit TEditWeightForm(QWidget* parent = nullptr, const TLangTable& texts = langTable(),
@@ -74,21 +97,11 @@ public:
 
     const TWeightEditor& Editor() const { return editor_; }
 
-    QGroupBox* GroupBoxData;
-    QLineEdit* EditName;
-    QLabel* Label6;
-    QPlainTextEdit* MemoComment;
-    QGroupBox* RadioGroupTyp;
-    QButtonGroup* TypButtons;
-    QGroupBox* RadioGroupTi;
-    QButtonGroup* TiButtons;
-    QLineEdit* EditUserTi;
     QGroupBox* GroupBoxNorm;
     QComboBox* ComboBoxNorm;
     QComboBox* ComboBoxWx;
     QComboBox* ComboBoxWy;
     QComboBox* ComboBoxWz;
-    QCheckBox* HwFilterCheckBox;
     QPushButton* ButtonOk;
     QPushButton* ButtonQuit;
 
@@ -109,7 +122,7 @@ private:
 };
 
 // The list of weighting definitions.
-class TConfWeightWindow : public QDialog {
+class TConfWeightWindow : public QDialog, public TWeightDataFields {
     Q_OBJECT
 public:
     // keeper must outlive the window. mainServices: the confirmation and
@@ -132,21 +145,11 @@ public:
 
     QLabel* Label1;
     QListWidget* ListBoxBewertung;
-    QGroupBox* GroupBoxData;
-    QLineEdit* EditName;
-    QLabel* Label6;
-    QPlainTextEdit* MemoComment;
-    QGroupBox* RadioGroupTyp;
-    QButtonGroup* TypButtons;
-    QGroupBox* RadioGroupTi;
-    QButtonGroup* TiButtons;
-    QLineEdit* EditUserTi;
     QGroupBox* GroupBox2;
     QLineEdit* EditNorm;
     QLineEdit* EditWx;
     QLineEdit* EditWy;
     QLineEdit* EditWz;
-    QCheckBox* HwFilterCheckBox;
     QPushButton* ButtonNew;
     QPushButton* ButtonEdit;
     QPushButton* ButtonDelete;
