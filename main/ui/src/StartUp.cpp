@@ -26,6 +26,8 @@
 #include "tddata/MaskFile.h"
 #include "tdview/BlockEditList.h"
 #include "instrument/CodeTables.h"
+#include "tdui/ProjektForms.h"
+#include "tddata/ProgLog.h"
 
 #include <QDir>
 
@@ -64,6 +66,7 @@ TEditWeightForm* EditWeightForm = nullptr;
 TEditTiForm* EditTiForm = nullptr;
 TBlockEditDialog* EditFileListForm = nullptr;
 TEditMaskForm* EditMaskForm = nullptr;
+TProgLog* ProgLog = nullptr;
 
 TStartForm::TStartForm(QWidget* parent) : QDialog(parent)
 {
@@ -127,6 +130,12 @@ struct TTremodaStartUp::TObjects {
     std::unique_ptr<TBlockEditDialog> EditFileListForm;
     std::unique_ptr<TSelDataFileForm> SelDataFileForm;
     std::unique_ptr<TMainEvalRoad> EvalRoad;
+    std::unique_ptr<TProgLog> ProgLog;
+    std::unique_ptr<TProjektTemplateForm> ProjektTemplateForm;
+    std::unique_ptr<TSelProjektTemplForm> SelProjektTemplForm;
+    std::unique_ptr<TEditProjektForm> EditProjektForm;
+    std::unique_ptr<TProjVibClassForm> ProjVibClassForm;
+    std::unique_ptr<TEditPathForm> EditPathForm;
     std::unique_ptr<TDialogModul> DialogModul;
     std::unique_ptr<TEditTiForm> EditTiForm;
 };
@@ -377,6 +386,41 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              o.MainForm->BindItem("DatenblockbearbeitenItem",
                                   [road = o.EvalRoad.get()] { road->EditDataBlock(false); });
          }},
+        {"TProjektTemplateForm",
+         [&] {
+             o.ProjektTemplateForm = std::make_unique<TProjektTemplateForm>(o.MainForm.get(), programFolder, texts);
+             kel::ProjektTemplateForm = o.ProjektTemplateForm.get();
+             // Its creation starts the program log.
+             o.ProgLog = std::make_unique<TProgLog>([main = o.MainForm.get()] { return main->LogEnabled; });
+             kel::ProgLog = o.ProgLog.get();
+             StartProgLog(*o.ProgLog, folder.folder(), *o.DataModul);
+         }},
+        {"TSelProjektTemplForm",
+         [&] {
+             o.SelProjektTemplForm =
+                 std::make_unique<TSelProjektTemplForm>(o.MainForm.get(), programFolder, o.TdIniFile.get(), texts);
+             kel::SelProjektTemplForm = o.SelProjektTemplForm.get();
+             BindTemplateItems(*o.MainForm);
+         }},
+        {"TEditProjektForm",
+         [&] {
+             o.EditProjektForm =
+                 std::make_unique<TEditProjektForm>(o.MainForm.get(), programFolder, o.TdIniFile.get(), texts);
+             kel::EditProjektForm = o.EditProjektForm.get();
+             BindProjektItems(*o.MainForm);
+             // Measurement data chosen on the evaluation road replace the project.
+             o.EvalRoad->ClearProject = [form = o.EditProjektForm.get()] { form->ClearCurrentProject(); };
+         }},
+        {"TProjVibClassForm",
+         [&] {
+             o.ProjVibClassForm = std::make_unique<TProjVibClassForm>(o.MainForm.get(), texts);
+             kel::ProjVibClassForm = o.ProjVibClassForm.get();
+         }},
+        {"TEditPathForm",
+         [&] {
+             o.EditPathForm = std::make_unique<TEditPathForm>(o.MainForm.get(), texts);
+             kel::EditPathForm = o.EditPathForm.get();
+         }},
         {"TDialogModul",
          [&] {
              o.DialogModul = std::make_unique<TDialogModul>(o.MainForm.get(), texts, o.MainForm.get());
@@ -463,6 +507,14 @@ TTremodaStartUp::~TTremodaStartUp()
     release(kel::EditTiForm, o.EditTiForm);
     release(kel::KBfKennValForm, o.KBfKennValForm);
     release(kel::DialogModul, o.DialogModul);
+    if (o.EvalRoad)
+        o.EvalRoad->ClearProject = nullptr;
+    release(kel::EditPathForm, o.EditPathForm);
+    release(kel::ProjVibClassForm, o.ProjVibClassForm);
+    release(kel::EditProjektForm, o.EditProjektForm);
+    release(kel::SelProjektTemplForm, o.SelProjektTemplForm);
+    release(kel::ProjektTemplateForm, o.ProjektTemplateForm);
+    release(kel::ProgLog, o.ProgLog);
     release(kel::FileInfoForm, o.FileInfoForm);
     release(kel::PrintForm, o.PrintForm);
     release(kel::MainEvalRoad, o.EvalRoad);
