@@ -23,8 +23,16 @@
 #include "tddiagram/DiaForm.h"
 #include "tdui/MainEvalRoad.h"
 #include "tdview/EvalRoad.h"
+#include "tdwidgets/WeightForms.h"
+#include "tdui/EditMaskForm.h"
+#include "tdwidgets/BlockEditDialog.h"
+#include "tddata/MaskFile.h"
+#include "tdview/BlockEditList.h"
+#include "instrument/CodeTables.h"
 #include "tdui/ProjektForms.h"
 #include "tddata/ProgLog.h"
+
+#include <QDir>
 
 #include <QAction>
 #include <QMdiArea>
@@ -56,6 +64,11 @@ TKBfKennValForm* KBfKennValForm = nullptr;
 TDiaForm* DiaForm = nullptr;
 TSelDataFileForm* SelDataFileForm = nullptr;
 TDialogModul* DialogModul = nullptr;
+TConfWeightWindow* ConfWeightWindow = nullptr;
+TEditWeightForm* EditWeightForm = nullptr;
+TEditTiForm* EditTiForm = nullptr;
+TBlockEditDialog* EditFileListForm = nullptr;
+TEditMaskForm* EditMaskForm = nullptr;
 TProgLog* ProgLog = nullptr;
 
 TStartForm::TStartForm(QWidget* parent) : QDialog(parent)
@@ -123,6 +136,9 @@ struct TTremodaStartUp::TObjects {
     std::unique_ptr<TProgressForm> ProgressForm;
     std::unique_ptr<TKennValForm> KennValForm;
     std::unique_ptr<TConfWeightForm> ConfWeightForm;
+    std::unique_ptr<TConfWeightWindow> ConfWeightWindow;
+    std::unique_ptr<TEditMaskForm> EditMaskForm;
+    std::unique_ptr<TEditWeightForm> EditWeightForm;
     std::unique_ptr<TUtility> Utility;
     std::unique_ptr<TStartForm> StartForm;
     std::unique_ptr<TTestForm> TestForm;
@@ -130,10 +146,12 @@ struct TTremodaStartUp::TObjects {
     std::unique_ptr<TFileInfoForm> FileInfoForm;
     std::unique_ptr<TPrintForm> PrintForm;
     std::unique_ptr<TKBfKennValForm> KBfKennValForm;
-    // The preview's loader: the data block editor's file routines, until
-    // the editor's form has its own place here.
+    // The data block editor: its file routines (also the dialogs' loader),
+    // its lists and its window.
     std::unique_ptr<TDataCoreLoadServices> PreviewLoadServices;
     std::unique_ptr<TEditFileListForm> PreviewLoader;
+    std::unique_ptr<TBlockEditList> BlockEditList;
+    std::unique_ptr<TBlockEditDialog> EditFileListForm;
     std::unique_ptr<TSelDataFileForm> SelDataFileForm;
     std::unique_ptr<TMainEvalRoad> EvalRoad;
     std::unique_ptr<TProgLog> ProgLog;
@@ -143,6 +161,7 @@ struct TTremodaStartUp::TObjects {
     std::unique_ptr<TProjVibClassForm> ProjVibClassForm;
     std::unique_ptr<TEditPathForm> EditPathForm;
     std::unique_ptr<TDialogModul> DialogModul;
+    std::unique_ptr<TEditTiForm> EditTiForm;
 };
 
 TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts, const TStartUpOptions& options)
@@ -287,17 +306,84 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              o.ConfWeightForm = std::make_unique<TConfWeightForm>(texts, o.MainForm.get());
              kel::ConfWeightForm = o.ConfWeightForm.get();
              o.ConfWeightForm->FormCreate(programFolder, *o.TdIniFile);
+             o.ConfWeightWindow = std::make_unique<TConfWeightWindow>(*o.ConfWeightForm, o.MainForm.get(),
+                                                                      o.MainForm.get(), texts,
+                                                                      options.DecimalSeparator);
+             kel::ConfWeightWindow = o.ConfWeightWindow.get();
+             o.ConfWeightWindow->Settings = o.TdIniFile.get();
+             o.ConfWeightWindow->Config = [] {
+                 return kel::ConfigForm != nullptr ? &kel::ConfigForm->ConfigData : nullptr;
+             };
+         }},
+        {"TEditMaskForm",
+         [&] {
+             o.EditMaskForm = std::make_unique<TEditMaskForm>(*o.DataModul, *o.RWBuf, o.ConfigForm.get(),
+                                                              o.MainForm.get(), texts);
+             kel::EditMaskForm = o.EditMaskForm.get();
+         }},
+        {"TEditWeightForm",
+         [&] {
+             o.EditWeightForm = std::make_unique<TEditWeightForm>(o.MainForm.get(), texts, options.DecimalSeparator);
+             kel::EditWeightForm = o.EditWeightForm.get();
+             o.ConfWeightWindow->EditDefinition = [form = o.EditWeightForm.get()](TBewertDataStru& def) {
+                 return form->Execute(0, def);
+             };
+             o.MainForm->BindItem("AcEinstellBewert", [window = o.ConfWeightWindow.get()] { window->Execute(); });
+         }},
+        {"TEditTiForm",
+         [&] {
+             o.EditTiForm = std::make_unique<TEditTiForm>(o.MainForm.get(), texts);
+             kel::EditTiForm = o.EditTiForm.get();
          }},
         {"TUtility",
          [&] {
              o.Utility = std::make_unique<TUtility>(texts, o.MainForm.get(), options.DecimalSeparator);
              kel::Utility = o.Utility.get();
          }},
-        {"TSelDataFileForm",
+        {"TEditFileListForm",
          [&] {
              o.PreviewLoadServices = std::make_unique<TDataCoreLoadServices>(texts, o.MainForm.get());
              o.PreviewLoader = std::make_unique<TEditFileListForm>(*o.PreviewLoadServices, *o.ConfWeightForm, texts,
                                                                    o.MainForm.get());
+             o.BlockEditList = std::make_unique<TBlockEditList>();
+             o.EditFileListForm = std::make_unique<TBlockEditDialog>(
+                 *o.BlockEditList, [](const TMeasFileInfo& info) { return ChannelAxisMask(info); }, o.MainForm.get(),
+                 texts);
+             kel::EditFileListForm = o.EditFileListForm.get();
+             TBlockEditServices& s = o.EditFileListForm->Services;
+             TDataModul* data = o.DataModul.get();
+             s.Load = [data](const std::string& path, TMultiFileDataStru& block) {
+                 return data->LoadFileChain(path, block);
+             };
+             s.Texts = [data](const TMultiFileDataStru& block, std::string& start, std::string& duration,
+                              std::string& channels) {
+                 data->GetStartText(block, start);
+                 data->GetDurationText(block, duration);
+                 channels.clear();
+                 const TMeasFileInfo& first = block.Files[0];
+                 for (int c = 0; c < first.ChannelCount && c < static_cast<int>(first.ChanInfo.size()); ++c) {
+                     const TDirectionCode d = first.ChanInfo[static_cast<std::size_t>(c)].Direction;
+                     channels += (d < DirectionNames.size() ? std::string(DirectionNames[d]) : "??") + " ";
+                 }
+             };
+             s.FormatDuration = [data](double seconds) {
+                 std::string text;
+                 data->FormatDuration(text, seconds);
+                 return text;
+             };
+             // The exposure dialog is created later in the order.
+             s.EditTi = [](const std::string& name, int32_t& minutes) {
+                 return kel::EditTiForm != nullptr ? kel::EditTiForm->Execute(name, minutes) : 2;
+             };
+             s.Beep = [] {
+                 if (kel::MainForm != nullptr && kel::MainForm->Beep)
+                     kel::MainForm->Beep();
+             };
+             s.MainServices = o.MainForm.get();
+             o.EditFileListForm->SetDirectory(QDir::homePath().toStdString());
+         }},
+        {"TSelDataFileForm",
+         [&] {
              TDataDialogContext context;
              context.Texts = &texts;
              context.TextSource = o.DataModul.get();
@@ -321,6 +407,14 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              o.MainForm->BindItem("DatenblockladenItem", [road = o.EvalRoad.get()] {
                  road->DatenblockladenItemClick();
              });
+             o.EvalRoad->MaskEditor = [](TMultiFileDataStru& block, bool& changed) {
+                 return kel::EditMaskForm != nullptr ? kel::EditMaskForm->EditMasks(block, changed) : -1;
+             };
+             o.MainForm->BindItem("MessdatenbearbeitenItem",
+                                  [road = o.EvalRoad.get()] { road->MessdatenbearbeitenItemClick(); });
+             o.MainForm->BindItem("DatenblockNewItem", [road = o.EvalRoad.get()] { road->EditDataBlock(true); });
+             o.MainForm->BindItem("DatenblockbearbeitenItem",
+                                  [road = o.EvalRoad.get()] { road->EditDataBlock(false); });
          }},
         {"TProjektTemplateForm",
          [&] {
@@ -442,6 +536,7 @@ TTremodaStartUp::~TTremodaStartUp()
         o.MainForm->DiagramsRefresh = nullptr;
         o.MainForm->RecalcExposure = nullptr;
     }
+    release(kel::EditTiForm, o.EditTiForm);
     release(kel::KBfKennValForm, o.KBfKennValForm);
     release(kel::DialogModul, o.DialogModul);
     if (o.EvalRoad)
@@ -456,11 +551,16 @@ TTremodaStartUp::~TTremodaStartUp()
     release(kel::PrintForm, o.PrintForm);
     release(kel::MainEvalRoad, o.EvalRoad);
     release(kel::SelDataFileForm, o.SelDataFileForm);
+    release(kel::EditFileListForm, o.EditFileListForm);
+    o.BlockEditList.reset();
     o.PreviewLoader.reset();
     o.PreviewLoadServices.reset();
     release(kel::TestForm, o.TestForm);
     release(kel::StartForm, o.StartForm);
+    release(kel::EditWeightForm, o.EditWeightForm);
     release(kel::Utility, o.Utility);
+    release(kel::EditMaskForm, o.EditMaskForm);
+    release(kel::ConfWeightWindow, o.ConfWeightWindow);
     release(kel::ConfWeightForm, o.ConfWeightForm);
     release(kel::KennValForm, o.KennValForm);
     release(kel::ProgressForm, o.ProgressForm);
