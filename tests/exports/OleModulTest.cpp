@@ -89,7 +89,7 @@ TEST_F(OleModulTest, GridGoesIntoOneSheetWithNumbersAsNumbers)
     ASSERT_EQ(opener.opened.size(), 1u);
     EXPECT_EQ(opener.opened[0], ole.LastFile());
     EXPECT_TRUE(services.messages.empty());
-    test::copyToTestOutput(ole.LastFile(), "grid.xlsx");
+    test::keepTestOutput(ole.LastFile(), "workbook_grid_");
 
     const auto sheets = readLast();
     ASSERT_EQ(sheets.size(), 1u);

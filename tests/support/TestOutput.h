@@ -1,26 +1,24 @@
 #pragma once
-// Documents that tests produce (workbooks, pictures, text exports) are also
-// copied into the folder named by KEL_TEST_OUTPUT when it is set, so they can
-// be opened by hand after a run. Without the variable nothing happens.
+// Documents a test produced are also copied into the folder named by the
+// environment variable KEL_TEST_OUTPUT (when it is set), for opening by hand.
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <system_error>
 
 namespace kel::test {
 
-// Copies `file` into KEL_TEST_OUTPUT as `name` (default: its own file name);
-// returns the copy's path, or an empty path when nothing was copied.
-inline std::filesystem::path copyToTestOutput(const std::filesystem::path& file, const std::string& name = {})
+// Copies file into $KEL_TEST_OUTPUT/<prefix><file name>; nothing when the
+// variable is unset or empty. Failures are ignored: the copy is a courtesy.
+inline void keepTestOutput(const std::filesystem::path& file, const std::string& prefix = "")
 {
     const char* folder = std::getenv("KEL_TEST_OUTPUT");
-    if (!folder || !*folder) return {};
+    if (folder == nullptr || *folder == '\0')
+        return;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    const std::filesystem::path target = std::filesystem::path(folder) / (name.empty() ? file.filename().string() : name);
-    std::filesystem::copy_file(file, target, std::filesystem::copy_options::overwrite_existing, ec);
-    return ec ? std::filesystem::path() : target;
+    std::filesystem::copy_file(file, std::filesystem::path(folder) / (prefix + file.filename().string()),
+                               std::filesystem::copy_options::overwrite_existing, ec);
 }
 
 } // namespace kel::test
