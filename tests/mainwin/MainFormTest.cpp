@@ -203,8 +203,7 @@ TEST_F(MainWin, EvaluationMenusAndUnbuiltCommandsStartDisabled)
         emit menu->aboutToShow();
     for (const char* name :
          {"AcDateiProjektNeu", "DatenblockNewItem", "DatenblockbearbeitenItem", "MessdatenbearbeitenItem",
-          "DatenExportItem", "AcExportGraphic", "KennValExportItem",
-          "AcShowChartMeas", "AcShowListKennVal", "AcShowStatistik", "AcEinstellBewert",
+          "AcShowListKennVal", "AcShowStatistik", "AcEinstellBewert",
           "AcEinstellProjVorgabSelect", "InfoAktMeasData"}) {
         SCOPED_TRACE(name);
         ASSERT_NE(form->Item(name), nullptr);

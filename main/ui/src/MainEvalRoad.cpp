@@ -236,6 +236,13 @@ int TMainEvalRoad::OpenBlockFile(const std::string& fileName)
     return code;
 }
 
+int LoadAllBlockData(TRWBuf& rwBuf, TMultiFileDataStru& block)
+{
+    TNewBuf newBuf(rwBuf, nullptr);
+    TCalc calc(rwBuf, nullptr);
+    return calc.LoadAllData(block, newBuf);
+}
+
 int TMainEvalRoad::LoadAndShowRaw()
 {
     if (kel::DataModul == nullptr || kel::RWBuf == nullptr || kel::DiaForm == nullptr)
@@ -245,11 +252,8 @@ int TMainEvalRoad::LoadAndShowRaw()
     // without them the view would hold no sample.
     TDataModul::CalcFileTimes(kel::DataModul->CurData);
     const int code = kel::DataModul->LoadAndDraw(
-        kel::DataModul->CurData, *kel::DiaForm, rwBuf, [&rwBuf](TMultiFileDataStru& s) {
-            TNewBuf newBuf(rwBuf, nullptr);
-            TCalc calc(rwBuf, nullptr);
-            return calc.LoadAllData(s, newBuf);
-        });
+        kel::DataModul->CurData, *kel::DiaForm, rwBuf,
+        [&rwBuf](TMultiFileDataStru& s) { return LoadAllBlockData(rwBuf, s); });
     if (code != 0) {
         clearBlockPanels();
         return code;

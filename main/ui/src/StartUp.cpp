@@ -20,6 +20,8 @@
 #include "tdwidgets/ProgressForm.h"
 #include "tddiagram/DiaForm.h"
 #include "tdui/MainEvalRoad.h"
+#include "tdui/DiagramMenu.h"
+#include "tdui/ExportForm.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -49,6 +51,8 @@ TFileInfoForm* FileInfoForm = nullptr;
 TPrintForm* PrintForm = nullptr;
 TKBfKennValForm* KBfKennValForm = nullptr;
 TDiaForm* DiaForm = nullptr;
+TExportForm* ExportForm = nullptr;
+TOleModul* OleModul = nullptr;
 TSelDataFileForm* SelDataFileForm = nullptr;
 TDialogModul* DialogModul = nullptr;
 
@@ -110,6 +114,9 @@ struct TTremodaStartUp::TObjects {
     std::unique_ptr<TSelDataFileForm> SelDataFileForm;
     std::unique_ptr<TMainEvalRoad> EvalRoad;
     std::unique_ptr<TDialogModul> DialogModul;
+    std::unique_ptr<TExportForm> ExportForm;
+    std::unique_ptr<TMainFormOpener> DocumentOpener;
+    std::unique_ptr<TOleModul> OleModul;
 };
 
 TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts, const TStartUpOptions& options)
@@ -211,6 +218,12 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
                  form.show();
                  sub->showMaximized();
              };
+             // The time-data export follows the kind the diagram shows.
+             o.MainForm->MenuFacts = [&data = o.DataModul->CurData, dia = o.DiaForm.get()] {
+                 TMenuFacts f = TMainForm::FactsOf(data);
+                 f.DiagramKind = dia->Setup.TraceCount > 0 ? dia->Setup.Kind : -1;
+                 return f;
+             };
              // A changed configuration reaches the open diagram.
              o.MainForm->DiagramsRefresh = [dia = o.DiaForm.get()] { dia->ApplyConfiguration(); };
              // Zoom and pan refill the curves from the cache files.
@@ -269,6 +282,28 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              o.DialogModul = std::make_unique<TDialogModul>(o.MainForm.get(), texts, o.MainForm.get());
              kel::DialogModul = o.DialogModul.get();
          }},
+        {"TExportForm",
+         [&] {
+             TExportServices s;
+             s.Data = o.DataModul.get();
+             s.RWBuf = o.RWBuf.get();
+             s.Settings = o.TdIniFile.get();
+             s.Main = o.MainForm.get();
+             s.Progress = o.ProgressForm.get();
+             s.Beep = [form = o.MainForm.get()] { if (form->Beep) form->Beep(); };
+             s.LoadAllData = [rwBuf = o.RWBuf.get()](TMultiFileDataStru& block) { return LoadAllBlockData(*rwBuf, block); };
+             o.ExportForm = std::make_unique<TExportForm>(std::move(s), options.DecimalSeparator, texts, o.MainForm.get());
+             kel::ExportForm = o.ExportForm.get();
+             BindExportMenu(*o.MainForm, options.DecimalSeparator);
+         }},
+        {"TOleModul",
+         [&] {
+             o.DocumentOpener = std::make_unique<TMainFormOpener>();
+             o.OleModul = std::make_unique<TOleModul>(o.TdIniFile->GetPathExportData(), options.DecimalSeparator,
+                                                      o.DocumentOpener.get(), o.MainForm.get(), texts);
+             kel::OleModul = o.OleModul.get();
+             if (o.ExportForm) o.ExportForm->Services.Ole = o.OleModul.get();
+         }},
         {"TStartForm",
          [&] {
              o.StartForm = std::make_unique<TStartForm>();
@@ -309,17 +344,10 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              // weighting (standard 100) have KB-F values instead. The item
              // stays disabled until an evaluation has results, so it is
              // connected here rather than bound (binding enables it).
-             QObject::connect(o.MainForm->Item("AcShowListKennVal"), &QAction::triggered, o.MainForm.get(), [] {
-                 if (kel::DataModul == nullptr)
-                     return;
-                 const TMultiFileDataStru& block = kel::DataModul->CurData;
-                 if (block.NormCode == 100) {
-                     if (kel::KBfKennValForm != nullptr)
-                         kel::KBfKennValForm->ShowValues(block);
-                 } else if (kel::KennValForm != nullptr) {
-                     kel::KennValForm->ShowValues(block);
-                 }
-             });
+             QObject::connect(o.MainForm->Item("AcShowListKennVal"), &QAction::triggered, o.MainForm.get(),
+                              ShowResultTableOfCurrentBlock);
+             // The diagram's chart items and result-table button.
+             BindDiagramMenu(*o.MainForm);
          }},
     };
 
@@ -347,6 +375,9 @@ TTremodaStartUp::~TTremodaStartUp()
         o.MainForm->ShowBlockInfo = nullptr;
         o.MainForm->DiagramsRefresh = nullptr;
     }
+    release(kel::OleModul, o.OleModul);
+    o.DocumentOpener.reset();
+    release(kel::ExportForm, o.ExportForm);
     release(kel::KBfKennValForm, o.KBfKennValForm);
     release(kel::DialogModul, o.DialogModul);
     release(kel::FileInfoForm, o.FileInfoForm);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <regex>
 
 namespace kel {
 namespace {
@@ -82,12 +81,17 @@ std::string SvgWithPhysicalSize(const std::string& svg, double widthMm, double h
     const std::size_t end = close > open && svg[close - 1] == '/' ? close - 1 : close;
     std::string head = svg.substr(open, end - open);
     auto set = [&head](const std::string& name, const std::string& value) {
-        const std::regex attribute("(\\s)" + name + "=\"[^\"]*\"");
-        if (std::regex_search(head, attribute))
-            head = std::regex_replace(head, attribute, "$1" + name + "=\"" + value + "\"",
-                                      std::regex_constants::format_first_only);
-        else
-            head += " " + name + "=\"" + value + "\"";
+        const std::string key = name + "=\"";
+        for (std::size_t at = head.find(key); at != std::string::npos; at = head.find(key, at + 1)) {
+            // Only a whole attribute name: "stroke-width" is not "width".
+            const char before = at > 0 ? head[at - 1] : ' ';
+            if (before != ' ' && before != '\n' && before != '\t' && before != '\r') continue;
+            const auto valueEnd = head.find('"', at + key.size());
+            if (valueEnd == std::string::npos) return;
+            head.replace(at + key.size(), valueEnd - at - key.size(), value);
+            return;
+        }
+        head += " " + key + value + "\"";
     };
     set("width", millimetres(widthMm));
     set("height", millimetres(heightMm));

@@ -67,6 +67,15 @@ std::vector<uint8_t> CheckedDirections(const TExportDialogState& state)
     return codes;
 }
 
+TCursorData CursorXReadout(bool active, double x, char decimalSeparator)
+{
+    TCursorData d;
+    d.Valid = active;
+    d.Value = x;
+    d.Text = FloatToStrF(x, TFloatFormat::ffGeneral, 6, 0, decimalSeparator);
+    return d;
+}
+
 bool ExportRangeOf(const TExportDialogState& state, double& x0, double& x1)
 {
     switch (state.Range) {

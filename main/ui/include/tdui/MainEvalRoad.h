@@ -22,6 +22,7 @@
 namespace kel {
 
 class TProgress;
+class TRWBuf;
 
 class TMainEvalRoad {
 public:
@@ -62,6 +63,10 @@ private:
     const TLangTable& texts_;
     std::string dialogFolder_; // where the open dialog of SelectMeasData starts
 };
+
+// Converts every file of a block into cache files (the engine's block
+// load, for the data module's exports and drawing).
+int LoadAllBlockData(TRWBuf& rwBuf, TMultiFileDataStru& block);
 
 // The road of the running program (null outside a start-up).
 extern TMainEvalRoad* MainEvalRoad;

@@ -42,6 +42,8 @@ class TDiaForm;
 class TSelDataFileForm;
 class TDialogModul;
 class TPrintForm;
+class TExportForm;
+class TOleModul;
 
 // Two forms that exist in the program but are never shown.
 class TStartForm : public QDialog {
@@ -74,6 +76,8 @@ extern TDiaForm* DiaForm;                // the measurement diagram
 extern TSelDataFileForm* SelDataFileForm; // the measurement-file dialogs
 extern TDialogModul* DialogModul;         // the project file dialogs
 extern TPrintForm* PrintForm;             // printing the diagram
+extern TExportForm* ExportForm;           // the exports and their dialog
+extern TOleModul* OleModul;               // the workbooks of the spreadsheet exports
 // Kel710Data is the instrument layer's own static instance (Kel710Data.h).
 
 struct TStartUpOptions {

@@ -65,6 +65,10 @@ void AcceptExportDialog(TExportDialogState& state);
 // The direction codes of the checked entries in list order.
 std::vector<uint8_t> CheckedDirections(const TExportDialogState& state);
 
+// A cursor's x readout: valid once placed, its text the value in general
+// format with 6 digits.
+TCursorData CursorXReadout(bool active, double x, char decimalSeparator);
+
 // The range an export uses. False (range untouched) when the cursor range
 // is chosen but the cursors are not both valid: there is nothing to export.
 bool ExportRangeOf(const TExportDialogState& state, double& x0, double& x1);
