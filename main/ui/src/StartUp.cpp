@@ -22,6 +22,8 @@
 #include "tdui/MainEvalRoad.h"
 #include "tdui/DiagramMenu.h"
 #include "tdui/ExportForm.h"
+#include "tdui/ProjektForms.h"
+#include "tddata/ProgLog.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -55,6 +57,7 @@ TExportForm* ExportForm = nullptr;
 TOleModul* OleModul = nullptr;
 TSelDataFileForm* SelDataFileForm = nullptr;
 TDialogModul* DialogModul = nullptr;
+TProgLog* ProgLog = nullptr;
 
 TStartForm::TStartForm(QWidget* parent) : QDialog(parent)
 {
@@ -113,6 +116,12 @@ struct TTremodaStartUp::TObjects {
     std::unique_ptr<TEditFileListForm> PreviewLoader;
     std::unique_ptr<TSelDataFileForm> SelDataFileForm;
     std::unique_ptr<TMainEvalRoad> EvalRoad;
+    std::unique_ptr<TProgLog> ProgLog;
+    std::unique_ptr<TProjektTemplateForm> ProjektTemplateForm;
+    std::unique_ptr<TSelProjektTemplForm> SelProjektTemplForm;
+    std::unique_ptr<TEditProjektForm> EditProjektForm;
+    std::unique_ptr<TProjVibClassForm> ProjVibClassForm;
+    std::unique_ptr<TEditPathForm> EditPathForm;
     std::unique_ptr<TDialogModul> DialogModul;
     std::unique_ptr<TExportForm> ExportForm;
     std::unique_ptr<TMainFormOpener> DocumentOpener;
@@ -213,10 +222,29 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              o.DataModul->AddObserver(o.DiaForm.get());
              o.DiaForm->ShowAsMdiChild = [mdi = o.MainForm->MdiArea](QWidget& form) {
                  auto* sub = qobject_cast<QMdiSubWindow*>(form.parentWidget());
-                 if (sub == nullptr)
+                 // Maximised when it first appears; later set-ups (every
+                 // zoom) leave the size the user gave it.
+                 const bool first = sub == nullptr;
+                 if (first)
                      sub = mdi->addSubWindow(&form);
                  form.show();
-                 sub->showMaximized();
+                 if (first)
+                     sub->showMaximized();
+                 else if (sub->isHidden())
+                     sub->show();
+             };
+             // A click on the legend opens the configuration dialog (its
+             // channels editable in the measurement diagram), one on a value
+             // axis the main window's command.
+             o.DiaForm->ExecuteConfigDialog = [](bool channelsEditable) {
+                 if (kel::ConfigDiaForm == nullptr || kel::ConfigForm == nullptr)
+                     return 2;
+                 return kel::ConfigDiaForm->Execute(channelsEditable, kel::ConfigForm->ConfigData);
+             };
+             o.DiaForm->RefreshDiagrams = [main = o.MainForm.get()] { main->RefreshDiagrams(); };
+             o.DiaForm->ConfigCommand = [main = o.MainForm.get()] {
+                 if (QAction* item = main->Item("AcEinstellDiagram"); item != nullptr && item->isEnabled())
+                     item->trigger();
              };
              // The time-data export follows the kind the diagram shows.
              o.MainForm->MenuFacts = [&data = o.DataModul->CurData, dia = o.DiaForm.get()] {
@@ -276,6 +304,41 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              o.MainForm->BindItem("DatenblockladenItem", [road = o.EvalRoad.get()] {
                  road->DatenblockladenItemClick();
              });
+         }},
+        {"TProjektTemplateForm",
+         [&] {
+             o.ProjektTemplateForm = std::make_unique<TProjektTemplateForm>(o.MainForm.get(), programFolder, texts);
+             kel::ProjektTemplateForm = o.ProjektTemplateForm.get();
+             // Its creation starts the program log.
+             o.ProgLog = std::make_unique<TProgLog>([main = o.MainForm.get()] { return main->LogEnabled; });
+             kel::ProgLog = o.ProgLog.get();
+             StartProgLog(*o.ProgLog, folder.folder(), *o.DataModul);
+         }},
+        {"TSelProjektTemplForm",
+         [&] {
+             o.SelProjektTemplForm =
+                 std::make_unique<TSelProjektTemplForm>(o.MainForm.get(), programFolder, o.TdIniFile.get(), texts);
+             kel::SelProjektTemplForm = o.SelProjektTemplForm.get();
+             BindTemplateItems(*o.MainForm);
+         }},
+        {"TEditProjektForm",
+         [&] {
+             o.EditProjektForm =
+                 std::make_unique<TEditProjektForm>(o.MainForm.get(), programFolder, o.TdIniFile.get(), texts);
+             kel::EditProjektForm = o.EditProjektForm.get();
+             BindProjektItems(*o.MainForm);
+             // Measurement data chosen on the evaluation road replace the project.
+             o.EvalRoad->ClearProject = [form = o.EditProjektForm.get()] { form->ClearCurrentProject(); };
+         }},
+        {"TProjVibClassForm",
+         [&] {
+             o.ProjVibClassForm = std::make_unique<TProjVibClassForm>(o.MainForm.get(), texts);
+             kel::ProjVibClassForm = o.ProjVibClassForm.get();
+         }},
+        {"TEditPathForm",
+         [&] {
+             o.EditPathForm = std::make_unique<TEditPathForm>(o.MainForm.get(), texts);
+             kel::EditPathForm = o.EditPathForm.get();
          }},
         {"TDialogModul",
          [&] {
@@ -380,6 +443,14 @@ TTremodaStartUp::~TTremodaStartUp()
     release(kel::ExportForm, o.ExportForm);
     release(kel::KBfKennValForm, o.KBfKennValForm);
     release(kel::DialogModul, o.DialogModul);
+    if (o.EvalRoad)
+        o.EvalRoad->ClearProject = nullptr;
+    release(kel::EditPathForm, o.EditPathForm);
+    release(kel::ProjVibClassForm, o.ProjVibClassForm);
+    release(kel::EditProjektForm, o.EditProjektForm);
+    release(kel::SelProjektTemplForm, o.SelProjektTemplForm);
+    release(kel::ProjektTemplateForm, o.ProjektTemplateForm);
+    release(kel::ProgLog, o.ProgLog);
     release(kel::FileInfoForm, o.FileInfoForm);
     release(kel::PrintForm, o.PrintForm);
     release(kel::MainEvalRoad, o.EvalRoad);
