@@ -409,6 +409,107 @@ TEST_F(ProjektUi, AProjectIsMadeEvaluatedSavedAndOpenedAgain)
     EXPECT_EQ(kel::DataModul->CurData.ExposureTime, 7200.0);
 }
 
+TEST_F(ProjektUi, ProjectDialogKeepsRefusedInputOpenAndTakesOverOnlyWhatChanged)
+{
+    writeMeasurement();
+    const std::string proj = (dir / "proj").string() + "/";
+    kel::test::writeWholeFile(proj + "kurz.mfl", "MFL");
+    for (const char* picture : {"a.jpg", "b.jpg", "c.jpg"})
+        kel::test::writeWholeFile(proj + picture, "");
+    fs::create_directories(dir / "anders");
+    kel::test::writeWholeFile(dir / "anders" / "d.jpg", "");
+
+    kel::TEditProjektForm& form = *kel::EditProjektForm;
+    kel::TProjektData p;
+    kel::ClearProject(p, kel::ConfWeightForm);
+    p.Dir = proj;
+    p.MflFile = "fehlt.vmd";
+    p.UseA8 = true;
+    p.TiA8s = 3600;
+    p.ItemCount = 1;
+    p.Items[0] = {"Ort", "alt"};
+    p.Comment[0] = "bleibt";
+    const kel::TProjektData before = p;
+    bool changed = true;
+
+    // Cancel leaves the project as it was.
+    form.RunModal = [&](QDialog& d) {
+        form.ValueList->item(0, 1)->setText("neu");
+        form.ButtonCancel->click();
+        return d.result();
+    };
+    EXPECT_EQ(form.ExecuteProjectDialog(p, changed), 2);
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(p.Items[0].Value, "alt");
+
+    int closedAfterRefusal = -1;
+    const auto chooseData = [&](const std::string& name) {
+        QTimer::singleShot(0, [&, name] {
+            kel::SelDataFileForm->OpenDataDialog->selectFile(QString::fromStdString(proj + name));
+            kel::SelDataFileForm->OpenDataDialog->accept();
+        });
+        form.ButtonData->click();
+    };
+    form.RunModal = [&](QDialog& d) {
+        EXPECT_EQ(form.EditMinutes->text(), "60");
+        EXPECT_TRUE(form.EditMinutes->isEnabled());
+        // Missing data are refused with the error box; the dialog stays.
+        d.setResult(0);
+        form.ButtonApply->click();
+        closedAfterRefusal = d.result();
+        // A damaged data block: its minutes cannot be shown.
+        chooseData("kurz.mfl");
+        EXPECT_EQ(form.EditData->text(), "kurz.mfl");
+        EXPECT_EQ(form.EditMinutes->text(), "? ? ?");
+        form.ButtonCancel->click();
+        return d.result();
+    };
+    boxes.boxes.clear();
+    EXPECT_EQ(form.ExecuteProjectDialog(p, changed), 2);
+    EXPECT_NE(closedAfterRefusal, 1);
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_EQ(boxes.boxes[0].text.toStdString(), "Fehler bei Projekt-Angaben:\n   ungültige Messdaten-Vorgabe");
+    EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::Critical);
+
+    p.MflFile = "fahrt.vmd";
+    form.RunModal = [&](QDialog& d) {
+        // The measurement itself, with the minutes typed.
+        EXPECT_EQ(form.EditData->text(), "fahrt.vmd");
+        form.EditMinutes->setText("90");
+        // Pictures: the last chosen and the one before, from the project
+        // folder only.
+        form.SelectPictures = [&](const std::string& folder) {
+            EXPECT_EQ(folder, proj);
+            return std::vector<std::string>{proj + "a.jpg", proj + "b.jpg", (dir / "anders" / "d.jpg").string(),
+                                            proj + "c.jpg"};
+        };
+        form.ButtonPictures->click();
+        EXPECT_EQ(form.ListPictures->count(), 1);
+        form.SelectPictures = [&](const std::string&) {
+            return std::vector<std::string>{proj + "a.jpg", proj + "b.jpg", proj + "c.jpg"};
+        };
+        form.ButtonPictures->click();
+        // Lines beyond the fifth are dropped as they are typed.
+        form.MemoComment->setPlainText("1\n2\n3\n4\n5\n6");
+        EXPECT_EQ(form.MemoComment->blockCount(), 5);
+        form.MemoComment->setPlainText("eins");
+        form.ButtonApply->click();
+        return d.result();
+    };
+    boxes.boxes.clear();
+    ASSERT_EQ(form.ExecuteProjectDialog(p, changed), 1);
+    EXPECT_TRUE(changed);
+    EXPECT_TRUE(p.Modified);
+    EXPECT_FALSE(form.Evaluate);
+    EXPECT_EQ(p.MflFile, "fahrt.vmd");
+    EXPECT_EQ(p.TiA8s, 5400);
+    EXPECT_EQ(p.PictureFile1, "c.jpg");
+    EXPECT_EQ(p.PictureFile2, "b.jpg");
+    EXPECT_EQ(p.Comment, (std::array<std::string, 5>{"eins", "", "", "", ""}));
+    EXPECT_EQ(p.Items[0].Value, "alt");
+    EXPECT_EQ(p.WeightID, before.WeightID);
+}
+
 TEST_F(ProjektUi, OpeningNeverFailsSilently)
 {
     writeMeasurement();
