@@ -202,8 +202,7 @@ TEST_F(MainWin, EvaluationMenusAndUnbuiltCommandsStartDisabled)
     for (QMenu* menu : {form->Datei1, form->Datenblock1, form->Export1, form->Info1})
         emit menu->aboutToShow();
     for (const char* name :
-         {"DatenExportItem", "AcExportGraphic", "KennValExportItem",
-          "AcShowChartMeas", "AcShowStatistik"}) {
+         {"AcShowStatistik"}) {
         SCOPED_TRACE(name);
         ASSERT_NE(form->Item(name), nullptr);
         EXPECT_FALSE(form->ItemBuilt(name));

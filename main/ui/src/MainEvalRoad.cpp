@@ -243,13 +243,16 @@ int TMainEvalRoad::OpenBlockFile(const std::string& fileName)
     return code;
 }
 
+int LoadAllBlockData(TRWBuf& rwBuf, TMultiFileDataStru& block)
+{
+    TNewBuf newBuf(rwBuf, nullptr);
+    TCalc calc(rwBuf, nullptr);
+    return calc.LoadAllData(block, newBuf);
+}
+
 std::function<int(TMultiFileDataStru&)> CacheLoader(TRWBuf& rwBuf)
 {
-    return [&rwBuf](TMultiFileDataStru& s) {
-        TNewBuf newBuf(rwBuf, nullptr);
-        TCalc calc(rwBuf, nullptr);
-        return calc.LoadAllData(s, newBuf);
-    };
+    return [&rwBuf](TMultiFileDataStru& s) { return LoadAllBlockData(rwBuf, s); };
 }
 
 int TMainEvalRoad::LoadAndShowRaw()

@@ -29,6 +29,8 @@
 #include "tddata/MaskFile.h"
 #include "tdview/BlockEditList.h"
 #include "instrument/CodeTables.h"
+#include "tdui/DiagramMenu.h"
+#include "tdui/ExportForm.h"
 #include "tdui/ProjektForms.h"
 #include "tddata/ProgLog.h"
 
@@ -62,6 +64,8 @@ TFileInfoForm* FileInfoForm = nullptr;
 TPrintForm* PrintForm = nullptr;
 TKBfKennValForm* KBfKennValForm = nullptr;
 TDiaForm* DiaForm = nullptr;
+TExportForm* ExportForm = nullptr;
+TOleModul* OleModul = nullptr;
 TSelDataFileForm* SelDataFileForm = nullptr;
 TDialogModul* DialogModul = nullptr;
 TConfWeightWindow* ConfWeightWindow = nullptr;
@@ -162,6 +166,9 @@ struct TTremodaStartUp::TObjects {
     std::unique_ptr<TEditPathForm> EditPathForm;
     std::unique_ptr<TDialogModul> DialogModul;
     std::unique_ptr<TEditTiForm> EditTiForm;
+    std::unique_ptr<TExportForm> ExportForm;
+    std::unique_ptr<TMainFormOpener> DocumentOpener;
+    std::unique_ptr<TOleModul> OleModul;
 };
 
 TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts, const TStartUpOptions& options)
@@ -271,6 +278,12 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              o.DiaForm->ConfigCommand = [main = o.MainForm.get()] {
                  if (QAction* item = main->Item("AcEinstellDiagram"); item != nullptr && item->isEnabled())
                      item->trigger();
+             };
+             // The time-data export follows the kind the diagram shows.
+             o.MainForm->MenuFacts = [&data = o.DataModul->CurData, dia = o.DiaForm.get()] {
+                 TMenuFacts f = TMainForm::FactsOf(data);
+                 f.DiagramKind = dia->Setup.TraceCount > 0 ? dia->Setup.Kind : -1;
+                 return f;
              };
              // A changed configuration reaches the open diagram.
              o.MainForm->DiagramsRefresh = [dia = o.DiaForm.get()] { dia->ApplyConfiguration(); };
@@ -456,6 +469,28 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              o.DialogModul = std::make_unique<TDialogModul>(o.MainForm.get(), texts, o.MainForm.get());
              kel::DialogModul = o.DialogModul.get();
          }},
+        {"TExportForm",
+         [&] {
+             TExportServices s;
+             s.Data = o.DataModul.get();
+             s.RWBuf = o.RWBuf.get();
+             s.Settings = o.TdIniFile.get();
+             s.Main = o.MainForm.get();
+             s.Progress = o.ProgressForm.get();
+             s.Beep = [form = o.MainForm.get()] { if (form->Beep) form->Beep(); };
+             s.LoadAllData = [rwBuf = o.RWBuf.get()](TMultiFileDataStru& block) { return LoadAllBlockData(*rwBuf, block); };
+             o.ExportForm = std::make_unique<TExportForm>(std::move(s), options.DecimalSeparator, texts, o.MainForm.get());
+             kel::ExportForm = o.ExportForm.get();
+             BindExportMenu(*o.MainForm, options.DecimalSeparator);
+         }},
+        {"TOleModul",
+         [&] {
+             o.DocumentOpener = std::make_unique<TMainFormOpener>();
+             o.OleModul = std::make_unique<TOleModul>(o.TdIniFile->GetPathExportData(), options.DecimalSeparator,
+                                                      o.DocumentOpener.get(), o.MainForm.get(), texts);
+             kel::OleModul = o.OleModul.get();
+             if (o.ExportForm) o.ExportForm->Services.Ole = o.OleModul.get();
+         }},
         {"TStartForm",
          [&] {
              o.StartForm = std::make_unique<TStartForm>();
@@ -497,17 +532,9 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              // "Kennwerte": blocks evaluated by DIN 4150-2 with the KB
              // weighting (standard 100) have KB-F values instead. The item
              // stays disabled until an evaluation has results.
-             o.MainForm->BindItem("AcShowListKennVal", [] {
-                 if (kel::DataModul == nullptr)
-                     return;
-                 const TMultiFileDataStru& block = kel::DataModul->CurData;
-                 if (block.NormCode == 100) {
-                     if (kel::KBfKennValForm != nullptr)
-                         kel::KBfKennValForm->ShowValues(block);
-                 } else if (kel::KennValForm != nullptr) {
-                     kel::KennValForm->ShowValues(block);
-                 }
-             }, false);
+             o.MainForm->BindItem("AcShowListKennVal", ShowResultTableOfCurrentBlock, false);
+             // The diagram's chart items and result-table button.
+             BindDiagramMenu(*o.MainForm);
          }},
     };
 
@@ -537,6 +564,9 @@ TTremodaStartUp::~TTremodaStartUp()
         o.MainForm->RecalcExposure = nullptr;
     }
     release(kel::EditTiForm, o.EditTiForm);
+    release(kel::OleModul, o.OleModul);
+    o.DocumentOpener.reset();
+    release(kel::ExportForm, o.ExportForm);
     release(kel::KBfKennValForm, o.KBfKennValForm);
     release(kel::DialogModul, o.DialogModul);
     if (o.EvalRoad)

@@ -97,6 +97,10 @@ private:
     std::string dialogFolder_; // where the open dialog of SelectMeasData starts
 };
 
+// Converts every file of a block into cache files (the engine's block
+// load, for the data module's exports and drawing).
+int LoadAllBlockData(TRWBuf& rwBuf, TMultiFileDataStru& block);
+
 // The loader of a block's raw signals into the cache files of rwBuf, as
 // LoadAndDraw wants it.
 std::function<int(TMultiFileDataStru&)> CacheLoader(TRWBuf& rwBuf);
