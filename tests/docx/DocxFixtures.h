@@ -8,61 +8,18 @@
 // revision ids after the compatibility block, and parts this layer never
 // reads (document properties, custom XML) that must survive unchanged.
 
+#include "tddocx/DocxDocument.h"
 #include "tddocx/DocxPackage.h"
-
-#include <zlib.h>
 
 #include <cstdint>
 #include <string>
 
 namespace kel::test {
 
-inline void putBe32(std::string& s, uint32_t v)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        s += static_cast<char>((v >> shift) & 0xff);
-}
-
-inline void pngChunk(std::string& png, const char* type, const std::string& data)
-{
-    putBe32(png, static_cast<uint32_t>(data.size()));
-    const std::string typed = std::string(type, 4) + data;
-    png += typed;
-    putBe32(png, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(typed.data()),
-                                             static_cast<uInt>(typed.size()))));
-}
-
-// A real greyscale PNG of width x height pixels filled with `grey`;
-// dpi 0 writes no resolution chunk.
+// A real greyscale PNG; dpi 0 states no resolution.
 inline std::string makePng(uint32_t width, uint32_t height, double dpi = 0.0, uint8_t grey = 0x80)
 {
-    std::string png("\x89PNG\r\n\x1a\n", 8);
-    std::string ihdr;
-    putBe32(ihdr, width);
-    putBe32(ihdr, height);
-    ihdr += std::string("\x08\x00\x00\x00\x00", 5); // 8-bit grey, no interlace
-    pngChunk(png, "IHDR", ihdr);
-    if (dpi > 0) {
-        std::string phys;
-        const auto ppm = static_cast<uint32_t>(dpi / 0.0254 + 0.5);
-        putBe32(phys, ppm);
-        putBe32(phys, ppm);
-        phys += '\x01';
-        pngChunk(png, "pHYs", phys);
-    }
-    std::string raw;
-    for (uint32_t y = 0; y < height; ++y) {
-        raw += '\0';
-        raw.append(width, static_cast<char>(grey));
-    }
-    uLongf size = compressBound(static_cast<uLong>(raw.size()));
-    std::string packed(size, '\0');
-    compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
-             static_cast<uLong>(raw.size()));
-    packed.resize(size);
-    pngChunk(png, "IDAT", packed);
-    pngChunk(png, "IEND", "");
-    return png;
+    return MakePlainPng(width, height, dpi, grey);
 }
 
 inline constexpr const char* EditorAppXml =

@@ -235,6 +235,36 @@ TEST(DocxPictureTest, ANamedPictureIsReplacedAtItsSizeOrRemovedWithItsRun)
     EXPECT_NE(reopenedText(again).find("\nafter picture\n"), std::string::npos);
 }
 
+TEST(DocxPictureTest, PhotosOfOtherFormatsAndMissingPicturesAsText)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* extension;
+        const char* contentType;
+    } cases[] = {
+        {"jpeg", std::string("\xFF\xD8\xFF\xE0\0\x10JFIF", 10), "jpeg", "image/jpeg"},
+        {"gif", "GIF89a\x01\0\x01\0", "gif", "image/gif"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDocxDocument doc;
+        std::string message, bytes;
+        ASSERT_EQ(doc.OpenBytes(editorSavedDocxBytes(), message), errOk);
+        ASSERT_TRUE(doc.ReplacePicture(0, c.bytes));
+        ASSERT_EQ(doc.ToBytes(bytes, message), errOk);
+        EXPECT_EQ(part(bytes, std::string("word/media/kelreport1.") + c.extension), c.bytes);
+        EXPECT_NE(part(bytes, "[Content_Types].xml").find(std::string("ContentType=\"") + c.contentType),
+                  std::string::npos);
+    }
+    TDocxDocument doc;
+    std::string message;
+    ASSERT_EQ(doc.OpenBytes(editorSavedDocxBytes(), message), errOk);
+    ASSERT_TRUE(doc.ReplacePictureByText(0, "Grafik fehlt: <a_t>"));
+    EXPECT_TRUE(doc.Pictures().empty());
+    EXPECT_NE(reopenedText(doc).find("\nGrafik fehlt: <a_t>after picture\n"), std::string::npos);
+}
+
 TEST(DocxBuilderTest, ANewDocumentHoldsItsTextTablePicturesAndVariables)
 {
     TDocxBuilder b;

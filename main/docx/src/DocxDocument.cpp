@@ -3,6 +3,7 @@
 #include "support/ErrorCode.h"
 
 #include <pugixml.hpp>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -287,7 +288,7 @@ struct TDocxDocument::Impl {
         dirty.insert(ContentTypesPart);
     }
 
-    void EnsurePngContentType()
+    void EnsureContentType(const char* extension, const char* type)
     {
         pugi::xml_document* ct = Part(ContentTypesPart);
         if (!ct)
@@ -296,19 +297,19 @@ struct TDocxDocument::Impl {
         for (pugi::xml_node d : types.children("Default")) {
             std::string ext = d.attribute("Extension").value();
             std::transform(ext.begin(), ext.end(), ext.begin(), lowerAscii);
-            if (ext == "png")
+            if (ext == extension)
                 return;
         }
         pugi::xml_node d = types.prepend_child("Default");
-        d.append_attribute("Extension") = "png";
-        d.append_attribute("ContentType") = "image/png";
+        d.append_attribute("Extension") = extension;
+        d.append_attribute("ContentType") = type;
         dirty.insert(ContentTypesPart);
     }
 
-    std::string NewMediaName()
+    std::string NewMediaName(const char* extension)
     {
         for (;; ++nextMedia) {
-            const std::string name = "media/kelreport" + std::to_string(nextMedia) + ".png";
+            const std::string name = "media/kelreport" + std::to_string(nextMedia) + "." + extension;
             if (!package.HasPart("word/" + name)) {
                 ++nextMedia;
                 return name;
@@ -545,24 +546,55 @@ std::vector<TDocxPicture> TDocxDocument::Pictures() const
     return out;
 }
 
-bool TDocxDocument::ReplacePicture(std::size_t index, const std::string& png)
+bool TDocxDocument::ReplacePicture(std::size_t index, const std::string& image)
 {
+    struct Format {
+        const char* extension;
+        const char* contentType;
+    };
+    Format format;
+    switch (DetectImageKind(image)) {
+    case TDocxImageKind::Png: format = {"png", "image/png"}; break;
+    case TDocxImageKind::Jpeg: format = {"jpeg", "image/jpeg"}; break;
+    case TDocxImageKind::Gif: format = {"gif", "image/gif"}; break;
+    case TDocxImageKind::Bmp: format = {"bmp", "image/bmp"}; break;
+    default: return false;
+    }
     const auto drawings = impl_->Drawings();
-    uint32_t w, h, px, py;
-    if (index >= drawings.size() || !ReadPngInfo(png, w, h, px, py))
+    if (index >= drawings.size())
         return false;
     pugi::xml_node blip =
         drawings[index].find_node([](pugi::xml_node n) { return std::strcmp(n.name(), "a:blip") == 0; });
     if (!blip)
         return false;
-    const std::string media = impl_->NewMediaName();
-    impl_->package.SetPart("word/" + media, png);
+    const std::string media = impl_->NewMediaName(format.extension);
+    impl_->package.SetPart("word/" + media, image);
     const std::string id = impl_->AddRelationship(ImageRelType, media);
-    impl_->EnsurePngContentType();
+    impl_->EnsureContentType(format.extension, format.contentType);
     blip.remove_attribute("r:link");
     if (!blip.attribute("r:embed"))
         blip.append_attribute("r:embed");
     blip.attribute("r:embed") = id.c_str();
+    impl_->dirty.insert(DocumentPart);
+    return true;
+}
+
+bool TDocxDocument::ReplacePictureByText(std::size_t index, const std::string& text)
+{
+    const auto drawings = impl_->Drawings();
+    if (index >= drawings.size())
+        return false;
+    pugi::xml_node d = drawings[index];
+    pugi::xml_node run = d.parent();
+    while (run && std::strcmp(run.name(), "w:r") != 0)
+        run = run.parent();
+    if (!run)
+        return false;
+    pugi::xml_node textRun = run.parent().insert_child_before("w:r", run);
+    if (pugi::xml_node rpr = run.child("w:rPr"))
+        textRun.append_copy(rpr);
+    setRunText(textRun.append_child("w:t"), xmlText(text));
+    run.parent().remove_child(run);
     impl_->dirty.insert(DocumentPart);
     return true;
 }
@@ -627,6 +659,72 @@ bool ReadPngInfo(const std::string& png, uint32_t& width, uint32_t& height, uint
         at += 12 + len;
     }
     return true;
+}
+
+TDocxImageKind DetectImageKind(const std::string& bytes)
+{
+    if (bytes.rfind("\x89PNG\r\n\x1a\n", 0) == 0)
+        return TDocxImageKind::Png;
+    if (bytes.rfind("\xFF\xD8\xFF", 0) == 0)
+        return TDocxImageKind::Jpeg;
+    if (bytes.rfind("GIF87a", 0) == 0 || bytes.rfind("GIF89a", 0) == 0)
+        return TDocxImageKind::Gif;
+    if (bytes.size() > 26 && bytes.rfind("BM", 0) == 0)
+        return TDocxImageKind::Bmp;
+    return TDocxImageKind::Unknown;
+}
+
+namespace {
+
+void putBe32(std::string& s, uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        s += static_cast<char>((v >> shift) & 0xff);
+}
+
+void pngChunk(std::string& png, const char* type, const std::string& data)
+{
+    putBe32(png, static_cast<uint32_t>(data.size()));
+    const std::string typed = std::string(type, 4) + data;
+    png += typed;
+    putBe32(png, static_cast<uint32_t>(
+                     crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()))));
+}
+
+} // namespace
+
+std::string MakePlainPng(uint32_t width, uint32_t height, double dpi, uint8_t grey)
+{
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    std::string ihdr;
+    putBe32(ihdr, width);
+    putBe32(ihdr, height);
+    ihdr += std::string("\x08\x00\x00\x00\x00", 5); // 8-bit grey, no interlace
+    pngChunk(png, "IHDR", ihdr);
+    if (dpi > 0) {
+        std::string phys;
+        const auto ppm = static_cast<uint32_t>(dpi / 0.0254 + 0.5);
+        putBe32(phys, ppm);
+        putBe32(phys, ppm);
+        phys += '\x01'; // unit: metre
+        pngChunk(png, "pHYs", phys);
+    }
+    std::string raw;
+    raw.reserve(static_cast<std::size_t>(height) * (width + 1));
+    for (uint32_t y = 0; y < height; ++y) {
+        raw += '\0'; // no filter
+        raw.append(width, static_cast<char>(grey));
+    }
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    std::string packed(size, '\0');
+    if (compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
+                 static_cast<uLong>(raw.size()))
+        != Z_OK)
+        return {};
+    packed.resize(size);
+    pngChunk(png, "IDAT", packed);
+    pngChunk(png, "IEND", "");
+    return png;
 }
 
 } // namespace kel

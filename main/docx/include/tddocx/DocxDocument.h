@@ -90,8 +90,11 @@ public:
     int UpdateVariableFields();
 
     std::vector<TDocxPicture> Pictures() const;
-    // Picture `index` of Pictures() shows `png` at its old size.
-    bool ReplacePicture(std::size_t index, const std::string& png);
+    // Picture `index` of Pictures() shows `image` (PNG, JPEG, GIF or BMP)
+    // at its old size; false for another format or index.
+    bool ReplacePicture(std::size_t index, const std::string& image);
+    // Picture `index` gives way to a line of text in its paragraph.
+    bool ReplacePictureByText(std::size_t index, const std::string& text);
     bool RemovePicture(std::size_t index);
 
     int ToBytes(std::string& bytes, std::string& message);
@@ -106,5 +109,13 @@ private:
 // the file states none) of a PNG; false for bytes that are not a PNG.
 bool ReadPngInfo(const std::string& png, uint32_t& width, uint32_t& height, uint32_t& pixelsPerMetreX,
                  uint32_t& pixelsPerMetreY);
+
+// The picture formats a Word document shows, told by their first bytes.
+enum class TDocxImageKind { Unknown, Png, Jpeg, Gif, Bmp };
+TDocxImageKind DetectImageKind(const std::string& bytes);
+
+// A PNG of one grey shade (8-bit greyscale), with its resolution stated when
+// dpi > 0: stand-in pictures of a new template and test pictures.
+std::string MakePlainPng(uint32_t width, uint32_t height, double dpi, uint8_t grey = 0xE0);
 
 } // namespace kel
