@@ -1,0 +1,65 @@
+#pragma once
+// The three active project templates (one per class of vibration) and the
+// rules of choosing them: the templates read at start-up, the lists of the
+// selection dialog and what its OK does. Template files are the ".pvd"
+// files of the program folder; the settings keep, per class, the file name
+// of the active one.
+//
+// programFolder ends with "/". Failures come back for the caller to show
+// (text 415, the code's text and the path).
+
+#include "tdview/Projekt.h"
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kel {
+
+struct TActiveTemplates {
+    std::array<TProjektTemplateData, TemplateClassCount> Templates{};
+    std::array<std::string, TemplateClassCount> Paths; // full paths of their files
+};
+
+struct TTemplateFailure {
+    int VibClass = 0;
+    int Code = 0;
+    std::string Path;
+    bool operator==(const TTemplateFailure&) const = default;
+};
+
+// Start-up: each class starts with its default template and the default
+// file, which is written when it does not exist; a class whose setting
+// names a file uses that file instead. Each class's file is read when it
+// exists (missing: -9); a failure keeps the default template and is
+// returned.
+std::vector<TTemplateFailure> InitActiveTemplates(TActiveTemplates& active, const std::string& programFolder,
+                                                  const std::array<std::string, TemplateClassCount>& settingNames,
+                                                  const TLangTable& texts);
+
+struct TTemplateList {
+    std::vector<std::string> Names; // file names, sorted
+    int Selected = -1;              // the active template's entry, -1 none
+};
+
+// The selection dialog's lists: every regular ".pvd" file of the program
+// folder (any letter case) in the list of its [Data] VibClass 0..2; files
+// of another class (or none) are not listed.
+std::array<TTemplateList, TemplateClassCount> FillTemplateLists(const std::string& programFolder,
+                                                                const TActiveTemplates& active);
+
+// OK of the selection dialog with the chosen entry per class ("" for an
+// empty list: the class keeps its active template). An entry whose path
+// differs from the active one (ignoring case) is read; success makes it
+// the active template and calls store(class, name); a failure is returned
+// and the dialog stays open.
+std::vector<TTemplateFailure> AcceptTemplateChoice(TActiveTemplates& active, const std::string& programFolder,
+                                                   const std::array<std::string, TemplateClassCount>& chosen,
+                                                   const std::function<void(int vibClass, const std::string& name)>& store);
+
+// After a template file was written: when it is the active template of
+// its class, the active template in memory becomes t.
+void TemplateWritten(TActiveTemplates& active, const std::string& path, const TProjektTemplateData& t);
+
+} // namespace kel

@@ -1,0 +1,55 @@
+#include "tdview/Projekt.h"
+
+#include "tddata/DataModul.h"
+
+#include <memory>
+
+namespace kel {
+
+namespace {
+constexpr int kTextBadData = 339;
+constexpr int kTextDataClass = 340;
+constexpr int kTextBadWeighting = 341;
+constexpr int kTextBadPicture = 342;
+constexpr int kTextNoTemplateDoc = 343;
+constexpr int kTextTemplateHint = 344;
+constexpr int kTextWarning = 345;
+constexpr int kTextError = 346;
+} // namespace
+
+TProjectCheckResult CheckProjectInput(const TProjectCheckInput& input, const TProjectCheckServices& services,
+                                      const TLangTable& texts)
+{
+    TProjectCheckResult r;
+    const auto exists = [&](const std::string& path) { return services.FileExists && services.FileExists(path); };
+    const auto refuse = [&](std::string message) {
+        r.Acceptable = false;
+        r.Message = std::move(message);
+    };
+
+    if (input.Version >= ProjectLayoutVersion) {
+        const std::string path = input.Dir + input.DataFile;
+        auto block = std::make_unique<TMultiFileDataStru>();
+        TDataModul::InitMultiFileData(*block);
+        if (input.DataFile.empty() || !exists(path) || !services.LoadData || services.LoadData(path, *block) != 0 ||
+            block->FileCount <= 0)
+            refuse(texts.text(kTextBadData));
+        else if (TDataModul::MeasKindToVibClass(block->Files[0].MeasKind) != input.VibClass)
+            refuse(texts.text(kTextDataClass) + " " + input.ClassText);
+    }
+    if (!input.WeightSelected)
+        refuse(texts.text(kTextBadWeighting));
+    for (const std::string& picture : input.Pictures)
+        if (!exists(input.Dir + picture))
+            refuse(texts.text(kTextBadPicture));
+    // A missing template document only warns; it never makes a refused
+    // input acceptable, nor hides why it was refused.
+    if (r.Acceptable && !exists(input.TemplateDocPath))
+        r.Message = texts.text(kTextNoTemplateDoc) + "\r\n   " + input.TemplateDocPath + "\r\n\r\n" +
+                    texts.text(kTextTemplateHint);
+    if (!r.Message.empty())
+        r.BoxText = texts.text(r.Acceptable ? kTextWarning : kTextError) + "\r\n   " + r.Message;
+    return r;
+}
+
+} // namespace kel

@@ -1,0 +1,196 @@
+// Project template files, the default template and the template dialog's
+// closing of gaps.
+#include "TempFolder.h"
+
+#include "support/ErrorCode.h"
+#include "tddata/LanguModul.h"
+#include "tdview/Projekt.h"
+#include "tdview/ProjektTemplSel.h"
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using kel::TProjektTemplateData;
+using kel::test::TempFolder;
+
+std::vector<std::string> labelsOf(const TProjektTemplateData& t)
+{
+    std::vector<std::string> labels;
+    for (int i = 0; i < t.ItemCount; ++i)
+        labels.push_back(t.Items[static_cast<std::size_t>(i)].Key);
+    return labels;
+}
+
+TEST(ProjektTemplate, ReadingClosesGapsAndLimitsTheClass)
+{
+    TempFolder folder;
+    struct Case {
+        const char* name;
+        std::string text;
+        int vibClass;
+        std::vector<std::string> labels;
+        std::string doc;
+    };
+    const Case cases[] = {
+        {"gaps close up",
+         "[Data]\r\nTemplateDoc=\"gk.docx\"\r\nVibClass=1\r\n[Items]\r\nItem_40=\"vierzig\"\r\nItem_1=\"eins\"\r\n"
+         "Item_3=\"drei\"\r\nItem_41=\"zu viel\"\r\nItem_2=\"\"\r\n",
+         1, {"eins", "drei", "vierzig"}, "gk.docx"},
+        {"class 3 reads as 0", "[Data]\r\nVibClass=3\r\n", 0, {}, ""},
+        {"a class that is no number", "[Data]\r\nVibClass=zwei\r\n", 0, {}, ""},
+        {"a document in another folder", "[Data]\r\nTemplateDoc=\"C:\\x\\bl.doc\"\r\nVibClass=2\r\n", 2, {}, "bl.doc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = folder / "t.pvd";
+        kel::test::writeWholeFile(path, c.text);
+        TProjektTemplateData t;
+        t.ItemCount = 7;
+        ASSERT_EQ(kel::LoadTemplateFile(path.string(), t), kel::errOk);
+        EXPECT_EQ(t.Version, 100);
+        EXPECT_EQ(t.VibClass, c.vibClass);
+        EXPECT_EQ(labelsOf(t), c.labels);
+        EXPECT_EQ(t.TemplateDoc, c.doc);
+    }
+    TProjektTemplateData t;
+    EXPECT_EQ(kel::LoadTemplateFile((folder / "fehlt.pvd").string(), t), kel::errFileMissing);
+}
+
+TEST(ProjektTemplate, SaveRewritesItemsAndKeepsOtherDataKeys)
+{
+    TempFolder folder;
+    const auto path = folder / "v.pvd";
+    kel::test::writeWholeFile(path, "[Data]\r\nEigen=1\r\n[Items]\r\nItem_1=\"alt\"\r\nItem_9=\"alt 9\"\r\n");
+    kel::TLangTable texts;
+    TProjektTemplateData t;
+    kel::MakeDefaultTemplate(2, t, texts);
+    EXPECT_EQ(t.ItemCount, 10);
+    EXPECT_EQ(t.Items[9].Key, "Feld 10");
+    t.Items[3].Key = "Größe = \"x\"";
+    t.TemplateDoc = "v.docx";
+    ASSERT_EQ(kel::SaveTemplateFile(path.string(), t), kel::errOk);
+    const std::string bytes = kel::test::readWholeFile(path);
+    EXPECT_NE(bytes.find("Eigen=1\r\n"), std::string::npos);
+    EXPECT_EQ(bytes.find("alt"), std::string::npos);
+    TProjektTemplateData back;
+    ASSERT_EQ(kel::LoadTemplateFile(path.string(), back), kel::errOk);
+    EXPECT_EQ(back, t);
+
+    EXPECT_EQ(kel::SaveTemplateFile((folder / "kein" / "x.pvd").string(), t), kel::errFileWrite);
+}
+
+TEST(ProjektTemplate, NamesOfDocumentsAndDefaults)
+{
+    EXPECT_EQ(kel::DefaultTemplateFileName(0), "default_gk.pvd");
+    EXPECT_EQ(kel::DefaultTemplateFileName(1), "default_ha.pvd");
+    EXPECT_EQ(kel::DefaultTemplateFileName(2), "default_bl.pvd");
+    EXPECT_EQ(kel::TemplateWordDocName("/prog/Werk A.pvd"), "Werk A.docx");
+    EXPECT_EQ(kel::GetTemplateDocPath("/prog/", "schwmess_gk.doc"), "/prog/schwmess_gk.docx");
+    EXPECT_EQ(kel::GetTemplateDocPath("/prog/", "a.DOC"), "/prog/a.docx");
+    EXPECT_EQ(kel::GetTemplateDocPath("/prog/", "b.docx"), "/prog/b.docx");
+
+    TProjektTemplateData t;
+    t.TemplateDoc = "t.docx";
+    t.ItemCount = 2;
+    t.Items[0].Key = "A";
+    t.Items[1].Key = "B";
+    kel::TProjektData p;
+    p.ItemCount = 5;
+    p.Items[4] = {"alt", "wert"};
+    kel::TakeTemplateItems(t, p);
+    EXPECT_EQ(p.ItemCount, 2);
+    EXPECT_EQ(p.Items[1], (kel::TReportToken{"B", ""}));
+    EXPECT_EQ(p.Items[4], kel::TReportToken{});
+    EXPECT_EQ(p.TemplateDoc, "t.docx");
+}
+
+TEST(ProjektTemplate, DialogTrimsAndClosesGaps)
+{
+    std::vector<std::string> rows(40);
+    rows[1] = "zwei";
+    rows[4] = "  fünf ";
+    rows[8] = "neun";
+    rows[2] = "   ";
+    EXPECT_EQ(kel::CloseTemplateGaps(rows), 3);
+    EXPECT_EQ(rows[0], "zwei");
+    EXPECT_EQ(rows[1], "fünf");
+    EXPECT_EQ(rows[2], "neun");
+    for (std::size_t i = 3; i < rows.size(); ++i)
+        EXPECT_TRUE(rows[i].empty()) << i;
+}
+
+TEST(ProjektTemplateSelection, StartUpRecreatesDefaultsAndReadsTheChosenFiles)
+{
+    TempFolder folder;
+    const std::string prog = folder.path().string() + "/";
+    kel::TLangTable texts;
+    kel::TActiveTemplates active;
+    EXPECT_TRUE(kel::InitActiveTemplates(active, prog, {"", "", ""}, texts).empty());
+    for (int c = 0; c < 3; ++c) {
+        SCOPED_TRACE(c);
+        TProjektTemplateData onDisk;
+        ASSERT_EQ(kel::LoadTemplateFile(prog + kel::DefaultTemplateFileName(c), onDisk), kel::errOk);
+        EXPECT_EQ(onDisk.VibClass, c);
+        EXPECT_EQ(onDisk.ItemCount, 10);
+        EXPECT_EQ(active.Templates[static_cast<std::size_t>(c)], onDisk);
+    }
+
+    // A removed default comes back; a chosen file replaces the default; a
+    // chosen file that is missing is reported and the default stays.
+    std::filesystem::remove(folder / "default_ha.pvd");
+    kel::test::writeWholeFile(folder / "werk.pvd", "[Data]\r\nVibClass=0\r\n[Items]\r\nItem_2=\"Ort\"\r\n");
+    const auto failures = kel::InitActiveTemplates(active, prog, {"werk.pvd", "", "weg.pvd"}, texts);
+    EXPECT_TRUE(std::filesystem::exists(folder / "default_ha.pvd"));
+    EXPECT_EQ(labelsOf(active.Templates[0]), (std::vector<std::string>{"Ort"}));
+    EXPECT_EQ(active.Paths[0], prog + "werk.pvd");
+    EXPECT_EQ(active.Templates[1].ItemCount, 10);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0], (kel::TTemplateFailure{2, kel::errFileMissing, prog + "weg.pvd"}));
+    EXPECT_EQ(active.Templates[2].VibClass, 2);
+    EXPECT_EQ(active.Templates[2].ItemCount, 10);
+}
+
+TEST(ProjektTemplateSelection, ListsPerClassAndWhatOkDoes)
+{
+    TempFolder folder;
+    const std::string prog = folder.path().string() + "/";
+    kel::TLangTable texts;
+    kel::TActiveTemplates active;
+    kel::InitActiveTemplates(active, prog, {"", "", ""}, texts);
+    kel::test::writeWholeFile(folder / "B.PVD", "[Data]\r\nVibClass=1\r\n[Items]\r\nItem_1=\"b\"\r\n");
+    kel::test::writeWholeFile(folder / "a.pvd", "[Data]\r\nVibClass=0\r\n");
+    kel::test::writeWholeFile(folder / "drei.pvd", "[Data]\r\nVibClass=3\r\n");
+    kel::test::writeWholeFile(folder / "ohne.pvd", "[Items]\r\nItem_1=\"x\"\r\n");
+    kel::test::writeWholeFile(folder / "x.txt", "[Data]\r\nVibClass=0\r\n");
+    std::filesystem::create_directory(folder / "ordner.pvd");
+    std::filesystem::remove(folder / "default_bl.pvd");
+
+    const auto lists = kel::FillTemplateLists(prog, active);
+    EXPECT_EQ(lists[0].Names, (std::vector<std::string>{"a.pvd", "default_gk.pvd"}));
+    EXPECT_EQ(lists[0].Selected, 1);
+    EXPECT_EQ(lists[1].Names, (std::vector<std::string>{"B.PVD", "default_ha.pvd"}));
+    EXPECT_EQ(lists[1].Selected, 1);
+    EXPECT_TRUE(lists[2].Names.empty()) << "class 3 is listed nowhere";
+    EXPECT_EQ(lists[2].Selected, -1);
+
+    std::vector<std::pair<int, std::string>> stored;
+    const auto store = [&](int c, const std::string& name) { stored.emplace_back(c, name); };
+    // An empty list keeps its class's template instead of blocking OK.
+    auto failures = kel::AcceptTemplateChoice(active, prog, {"default_gk.pvd", "B.PVD", ""}, store);
+    EXPECT_TRUE(failures.empty());
+    EXPECT_EQ(stored, (std::vector<std::pair<int, std::string>>{{1, "B.PVD"}}));
+    EXPECT_EQ(labelsOf(active.Templates[1]), (std::vector<std::string>{"b"}));
+    EXPECT_EQ(active.Templates[2].ItemCount, 10);
+
+    std::filesystem::remove(folder / "a.pvd");
+    stored.clear();
+    failures = kel::AcceptTemplateChoice(active, prog, {"a.pvd", "default_ha.pvd", ""}, store);
+    EXPECT_EQ(failures, (std::vector<kel::TTemplateFailure>{{0, kel::errFileMissing, prog + "a.pvd"}}));
+    EXPECT_EQ(stored, (std::vector<std::pair<int, std::string>>{{1, "default_ha.pvd"}}));
+    EXPECT_EQ(active.Paths[0], prog + "default_gk.pvd");
+}
+
+} // namespace
