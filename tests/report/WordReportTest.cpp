@@ -149,21 +149,29 @@ protected:
     // The template document of a whole-body template with three labels.
     std::string MakeTemplate(const std::vector<std::array<std::string, 2>>& captions = {})
     {
-        std::string doc;
-        EXPECT_EQ(report_.CreateWordTemplateDoc(prog_ / "vorlage.pvd", 0, {"Auftrag", "Ort", "Notiz"}, captions, doc),
-                  errOk);
-        return doc;
+        TProjektTemplateData t;
+        t.VibClass = 0;
+        t.ItemCount = 3;
+        t.Items[0].Key = "Auftrag";
+        t.Items[1].Key = "Ort";
+        t.Items[2].Key = "Notiz";
+        EXPECT_EQ(report_.CreateWordTemplateDoc(prog_ / "vorlage.pvd", t, captions), errOk);
+        return t.TemplateDoc;
     }
 
-    TWordReportProject Project(const std::string& templateDoc) const
+    TProjektData Project(const std::string& templateDoc) const
     {
-        TWordReportProject p;
+        TProjektData p;
         p.Dir = proj_.string() + "/";
         p.FileName = "Messung.spj";
         p.TemplateDoc = templateDoc;
         p.PictureFile1 = "foto1.png";
         p.PictureFile2 = "fehlt.jpg";
-        p.Items = {{"Auftrag", "A-17 <&>"}, {"Ort", "#aw_X1#"}, {"Notiz", "#DataVal_1#"}};
+        p.ItemCount = 3;
+        p.Items[0] = {"Auftrag", "A-17 <&>"};
+        p.Items[1] = {"Ort", "#aw_X1#"};
+        p.Items[2] = {"Notiz", "#DataVal_1#"};
+        p.Items[3] = {"Unbenutzt", "not an item"};
         return p;
     }
 
@@ -217,7 +225,7 @@ TEST_F(WordReportTest, TemplateHoldsPlaceholdersTablePicturesAndVariables)
     captions[7] = {"Crest-Faktor", ""};
     const std::string doc = MakeTemplate(captions);
     ASSERT_EQ(doc, "vorlage.docx");
-    test::copyToTestOutput(prog_ / doc, "report_template.docx");
+    test::keepTestOutput(prog_ / doc, "report_template_");
 
     std::vector<std::string> expected = {">>   Vorlage für Berichterstellung Ganzkörper-Messung  <<",
                                          "Projekt-Kennung:  \"vorlage\"", "\tAuftrag\t#DataVal_1#",
@@ -278,9 +286,11 @@ TEST_F(WordReportTest, RebuildingMovesOlderTemplatesAsideAndAMissingPictureStops
 
     fs::remove(prog_ / "fft.png");
     services_.messages.clear();
-    std::string doc = "unchanged";
-    EXPECT_EQ(report_.CreateWordTemplateDoc(prog_ / "neu.pvd", 1, {}, {}, doc), errFileMissing);
-    EXPECT_EQ(doc, "unchanged");
+    TProjektTemplateData t;
+    t.VibClass = 1;
+    t.TemplateDoc = "unchanged";
+    EXPECT_EQ(report_.CreateWordTemplateDoc(prog_ / "neu.pvd", t, {}), errFileMissing);
+    EXPECT_EQ(t.TemplateDoc, "unchanged");
     EXPECT_FALSE(fs::exists(prog_ / "neu.docx"));
     ASSERT_EQ(services_.messages.size(), 1u);
     EXPECT_EQ(services_.messages[0].text, "Datei nicht gefunden:\r\n    " + (prog_ / "fft.png").string()
@@ -355,7 +365,6 @@ TEST_F(WordReportTest, ReportFillsItemsValuesPicturesAndVariables)
         EXPECT_TRUE(contains(text, "1,68"));
         EXPECT_TRUE(contains(text, "3,142"));
         EXPECT_FALSE(contains(text, "#Vdv_Y1#")) << "an unused channel's VDV becomes a blank";
-        EXPECT_TRUE(contains(text, "#aw_vect_X1#")) << "not filled";
 
         TDocxDocument d;
         std::string message;
@@ -385,7 +394,7 @@ TEST_F(WordReportTest, ReportFillsItemsValuesPicturesAndVariables)
         std::string media;
         EXPECT_TRUE(p.ReadPart("word/media/kelreport1.png", media)) << "the photo is embedded";
         if (c.a8)
-            test::copyToTestOutput(file, "report_filled.docx");
+            test::keepTestOutput(file, "report_filled_");
     }
     EXPECT_EQ(host_.calls, "busy;idle;save;busy;idle;restore;save;busy;idle;restore;");
     EXPECT_TRUE(fs::exists(proj_ / "Messung_1.docx")) << "the first report was moved aside";
@@ -415,10 +424,11 @@ TEST_F(WordReportTest, ReportFillsItemsValuesPicturesAndVariables)
 
 TEST_F(WordReportTest, AFailedDiagramIsNamedInTheReportAndStopsTheExports)
 {
-    const std::string doc = MakeTemplate();
+    ASSERT_EQ(MakeTemplate(), "vorlage.docx");
     host_.failing = {2};
     fs::path file;
-    ASSERT_EQ(report_.CreateWordReport(Project(doc), *data_, data_->CurData, &file), errOk);
+    // An older project names its document ".doc", in the letter case of Windows.
+    ASSERT_EQ(report_.CreateWordReport(Project("VORLAGE.doc"), *data_, data_->CurData, &file), errOk);
     ASSERT_EQ(host_.exports.size(), 2u);
     EXPECT_EQ(host_.exports[0].kind, 3);
     EXPECT_EQ(host_.exports[1].kind, 2);
@@ -478,7 +488,7 @@ TEST_F(WordReportTest, AMissingOrDamagedTemplateWritesNothing)
         {"missing", "weg.docx", "", errFileMissing, "Erforderlich Word-Vorlage-Datei nicht gefunden:\r\n   "},
         {"not a bare name", "../weg.docx", "", errFileDamaged, "Erforderlich Word-Vorlage-Datei nicht gefunden:"},
         {"empty name", "", "", errFileMissing, "Erforderlich Word-Vorlage-Datei nicht gefunden:"},
-        {"old binary document", "alt.doc", std::string("\xD0\xCF\x11\xE0", 4) + std::string(100, 'x'), errFileStructure,
+        {"old binary document under the new name", "alt.docx", std::string("\xD0\xCF\x11\xE0", 4) + std::string(100, 'x'), errFileStructure,
          ".docx"},
     };
     for (const auto& c : cases) {

@@ -2,6 +2,7 @@
 
 #include "tddocx/DocxDocument.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kel {
@@ -121,9 +122,9 @@ bool TDocxBuilder::AddPicture(const std::string& name, const std::string& png)
     uint32_t w, h, px, py;
     if (!ReadPngInfo(png, w, h, px, py))
         return false;
-    // Pixels per metre are whole numbers: 300 dpi is stored as 11811, so
-    // the resolution is taken to two decimals to give 300 again.
-    const auto dpi = [](uint32_t ppm) { return ppm ? std::round(ppm * 2.54) / 100.0 : 96.0; };
+    // Pixels per metre are whole numbers (300 dpi is stored as 11811, 96 as
+    // 3780), so the resolution is taken to the whole dot per inch again.
+    const auto dpi = [](uint32_t ppm) { return ppm ? std::max(1.0, std::round(ppm * 0.0254)) : 96.0; };
     const double dpiX = dpi(px), dpiY = dpi(py);
     const long long cx = std::llround(w / dpiX * EmuPerInch), cy = std::llround(h / dpiY * EmuPerInch);
     ++pictureCount_;

@@ -80,6 +80,8 @@ void collectParagraph(pugi::xml_node node, std::vector<TextRun>& stretches)
             s.nodes.push_back(child);
             s.text += text;
             s.owner.insert(s.owner.end(), text.size(), idx);
+        } else if (std::strcmp(name, "w:br") == 0 && std::strcmp(child.attribute("w:type").value(), "page") == 0) {
+            continue; // a page break is no text
         } else if (std::strcmp(name, "w:tab") == 0 || std::strcmp(name, "w:br") == 0
                    || std::strcmp(name, "w:cr") == 0 || std::strcmp(name, "w:ptab") == 0) {
             stretches.emplace_back();

@@ -50,6 +50,19 @@ bool readEntry(zip_t* za, zip_uint64_t index, std::string& bytes)
     return zip_fread(f.get(), &extra, 1) == 0;
 }
 
+// Pictures that are compressed already are stored as they are: deflating
+// them again costs time and gains nothing.
+bool isCompressedPicture(const std::string& name)
+{
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos)
+        return false;
+    std::string ext = name.substr(dot + 1);
+    for (char& c : ext)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return ext == "png" || ext == "jpg" || ext == "jpeg" || ext == "gif";
+}
+
 } // namespace
 
 int TDocxPackage::Open(const std::filesystem::path& file, std::string& message)
@@ -221,7 +234,8 @@ int TDocxPackage::ToBytes(std::string& bytes, std::string& message) const
             ok = false;
             break;
         }
-        zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, 0);
+        zip_set_file_compression(za, static_cast<zip_uint64_t>(idx),
+                                 isCompressedPicture(name) ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
     }
     if (!ok || zip_close(za) != 0) {
         zip_discard(za);

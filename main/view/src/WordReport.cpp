@@ -11,6 +11,7 @@
 #include "tddocx/DocxBuilder.h"
 #include "tddocx/DocxDocument.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -21,15 +22,20 @@ namespace {
 constexpr const char* Crlf = "\r\n";
 constexpr const char* DocExtension = ".docx";
 
+std::string lowerAscii(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
 // Diagram kind of a report picture, -1 for a photo, -2 for another name.
 int pictureRole(const std::string& drawingName, int& photo)
 {
     // Matched by the name's stem, ignoring case, so a picture a user renamed
     // to "A_T.wmf" (as older templates had it) is still found.
-    std::string stem = drawingName.substr(0, drawingName.rfind('.'));
-    for (char& c : stem)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+    const std::string stem = lowerAscii(drawingName.substr(0, drawingName.rfind('.')));
     for (int i = 0; i < static_cast<int>(ReportPictureFiles.size()); ++i) {
         const std::string name = ReportPictureFiles[static_cast<std::size_t>(i)];
         if (stem == name.substr(0, name.rfind('.'))) {
@@ -135,10 +141,8 @@ int TWordReport::MoveAside(const std::filesystem::path& file, std::filesystem::p
     }
 }
 
-int TWordReport::CreateWordTemplateDoc(const std::filesystem::path& templateFile, uint8_t vibClass,
-                                       const std::vector<std::string>& labels,
-                                       const std::vector<std::array<std::string, 2>>& captions,
-                                       std::string& templateDoc)
+int TWordReport::CreateWordTemplateDoc(const std::filesystem::path& templateFile, TProjektTemplateData& t,
+                                       const std::vector<std::array<std::string, 2>>& captions)
 {
     std::filesystem::path document = templateFile;
     document.replace_extension(DocExtension);
@@ -162,7 +166,7 @@ int TWordReport::CreateWordTemplateDoc(const std::filesystem::path& templateFile
     TDocxBuilder b;
     b.SetAlignment(TDocxAlignment::Center);
     b.SetFont({14.0, true, true});
-    const std::string classText = vibClass == 0 ? T(409) : vibClass == 1 ? T(410) : std::string();
+    const std::string classText = t.VibClass == 0 ? T(409) : t.VibClass == 1 ? T(410) : std::string();
     b.TypeText(">>   " + T(411) + " " + classText + "  <<");
     b.TypeParagraph();
     b.TypeText(T(412) + "  \"" + pathText(document.stem()) + "\"");
@@ -172,8 +176,8 @@ int TWordReport::CreateWordTemplateDoc(const std::filesystem::path& templateFile
     b.TypeParagraph();
     b.SetFont({12.0, false, false});
     b.TypeParagraphs(6);
-    for (std::size_t i = 0; i < labels.size(); ++i) {
-        b.TypeText("\t" + labels[i] + "\t" + DataValToken(static_cast<int>(i)));
+    for (int i = 0; i < std::clamp(t.ItemCount, 0, MaxReportItems); ++i) {
+        b.TypeText("\t" + t.Items[static_cast<std::size_t>(i)].Key + "\t" + DataValToken(i));
         b.TypeParagraph();
     }
     b.TypeParagraphs(5);
@@ -232,12 +236,12 @@ int TWordReport::CreateWordTemplateDoc(const std::filesystem::path& templateFile
     if (!movedTo.empty())
         info += Crlf + T(414) + Crlf + "    " + pathText(movedTo);
     services_.MessageDialog(info, mkInformation, mbOK);
-    templateDoc = pathText(document.filename());
+    t.TemplateDoc = pathText(document.filename());
     host_.OpenDocument(document);
     return errOk;
 }
 
-std::vector<std::pair<std::string, std::string>> TWordReport::GeneralValues(const TWordReportProject& project,
+std::vector<std::pair<std::string, std::string>> TWordReport::GeneralValues(const TProjektData& project,
                                                                            const TDataModul& data,
                                                                            const TMultiFileDataStru& block) const
 {
@@ -325,17 +329,19 @@ std::vector<std::pair<std::string, std::string>> TWordReport::ResultValues(TData
     return out;
 }
 
-int TWordReport::CreateWordReport(const TWordReportProject& project, TDataModul& data,
+int TWordReport::CreateWordReport(const TProjektData& project, TDataModul& data,
                                   const TMultiFileDataStru& block, std::filesystem::path* reportFile)
 {
     Log("1");
-    const std::filesystem::path templatePath = programFolder_ / project.TemplateDoc;
-    if (!IsBareFileName(project.TemplateDoc)) {
+    std::string templateName = project.TemplateDoc;
+    if (templateName.size() > 4 && lowerAscii(templateName.substr(templateName.size() - 4)) == ".doc")
+        templateName += 'x';
+    const std::filesystem::path templatePath = programFolder_ / templateName;
+    if (!IsBareFileName(templateName)) {
         services_.MessageDialog(T(420) + Crlf + "   " + pathText(templatePath), mkError, mbOK);
-        return project.TemplateDoc.empty() ? errFileMissing : errFileDamaged;
+        return templateName.empty() ? errFileMissing : errFileDamaged;
     }
-    const std::filesystem::path found =
-        findCaseInsensitive(folderText(pathText(programFolder_)), project.TemplateDoc);
+    const std::filesystem::path found = findCaseInsensitive(folderText(pathText(programFolder_)), templateName);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(found, ec)) {
         services_.MessageDialog(T(420) + Crlf + "   " + pathText(templatePath), mkError, mbOK);
@@ -361,9 +367,9 @@ int TWordReport::CreateWordReport(const TWordReportProject& project, TDataModul&
     // Every replacement is collected first and made in one pass, so a value
     // that happens to look like a placeholder stays as the user typed it.
     std::vector<TTextReplacement> replacements;
-    for (std::size_t i = 0; i < project.Items.size(); ++i) {
+    for (int i = 0; i < std::clamp(project.ItemCount, 0, MaxReportItems); ++i) {
         Log("7.2 /" + std::to_string(i));
-        replacements.emplace_back(DataValToken(static_cast<int>(i)), project.Items[i].second);
+        replacements.emplace_back(DataValToken(i), project.Items[static_cast<std::size_t>(i)].Value);
         LogReplace(replacements.back().first);
     }
     Log("8");
@@ -446,7 +452,7 @@ int TWordReport::CreateWordReport(const TWordReportProject& project, TDataModul&
     return rc;
 }
 
-int TWordReport::MakeProjectReport(const TWordReportProject& project, TDataModul& data,
+int TWordReport::MakeProjectReport(const TProjektData& project, TDataModul& data,
                                    const TMultiFileDataStru& block, std::filesystem::path* reportFile)
 {
     host_.SaveChartState();

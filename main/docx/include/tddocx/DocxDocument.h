@@ -9,8 +9,8 @@
 // Text: a placeholder is found in the text of a paragraph even when an editor
 // split it across several runs (each with its own formatting, proofing marks
 // or bookmarks in between); the replacement takes the formatting of the run
-// where the placeholder starts. Tabs and line breaks end a text stretch, so
-// no placeholder is found across them. Comparison ignores the letter case of
+// where the placeholder starts. Tabs and line breaks (not page breaks) end
+// a text stretch, so no placeholder is found across them. Comparison ignores the letter case of
 // A-Z. The replacement is inserted literally (no special sequences, no length
 // limit); the XML writer escapes it, and control characters that XML cannot
 // hold (below 0x20 except TAB, LF, CR) are dropped. Body, headers and footers

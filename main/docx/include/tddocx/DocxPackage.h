@@ -5,7 +5,8 @@
 // Parts that were not changed are copied into the new package as they were
 // stored (compressed bytes included), so everything of a document that this
 // layer does not understand survives byte for byte. Changed and added parts
-// are deflated.
+// are deflated, except pictures that are compressed already (PNG, JPEG,
+// GIF), which are stored.
 //
 // Open checks that the bytes are a zip archive holding the parts every Word
 // document has ("[Content_Types].xml" and "word/document.xml"); anything else

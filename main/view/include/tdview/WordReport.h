@@ -38,6 +38,7 @@
 
 #include "instrument/Records.h"
 #include "tddata/LanguModul.h"
+#include "tdview/Projekt.h"
 
 #include <array>
 #include <cstdint>
@@ -84,16 +85,6 @@ std::string DataValToken(int index);
 // errFileWrite.
 int WriteDefaultReportPictures(const std::filesystem::path& programFolder);
 
-// What the report needs of a project (TProjektData).
-struct TWordReportProject {
-    std::string Dir;          // project folder, with trailing separator
-    std::string FileName;     // project file, without folder
-    std::string TemplateDoc;  // template document in the program folder, bare name
-    std::string PictureFile1; // photos in the project folder, bare names
-    std::string PictureFile2;
-    std::vector<std::pair<std::string, std::string>> Items; // label, value
-};
-
 // The program's side of a report: diagram pictures, cursor, desktop.
 class TWordReportHost {
 public:
@@ -119,30 +110,32 @@ public:
                 TProgLog* log = nullptr, const TLangTable& texts = langTable());
 
     // Builds the template document of the template file templateFile (its
-    // name with the extension ".docx") for the given class (0 whole-body,
-    // 1 hand-arm, other: no class text) and item labels; captions are the
-    // caption and unit columns of the result table's rows 0..7 as they stand
-    // (missing rows or cells stay empty). On success templateDoc := the
-    // document's file name (no folder). The document is opened afterwards.
-    int CreateWordTemplateDoc(const std::filesystem::path& templateFile, uint8_t vibClass,
-                              const std::vector<std::string>& labels,
-                              const std::vector<std::array<std::string, 2>>& captions, std::string& templateDoc);
+    // name with the extension ".docx") from the template's class (0
+    // whole-body, 1 hand-arm, other: no class text) and item labels;
+    // captions are the caption and unit columns of the result table's rows
+    // 0..7 as they stand (missing rows or cells stay empty). On success the
+    // template's TemplateDoc := the document's file name (no folder). The
+    // document is opened afterwards.
+    int CreateWordTemplateDoc(const std::filesystem::path& templateFile, TProjektTemplateData& t,
+                              const std::vector<std::array<std::string, 2>>& captions);
 
-    // Fills the project's template document with the project and the block
-    // and writes the report. data is the data module whose current block
+    // Fills the project's template document (program folder + TemplateDoc;
+    // a name ending in ".doc", as older projects have it, stands for the
+    // ".docx" of the same stem) with the project and the block and writes
+    // the report. data is the data module whose current block
     // `block` is; its current file becomes file 0. reportFile gets the
     // report's path on success.
-    int CreateWordReport(const TWordReportProject& project, TDataModul& data, const TMultiFileDataStru& block,
+    int CreateWordReport(const TProjektData& project, TDataModul& data, const TMultiFileDataStru& block,
                          std::filesystem::path* reportFile = nullptr);
 
     // SaveChartState, CreateWordReport, RestoreChartState: the report step of
     // a project's evaluation.
-    int MakeProjectReport(const TWordReportProject& project, TDataModul& data, const TMultiFileDataStru& block,
+    int MakeProjectReport(const TProjektData& project, TDataModul& data, const TMultiFileDataStru& block,
                           std::filesystem::path* reportFile = nullptr);
 
     // The replacements of FillGeneralValues and FillResultValues, in the
     // order they are logged (exposed for the tests).
-    std::vector<std::pair<std::string, std::string>> GeneralValues(const TWordReportProject& project,
+    std::vector<std::pair<std::string, std::string>> GeneralValues(const TProjektData& project,
                                                                   const TDataModul& data,
                                                                   const TMultiFileDataStru& block) const;
     std::vector<std::pair<std::string, std::string>> ResultValues(TDataModul& data,
