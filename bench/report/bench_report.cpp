@@ -125,3 +125,5 @@ void BM_ProjectReport60Files(benchmark::State& state)
 BENCHMARK(BM_ProjectReport60Files)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+BENCHMARK_MAIN();

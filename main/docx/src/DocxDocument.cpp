@@ -185,6 +185,16 @@ std::string docVariableName(const std::string& code)
 
 pugi::xml_node firstRunProperties(pugi::xml_node run) { return run.child("w:rPr"); }
 
+// The run that holds a drawing (also through markup-compatibility choices);
+// empty when there is none.
+pugi::xml_node runOfDrawing(pugi::xml_node drawing)
+{
+    pugi::xml_node run = drawing.parent();
+    while (run && std::strcmp(run.name(), "w:r") != 0)
+        run = run.parent();
+    return run;
+}
+
 } // namespace
 
 struct TDocxDocument::Impl {
@@ -586,10 +596,7 @@ bool TDocxDocument::ReplacePictureByText(std::size_t index, const std::string& t
     const auto drawings = impl_->Drawings();
     if (index >= drawings.size())
         return false;
-    pugi::xml_node d = drawings[index];
-    pugi::xml_node run = d.parent();
-    while (run && std::strcmp(run.name(), "w:r") != 0)
-        run = run.parent();
+    const pugi::xml_node run = runOfDrawing(drawings[index]);
     if (!run)
         return false;
     pugi::xml_node textRun = run.parent().insert_child_before("w:r", run);
@@ -608,9 +615,7 @@ bool TDocxDocument::RemovePicture(std::size_t index)
         return false;
     pugi::xml_node d = drawings[index];
     // Its run goes with it, and with the run any fallback drawing beside it.
-    pugi::xml_node run = d.parent();
-    while (run && std::strcmp(run.name(), "w:r") != 0)
-        run = run.parent();
+    const pugi::xml_node run = runOfDrawing(d);
     if (run)
         run.parent().remove_child(run);
     else
