@@ -226,7 +226,8 @@ TEST_F(DiaFormTest, CursorReadsTheCurveAndMasksAreDrawnOverTheirIntervals)
         ASSERT_TRUE(form.CursorValue(0, pane, y));
         EXPECT_NEAR(y, want, 1e-12 * (1.0 + std::abs(want)));
     }
-    EXPECT_EQ(form.CursorLines[0].size(), static_cast<std::size_t>(form.Setup.PaneCount));
+    // A vertical line per pane, a horizontal one in the cursor's pane.
+    EXPECT_EQ(form.CursorLines[0].size(), static_cast<std::size_t>(form.Setup.PaneCount + 1));
     double y = 0.0;
     EXPECT_FALSE(form.CursorValue(1, 0, y)); // cursor 2 not placed
 

@@ -9,11 +9,16 @@
 #include "tddata/DiaTarget.h"
 #include "tddata/MainServices.h"
 #include "tddata/Progress.h"
+#include "kelsynth/OldFileSynth.h"
 #include "tddata/TdIniFile.h"
+#include "tdeval/FreqWeighting.h"
+#include "tdeval/WeightDefs.h"
+#include "tdview/EvalNotices.h"
 #include "tdview/EvalRoad.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 
 namespace kel {
@@ -289,6 +294,67 @@ TEST_F(EvalRoad, LevelFileEvaluatesStoredValues)
             ASSERT_NE(t, nullptr);
             EXPECT_GT(t->Count, 0);
         }
+}
+
+// Older 400-byte files are weighted in the frequency domain. Under every
+// built-in weighting definition of its class such a file is evaluated, each
+// axis' sine coming out scaled by the magnitude of the axis' weighting (a
+// record of whole periods, so the frequency-domain weighting is exact); a
+// weighting without a response ends the road in a box naming it and the
+// file.
+TEST_F(EvalRoad, OlderFilesUnderEveryBuiltInDefinition)
+{
+    const TConfWeightForm weights;
+    struct ClassFile {
+        int kind;
+        double f[3];
+    };
+    // Whole-body, hand-arm, building: frequencies on lines of the record
+    // (df = 1/64 Hz) inside each class's band.
+    const ClassFile classes[3] = {{1, {0.5, 2.0, 8.0}}, {0, {16.0, 63.0, 250.0}}, {5, {4.0, 16.0, 63.0}}};
+    const double a[3] = {1.0, 2.0, 0.5};
+    for (int i = 0; i < TConfWeightForm::BuiltinCount; ++i) {
+        const TBewertDataStru& def = weights.Definitions[static_cast<std::size_t>(i)];
+        SCOPED_TRACE(testing::Message() << "definition " << i << " " << def.Name);
+        const ClassFile& cls = classes[def.VibClass];
+        auto d = synth::DefaultOldDescription();
+        d.base.kind = cls.kind;
+        d.base.rate = 512.0;
+        d.base.samples = 32768;
+        for (int c = 0; c < 3; ++c) {
+            d.base.channels[c].scale = 0.0001;
+            d.base.channels[c].signal = {synth::SignalSpec::Sine, cls.f[c], a[c], 0.0};
+        }
+        block_ = std::make_unique<TMultiFileDataStru>();
+        AddOldFile("old" + std::to_string(i) + ".hhd", synth::SynthesizeOld(d));
+        ASSERT_EQ(weights.ApplyWeighting(*block_, i), errOk);
+        ASSERT_EQ(rwBuf_->ClearWorkDir(false), errOk);
+        dm_->TakeOverDataBlock(*block_);
+        TFakeMainServices services;
+        TFakeProgress progress;
+        const TEvalRoadResult r = RunEvaluationSteps(*dm_, *rwBuf_, progress, dia_, &services);
+        ASSERT_EQ(r.Result, errOk);
+        EXPECT_TRUE(services.messages.empty());
+        const uint8_t axis[3] = {def.WeightingX, def.WeightingY, def.WeightingZ};
+        for (int c = 0; c < 3; ++c) {
+            double w = 0.0;
+            ASSERT_EQ(WeightingMagnitude(axis[c], cls.f[c], w), errOk);
+            const double expected = a[c] * w / std::sqrt(2.0);
+            EXPECT_NEAR(dm_->CurData.Files[0].ChanInfo[c].Values[2], expected, 1e-3 * expected + 1e-4)
+                << "channel " << c << ", " << cls.f[c] << " Hz";
+        }
+    }
+
+    // The velocity correction (code 10) is no weighting of its own.
+    block_->AxisWeightings[2] = 10;
+    ASSERT_EQ(rwBuf_->ClearWorkDir(false), errOk);
+    dm_->TakeOverDataBlock(*block_);
+    TFakeMainServices services;
+    TFakeProgress progress;
+    EXPECT_EQ(RunEvaluationSteps(*dm_, *rwBuf_, progress, dia_, &services).Result, errNormUnavailable);
+    ASSERT_EQ(services.messages.size(), 1u);
+    EXPECT_EQ(services.messages[0].text, NoWeightingResponseText(10, block_->Files[0].FileName));
+    EXPECT_EQ(services.messages[0].kind, mkError);
 }
 
 } // namespace

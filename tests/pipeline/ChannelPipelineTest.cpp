@@ -1,6 +1,7 @@
 #include "tdeval/Calc.h"
 
 #include "Commands.h"
+#include "AnalogueWeightings.h"
 #include "PipelineFixture.h"
 #include "support/ErrorCode.h"
 #include "tddata/Progress.h"
@@ -69,7 +70,7 @@ TEST_F(ChannelPipeline, SinesGiveTheClosedForms)
             const SineCase& sc = files[i][c];
             SCOPED_TRACE(testing::Message() << "file " << i << " " << sc.f << " Hz weighting " << int(sc.weighting));
             double w = 0.0;
-            ASSERT_EQ(WeightingMagnitude(2, sc.weighting, sc.f, w), errOk);
+            ASSERT_EQ(WeightingMagnitude(sc.weighting, sc.f, w), errOk);
             const double b = sc.amplitude * w;
             TChannelSpectra spectra;
             ASSERT_EQ(calc.CalcChannel(*block_, c, sc.weighting, nullptr, nullptr, &spectra), errOk);
@@ -84,6 +85,47 @@ TEST_F(ChannelPipeline, SinesGiveTheClosedForms)
             EXPECT_DOUBLE_EQ(spectra.Df, Rate / 131072.0);
             const auto line = static_cast<std::size_t>(std::lround(sc.f / spectra.Df));
             EXPECT_NEAR(spectra.Amplitude[line] / (b / std::sqrt(2.0)), 1.0, 0.01) << "spectrum line";
+        }
+    }
+}
+
+// Motion sickness (Wf): its filter's pre-run is twice as long as the other
+// rows', so a channel must read the head its own row needs. Two-minute
+// recordings, at the filter's design rate (longer than either pre-run) and
+// at 60 Hz (shorter than both), give the closed forms of steady sines
+// weighted by the analogue Wf of ISO 2631-1. The first 30 s, where the
+// filter settles, are left out of the characteristic values.
+TEST_F(ChannelPipeline, MotionSicknessChannelsOfTwoMinutes)
+{
+    const test::TAnalogueWeighting wf = *test::AnalogueWeighting(5);
+    const double f[3] = {0.16, 0.25, 0.5}, a[3] = {1.0, 2.0, 1.5};
+    const double rates[] = {2734.718, 60.0};
+    block_->AxisWeightings = {5, 5, 5};
+    for (int i = 0; i < 2; ++i) {
+        const double rate = rates[i];
+        SCOPED_TRACE(testing::Message() << rate << " Hz");
+        auto d = synth::DefaultDescription();
+        d.rate = rate;
+        d.samples = std::llround(120.0 * rate);
+        d.pre = static_cast<int>(std::lround(30.0 * rate));
+        for (int c = 0; c < 3; ++c) {
+            d.channels[c].weighting = 5;
+            d.channels[c].scale = 0.0001;
+            d.channels[c].signal = {synth::SignalSpec::Sine, f[c], a[c], 0.0};
+        }
+        AddFile("wf" + std::to_string(i) + ".vmd", d);
+        block_->CurrentFile = i;
+        TNewBuf newBuf(*rwBuf_, nullptr);
+        ASSERT_EQ(newBuf.Convert(*block_, i), errOk);
+        TCalc calc(*rwBuf_, nullptr);
+        for (int c = 0; c < 3; ++c) {
+            SCOPED_TRACE(testing::Message() << f[c] << " Hz");
+            ASSERT_EQ(calc.CalcChannel(*block_, c, 5), errOk);
+            const double b = a[c] * test::AnalogueMagnitude(wf, f[c]);
+            const double T = 90.0;
+            const TChanInfoStru& info = block_->Files[i].ChanInfo[c];
+            EXPECT_NEAR(info.Values[2] / (b / std::sqrt(2.0)), 1.0, 0.01) << "a_w";
+            EXPECT_NEAR(info.Values[4] / std::pow(3.0 / 8.0 * std::pow(b, 4) * T, 0.25), 1.0, 0.02) << "VDV";
         }
     }
 }
@@ -148,7 +190,7 @@ TEST_F(ChannelPipeline, RunningRmsIsCachedWithItsResults)
             EXPECT_DOUBLE_EQ(cached.KBfmax, info.KBFmax);
         } else {
             double w = 0.0;
-            ASSERT_EQ(WeightingMagnitude(2, sc.weighting, sc.f, w), errOk);
+            ASSERT_EQ(WeightingMagnitude(sc.weighting, sc.f, w), errOk);
             EXPECT_NEAR(weightedRms[mid] / (sc.amplitude * w / std::sqrt(2.0)), 1.0, 0.01);
             ASSERT_EQ(cachedRows.size(), rows.size());
             EXPECT_GT(rows[0].Duration, 0.0);

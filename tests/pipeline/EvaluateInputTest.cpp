@@ -140,7 +140,7 @@ TEST_F(EvaluateInput, ContinuationChainIsEvaluated)
         const std::size_t c = i % 3;
         SCOPED_TRACE(testing::Message() << "file " << i / 3 << ", " << f[c] << " Hz");
         double w = 0.0;
-        ASSERT_EQ(WeightingMagnitude(static_cast<uint8_t>(def.NormCode), weighting[c], f[c], w), errOk);
+        ASSERT_EQ(WeightingMagnitude(weighting[c], f[c], w), errOk);
         const double b = a[c] * w;
         EXPECT_NEAR(values[i][2] / (b / std::sqrt(2.0)), 1.0, 0.01) << "a_w";
         EXPECT_NEAR(values[i][4] / std::pow(3.0 / 8.0 * std::pow(b, 4) * T, 0.25), 1.0, 0.01) << "VDV";

@@ -4,9 +4,12 @@
 
 #include "support/ErrorCode.h"
 
+#include "AnalogueWeightings.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 
 namespace kel {
 namespace {
@@ -16,19 +19,56 @@ namespace {
 TEST(WeightingMagnitude, MatchesTheStandardsTables)
 {
     struct Case {
-        uint8_t standard, weighting;
+        uint8_t weighting;
         double f, expected, tolerance;
     } cases[] = {
-        {2, 7, 1.0, 0.4825, 0.0006},  {2, 7, 4.0, 0.9672, 0.0006}, {2, 7, 8.0, 1.0364, 0.0006},
-        {2, 3, 1.0, 1.011, 0.0015},   {2, 3, 8.0, 0.2531, 0.0006}, {51, 20, 16.0, 0.893, 0.0015},
-        {51, 20, 63.0, 0.2565, 0.0006}, {3, 7, 8.0, 1.0364, 0.0006},
+        {7, 1.0, 0.4825, 0.0006},  {7, 4.0, 0.9672, 0.0006}, {7, 8.0, 1.0364, 0.0006}, {3, 1.0, 1.011, 0.0015},
+        {3, 8.0, 0.2531, 0.0006},  {20, 16.0, 0.893, 0.0015}, {20, 63.0, 0.2565, 0.0006},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "standard " << int(c.standard) << " weighting " << int(c.weighting)
-                                        << " at " << c.f << " Hz");
+        SCOPED_TRACE(testing::Message() << "weighting " << int(c.weighting) << " at " << c.f << " Hz");
         double h = -1.0;
-        ASSERT_EQ(WeightingMagnitude(c.standard, c.weighting, c.f, h), errOk);
+        ASSERT_EQ(WeightingMagnitude(c.weighting, c.f, h), errOk);
         EXPECT_NEAR(h, c.expected, c.tolerance);
+    }
+}
+
+// Every weighting of the time-domain table has its magnitude response, and
+// it is the standard's analogue transfer function (AnalogueWeightings.h:
+// ISO 2631-1, -2, -4, ISO 5349-1, DIN 4150-2) from well below to well above
+// its band. Wm's corners are given to four digits in ISO 2631-2, hence the
+// tolerance.
+TEST(WeightingMagnitude, EqualsTheStandardsAnalogueTransferFunctions)
+{
+    for (const auto& w : test::AnalogueWeightings) {
+        SCOPED_TRACE(w.name);
+        for (double f = 0.01; f < 2000.0; f *= 1.25) {
+            double h = -1.0;
+            ASSERT_EQ(WeightingMagnitude(w.code, f, h), errOk) << f;
+            EXPECT_NEAR(h / test::AnalogueMagnitude(w, f), 1.0, 2e-4) << f << " Hz";
+        }
+    }
+}
+
+// DIN 4150-3 (code 101): its weighting is the high-pass of the time-domain
+// row, a second-order Butterworth high-pass at 0.70 Hz at the rate the row was
+// designed for (set N of the table, 2734.718 samples per second). The
+// analogue magnitude must be that closed form, and agree with |H(e^jw)| of
+// the digital section computed here from its coefficients where the
+// bilinear transform hardly warps (f << the rate).
+TEST(WeightingMagnitude, DinBuildingWeightingIsTheTimeDomainHighPass)
+{
+    const double a2 = 0.9977281139776611, a1 = -1.9977255303080417, b2 = 0.9988634110714257,
+                 b1 = -1.9977268221428515, b0 = 0.9988634110714257, rate = 2734.718, f0 = 0.70;
+    for (const double f : {0.05, 0.2, 0.5, 0.7, 1.0, 2.0, 5.0, 10.0, 50.0}) {
+        SCOPED_TRACE(testing::Message() << f << " Hz");
+        double h = -1.0;
+        ASSERT_EQ(WeightingMagnitude(101, f, h), errOk);
+        const double r = f / f0;
+        EXPECT_NEAR(h / (r * r / std::sqrt(1.0 + r * r * r * r)), 1.0, 1e-6) << "Butterworth";
+        const std::complex<double> z1 = std::polar(1.0, -2.0 * M_PI * f / rate);
+        const double digital = std::abs((b0 + b1 * z1 + b2 * z1 * z1) / (1.0 + a1 * z1 + a2 * z1 * z1));
+        EXPECT_NEAR(h / digital, 1.0, 1e-4) << "digital section";
     }
 }
 
@@ -39,21 +79,25 @@ TEST(WeightingMagnitude, KBWeightingIsHalfPowerAtItsCorner)
     const double f = 5.6, f4 = f * f * f * f, b4 = std::pow(80.0, 4.0);
     const double limits = std::sqrt(f4 / (f4 + 1.0)) * std::sqrt(b4 / (f4 + b4));
     double h = 0.0;
-    ASSERT_EQ(WeightingMagnitude(100, 100, f, h), errOk);
+    ASSERT_EQ(WeightingMagnitude(100, f, h), errOk);
     EXPECT_NEAR(h / limits, std::sqrt(0.5), 1e-12);
 }
 
-TEST(WeightingMagnitude, PairsWithoutFormulaAreRefused)
+// Codes without a weighting (0 "none", the velocity correction 10, codes the
+// tables do not know) have no response.
+TEST(WeightingMagnitude, CodesWithoutResponseAreRefused)
 {
-    const std::pair<uint8_t, uint8_t> cases[] = {{2, 1}, {2, 5}, {101, 101}, {2, 0}, {51, 3}, {9, 3}, {0, 3}};
-    for (const auto& [standard, weighting] : cases) {
-        SCOPED_TRACE(testing::Message() << int(standard) << "/" << int(weighting));
+    for (const uint8_t code : {0, 9, 10, 11, 12, 21, 32, 99, 102, 127}) {
+        SCOPED_TRACE(int(code));
         double h = 0.0;
-        EXPECT_EQ(WeightingMagnitude(standard, weighting, 4.0, h), errNormUnavailable);
+        EXPECT_EQ(WeightingMagnitude(code, 4.0, h), errNormUnavailable);
+        EXPECT_FALSE(HasWeightingResponse(code));
         TDoubleArray H{42.0};
-        EXPECT_EQ(CalcWeightingResponse(standard, weighting, false, 0.001, 1024, H), errNormUnavailable);
+        EXPECT_EQ(CalcWeightingResponse(code, false, 0.001, 1024, H), errNormUnavailable);
         EXPECT_EQ(H, TDoubleArray{42.0});
     }
+    for (const uint8_t code : {1, 5, 8, 20, 30, 31, 40, 100, 101})
+        EXPECT_TRUE(HasWeightingResponse(code)) << int(code);
 }
 
 TEST(CalcWeightingResponse, LinesFollowTheFormulaAndTheUpperHalfMirrors)
@@ -61,12 +105,12 @@ TEST(CalcWeightingResponse, LinesFollowTheFormulaAndTheUpperHalfMirrors)
     const int n = 4096;
     const double dt = 1.0 / 1024.0, df = 1.0 / (n * dt);
     TDoubleArray H;
-    ASSERT_EQ(CalcWeightingResponse(2, 7, false, dt, n, H), errOk);
+    ASSERT_EQ(CalcWeightingResponse(7, false, dt, n, H), errOk);
     ASSERT_EQ(H.size(), std::size_t(n));
     EXPECT_EQ(H[0], 0.0);
     for (int k : {1, 16, 32, 1000, n / 2}) {
         double h = 0.0;
-        WeightingMagnitude(2, 7, k * df, h);
+        WeightingMagnitude(7, k * df, h);
         EXPECT_DOUBLE_EQ(H[k], h) << k;
     }
     for (int k = 1; k < n / 2; ++k)
@@ -77,12 +121,12 @@ TEST(CalcWeightingResponse, MeterWeightedDataOnlyFadesIn)
 {
     // n = 8192, dt = 1/2048 s: df = 0.25 Hz, m = max(Trunc(0.4), 1) = 1.
     TDoubleArray H;
-    ASSERT_EQ(CalcWeightingResponse(2, 1, true, 1.0 / 2048.0, 8192, H), errOk);
+    ASSERT_EQ(CalcWeightingResponse(1, true, 1.0 / 2048.0, 8192, H), errOk);
     EXPECT_EQ(H[0], 0.0);
     for (int k = 1; k < 8192; ++k)
         ASSERT_EQ(H[k], 1.0) << k;
     // df = 0.01 Hz: m = 10, H[j] = (j/10)^2 below.
-    ASSERT_EQ(CalcWeightingResponse(2, 7, true, 100.0 / 1024.0, 1024, H), errOk);
+    ASSERT_EQ(CalcWeightingResponse(7, true, 100.0 / 1024.0, 1024, H), errOk);
     EXPECT_DOUBLE_EQ(H[5], 0.25);
     EXPECT_EQ(H[10], 1.0);
     EXPECT_DOUBLE_EQ(H[1024 - 5], 0.25);
@@ -91,8 +135,8 @@ TEST(CalcWeightingResponse, MeterWeightedDataOnlyFadesIn)
 TEST(CalcWeightingResponse, BadSizesAreRefused)
 {
     TDoubleArray H;
-    EXPECT_EQ(CalcWeightingResponse(2, 7, false, 0.001, 1000, H), errGeneral);
-    EXPECT_EQ(CalcWeightingResponse(2, 7, false, 0.0, 1024, H), errGeneral);
+    EXPECT_EQ(CalcWeightingResponse(7, false, 0.001, 1000, H), errGeneral);
+    EXPECT_EQ(CalcWeightingResponse(7, false, 0.0, 1024, H), errGeneral);
 }
 
 } // namespace
@@ -112,10 +156,10 @@ TEST(FrequencyDomainPath, SineIsScaledByTheMagnitudeAndBothSpectraAgree)
     for (int i = 0; i < n; ++i)
         x[i] = a * std::sin(2 * M_PI * f * i * dt);
     TDoubleArray H, work, y = x;
-    ASSERT_EQ(CalcWeightingResponse(2, 3, false, dt, n, H), errOk);
+    ASSERT_EQ(CalcWeightingResponse(3, false, dt, n, H), errOk);
     ASSERT_EQ(WeightInFrequencyDomain(y, n, H, work), errOk);
     double w = 0.0;
-    WeightingMagnitude(2, 3, f, w);
+    WeightingMagnitude(3, f, w);
     for (int i : {0, 100, 5000})
         EXPECT_NEAR(y[i], a * w * std::sin(2 * M_PI * f * i * dt), 1e-9) << i;
 

@@ -78,7 +78,7 @@ protected:
     static double ExpectedAw(int axis)
     {
         double w = 0.0;
-        EXPECT_EQ(WeightingMagnitude(Iso5349, Wh, Frequency[axis], w), errOk);
+        EXPECT_EQ(WeightingMagnitude(Wh, Frequency[axis], w), errOk);
         return Amplitude[axis] * w / std::sqrt(2.0);
     }
 

@@ -63,7 +63,7 @@ TEST_F(InMemoryFile, SinesGiveTheClosedFormsAndTheirLines)
     for (int c = 0; c < 3; ++c) {
         SCOPED_TRACE(testing::Message() << f[c] << " Hz");
         double w = 0.0;
-        ASSERT_EQ(WeightingMagnitude(2, weighting[c], f[c], w), errOk);
+        ASSERT_EQ(WeightingMagnitude(weighting[c], f[c], w), errOk);
         b[c] = a[c] * w;
         TChannelSpectra spectra;
         ASSERT_EQ(calc.CalcChannel(*block_, c, weighting[c], nullptr, nullptr, &spectra), errOk);

@@ -117,7 +117,7 @@ TEST_F(MaskedBlock, SummaryAndDailyExposureOfMaskedFiles)
         for (int c = 0; c < 3; ++c) {
             SCOPED_TRACE(testing::Message() << "file " << i << " channel " << c);
             double w = 0.0;
-            ASSERT_EQ(WeightingMagnitude(2, Weighting[c], F, w), errOk);
+            ASSERT_EQ(WeightingMagnitude(Weighting[c], F, w), errOk);
             const double b = Amplitude[c] * w;
             const double aw = b / std::sqrt(2.0) * std::sqrt(1.0 - masked[i] / Seconds);
             ASSERT_EQ(calc.CalcChannel(*block_, c, Weighting[c]), errOk);

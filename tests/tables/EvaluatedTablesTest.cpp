@@ -113,7 +113,7 @@ TEST_F(EvaluatedTables, ResultTableOfADataBlock)
     for (int i = 0; i < 2; ++i)
         for (int c = 0; c < 3; ++c) {
             double w = 0.0;
-            ASSERT_EQ(WeightingMagnitude(2, files[i][c].weighting, f, w), errOk);
+            ASSERT_EQ(WeightingMagnitude(files[i][c].weighting, f, w), errOk);
             aw[i][c] = files[i][c].amplitude * w / std::sqrt(2.0);
         }
 

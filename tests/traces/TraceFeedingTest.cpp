@@ -217,16 +217,17 @@ TEST_F(TraceFeeding, RunningRmsBuildsIntervalStepCurvesOnce)
 // point at the row's sine (5, 10, 15 Hz).
 TEST_F(TraceFeeding, SpectrumTracesShowTheBlockMeanSpectrum)
 {
-    // Without a cache folder (its place is taken by a file) the trace is
-    // left empty but marked.
+    // Without a cache folder (its place is taken by a file) the failure is
+    // reported and the trace left empty and not valid, so that no chart of
+    // an empty spectrum is offered.
     std::ofstream(dir_ / "blocked");
     TRWBuf noCache(dir_ / "blocked");
     TTraceData& none = dia_.traces.AmplitTraces[0];
     none.Count = 7;
-    ASSERT_EQ(dm_->FillSpectrumTrace(dia_, noCache, 0, 1.0, 50.0, 2, false, false), errOk);
+    none.Valid = true;
+    EXPECT_LT(dm_->FillSpectrumTrace(dia_, noCache, 0, 1.0, 50.0, 2, false, false), 0);
     EXPECT_EQ(none.Count, 0);
-    EXPECT_TRUE(none.Valid);
-    EXPECT_EQ(none.XMax, 50.0);
+    EXPECT_FALSE(none.Valid);
 
     AddRaw("a.vmd", 20000, 0, false);
     AddRaw("b.vmd", 10000, 0, false);

@@ -292,7 +292,12 @@ int TDataModul::FillSpectrumTrace(TDiaTarget& diagram, TRWBuf& rwBuf, int32_t ro
     CurData.CurrentFile = 0;
     const uint8_t direction = GetChannelDirection(row);
     trace->Count = 0;
-    if (rwBuf.SetSource(CurData) == errOk) {
+    // A spectrum whose cache cannot be reached is no spectrum: marking the
+    // empty trace valid would offer a chart of nothing as a result.
+    trace->Valid = false;
+    if (const int r = rwBuf.SetSource(CurData); r != errOk)
+        return r;
+    {
         const int32_t lines = CurData.CurveLength;
         try {
             // A cache file shorter than its header gives zeros, not the

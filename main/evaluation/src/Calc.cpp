@@ -347,9 +347,10 @@ public:
         velocity_ = filtered_ && info.UnitKind == 3 && (info.SensorCode & 0xff) == 1;
         if (!filtered_)
             return errOk;
-        // The head of the signal, for the filters' pre-run.
-        const int headCount =
-            static_cast<int>(std::min<int64_t>(n, PreRunLength(std::max(row, VelocityRow)) + 1));
+        // The head of the signal, for the pre-run of each filter that runs:
+        // the row's own (Wf's is twice the others') and the velocity pass's.
+        const int preRun = std::max(PreRunLength(row), velocity_ ? PreRunLength(VelocityRow) : 0);
+        const int headCount = static_cast<int>(std::min<int64_t>(n, preRun + 1));
         TDoubleArray head;
         head.reserve(headCount);
         int r = calc.StreamPlain(file, info, headCount, [&](const double* x, int count) {
@@ -762,7 +763,7 @@ int TCalc::LoadInMemory(TMultiFileDataStru& s, int channel, bool weighted, uint8
     // weighting code, whatever the mask).
     TDoubleArray H;
     if (rwBuf_.ReadBufFile(bkWeightResponse, weightingCode, 0, nullptr, nullptr, nullptr, H, fft, 1) != errOk) {
-        if ((r = CalcWeightingResponse(s.NormCode, weightingCode & 127, s.MeterWeighted, file.SampleInterval, fft,
+        if ((r = CalcWeightingResponse(weightingCode & 127, s.MeterWeighted, file.SampleInterval, fft,
                                        H)) != errOk ||
             (r = rwBuf_.WriteBufFile(bkWeightResponse, weightingCode, 0, nullptr, nullptr, nullptr, H, fft, 1)) !=
                 errOk)

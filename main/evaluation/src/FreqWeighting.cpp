@@ -1,6 +1,8 @@
 #include "tdeval/FreqWeighting.h"
 
 #include "support/ErrorCode.h"
+#include "tdeval/Calc.h"
+#include "tdeval/FilterCoeff.h"
 
 #include <sigcore/sigcore.h>
 
@@ -18,21 +20,25 @@ double Quad(double f4, double F, double fx, double q)
     return std::sqrt(f4 * q * q + F * fx2 * (1.0 - 2.0 * q * q) + fx2 * fx2 * q * q);
 }
 
+// The weightings of the ISO 2631 family as products of second-order terms:
+// band limits f1, f2 (Butterworth), the acceleration-velocity transition
+// (zero f3, pole pair f4/Q4; f3 = 0: no zero, f4 = 0: no transition) and
+// the upward step (f5/Q5 over f6/Q6; f5 = 0: no step).
 struct TIsoRow {
     uint8_t code;
-    double f1, f2, f34, q4;
-    bool transition;
+    double f1, f2, f3, f4, q4;
     double f5, q5, f6, q6;
-    bool step;
 };
 
 constexpr TIsoRow IsoRows[] = {
-    {2, 0.4, 100.0, 8.0, 0.63, true, 0, 0, 0, 0, false},
-    {3, 0.4, 100.0, 2.0, 0.63, true, 0, 0, 0, 0, false},
-    {4, 0.4, 100.0, 1.0, 0.63, true, 0, 0, 0, 0, false},
-    {6, 0.4, 100.0, 0, 0, false, 3.75, 0.91, 5.32, 0.91, true},
-    {7, 0.4, 100.0, 12.5, 0.63, true, 2.37, 0.91, 3.35, 0.91, true},
-    {8, 0.794328234, 100.0, 5.684105, 0.5, true, 0, 0, 0, 0, false},
+    {1, 0.4, 100.0, 16.0, 16.0, 0.55, 2.5, 0.9, 4.0, 0.95},        // Wb
+    {2, 0.4, 100.0, 8.0, 8.0, 0.63, 0, 0, 0, 0},                    // Wc
+    {3, 0.4, 100.0, 2.0, 2.0, 0.63, 0, 0, 0, 0},                    // Wd
+    {4, 0.4, 100.0, 1.0, 1.0, 0.63, 0, 0, 0, 0},                    // We
+    {5, 0.08, 0.63, 0, 0.25, 0.86, 0.0625, 0.80, 0.1, 0.80},        // Wf
+    {6, 0.4, 100.0, 0, 0, 0, 3.75, 0.91, 5.32, 0.91},               // Wj
+    {7, 0.4, 100.0, 12.5, 12.5, 0.63, 2.37, 0.91, 3.35, 0.91},      // Wk
+    {8, 0.794328234, 100.0, 5.684105, 5.684105, 0.5, 0, 0, 0, 0},   // Wm
 };
 
 double IsoMagnitude(const TIsoRow& r, double f)
@@ -40,12 +46,13 @@ double IsoMagnitude(const TIsoRow& r, double f)
     const double F = f * f, f4 = F * F;
     const double a1 = r.f1 * r.f1 * r.f1 * r.f1, a2 = r.f2 * r.f2 * r.f2 * r.f2;
     double h = std::sqrt(f4 / (f4 + a1)) * std::sqrt(a2 / (f4 + a2));
-    if (r.transition) {
-        const double f3 = r.f34, q = r.q4;
-        const double f44 = f3 * f3 * f3 * f3;
-        h *= std::sqrt((F + f3 * f3) / (f3 * f3)) * (std::sqrt(f44 * q * q) / Quad(f4, F, f3, q));
+    if (r.f4 > 0.0) {
+        const double q = r.q4;
+        const double f44 = r.f4 * r.f4 * r.f4 * r.f4;
+        const double poles = std::sqrt(f44 * q * q) / Quad(f4, F, r.f4, q);
+        h *= r.f3 > 0.0 ? std::sqrt((F + r.f3 * r.f3) / (r.f3 * r.f3)) * poles : poles;
     }
-    if (r.step)
+    if (r.f5 > 0.0)
         h *= (r.q6 / r.q5) * Quad(f4, F, r.f5, r.q5) / Quad(f4, F, r.f6, r.q6);
     return h;
 }
@@ -89,44 +96,44 @@ bool IsPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
 
 } // namespace
 
-int WeightingMagnitude(uint8_t standardCode, uint8_t weightingCode, double f, double& h)
+int WeightingMagnitude(uint8_t weightingCode, double f, double& h)
 {
     const double F = f * f;
-    switch (standardCode) {
-    case 0:
+    for (const auto& r : IsoRows)
+        if (r.code == weightingCode) {
+            h = IsoMagnitude(r, f);
+            return errOk;
+        }
+    switch (weightingCode) {
+    case 30:
+    case 31:
         if (weightingCode == 30)
             h = std::sqrt((1.0 + F / 4.0) / ((1.0 - F / 4.0) * (1.0 - F / 4.0) + F / 1.6384));
-        else if (weightingCode == 31)
-            h = std::sqrt((0.18 + F / 12.5316) / ((1.0 - F / 28.32) * (1.0 - F / 28.32) + F / 13.1044));
         else
-            return errNormUnavailable;
+            h = std::sqrt((0.18 + F / 12.5316) / ((1.0 - F / 28.32) * (1.0 - F / 28.32) + F / 13.1044));
         h *= BandLimits(f, 0.794328234, 0.009929102934);
         return errOk;
-    case 2:
-    case 3:
-        for (const auto& r : IsoRows)
-            if (r.code == weightingCode) {
-                h = IsoMagnitude(r, f);
-                return errOk;
-            }
-        return errNormUnavailable;
-    case 50:
-        if (weightingCode != 40)
-            return errNormUnavailable;
+    case 40:
         h = std::sqrt((1.0 + F / 265.0) / ((1.0 - F / 265.0) * (1.0 - F / 265.0) + F / 104.04)) *
             BandLimits(f, 6.354625878, 0.007943282347);
         return errOk;
-    case 51:
-        if (weightingCode != 20)
-            return errNormUnavailable;
+    case 20:
         h = HandArmMagnitude(f);
         return errOk;
-    case 100:
-    case 101: {
-        if (weightingCode != 100)
-            return errNormUnavailable;
+    case 100: {
         const double f4 = F * F, b4 = 80.0 * 80.0 * 80.0 * 80.0;
         h = std::sqrt(f4 / (f4 + 1.0)) * std::sqrt(b4 / (f4 + b4)) / std::sqrt(1.0 + 5.6 * 5.6 / F);
+        return errOk;
+    }
+    case 101: {
+        // The analogue form of the time-domain row's high-pass, corner and Q
+        // taken from its section at the rate it was designed for.
+        static const TSectionCorner c = [] {
+            const uint8_t row = TCalc::FilterRowOf(101, false);
+            return SectionCorner(FilterCoeffTable[row].sections[0], FilterDesignRate(row));
+        }();
+        const double f02 = c.frequency * c.frequency;
+        h = F / std::sqrt((F - f02) * (F - f02) + F * f02 / (c.q * c.q));
         return errOk;
     }
     default:
@@ -134,8 +141,13 @@ int WeightingMagnitude(uint8_t standardCode, uint8_t weightingCode, double f, do
     }
 }
 
-int CalcWeightingResponse(uint8_t standardCode, uint8_t weightingCode, bool dataWeighted, double dt,
-                          int n, TDoubleArray& H)
+bool HasWeightingResponse(uint8_t weightingCode)
+{
+    double h = 0.0;
+    return WeightingMagnitude(weightingCode, 1.0, h) == errOk;
+}
+
+int CalcWeightingResponse(uint8_t weightingCode, bool dataWeighted, double dt, int n, TDoubleArray& H)
 {
     if (!IsPowerOfTwo(n) || n < 4 || !(dt > 0.0) || !std::isfinite(dt))
         return errGeneral;
@@ -149,7 +161,7 @@ int CalcWeightingResponse(uint8_t standardCode, uint8_t weightingCode, bool data
             h[j] = j < m ? (double(j) / m) * (double(j) / m) : 1.0;
     } else {
         for (int j = 1; j <= half; ++j) {
-            const int r = WeightingMagnitude(standardCode, weightingCode, j * df, h[j]);
+            const int r = WeightingMagnitude(weightingCode, j * df, h[j]);
             if (r != errOk)
                 return r;
         }

@@ -197,6 +197,11 @@ void TDiaForm::FormCreate()
     Chart1->setObjectName(QStringLiteral("Chart1"));
     Chart1->setBackground(Qt::white);
     chartLayout->addWidget(Chart1, 1);
+    NoChartLabel = new QLabel(Q(texts_.text(447)), chartPanel);
+    NoChartLabel->setObjectName(QStringLiteral("NoChartLabel"));
+    NoChartLabel->setAlignment(Qt::AlignCenter);
+    NoChartLabel->hide();
+    chartLayout->addWidget(NoChartLabel, 1);
     CursorPanel = new QWidget(chartPanel);
     auto* cursorLayout = new QVBoxLayout(CursorPanel);
     auto* splitter = new QSplitter(Qt::Vertical, CursorPanel);
@@ -223,6 +228,7 @@ void TDiaForm::FormCreate()
     buttons->addWidget(ApplyButton);
     buttons->addWidget(CancelButton);
     layout->addWidget(ButtonPanel);
+    CreateMouseControls();
 
     for (int i = 0; i < DiaToolButtonCount; ++i)
         if (const int n = HintNumber(static_cast<TDiaToolButton>(i)); n != 0)
@@ -255,7 +261,16 @@ void TDiaForm::SetZoomAllowed(bool allowed)
 int TDiaForm::ShowChart(uint8_t kind, bool weighted, TConfigData configuration, bool extra)
 {
     const bool autoscale = configForm_ == nullptr || configForm_->GetAutoScale(Setup.Role, kind);
-    return SetupChart(kind, weighted, configuration, autoscale, extra);
+    // The cursor graph keeps its cursors per domain: a spectrum's positions
+    // mean nothing on a time axis.
+    const bool domainChanged =
+        Setup.Role == drCursorGraph && SwitchCursorDomain(CursorMemory, CursorPos, Setup.Kind, kind);
+    const int r = SetupChart(kind, weighted, configuration, autoscale, extra);
+    if (domainChanged && r == 0)
+        for (int c = 0; c < 2; ++c)
+            SetCursor(c, CursorPos[static_cast<std::size_t>(c)].X, CursorPos[static_cast<std::size_t>(c)].Y,
+                      CursorPane[static_cast<std::size_t>(c)]);
+    return r;
 }
 
 int TDiaForm::RedoChart()
@@ -276,6 +291,7 @@ int TDiaForm::SetupChart(uint8_t kind, bool weighted, const TConfigData& configu
     const bool shownExtra = extra && weighted && kind < 2;
     UpdateToolbar(Setup.Role, kind, autoscale, shownExtra, weighted);
 
+    ClearChartTools();
     Series.fill(nullptr);
     ExtraSeries.fill(nullptr);
     PaneRects.fill(nullptr);
@@ -292,11 +308,16 @@ int TDiaForm::SetupChart(uint8_t kind, bool weighted, const TConfigData& configu
     request.AutoScale = autoscale;
     request.Extra = extra;
     const TDiaChannelFacts facts = DiaChannelFactsOf(dataModul_);
-    if (BuildDiaSetup(request, facts, DiaConfig, traces_, texts_, Setup, Layout) != 0)
+    if (BuildDiaSetup(request, facts, DiaConfig, traces_, texts_, Setup, Layout) != 0) {
+        // A window that showed a chart before says that it has none now.
+        NoChartLabel->setVisible(isVisible());
         return -1;
+    }
 
     SetupRole();
     BuildChart();
+    ShowChartTools();
+    NoChartLabel->hide();
     Chart1->show();
     if (Setup.Role == drMeasDiagram && ShowAsMdiChild)
         ShowAsMdiChild(*this);
@@ -321,16 +342,21 @@ void TDiaForm::SetupRole()
     case drMeasDiagram:
         setWindowTitle(Q(texts_.text(153) + "   " + name));
         zoom = (Setup.Kind <= 3 || (Setup.Kind >= 7 && Setup.Kind <= 11)) && Setup.ZoomAllowed;
+        TakeOverMasks(dataModul_.CurData);
         break;
     case drCursorGraph:
         setWindowTitle(Q(texts_.text(155)));
         zoom = true;
+        TakeOverMasks(dataModul_.CurData);
         break;
     default:
         setWindowTitle(QStringLiteral(" "));
         break;
     }
-    Chart1->setInteractions(zoom ? QCP::Interactions(QCP::iRangeDrag | QCP::iRangeZoom) : QCP::Interactions());
+    // The wheel zooms through the chart; dragging (left: zoom rectangle,
+    // right: pan) is the window's own (ChartMouseEvent).
+    Chart1->setInteractions(zoom ? QCP::Interactions(QCP::iRangeZoom) : QCP::Interactions());
+    Chart1->setSelectionRectMode(zoom ? QCP::srmCustom : QCP::srmNone);
 }
 
 void TDiaForm::BuildChart()
@@ -374,7 +400,11 @@ void TDiaForm::BuildChart()
     if (!OuterCaption[1].empty() && Setup.Extra)
         outer(2, OuterCaption[1], QCPAxis::atRight);
 
-    auto* margins = new QCPMarginGroup(Chart1);
+    // One margin group for the life of the chart: a new one per set-up
+    // would pile up in the chart.
+    if (marginGroup_ == nullptr)
+        marginGroup_ = new QCPMarginGroup(Chart1);
+    QCPMarginGroup* margins = marginGroup_;
     std::array<QCPAxisRect*, DiaPaneCount>& panes = PaneRects;
     for (int32_t i = 0; i < Setup.PaneCount; ++i) {
         const auto k = static_cast<std::size_t>(i);
@@ -520,7 +550,7 @@ void TDiaForm::UpdateAxisIncrements()
                                                         dataModul_.RelTimeToDateTime(range.lower),
                                                         dataModul_.DateTimeSeparators);
                 if (!axis->label().isEmpty())
-                    axis->setLabel(Q(date));
+                    axis->setLabel(Q(DiaTimeOfDayAxisTitle(date, Zoom.Zoomed, texts_)));
             }
             axis->setTicker(QSharedPointer<TDiaLinearTicker>::create(inc.Increment, bottom ? inc.Format : std::string(),
                                                                      separator, clock));
@@ -571,6 +601,10 @@ void TDiaForm::ResetDiagram()
     CursorPanel->hide();
     ButtonPanel->hide();
     Chart1->hide();
+    NoChartLabel->hide();
+    ToolButtonUndoZoom->setEnabled(false);
+    // The entries refer to the cleared traces.
+    Setup.TraceCount = 0;
     setWindowTitle(QString());
 }
 
@@ -589,6 +623,11 @@ int TDiaForm::ApplyConfiguration()
                 DiaConfig.Channel[r].Visible = c.Channel[r].Visible;
         }
         DiaConfig.YMode = c.YMode;
+    }
+    // A channel made visible shows the zoomed range like the others.
+    if (PaneRects[0] != nullptr) {
+        const TXRange range = BottomRange();
+        ReloadChangedTraces(range.Min, range.Max);
     }
     const TConfigData config = DiaConfig;
     return SetupChart(Setup.Kind, ButtonDown(tbWeighting), config, ButtonDown(tbAutoScale), Setup.Extra);
@@ -619,6 +658,10 @@ void TDiaForm::SetupChannelCheckBoxes()
 void TDiaForm::ChanCheckBoxClick(int code, bool checked)
 {
     DiaConfig.Channel[static_cast<std::size_t>(code)].Visible = checked ? 1 : 0;
+    if (checked && PaneRects[0] != nullptr) {
+        const TXRange range = BottomRange();
+        ReloadChangedTraces(range.Min, range.Max);
+    }
     RedoChart();
 }
 

@@ -137,6 +137,7 @@ int TDiaForm::ReloadVisible(double x0, double x1)
     const int32_t kind = Setup.Kind;
     if (!IsDiaReloadKind(kind) || CacheBuffer == nullptr)
         return 0;
+    ++ReloadCount;
     const TDiaReloadPlan plan = DiaReloadPlan(Setup.Role, kind, terzDown_);
     const uint8_t yMode = DiaConfig.YMode[static_cast<std::size_t>(DiaYModeRow(kind))].Mode;
     const TWaitCursor wait;
@@ -193,6 +194,7 @@ int TDiaForm::ReloadVisible(double x0, double x1)
             if (p != Setup.NoisePane && PaneRects[static_cast<std::size_t>(p)] != nullptr)
                 PaneRects[static_cast<std::size_t>(p)]->axis(QCPAxis::atLeft)->setRange(y.Min, y.Max);
     }
+    UpdateToolVisibility();
     return 0;
 }
 
@@ -266,14 +268,15 @@ void TDiaForm::Chart1UndoZoom()
 void TDiaForm::Chart1Scroll()
 {
     TXRange range = BottomRange();
-    if (wheelZoom_) {
-        if (IsDiaFrequencyKind(Setup.Kind) && range.Min < DiaSpectrumMinX)
-            range.Min = DiaSpectrumMinX;
-    } else {
-        range = DiaScrollRange(Setup.Kind, range, widthBeforeScroll_);
-    }
+    double t0 = 0.0, t1 = 0.0;
+    dataModul_.GetTimeRange(t0, t1);
+    if (wheelZoom_)
+        range = DiaWheelRange(Setup.Kind, range, {t0, t1});
+    else
+        range = DiaPanRange(Setup.Kind, range, widthBeforeScroll_, {t0, t1});
     SetBottomRange(range);
     UpdateAxisIncrements();
+    UpdateToolVisibility();
     UpdateDelayTimer->stop();
     UpdateDelayTimer->setInterval(1000);
     UpdateDelayTimer->start();
@@ -419,6 +422,8 @@ void TDiaForm::ZoomEnableTimerTimer()
 
 bool TDiaForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == Chart1 && ChartMouseEvent(event))
+        return true;
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (watched == Chart1 && key->key() == Qt::Key_Home) {

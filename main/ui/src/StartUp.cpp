@@ -206,10 +206,29 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              o.DataModul->AddObserver(o.DiaForm.get());
              o.DiaForm->ShowAsMdiChild = [mdi = o.MainForm->MdiArea](QWidget& form) {
                  auto* sub = qobject_cast<QMdiSubWindow*>(form.parentWidget());
-                 if (sub == nullptr)
+                 // Maximised when it first appears; later set-ups (every
+                 // zoom) leave the size the user gave it.
+                 const bool first = sub == nullptr;
+                 if (first)
                      sub = mdi->addSubWindow(&form);
                  form.show();
-                 sub->showMaximized();
+                 if (first)
+                     sub->showMaximized();
+                 else if (sub->isHidden())
+                     sub->show();
+             };
+             // A click on the legend opens the configuration dialog (its
+             // channels editable in the measurement diagram), one on a value
+             // axis the main window's command.
+             o.DiaForm->ExecuteConfigDialog = [](bool channelsEditable) {
+                 if (kel::ConfigDiaForm == nullptr || kel::ConfigForm == nullptr)
+                     return 2;
+                 return kel::ConfigDiaForm->Execute(channelsEditable, kel::ConfigForm->ConfigData);
+             };
+             o.DiaForm->RefreshDiagrams = [main = o.MainForm.get()] { main->RefreshDiagrams(); };
+             o.DiaForm->ConfigCommand = [main = o.MainForm.get()] {
+                 if (QAction* item = main->Item("AcEinstellDiagram"); item != nullptr && item->isEnabled())
+                     item->trigger();
              };
              // A changed configuration reaches the open diagram.
              o.MainForm->DiagramsRefresh = [dia = o.DiaForm.get()] { dia->ApplyConfiguration(); };

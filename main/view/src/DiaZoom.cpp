@@ -164,4 +164,9 @@ std::string DiaBottomAxisTitle(const std::string& xCaption, bool zoomed, const T
     return zoomed ? xCaption + "     " + texts.text(152) : xCaption;
 }
 
+std::string DiaTimeOfDayAxisTitle(const std::string& date, bool zoomed, const TLangTable& texts)
+{
+    return zoomed ? date + "         " + texts.text(152) : date;
+}
+
 } // namespace kel

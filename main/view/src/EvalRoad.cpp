@@ -10,6 +10,7 @@
 #include "tddata/RawSamples.h"
 #include "tdeval/BlockSummary.h"
 #include "tdeval/Calc.h"
+#include "tdview/EvalNotices.h"
 
 #include <algorithm>
 #include <array>
@@ -80,7 +81,7 @@ namespace {
 // Converts (when needed) and evaluates file i of block; errOk or the first
 // negative code.
 int evaluateFile(TMultiFileDataStru& block, int i, TRWBuf& rwBuf, TNewBuf& newBuf, TCalc& calc,
-                 TProgress& progress)
+                 TProgress& progress, TMainServices* mainServices)
 {
     TMeasFileInfo& file = block.Files[i];
     int r = errOk;
@@ -107,7 +108,9 @@ int evaluateFile(TMultiFileDataStru& block, int i, TRWBuf& rwBuf, TNewBuf& newBu
         weightings.push_back(info.Direction == 6 ? uint8_t(0)
                                                  : block.AxisWeightings[TDataModul::AxisOfDirection(info.Direction)]);
     }
-    if (!channels.empty() && (r = calc.CalcChannels(block, channels, weightings)) < 0)
+    if ((r = CheckWeightingResponses(block, i, weightings.data(), static_cast<int>(weightings.size()),
+                                     mainServices)) < 0 ||
+        (!channels.empty() && (r = calc.CalcChannels(block, channels, weightings)) < 0))
         return r;
     return errOk;
 }
@@ -131,7 +134,7 @@ TEvalRoadResult RunEvaluationSteps(TDataModul& data, TRWBuf& rwBuf, TProgress& p
         progress.NextFile(block.Files[i].FileName);
         if (!block.Files[i].Valid)
             continue;
-        const int r = evaluateFile(block, i, rwBuf, newBuf, calc, progress);
+        const int r = evaluateFile(block, i, rwBuf, newBuf, calc, progress, mainServices);
         if (r < 0) {
             progress.HideProgress();
             out.Result = r;

@@ -341,9 +341,9 @@ public:
     // lines Trunc(f0/df) .. Trunc(f1/df), clamped to the curve: log buckets
     // of at most 1200 points, or third-octave bands for kind 2 with
     // thirdOctave. Afterwards XMin = f0, XMax = f1, YMin = 0, Valid. Result
-    // 0 (also when the cache has no current file: the trace is left empty);
-    // -1 for another kind, a row without trace or a failed decimation; the
-    // cache layer's read codes.
+    // 0; -1 for another kind, a row without trace or a failed decimation;
+    // the cache layer's codes (also when it has no source: the trace is then
+    // left empty and not valid).
     int FillSpectrumTrace(TDiaTarget& diagram, TRWBuf& rwBuf, int32_t row, double f0, double f1, int32_t kind,
                           bool weighted, bool thirdOctave);
     // Loads s (the current data block) through loadAllData, which converts

@@ -9,9 +9,13 @@
 // H[n-k] = H[k] for 1 <= k < n/2, so both halves of the spectrum are
 // weighted alike.
 //
-// Formulas by standard code: 0 (weighting codes 30, 31), 2 and 3 (2, 3, 4, 6,
-// 7, 8), 50 (40), 51 (20), 100 and 101 (100). Any other pair gives
-// errNormUnavailable (-10).
+// The weighting code alone chooses the formula, as it chooses the filter row
+// of the time-domain path, whatever the block's standard: 1..8 (Wb, Wc, Wd,
+// We, Wf, Wj, Wk, Wm: the ISO 2631 family of second-order terms), 20 (Wh of
+// ISO 5349-1), 100 (KB of DIN 4150-2), 101 (DIN 4150-3: the analogue form of
+// the time-domain row's high-pass), and the older 30, 31 (VDI 2057 Hx, Hz)
+// and 40 (DIN 45671 Hh). Any other code has no response: errNormUnavailable
+// (-10).
 
 #include "instrument/Records.h"
 
@@ -20,7 +24,10 @@
 namespace kel {
 
 // |H(f)| of one weighting at f > 0 Hz into h. errOk or errNormUnavailable.
-int WeightingMagnitude(uint8_t standardCode, uint8_t weightingCode, double f, double& h);
+int WeightingMagnitude(uint8_t weightingCode, double f, double& h);
+
+// True when the weighting code has a magnitude response.
+bool HasWeightingResponse(uint8_t weightingCode);
 
 // Fills H (resized to n) for a record of sampling interval dt.
 // dataWeighted: the meter has weighted the data already; H is then only a
@@ -28,8 +35,7 @@ int WeightingMagnitude(uint8_t standardCode, uint8_t weightingCode, double f, do
 // (at least 1, at most n/2 - 2) and 1 above, whatever the codes.
 // errOk; errNormUnavailable (H unchanged); errGeneral for n not a power of
 // two >= 4 or dt not positive.
-int CalcWeightingResponse(uint8_t standardCode, uint8_t weightingCode, bool dataWeighted, double dt,
-                          int n, TDoubleArray& H);
+int CalcWeightingResponse(uint8_t weightingCode, bool dataWeighted, double dt, int n, TDoubleArray& H);
 
 // Weights signal[0 .. fftLength-1] (a record zero-padded to the FFT length)
 // in place: ReFFT_, every line times H (fftLength values, as above),

@@ -19,6 +19,7 @@
 #include "tdview/DiaMasks.h"
 #include "tddata/DiaTarget.h"
 #include "tdview/DiaZoom.h"
+#include "tdview/DiaMouse.h"
 #include "tddata/LanguModul.h"
 
 #include <QPoint>
@@ -37,6 +38,10 @@ class QCPGraph;
 class QCustomPlot;
 class QLabel;
 class QLineEdit;
+class QAction;
+class QMenu;
+class QCPAxis;
+class QCPMarginGroup;
 class QSlider;
 class QTimer;
 class QVBoxLayout;
@@ -140,20 +145,90 @@ public:
     // bands (owned by the chart), one per mask and pane.
     TDiaMaskSet Masks;
     std::vector<QCPAbstractItem*> MaskItems;
-    // Two cursors: position in axis units, active once placed, their
-    // vertical lines per pane (owned by the chart).
+    // Two cursors: position in axis units (y in the units of the pane it
+    // was placed in), active once placed, their vertical lines per pane and
+    // the horizontal line in their pane (owned by the chart).
     std::array<TCursorPos, 2> CursorPos{};
     std::array<bool, 2> CursorActive{};
+    std::array<int32_t, 2> CursorPane{};
     std::array<std::vector<QCPAbstractItem*>, 2> CursorLines;
+    // The readouts of both cursors (general format), and the positions
+    // remembered for the other domain (time or frequency) in role 2.
+    TCursorDataList CursorData;
+    TCursorMemory CursorMemory;
+    // Reports every move of a cursor (0 or 1) to the owner (the cursor
+    // graph's readout).
+    std::function<void(int cursor, double x, double y)> CursorMoved;
     void TakeOverMasks(const TMultiFileDataStru& block);
-    // Draws the bands of Masks over every pane in use (after a set-up).
+    // Draws file boundaries, gaps, the bands of Masks (with edge lines for
+    // narrow ones) and, while a mask is edited, the two edit lines over
+    // every pane in use; for time kinds after each set-up.
     void ShowMaskTools();
     void RemoveMaskTools();
-    // Places cursor 0 or 1 at x, y and draws its line in every pane.
-    void SetCursor(int cursor, double x, double y);
-    // The value of the pane's curve at the cursor's x (false: no curve,
-    // cursor not placed or outside the curve).
-    bool CursorValue(int cursor, int pane, double& y) const;
+    // Places cursor 0 or 1 at x, y (y in the units of pane), draws it and
+    // reports it.
+    void SetCursor(int cursor, double x, double y, int pane = 0);
+    // The value at the cursor's x of the curve of trace entry `entry` of
+    // Setup (false: no such entry, cursor not placed or outside the curve).
+    bool CursorValue(int cursor, int entry, double& y) const;
+    // Line tools and cursor lines drawn only where their value lies inside
+    // their axis range.
+    void UpdateToolVisibility();
+
+    // ---- mask editing (role 0) ----
+    // The entry of the mask editor: the block's masks taken over for
+    // editing and drawn; "Übernehmen" stays disabled until a change.
+    void BeginMaskEdit(const TMultiFileDataStru& block);
+    // Adds [start, end] to the file it belongs to and draws it; false (with
+    // nothing changed) outside every file or in a file with 20 masks.
+    bool AddMask(int32_t& file, double start, double end, int32_t& index);
+    void StartEditMask(int32_t file, int32_t index);
+    void DeleteMask(int32_t file, int32_t index);
+    // Edit line 0 or 1 was dragged to x (held inside the mask's file).
+    void MaskLineDragged(int line, double x);
+    // The values of the two edit lines while a mask is edited.
+    std::array<double, 2> EditLineX{};
+    // File boundary lines, gap bands and the edge lines of narrow masks.
+    std::vector<QCPAbstractItem*> LineItems;
+    std::vector<QCPAbstractItem*> EditLineItems;
+    // Per trace entry: the straight line drawn across the mask in edit.
+    std::array<QCPGraph*, DiaPaneCount> ReplaceSeries{};
+    // "Übernehmen" (modal result 1) and "Abbrechen" (2): the window hides
+    // and the owner (the mask editor) learns the result; on 1 it writes
+    // Masks back.
+    int ModalResult = 0;
+    std::function<void(int modalResult)> MaskEditFinished;
+    void ButtonOkClick();
+    void ButtonQuitClick();
+
+    // ---- mouse, pop-up menu, configuration ----
+    // The chart's pop-up menu: the three mask actions (mask editor) and
+    // undoing the zoom.
+    QMenu* PopupMenuChart = nullptr;
+    QAction* AcNewMask = nullptr;
+    QAction* AcEditMask = nullptr;
+    QAction* AcDeleteMask = nullptr;
+    QAction* AcUndoZoom = nullptr;
+    // The tool-bar button that undoes the zoom (enabled while zooming is).
+    QToolButton* ToolButtonUndoZoom = nullptr;
+    // Shown in place of a chart that could not be set up.
+    QLabel* NoChartLabel = nullptr;
+    // The diagram configuration dialog on the program's configuration
+    // (channels editable or not); its modal result.
+    std::function<int(bool channelsEditable)> ExecuteConfigDialog;
+    // All diagrams take a confirmed configuration over.
+    std::function<void()> RefreshDiagrams;
+    // The main window's diagram settings command.
+    std::function<void()> ConfigCommand;
+    void PopupMenuChartPopup();
+    void AcNewMaskExecute();
+    void AcEditMaskExecute();
+    void AcDeleteMaskExecute();
+    void Chart1ClickLegend();
+    void Chart1ClickAxis(QCPAxis* axis);
+    void Chart1DblClick();
+    // Refills of the visible traces since creation.
+    int ReloadCount = 0;
 
     // Refills every shown trace of a reloadable kind for [x0, x1] and puts
     // the points into the curves; autoscaled value axes follow. 0, or the
@@ -203,6 +278,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void CreateMouseControls();
+    // Step 23 of a set-up: mask and boundary tools, cursors, visibility,
+    // track bars, the undo button.
+    void ShowChartTools();
+    // Removes every tool item of the chart before a set-up rebuilds it.
+    void ClearChartTools();
+    bool ChartMouseEvent(QEvent* event);
+    void RectZoomAccepted(const QRect& rect);
+    void PanTo(const QPoint& pos);
+    void DrawCursor(int cursor);
+    void UpdateReplaceSeries();
+    int32_t PaneAt(const QPoint& pos) const;
+    int EditLineAt(const QPoint& pos) const;
     void CreateZoomControls(QVBoxLayout* layout);
     void ConnectBottomAxes();
     void ApplyRangeAndReload(TXRange range, bool increments);
@@ -227,6 +315,13 @@ private:
     bool settingRange_ = false;  // the axes move by the program, not the user
     bool wheelZoom_ = false;     // the pending deferred step came from the wheel
     double widthBeforeScroll_ = 0.0;
+    QCPMarginGroup* marginGroup_ = nullptr;
+    // The gesture of the button held on the chart.
+    TDiaMouseAction mouseAction_ = TDiaMouseAction::None;
+    QPoint pressPos_;
+    bool mouseMoved_ = false;
+    double panStartMin_ = 0.0, panStartMax_ = 0.0;
+    int dragLine_ = -1;
 };
 
 } // namespace kel

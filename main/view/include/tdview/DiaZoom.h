@@ -125,5 +125,8 @@ int32_t DiaTrackPosition(double value, double scale);
 // The bottom axis title: the x caption, and while the chart is zoomed the
 // caption + "     " + text 152 ("(Teilbereich)").
 std::string DiaBottomAxisTitle(const std::string& xCaption, bool zoomed, const TLangTable& texts);
+// The bottom axis title in time-of-day mode: the date of the view's left
+// end, and while the chart is zoomed the date + "         " + text 152.
+std::string DiaTimeOfDayAxisTitle(const std::string& date, bool zoomed, const TLangTable& texts);
 
 } // namespace kel

@@ -59,8 +59,10 @@ struct TEvalRoadResult {
 //     file converted into cache files and its active channels 0..5
 //     evaluated at once (TCalc::CalcChannels, axis weighting of each
 //     channel's direction), a file read directly likewise one channel
-//     after the other, a long-term level file's channels from their
-//     stored values;
+//     after the other (a weighting of its axes without a magnitude
+//     response ends the road with -10 after a box that says so,
+//     CheckWeightingResponses), a long-term level file's channels from
+//     their stored values;
 //  3. the block's mean spectra and summary;
 //  4. per channel of file 0 five groups of traces (signal unweighted,
 //     weighted; running r.m.s.; amplitude and density spectra; or for a
