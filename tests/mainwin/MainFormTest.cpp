@@ -202,10 +202,10 @@ TEST_F(MainWin, EvaluationMenusAndUnbuiltCommandsStartDisabled)
     for (QMenu* menu : {form->Datei1, form->Datenblock1, form->Export1, form->Info1})
         emit menu->aboutToShow();
     for (const char* name :
-         {"AcDateiProjektNeu", "DatenblockNewItem", "DatenblockbearbeitenItem", "MessdatenbearbeitenItem",
+         {"DatenblockNewItem", "DatenblockbearbeitenItem", "MessdatenbearbeitenItem",
           "DatenExportItem", "AcExportGraphic", "KennValExportItem",
           "AcShowChartMeas", "AcShowListKennVal", "AcShowStatistik", "AcEinstellBewert",
-          "AcEinstellProjVorgabSelect", "InfoAktMeasData"}) {
+          "InfoAktMeasData"}) {
         SCOPED_TRACE(name);
         ASSERT_NE(form->Item(name), nullptr);
         EXPECT_FALSE(form->ItemBuilt(name));

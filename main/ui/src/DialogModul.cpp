@@ -3,6 +3,7 @@
 #include "tdview/FileDialogRules.h"
 #include "tddata/MainServices.h"
 
+#include <QFileInfo>
 #include <QVariant>
 
 namespace kel {
@@ -20,12 +21,22 @@ TDialogModul::TDialogModul(QWidget* owner, const TLangTable& texts, TMainService
     SaveDialog = new TFileDialog(owner);
     openGuard_ = OpenDialog;
     saveGuard_ = SaveDialog;
-    for (TFileDialog* dialog : {OpenDialog, SaveDialog})
-        dialog->CanClose = [this](const std::string& chosen) {
-            bool canClose = true;
-            DialogCanClose(chosen, canClose);
-            return canClose;
-        };
+    OpenDialog->CanClose = [this](const std::string& chosen) {
+        bool canClose = true;
+        DialogCanClose(chosen, canClose);
+        return canClose;
+    };
+    SaveDialog->CanClose = [this](const std::string& chosen) {
+        bool canClose = true;
+        DialogCanClose(chosen, canClose);
+        if (canClose && savePathMustExist_ && !QFileInfo(QString::fromStdString(FolderOfFileName(chosen))).isDir()) {
+            canClose = false;
+            if (mainServices_)
+                mainServices_->MessageDialog(FolderChangeMessage(texts_, texts_.text(251), PresetFolder), mkError,
+                                             mbOK);
+        }
+        return canClose;
+    };
     DataModuleCreate();
 }
 
@@ -81,6 +92,7 @@ void TDialogModul::PrepareSave(const std::string& title, bool allowOtherFolder, 
                                uint8_t kind)
 {
     prepare(*SaveDialog, title, allowOtherFolder, fileName, kind);
+    savePathMustExist_ = !allowOtherFolder;
     SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog->setFileMode(QFileDialog::AnyFile);
     SaveDialog->setOption(QFileDialog::DontConfirmOverwrite, false);
@@ -96,7 +108,7 @@ void TDialogModul::PrepareOpen(const std::string& title, bool allowOtherFolder, 
 
 bool TDialogModul::run(TFileDialog& dialog, std::string& fileName)
 {
-    if (dialog.exec() != QDialog::Accepted)
+    if ((RunDialog ? RunDialog(dialog) : dialog.exec()) != QDialog::Accepted)
         return false;
     GetDialogFileName(&dialog, fileName);
     return true;

@@ -20,6 +20,9 @@
 #include "tdwidgets/ProgressForm.h"
 #include "tddiagram/DiaForm.h"
 #include "tdui/MainEvalRoad.h"
+#include "tdui/ProjektForms.h"
+#include "tdui/ProjectReport.h"
+#include "tddata/ProgLog.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -51,6 +54,7 @@ TKBfKennValForm* KBfKennValForm = nullptr;
 TDiaForm* DiaForm = nullptr;
 TSelDataFileForm* SelDataFileForm = nullptr;
 TDialogModul* DialogModul = nullptr;
+TProgLog* ProgLog = nullptr;
 
 TStartForm::TStartForm(QWidget* parent) : QDialog(parent)
 {
@@ -109,6 +113,12 @@ struct TTremodaStartUp::TObjects {
     std::unique_ptr<TEditFileListForm> PreviewLoader;
     std::unique_ptr<TSelDataFileForm> SelDataFileForm;
     std::unique_ptr<TMainEvalRoad> EvalRoad;
+    std::unique_ptr<TProgLog> ProgLog;
+    std::unique_ptr<TProjektTemplateForm> ProjektTemplateForm;
+    std::unique_ptr<TSelProjektTemplForm> SelProjektTemplForm;
+    std::unique_ptr<TEditProjektForm> EditProjektForm;
+    std::unique_ptr<TProjVibClassForm> ProjVibClassForm;
+    std::unique_ptr<TEditPathForm> EditPathForm;
     std::unique_ptr<TDialogModul> DialogModul;
 };
 
@@ -283,6 +293,48 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
                  road->DatenblockladenItemClick();
              });
          }},
+        {"TProjektTemplateForm",
+         [&] {
+             o.ProjektTemplateForm = std::make_unique<TProjektTemplateForm>(o.MainForm.get(), programFolder, texts);
+             kel::ProjektTemplateForm = o.ProjektTemplateForm.get();
+             // Its creation starts the program log.
+             o.ProgLog = std::make_unique<TProgLog>([main = o.MainForm.get()] { return main->LogEnabled; });
+             kel::ProgLog = o.ProgLog.get();
+             StartProgLog(*o.ProgLog, folder.folder(), *o.DataModul);
+             o.ProjektTemplateForm->CreateWordTemplateDoc = [](const std::string& file, const TProjektTemplateData& t) {
+                 TProjektTemplateData built = t;
+                 return CreateProjectTemplateDoc(file, built, kel::ProgLog);
+             };
+         }},
+        {"TSelProjektTemplForm",
+         [&] {
+             o.SelProjektTemplForm =
+                 std::make_unique<TSelProjektTemplForm>(o.MainForm.get(), programFolder, o.TdIniFile.get(), texts);
+             kel::SelProjektTemplForm = o.SelProjektTemplForm.get();
+             BindTemplateItems(*o.MainForm);
+         }},
+        {"TEditProjektForm",
+         [&] {
+             o.EditProjektForm =
+                 std::make_unique<TEditProjektForm>(o.MainForm.get(), programFolder, o.TdIniFile.get(), texts);
+             kel::EditProjektForm = o.EditProjektForm.get();
+             BindProjektItems(*o.MainForm);
+             // Measurement data chosen on the evaluation road replace the project.
+             o.EvalRoad->ClearProject = [form = o.EditProjektForm.get()] { form->ClearCurrentProject(); };
+             o.EditProjektForm->CreateWordReport = [](const TProjektData& p) {
+                 return MakeProjectWordReport(p, kel::ProgLog);
+             };
+         }},
+        {"TProjVibClassForm",
+         [&] {
+             o.ProjVibClassForm = std::make_unique<TProjVibClassForm>(o.MainForm.get(), texts);
+             kel::ProjVibClassForm = o.ProjVibClassForm.get();
+         }},
+        {"TEditPathForm",
+         [&] {
+             o.EditPathForm = std::make_unique<TEditPathForm>(o.MainForm.get(), texts);
+             kel::EditPathForm = o.EditPathForm.get();
+         }},
         {"TDialogModul",
          [&] {
              o.DialogModul = std::make_unique<TDialogModul>(o.MainForm.get(), texts, o.MainForm.get());
@@ -368,6 +420,14 @@ TTremodaStartUp::~TTremodaStartUp()
     }
     release(kel::KBfKennValForm, o.KBfKennValForm);
     release(kel::DialogModul, o.DialogModul);
+    if (o.EvalRoad)
+        o.EvalRoad->ClearProject = nullptr;
+    release(kel::EditPathForm, o.EditPathForm);
+    release(kel::ProjVibClassForm, o.ProjVibClassForm);
+    release(kel::EditProjektForm, o.EditProjektForm);
+    release(kel::SelProjektTemplForm, o.SelProjektTemplForm);
+    release(kel::ProjektTemplateForm, o.ProjektTemplateForm);
+    release(kel::ProgLog, o.ProgLog);
     release(kel::FileInfoForm, o.FileInfoForm);
     release(kel::PrintForm, o.PrintForm);
     release(kel::MainEvalRoad, o.EvalRoad);

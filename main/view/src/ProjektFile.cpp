@@ -189,12 +189,21 @@ void ClearProject(TProjektData& p, const TConfWeightForm* weights)
 
 int LoadProjectFile(const std::string& fileName, TProjektData& p, const TProjectServices& services)
 {
-    ClearProject(p, services.Weights);
-    splitPath(fileName, p);
     IniDocument doc;
     const int loaded = IniFile(fileName).load(doc);
-    if (loaded != errOk)
+    if (loaded != errOk) {
+        ClearProject(p, services.Weights);
+        splitPath(fileName, p);
         return loaded;
+    }
+    return ReadProjectDocument(doc, fileName, p, services);
+}
+
+int ReadProjectDocument(const IniDocument& doc, const std::string& fileName, TProjektData& p,
+                        const TProjectServices& services)
+{
+    ClearProject(p, services.Weights);
+    splitPath(fileName, p);
     p.Version = readInt(doc, kData, "Version", 0);
     p.PictureFile1 = BareFileName(readContinuedString(doc, "PictureFile1"));
     p.PictureFile2 = BareFileName(readContinuedString(doc, "PictureFile2"));

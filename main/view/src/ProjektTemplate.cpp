@@ -50,11 +50,18 @@ void MakeDefaultTemplate(TVibClass c, TProjektTemplateData& t, const TLangTable&
 
 int LoadTemplateFile(const std::string& fileName, TProjektTemplateData& t)
 {
-    ClearTemplate(t);
     IniDocument doc;
     const int loaded = IniFile(fileName).load(doc);
-    if (loaded != errOk)
+    if (loaded != errOk) {
+        ClearTemplate(t);
         return loaded;
+    }
+    return ReadTemplateDocument(doc, t);
+}
+
+int ReadTemplateDocument(const IniDocument& doc, TProjektTemplateData& t)
+{
+    ClearTemplate(t);
     t.TemplateDoc = BareFileName(doc.readString(kData, "TemplateDoc", ""));
     int32_t c = 0;
     if (!TryStrToInt(doc.readString(kData, "VibClass", "0"), c) || c < 0 || c >= TemplateClassCount)

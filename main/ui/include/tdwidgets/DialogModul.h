@@ -14,6 +14,7 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class QWidget;
@@ -37,6 +38,8 @@ public:
     // The folder rule of the running dialog.
     bool AllowOtherFolder = false;
     std::string PresetFolder;
+    // Runs a dialog's modal loop (default: exec()); tests replace it.
+    std::function<int(QDialog& dialog)> RunDialog;
 
     // Sets the tags: open dialog 0, save dialog 1.
     void DataModuleCreate();
@@ -57,7 +60,8 @@ public:
 
     // The can-close handler of both dialogs: false, after the error box 250
     // with text 251 and the preset folder, when the chosen file lies outside
-    // PresetFolder and no other folder is allowed.
+    // PresetFolder and no other folder is allowed. The save dialog confined
+    // to its folder also refuses a folder that does not exist.
     void DialogCanClose(const std::string& chosenFile, bool& canClose);
 
 private:
@@ -70,6 +74,7 @@ private:
     TMainServices* mainServices_;
     QPointer<TFileDialog> openGuard_;
     QPointer<TFileDialog> saveGuard_;
+    bool savePathMustExist_ = false;
 };
 
 } // namespace kel

@@ -50,6 +50,7 @@
 
 namespace kel {
 
+class IniDocument;
 class TConfWeightForm;
 
 struct TReportToken {
@@ -136,6 +137,10 @@ void ClearProject(TProjektData& p, const TConfWeightForm* weights);
 // project saved by this program) reads them as the old layout does, so a
 // save never loses the project's data.
 int LoadProjectFile(const std::string& fileName, TProjektData& p, const TProjectServices& services);
+// The reading behind LoadProjectFile, on the file's text (fileName gives
+// FileName and Dir).
+int ReadProjectDocument(const IniDocument& doc, const std::string& fileName, TProjektData& p,
+                        const TProjectServices& services);
 
 // Writes p to fileName (other sections of an existing file are kept, the
 // file is replaced atomically): FileName and Dir are set from the path
@@ -236,6 +241,7 @@ void MakeDefaultTemplate(TVibClass c, TProjektTemplateData& t, const TLangTable&
 // 0 or errFileMissing; errFileRead when the file cannot be read. The labels
 // "Item_1".."Item_40" that are not empty, in order (gaps close up).
 int LoadTemplateFile(const std::string& fileName, TProjektTemplateData& t);
+int ReadTemplateDocument(const IniDocument& doc, TProjektTemplateData& t);
 // 0 or errFileWrite. Other keys of [Data] survive; [Items] is rewritten.
 int SaveTemplateFile(const std::string& fileName, const TProjektTemplateData& t);
 

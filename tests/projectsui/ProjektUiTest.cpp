@@ -1,0 +1,568 @@
+// The project windows through the program's start-up (offscreen): the menu,
+// the default templates and the program log of the start, the new-project
+// and template dialogs, and a project's whole life: made from a template,
+// its data block chosen, evaluated, saved, closed and opened again.
+#include "MainWinFixture.h"
+#include "TestOutput.h"
+
+#include "kelsynth/Synth.h"
+#include "support/ErrorCode.h"
+#include "tddata/DataBlockFile.h"
+#include "tddata/DataModul.h"
+#include "tddata/ProgLog.h"
+#include "tddocx/DocxDocument.h"
+#include "tddata/Progress.h"
+#include "tdui/MainEvalRoad.h"
+#include "tdui/MainForm.h"
+#include "tdui/ProjectReport.h"
+#include "tdui/ProjektForms.h"
+#include "tdui/StartUp.h"
+#include "tdview/WordReport.h"
+#include "tdwidgets/DataDialogs.h"
+#include "tdwidgets/DialogModul.h"
+#include "tdwidgets/FileDialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <fstream>
+
+namespace {
+
+using mainwin_test::BoxRecorder;
+using mainwin_test::TempProgramFolder;
+namespace fs = std::filesystem;
+
+const char* const kProjectItems[] = {"AcDateiProjektNeu",       "AcDateiProjektLaden",
+                                     "AcDateiProjektEdit",      "AcDateiProjektSpeichern",
+                                     "AcDateiProjektSpeichernUnter", "AcDateiProjektCalc",
+                                     "AcEinstellProjVorgabNeu", "AcEinstellProjVorgabEdit",
+                                     "AcEinstellProjVorgabSelect"};
+
+class ProjektUi : public TempProgramFolder {
+protected:
+    void SetUp() override
+    {
+        TempProgramFolder::SetUp();
+        writeIni("[Global]\r\nLogFile=1\r\n");
+        start();
+    }
+    void TearDown() override
+    {
+        startUp.reset();
+        TempProgramFolder::TearDown();
+    }
+
+    void start()
+    {
+        texts.LoadBuiltin();
+        startUp = std::make_unique<kel::TTremodaStartUp>(kel::ProgramFolder(kel::TProgramId::KelTremoda, dir),
+                                                         texts);
+        kel::MainForm->MessageBoxAsk = boxes.ask();
+        kel::MainEvalRoad->Progress = &progress;
+    }
+
+    // A file dialog of the project dialogs answers with `file` (a name in
+    // its folder), or is cancelled when file is empty.
+    void answerFileDialogs(std::vector<std::string> files)
+    {
+        kel::DialogModul->RunDialog = [files = std::move(files), n = std::size_t(0)](QDialog& d) mutable {
+            auto& dialog = static_cast<kel::TFileDialog&>(d);
+            if (n >= files.size() || files[n].empty()) {
+                ++n;
+                return int(QDialog::Rejected);
+            }
+            dialog.setResult(QDialog::Rejected);
+            dialog.selectFile(QString::fromStdString(files[n++]));
+            dialog.accept();
+            return dialog.result();
+        };
+    }
+
+    // A kelsynth whole-body measurement and a data block describing it
+    // with 120 exposure minutes, in the folder "proj".
+    void writeMeasurement()
+    {
+        fs::create_directories(dir / "proj");
+        auto d = kel::synth::DefaultDescription();
+        d.rate = 1024.0;
+        d.samples = 16384;
+        d.pre = 1024;
+        for (auto& ch : d.channels)
+            ch.scale = 0.0001;
+        const auto bytes = kel::synth::Synthesize(d);
+        const std::string vmd = (dir / "proj" / "fahrt.vmd").string();
+        std::ofstream(vmd, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                   std::streamsize(bytes.size()));
+        auto block = std::make_unique<kel::TMultiFileDataStru>();
+        kel::TDataModul::InitMultiFileData(*block);
+        ASSERT_EQ(kel::MainEvalRoad->Loader(vmd, *block), 0);
+        block->Files[0].ExposureMinutes = 120;
+        kel::TDataBlockHeader header;
+        kel::TMeasFileNameList list;
+        kel::BlockToFileList(*block, header, list);
+        ASSERT_EQ(kel::WriteBlockFile((dir / "proj" / "tag.mfl").string(), header, list), 0);
+    }
+
+    kel::TLangTable texts;
+    std::unique_ptr<kel::TTremodaStartUp> startUp;
+    BoxRecorder boxes;
+    kel::TFakeProgress progress;
+};
+
+TEST_F(ProjektUi, StartUpWritesDefaultTemplatesStartsTheLogAndBindsTheMenu)
+{
+    for (const char* name : {"default_gk.pvd", "default_ha.pvd", "default_bl.pvd"})
+        EXPECT_TRUE(fs::exists(dir / name)) << name;
+    const std::string log = kel::test::readWholeFile(dir / "tremoda.log");
+    const std::string stars(37, '*');
+    EXPECT_EQ(log.rfind(stars + "\r\n" + stars + "\r\nStart ProgLog:  ", 0), 0u) << log;
+    EXPECT_NE(log.find("\r\n" + std::string(15, '*') + "\r\n"), std::string::npos);
+    ASSERT_NE(kel::ProgLog, nullptr);
+    EXPECT_EQ(kel::ProgLog->WriteProgLog("Schritt"), kel::errOk);
+    for (const char* item : kProjectItems) {
+        SCOPED_TRACE(item);
+        EXPECT_TRUE(kel::MainForm->ItemBuilt(item));
+        EXPECT_TRUE(kel::MainForm->Item(item)->isEnabled());
+    }
+
+    // Without LogFile no log is made; a removed default comes back.
+    startUp.reset();
+    fs::remove(dir / "tremoda.log");
+    fs::remove(dir / "default_ha.pvd");
+    writeIni("[Global]\r\nLogFile=0\r\n");
+    start();
+    EXPECT_FALSE(fs::exists(dir / "tremoda.log"));
+    kel::TProjektTemplateData ha;
+    ASSERT_EQ(kel::LoadTemplateFile((dir / "default_ha.pvd").string(), ha), kel::errOk);
+    EXPECT_EQ(ha.VibClass, 1);
+    EXPECT_EQ(ha.ItemCount, 10);
+}
+
+TEST_F(ProjektUi, NewProjectDialogReturnsClassAndFolderAsChosen)
+{
+    kel::TProjVibClassForm& form = *kel::ProjVibClassForm;
+    struct Case {
+        const char* name;
+        kel::TVibClass given;
+        std::function<void()> user;
+        int result;
+        kel::TVibClass vibClass;
+        std::string folder;
+    };
+    const std::string searched = (dir / "sub").string();
+    fs::create_directories(searched);
+    kel::EditPathForm->RunModal = [&](QDialog& d) {
+        auto& dialog = static_cast<kel::TFileDialog&>(d);
+        dialog.selectFile(QString::fromStdString(searched + "/irgendwas.txt"));
+        dialog.accept();
+        return dialog.result();
+    };
+    const Case cases[] = {
+        {"Weiter at once keeps hand-arm", 1, [&] { form.ButtonOk->click(); }, 1, 1, "/alt/"},
+        {"a typed folder that does not exist",
+         0,
+         [&] {
+             form.EditProjektPfad->setText("/gibt/es/nicht");
+             form.ComboBoxMeasMode->setCurrentIndex(2);
+             form.ComboBoxMeasModeExit();
+             form.ButtonOk->click();
+         },
+         1, 2, "/gibt/es/nicht"},
+        {"the folder search", 0, [&] {
+             form.ButtonSearch->click();
+             form.ButtonOk->click();
+         },
+         1, 0, searched + "/"},
+        {"cancel", 1, [&] {
+             form.ComboBoxMeasMode->setCurrentIndex(0);
+             form.ButtonQuit->click();
+         },
+         2, 1, "/alt/"},
+        {"a class outside the list", 7, [&] { form.ButtonOk->click(); }, 1, 0, "/alt/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form.RunModal = [&](QDialog& d) {
+            c.user();
+            return d.result();
+        };
+        kel::TVibClass vibClass = c.given;
+        std::string folder = "/alt/";
+        EXPECT_EQ(form.Execute(vibClass, folder), c.result);
+        EXPECT_EQ(vibClass, c.vibClass);
+        EXPECT_EQ(folder, c.folder);
+    }
+}
+
+TEST_F(ProjektUi, TemplateDialogClosesGapsAndTheSelectionStoresTheChoice)
+{
+    kel::TProjektTemplateForm& form = *kel::ProjektTemplateForm;
+    form.RunModal = [&](QDialog& d) {
+        EXPECT_FALSE(form.ComboBoxClass->isEnabled());
+        EXPECT_EQ(form.ComboBoxClass->currentIndex(), 0);
+        for (int row = 0; row < 40; ++row)
+            form.ValueList->item(row, 1)->setText("");
+        form.ValueList->item(1, 1)->setText("Ort");
+        form.ValueList->item(4, 1)->setText(" Datum ");
+        form.ValueList->item(8, 1)->setText("Fahrer");
+        form.ButtonOk->click();
+        return d.result();
+    };
+    kel::TProjektTemplateData t;
+    t.VibClass = 3;
+    bool changed = false;
+    ASSERT_EQ(form.ExecuteTemplateDialog(t, false, changed), 1);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(t.VibClass, 0);
+    ASSERT_EQ(t.ItemCount, 3);
+    EXPECT_EQ(t.Items[0].Key, "Ort");
+    EXPECT_EQ(t.Items[1].Key, "Datum");
+    EXPECT_EQ(t.Items[2].Key, "Fahrer");
+
+    // "Neue Vorlagedaten": cancelling the save dialog asks, Retry shows it
+    // again; the new template is written with its document name.
+    answerFileDialogs({"", "werk.pvd"});
+    boxes.boxes.clear();
+    kel::MainForm->MessageBoxAsk = [this](QMessageBox& box) {
+        boxes.boxes.push_back({box.windowTitle(), box.text(), box.icon(), box.standardButtons()});
+        return int(QMessageBox::Retry);
+    };
+    form.RunModal = [&](QDialog& d) {
+        EXPECT_TRUE(form.ComboBoxClass->isEnabled());
+        form.ComboBoxClass->setCurrentIndex(1);
+        form.ValueList->item(0, 1)->setText("Werkzeug");
+        form.ButtonOk->click();
+        return d.result();
+    };
+    kel::MainForm->Item("AcEinstellProjVorgabNeu")->trigger();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text.toStdString(),
+              "Wirklich abbrechen - ungespeicherte Projekt-Vorlage-Daten gehen verloren!");
+    kel::TProjektTemplateData written;
+    ASSERT_EQ(kel::LoadTemplateFile((dir / "werk.pvd").string(), written), kel::errOk);
+    EXPECT_EQ(written.VibClass, 1);
+    EXPECT_EQ(written.TemplateDoc, "werk.docx");
+    ASSERT_EQ(written.ItemCount, 1);
+    EXPECT_EQ(written.Items[0].Key, "Werkzeug");
+
+    // "Vorlagedaten zuordnen": the hand-arm list offers it; OK makes it
+    // the active template and stores its name.
+    kel::TSelProjektTemplForm& sel = *kel::SelProjektTemplForm;
+    sel.RunModal = [&](QDialog& d) {
+        EXPECT_EQ(sel.Lists[0]->count(), 1);
+        EXPECT_EQ(sel.Lists[1]->count(), 2);
+        EXPECT_EQ(sel.Lists[1]->currentText(), "default_ha.pvd");
+        sel.Lists[1]->setCurrentIndex(sel.Lists[1]->findText("werk.pvd"));
+        sel.ButtonOk->click();
+        return d.result();
+    };
+    kel::MainForm->Item("AcEinstellProjVorgabSelect")->trigger();
+    EXPECT_EQ(sel.Active.Templates[1], written);
+    EXPECT_NE(readIni().find("ProjektTemplate_HA=werk.pvd"), std::string::npos) << readIni();
+}
+
+TEST_F(ProjektUi, EditingATemplateRebuildsItsDocumentOnlyWhenNeeded)
+{
+    kel::TProjektTemplateForm& form = *kel::ProjektTemplateForm;
+    int built = 0;
+    int buildResult = 0;
+    form.CreateWordTemplateDoc = [&](const std::string& file, const kel::TProjektTemplateData& t) {
+        EXPECT_EQ(file, (dir / "default_gk.pvd").string());
+        EXPECT_EQ(t.TemplateDoc, "default_gk.docx");
+        ++built;
+        return buildResult;
+    };
+    std::string newLabel;
+    form.RunModal = [&](QDialog& d) {
+        if (!newLabel.empty())
+            form.ValueList->item(0, 1)->setText(QString::fromStdString(newLabel));
+        form.ButtonOk->click();
+        return d.result();
+    };
+    const auto edit = [&] {
+        answerFileDialogs({"default_gk.pvd"});
+        kel::MainForm->Item("AcEinstellProjVorgabEdit")->trigger();
+    };
+    const std::string file = (dir / "default_gk.pvd").string();
+
+    edit(); // unchanged, but its document is missing
+    EXPECT_EQ(built, 1);
+    kel::TProjektTemplateData onDisk;
+    ASSERT_EQ(kel::LoadTemplateFile(file, onDisk), kel::errOk);
+    EXPECT_EQ(onDisk.TemplateDoc, "default_gk.docx");
+
+    kel::test::writeWholeFile(dir / "default_gk.docx", "");
+    edit(); // unchanged with its document: nothing is built
+    EXPECT_EQ(built, 1);
+
+    newLabel = "Neu";
+    buildResult = kel::errWordAccess; // a failed document leaves the file as it was
+    edit();
+    EXPECT_EQ(built, 2);
+    ASSERT_EQ(kel::LoadTemplateFile(file, onDisk), kel::errOk);
+    EXPECT_EQ(onDisk.Items[0].Key, "Feld 1");
+
+    buildResult = 0;
+    edit();
+    EXPECT_EQ(built, 3);
+    ASSERT_EQ(kel::LoadTemplateFile(file, onDisk), kel::errOk);
+    EXPECT_EQ(onDisk.Items[0].Key, "Neu");
+    // It is the active whole-body template: new projects see the change.
+    EXPECT_EQ(kel::SelProjektTemplForm->Active.Templates[0], onDisk);
+}
+
+TEST_F(ProjektUi, AProjectIsMadeEvaluatedSavedAndOpenedAgain)
+{
+    writeMeasurement();
+    kel::test::writeWholeFile(dir / "werk.pvd", "[Data]\r\nTemplateDoc=\"werk.docx\"\r\nVibClass=0\r\n"
+                                                "[Items]\r\nItem_1=\"Ort\"\r\nItem_2=\"Fahrer = Halter\"\r\n");
+    // The template's Word document, built as the template dialog builds it
+    // (its information box is not part of this test).
+    ASSERT_EQ(kel::WriteDefaultReportPictures(dir), kel::errOk);
+    {
+        kel::TProjektTemplateData werk;
+        ASSERT_EQ(kel::LoadTemplateFile((dir / "werk.pvd").string(), werk), kel::errOk);
+        ASSERT_EQ(kel::CreateProjectTemplateDoc(dir / "werk.pvd", werk, nullptr), kel::errOk);
+        ASSERT_EQ(werk.TemplateDoc, "werk.docx");
+    }
+    boxes.boxes.clear();
+    std::vector<std::string> openedDocs;
+    kel::MainForm->OpenDocument = [&](const std::string& f) {
+        openedDocs.push_back(f);
+        return false;
+    };
+    kel::SelProjektTemplForm->RunModal = [](QDialog& d) {
+        auto& sel = static_cast<kel::TSelProjektTemplForm&>(d);
+        sel.Lists[0]->setCurrentIndex(sel.Lists[0]->findText("werk.pvd"));
+        sel.ButtonOk->click();
+        return d.result();
+    };
+    kel::MainForm->Item("AcEinstellProjVorgabSelect")->trigger();
+
+    const std::string proj = (dir / "proj").string() + "/";
+    kel::ProjVibClassForm->RunModal = [&](QDialog& d) {
+        kel::ProjVibClassForm->EditProjektPfad->setText(QString::fromStdString(proj));
+        kel::ProjVibClassForm->ButtonOk->click();
+        return d.result();
+    };
+    kel::TEditProjektForm& form = *kel::EditProjektForm;
+    form.RunModal = [&](QDialog& d) {
+        EXPECT_EQ(form.ValueList->rowCount(), 2);
+        EXPECT_EQ(form.ValueList->item(1, 0)->text(), "Fahrer = Halter");
+        EXPECT_EQ(form.EditDoc->text(), "werk.docx");
+        EXPECT_EQ(form.EditPath->text().toStdString(), proj);
+        EXPECT_EQ(form.EditMinutes->text(), "480");
+        // The data block through the measurement-file dialog.
+        QTimer::singleShot(0, [&] {
+            auto* dialog = kel::SelDataFileForm->OpenDataDialog;
+            dialog->selectFile(QString::fromStdString(proj + "tag.mfl"));
+            dialog->accept();
+        });
+        form.ButtonData->click();
+        EXPECT_EQ(form.EditData->text(), "tag.mfl");
+        EXPECT_EQ(form.EditMinutes->text(), "120");
+        EXPECT_FALSE(form.CheckBoxA8->isEnabled());
+        form.ValueList->item(0, 1)->setText("Halle 7");
+        form.ValueList->item(1, 1)->setText("Frau M.");
+        form.MemoComment->setPlainText("erste\nzweite");
+        form.ButtonEvaluate->click();
+        return d.result();
+    };
+    answerFileDialogs({"baustelle.spj"});
+    kel::MainForm->Item("AcDateiProjektNeu")->trigger();
+
+    for (const auto& box : boxes.boxes)
+        ADD_FAILURE() << "box: " << box.text.toStdString();
+    const std::string file = proj + "baustelle.spj";
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(form.CurrentFile, file);
+    EXPECT_TRUE(form.Project.Valid);
+    EXPECT_FALSE(form.Project.Modified);
+    // Evaluated with the block's exposure.
+    const kel::TMultiFileDataStru& data = kel::DataModul->CurData;
+    ASSERT_EQ(data.FileCount, 1);
+    EXPECT_EQ(data.ExposureTime, 7200.0);
+    EXPECT_TRUE(data.SumValid);
+    EXPECT_TRUE(kel::MainForm->Item("AcShowListKennVal")->isEnabled());
+    EXPECT_NE(kel::MainForm->StatusPanels[0]->text().toStdString().find("baustelle.spj"), std::string::npos);
+    kel::test::keepTestOutput(file);
+    kel::test::keepTestOutput(proj + "tag.mfl", "baustelle_");
+    // The evaluation ends in the Word report beside the project, opened.
+    ASSERT_TRUE(fs::exists(proj + "baustelle.docx"));
+    kel::test::keepTestOutput(proj + "baustelle.docx", "report_menu_");
+    ASSERT_EQ(openedDocs.size(), 1u);
+    EXPECT_EQ(openedDocs[0], proj + "baustelle.docx");
+    kel::TDocxDocument report;
+    std::string message;
+    ASSERT_EQ(report.Open(proj + "baustelle.docx", message), kel::errOk) << message;
+    EXPECT_NE(report.Text().find("\tFahrer = Halter\tFrau M.\n"), std::string::npos);
+    EXPECT_EQ(report.Pictures().size(), 4u) << "four diagrams, no photos";
+    const kel::TProjektData made = form.Project;
+
+    // Closed by other data, then opened again: the same project.
+    form.ClearCurrentProject();
+    EXPECT_FALSE(form.Project.Valid);
+    EXPECT_TRUE(kel::MainForm->StatusPanels[0]->text().isEmpty());
+    form.RunModal = [&](QDialog& d) {
+        EXPECT_EQ(form.ValueList->item(0, 1)->text(), "Halle 7");
+        EXPECT_EQ(form.MemoComment->toPlainText(), "erste\nzweite");
+        form.ButtonApply->click();
+        return d.result();
+    };
+    answerFileDialogs({file});
+    kel::MainForm->Item("AcDateiProjektLaden")->trigger();
+    for (const auto& box : boxes.boxes)
+        ADD_FAILURE() << "box: " << box.text.toStdString();
+    const kel::TProjektData& opened = form.Project;
+    EXPECT_TRUE(opened.Valid);
+    EXPECT_EQ(opened.MflFile, "tag.mfl");
+    EXPECT_TRUE(opened.IsBlockFile);
+    EXPECT_EQ(opened.TiA8s, 7200);
+    EXPECT_EQ(opened.WeightID, made.WeightID);
+    EXPECT_EQ(opened.ItemCount, 2);
+    EXPECT_EQ(opened.Items, made.Items);
+    EXPECT_EQ(opened.Comment, made.Comment);
+    EXPECT_EQ(opened.TemplateDoc, "werk.docx");
+    EXPECT_EQ(kel::DataModul->CurData.ExposureTime, 7200.0);
+}
+
+TEST_F(ProjektUi, ProjectDialogKeepsRefusedInputOpenAndTakesOverOnlyWhatChanged)
+{
+    writeMeasurement();
+    const std::string proj = (dir / "proj").string() + "/";
+    kel::test::writeWholeFile(proj + "kurz.mfl", "MFL");
+    for (const char* picture : {"a.jpg", "b.jpg", "c.jpg"})
+        kel::test::writeWholeFile(proj + picture, "");
+    fs::create_directories(dir / "anders");
+    kel::test::writeWholeFile(dir / "anders" / "d.jpg", "");
+
+    kel::TEditProjektForm& form = *kel::EditProjektForm;
+    kel::TProjektData p;
+    kel::ClearProject(p, kel::ConfWeightForm);
+    p.Dir = proj;
+    p.MflFile = "fehlt.vmd";
+    p.UseA8 = true;
+    p.TiA8s = 3600;
+    p.ItemCount = 1;
+    p.Items[0] = {"Ort", "alt"};
+    p.Comment[0] = "bleibt";
+    const kel::TProjektData before = p;
+    bool changed = true;
+
+    // Cancel leaves the project as it was.
+    form.RunModal = [&](QDialog& d) {
+        form.ValueList->item(0, 1)->setText("neu");
+        form.ButtonCancel->click();
+        return d.result();
+    };
+    EXPECT_EQ(form.ExecuteProjectDialog(p, changed), 2);
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(p.Items[0].Value, "alt");
+
+    int closedAfterRefusal = -1;
+    const auto chooseData = [&](const std::string& name) {
+        QTimer::singleShot(0, [&, name] {
+            kel::SelDataFileForm->OpenDataDialog->selectFile(QString::fromStdString(proj + name));
+            kel::SelDataFileForm->OpenDataDialog->accept();
+        });
+        form.ButtonData->click();
+    };
+    form.RunModal = [&](QDialog& d) {
+        EXPECT_EQ(form.EditMinutes->text(), "60");
+        EXPECT_TRUE(form.EditMinutes->isEnabled());
+        // Missing data are refused with the error box; the dialog stays.
+        d.setResult(0);
+        form.ButtonApply->click();
+        closedAfterRefusal = d.result();
+        // A damaged data block: its minutes cannot be shown.
+        chooseData("kurz.mfl");
+        EXPECT_EQ(form.EditData->text(), "kurz.mfl");
+        EXPECT_EQ(form.EditMinutes->text(), "? ? ?");
+        form.ButtonCancel->click();
+        return d.result();
+    };
+    boxes.boxes.clear();
+    EXPECT_EQ(form.ExecuteProjectDialog(p, changed), 2);
+    EXPECT_NE(closedAfterRefusal, 1);
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_EQ(boxes.boxes[0].text.toStdString(), "Fehler bei Projekt-Angaben:\n   ungültige Messdaten-Vorgabe");
+    EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::Critical);
+
+    p.MflFile = "fahrt.vmd";
+    form.RunModal = [&](QDialog& d) {
+        // The measurement itself, with the minutes typed.
+        EXPECT_EQ(form.EditData->text(), "fahrt.vmd");
+        form.EditMinutes->setText("90");
+        // Pictures: the last chosen and the one before, from the project
+        // folder only.
+        form.SelectPictures = [&](const std::string& folder) {
+            EXPECT_EQ(folder, proj);
+            return std::vector<std::string>{proj + "a.jpg", proj + "b.jpg", (dir / "anders" / "d.jpg").string(),
+                                            proj + "c.jpg"};
+        };
+        form.ButtonPictures->click();
+        EXPECT_EQ(form.ListPictures->count(), 1);
+        form.SelectPictures = [&](const std::string&) {
+            return std::vector<std::string>{proj + "a.jpg", proj + "b.jpg", proj + "c.jpg"};
+        };
+        form.ButtonPictures->click();
+        // Lines beyond the fifth are dropped as they are typed.
+        form.MemoComment->setPlainText("1\n2\n3\n4\n5\n6");
+        EXPECT_EQ(form.MemoComment->blockCount(), 5);
+        form.MemoComment->setPlainText("eins");
+        form.ButtonApply->click();
+        return d.result();
+    };
+    boxes.boxes.clear();
+    ASSERT_EQ(form.ExecuteProjectDialog(p, changed), 1);
+    EXPECT_TRUE(changed);
+    EXPECT_TRUE(p.Modified);
+    EXPECT_FALSE(form.Evaluate);
+    EXPECT_EQ(p.MflFile, "fahrt.vmd");
+    EXPECT_EQ(p.TiA8s, 5400);
+    EXPECT_EQ(p.PictureFile1, "c.jpg");
+    EXPECT_EQ(p.PictureFile2, "b.jpg");
+    EXPECT_EQ(p.Comment, (std::array<std::string, 5>{"eins", "", "", "", ""}));
+    EXPECT_EQ(p.Items[0].Value, "alt");
+    EXPECT_EQ(p.WeightID, before.WeightID);
+}
+
+TEST_F(ProjektUi, OpeningNeverFailsSilently)
+{
+    writeMeasurement();
+    const std::string proj = (dir / "proj").string() + "/";
+    kel::test::writeWholeFile(proj + "kurz.mfl", "MFL");
+    struct Case {
+        const char* name;
+        std::string project;
+        std::string shown; // a piece of the first box
+    };
+    const Case cases[] = {
+        {"missing data block", "[Data]\r\nVersion=201\r\nMflFile=\"fehlt.mfl\"\r\n", "fehlt.mfl"},
+        {"damaged data block", "[Data]\r\nVersion=201\r\nMflFile=\"kurz.mfl\"\r\n", "kurz.mfl"},
+        {"old files that do not load", "[Data]\r\nMeasFile1=\"a.hhd\"\r\nMeasFile2=\"b.hhd\"\r\n", "a.hhd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.boxes.clear();
+        kel::test::writeWholeFile(proj + "kaputt.spj", c.project);
+        answerFileDialogs({proj + "kaputt.spj"});
+        kel::MainForm->Item("AcDateiProjektLaden")->trigger();
+        ASSERT_FALSE(boxes.boxes.empty());
+        EXPECT_NE(boxes.boxes[0].text.toStdString().find(c.shown), std::string::npos)
+            << boxes.boxes[0].text.toStdString();
+        EXPECT_FALSE(kel::EditProjektForm->Project.Valid);
+    }
+}
+
+} // namespace
