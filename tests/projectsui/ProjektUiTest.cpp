@@ -232,6 +232,8 @@ TEST_F(ProjektUi, TemplateDialogClosesGapsAndTheSelectionStoresTheChoice)
     // "Neue Vorlagedaten": cancelling the save dialog asks, Retry shows it
     // again; the new template is written with its document name.
     answerFileDialogs({"", "werk.pvd"});
+    ASSERT_EQ(kel::WriteDefaultReportPictures(dir), kel::errOk);
+    kel::MainForm->OpenDocument = [](const std::string&) { return false; };
     boxes.boxes.clear();
     kel::MainForm->MessageBoxAsk = [this](QMessageBox& box) {
         boxes.boxes.push_back({box.windowTitle(), box.text(), box.icon(), box.standardButtons()});
@@ -245,9 +247,12 @@ TEST_F(ProjektUi, TemplateDialogClosesGapsAndTheSelectionStoresTheChoice)
         return d.result();
     };
     kel::MainForm->Item("AcEinstellProjVorgabNeu")->trigger();
-    ASSERT_EQ(boxes.boxes.size(), 1u);
+    // The question, then the note that the template's Word document is new.
+    ASSERT_EQ(boxes.boxes.size(), 2u);
     EXPECT_EQ(boxes.boxes[0].text.toStdString(),
               "Wirklich abbrechen - ungespeicherte Projekt-Vorlage-Daten gehen verloren!");
+    EXPECT_TRUE(boxes.boxes[1].text.startsWith("Es wurde eine neue Word-Vorlagedatei"));
+    EXPECT_TRUE(fs::exists(dir / "werk.docx"));
     kel::TProjektTemplateData written;
     ASSERT_EQ(kel::LoadTemplateFile((dir / "werk.pvd").string(), written), kel::errOk);
     EXPECT_EQ(written.VibClass, 1);
@@ -329,6 +334,11 @@ TEST_F(ProjektUi, AProjectIsMadeEvaluatedSavedAndOpenedAgain)
     // The template's Word document, built as the template dialog builds it
     // (its information box is not part of this test).
     ASSERT_EQ(kel::WriteDefaultReportPictures(dir), kel::errOk);
+    std::vector<std::string> openedDocs;
+    kel::MainForm->OpenDocument = [&](const std::string& f) {
+        openedDocs.push_back(f);
+        return false;
+    };
     {
         kel::TProjektTemplateData werk;
         ASSERT_EQ(kel::LoadTemplateFile((dir / "werk.pvd").string(), werk), kel::errOk);
@@ -336,11 +346,6 @@ TEST_F(ProjektUi, AProjectIsMadeEvaluatedSavedAndOpenedAgain)
         ASSERT_EQ(werk.TemplateDoc, "werk.docx");
     }
     boxes.boxes.clear();
-    std::vector<std::string> openedDocs;
-    kel::MainForm->OpenDocument = [&](const std::string& f) {
-        openedDocs.push_back(f);
-        return false;
-    };
     kel::SelProjektTemplForm->RunModal = [](QDialog& d) {
         auto& sel = static_cast<kel::TSelProjektTemplForm&>(d);
         sel.Lists[0]->setCurrentIndex(sel.Lists[0]->findText("werk.pvd"));
@@ -400,8 +405,8 @@ TEST_F(ProjektUi, AProjectIsMadeEvaluatedSavedAndOpenedAgain)
     // The evaluation ends in the Word report beside the project, opened.
     ASSERT_TRUE(fs::exists(proj + "baustelle.docx"));
     kel::test::keepTestOutput(proj + "baustelle.docx", "report_menu_");
-    ASSERT_EQ(openedDocs.size(), 1u);
-    EXPECT_EQ(openedDocs[0], proj + "baustelle.docx");
+    ASSERT_EQ(openedDocs.size(), 2u) << "the template's document, then the report";
+    EXPECT_EQ(openedDocs[1], proj + "baustelle.docx");
     kel::TDocxDocument report;
     std::string message;
     ASSERT_EQ(report.Open(proj + "baustelle.docx", message), kel::errOk) << message;
