@@ -8,6 +8,7 @@
 #include "support/ErrorCode.h"
 #include "tddata/DiaTarget.h"
 #include "tddata/MainServices.h"
+#include "tddata/ProgLog.h"
 #include "tddata/Progress.h"
 #include "kelsynth/OldFileSynth.h"
 #include "tddata/TdIniFile.h"
@@ -19,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace kel {
@@ -294,6 +297,61 @@ TEST_F(EvalRoad, LevelFileEvaluatesStoredValues)
             ASSERT_NE(t, nullptr);
             EXPECT_GT(t->Count, 0);
         }
+}
+
+// A meter file cut short - its data end at 139 s of the 300 s its header
+// announces - is evaluated as far as it goes, as the same recording written
+// whole at 139 s is, and the user is told: before the evaluation a warning
+// box names the file and both durations, the program log has a line about
+// it, and the headless command's JSON says so.
+TEST_F(EvalRoad, TruncatedFileIsEvaluatedAsFarAsItGoesAndReported)
+{
+    auto d = synth::DefaultDescription();
+    d.rate = 100.0;
+    d.samples = 13900;
+    AddFile("whole.vmd", d);
+    name_ = "whole.vmd";
+    const auto expected = Headless();
+    ASSERT_EQ(expected.size(), 6u);
+
+    block_ = std::make_unique<TMultiFileDataStru>();
+    d.headerCount = 30000;
+    Load(d, "cut.vmd");
+    std::ostringstream out, err;
+    ASSERT_EQ(cli::cmdEvaluate(std::vector<std::string>{(dir_ / name_).string()}, out, err), 0) << err.str();
+    const std::string json = out.str();
+    EXPECT_EQ(test::ValuesArrays(json), expected);
+    EXPECT_NE(json.find("\"Duration\": 139,"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"Truncated\": true,"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"AnnouncedDuration\": 300,"), std::string::npos) << json;
+
+    TProgLog log([] { return true; });
+    ASSERT_EQ(log.StartProgLog(dir_, 46000.5, "dd/mm/yyyy", "hh:nn:ss"), errOk);
+    dm_->TakeOverDataBlock(*block_);
+    TFakeMainServices services;
+    TFakeProgress progress;
+    ASSERT_EQ(RunEvaluationSteps(*dm_, *rwBuf_, progress, dia_, &services, &log).Result, errOk);
+    EXPECT_EQ(RoadValues(), expected);
+    ASSERT_EQ(services.messages.size(), 1u);
+    const std::string& box = services.messages[0].text;
+    EXPECT_EQ(services.messages[0].kind, mkWarning);
+    EXPECT_NE(box.find(block_->Folder + "cut.vmd"), std::string::npos) << box;
+    EXPECT_NE(box.find("300 s"), std::string::npos) << box;
+    EXPECT_NE(box.find("139 s"), std::string::npos) << box;
+    std::ifstream in(log.LogFileName(), std::ios::binary);
+    const std::string logText((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(logText.find("cut.vmd: Messdauer laut Dateikopf 300 s, enthalten 139 s\r\n"), std::string::npos)
+        << logText;
+
+    // A whole file is evaluated without a word.
+    block_ = std::make_unique<TMultiFileDataStru>();
+    d.headerCount.reset();
+    Load(d, "whole2.vmd");
+    dm_->TakeOverDataBlock(*block_);
+    TFakeMainServices quiet;
+    TFakeProgress again;
+    ASSERT_EQ(RunEvaluationSteps(*dm_, *rwBuf_, again, dia_, &quiet).Result, errOk);
+    EXPECT_TRUE(quiet.messages.empty());
 }
 
 // Older 400-byte files are weighted in the frequency domain. Under every

@@ -47,6 +47,39 @@ TEST_F(LoadChain, ReadFileHeaderChoosesTheReaderByExtension)
     EXPECT_FALSE(info.RawInFile);
 }
 
+// A file whose data end before its header's count holds the frames there
+// are, for both readers: an older file padded with zeros would otherwise
+// count the missing part as a signal at rest. AnnouncedSamples keeps the
+// header's count; a whole file announces what it holds.
+TEST_F(LoadChain, TruncatedFilesHoldTheirFramesAndKeepTheAnnouncedCount)
+{
+    auto old = synth::SynthesizeOld(oldDescription(300));
+    writeWholeFile(dir / "WHOLE.HHD", std::string(old.begin(), old.end()));
+    old.resize(400 + 6 * 139 + 3); // 139 frames of 3 channels and half of one
+    writeWholeFile(dir / "CUT.HHD", std::string(old.begin(), old.end()));
+    synth::Description meter = synth::DefaultDescription();
+    ASSERT_EQ(synth::ApplyItem(meter, "samples=139"), "");
+    ASSERT_EQ(synth::ApplyItem(meter, "count=300"), "");
+    const auto vmd = synth::Synthesize(meter);
+    writeWholeFile(dir / "cut.vmd", std::string(vmd.begin(), vmd.end()));
+
+    const struct {
+        const char* name;
+        int held, announced;
+        int32_t fftLength;
+    } cases[] = {{"WHOLE.HHD", 300, 300, 512}, {"CUT.HHD", 139, 300, 256}, {"cut.vmd", 139, 300, 256}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMeasFileInfo info;
+        std::string next;
+        EXPECT_EQ(loader.ReadFileHeader((dir / c.name).string(), info, next), c.held);
+        EXPECT_EQ(info.SampleCount, c.held);
+        EXPECT_EQ(info.AnnouncedSamples, c.announced);
+        EXPECT_EQ(info.FFTLength, c.fftLength);
+        EXPECT_DOUBLE_EQ(info.Duration, c.held * info.SampleInterval);
+    }
+}
+
 TEST_F(LoadChain, ReadFileHeaderFailuresLeaveTheRecord)
 {
     auto bytes = synth::SynthesizeOld(oldDescription(10));

@@ -8,7 +8,10 @@
 // first file's standard and the channels' own weightings, converts them into
 // cache files (in a private temporary folder, removed at the end), evaluates
 // every used channel of every file, sums the block up and prints
-// {"result", "files": [{FileName, ChanInfo: [...]}], "summary": [...], "A8"}.
+// {"result", "files": [{FileName, Duration, Truncated, AnnouncedDuration,
+// ChanInfo: [...]}], "summary": [...], "A8"}; a file cut short (Truncated)
+// is evaluated as far as it goes (Duration), AnnouncedDuration is what its
+// header says.
 // Progress goes to err, one line per step of ten. --convert-only stops after
 // the conversion into cache files; --io-only then writes, for every used
 // channel, as many cache bytes through the same writer as the evaluation
@@ -34,6 +37,7 @@
 #include "tddata/TimeBook.h"
 #include "tdeval/BlockSummary.h"
 #include "tdeval/Calc.h"
+#include "tdview/EvalNotices.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -320,6 +324,11 @@ int cmdEvaluate(std::span<const std::string> args, std::ostream& out, std::ostre
         const TMeasFileInfo& f = block->Files[i];
         w.beginObject();
         w.key("FileName").string(f.FileName);
+        // A file that ends before its header's count is evaluated as far as
+        // it goes; both durations say by how much.
+        w.key("Duration").number(f.Duration);
+        w.key("Truncated").boolean(IsTruncated(f));
+        w.key("AnnouncedDuration").number(IsTruncated(f) ? AnnouncedDuration(f) : f.Duration);
         w.key("ChanInfo");
         channelsJson(w, f.ChanInfo, f.ChannelCount);
         w.endObject();

@@ -147,12 +147,23 @@ int TLoadData::ReadFileHeader(const std::string& fileName, TMeasFileInfo& info, 
     if (r != 0)
         return r;
 
+    // A file cut short is evaluated as far as it goes, not padded with
+    // zeros that would count as a signal at rest.
+    const int32_t announced = header.SampleCount;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(fileName, ec);
+    if (!ec && header.ChannelCount > 0) {
+        const auto held = static_cast<int64_t>((size - std::min<uintmax_t>(size, oldfile::HeaderSize)) /
+                                               (2u * static_cast<unsigned>(header.ChannelCount)));
+        header.SampleCount = static_cast<int32_t>(std::min<int64_t>(announced, held));
+    }
     TMeasFileInfo filled = info;
     services_.InitChanInfoList(filled.ChanInfo);
     OldHeaderToMeasFileInfo(header, fileName, filled);
+    filled.AnnouncedSamples = announced;
     info = std::move(filled);
     nextFileName = header.NextName;
-    return header.SampleCount;
+    return info.SampleCount;
 }
 
 int TLoadData::LoadFileChain(const std::string& fileName, TMultiFileDataStru& block, std::string* failedFile)

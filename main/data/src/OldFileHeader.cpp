@@ -172,6 +172,7 @@ void OldHeaderToMeasFileInfo(const TOldFileHeader& h, std::string_view fileName,
     info.HeaderCrc = h.Crc;
     info.ChannelCount = h.ChannelCount;
     info.SampleCount = h.SampleCount;
+    info.AnnouncedSamples = h.SampleCount;
     info.PreSamples = h.PreSamples;
     info.PostSamples = h.PostSamples;
     info.FFTLength = OldFileFFTLength(h.SampleCount);

@@ -1,8 +1,12 @@
 #include "tdview/EvalNotices.h"
 
 #include "support/ErrorCode.h"
+#include "tddata/DataModul.h"
 #include "tddata/MainServices.h"
+#include "tddata/ProgLog.h"
 #include "tdeval/FreqWeighting.h"
+
+#include <algorithm>
 
 namespace kel {
 
@@ -31,6 +35,74 @@ int CheckWeightingResponses(const TMultiFileDataStru& block, int index, const ui
         return errNormUnavailable;
     }
     return errOk;
+}
+
+bool IsTruncated(const TMeasFileInfo& file)
+{
+    return file.AnnouncedSamples > file.SampleCount;
+}
+
+double AnnouncedDuration(const TMeasFileInfo& file)
+{
+    const double evaluated =
+        static_cast<double>(file.AnnouncedSamples) - (double(file.PreSamples) + double(file.PostSamples));
+    return evaluated > 0.0 ? evaluated * file.SampleInterval : 0.0;
+}
+
+namespace {
+
+template <typename Fn>
+void forTruncatedFiles(const TMultiFileDataStru& block, Fn fn)
+{
+    const int files = std::clamp(block.FileCount, 0, TMultiFileDataStru::FileCapacity);
+    for (int i = 0; i < files; ++i) {
+        const TMeasFileInfo& file = block.Files[static_cast<std::size_t>(i)];
+        if (file.Valid && IsTruncated(file))
+            fn(file);
+    }
+}
+
+std::string durationText(const TDataModul& data, double seconds)
+{
+    std::string text;
+    data.FormatDuration(text, seconds);
+    return text;
+}
+
+} // namespace
+
+std::string TruncatedFilesText(const TDataModul& data, const TMultiFileDataStru& block)
+{
+    std::string files;
+    forTruncatedFiles(block, [&](const TMeasFileInfo& file) {
+        files += "\r\n\r\n" + block.Folder + file.FileName + "\r\n   Messdauer laut Dateikopf: " +
+                 durationText(data, AnnouncedDuration(file)) + ", enthalten: " + durationText(data, file.Duration);
+    });
+    if (files.empty())
+        return files;
+    return "Messdaten unvollständig: die Datei endet vor der Messdauer, die ihr Dateikopf angibt."
+           " Ausgewertet wird, was sie enthält." +
+           files;
+}
+
+std::string TruncatedFileLogLine(const TDataModul& data, const TMultiFileDataStru& block, const TMeasFileInfo& file)
+{
+    return "Messdatei unvollständig: " + block.Folder + file.FileName + ": Messdauer laut Dateikopf " +
+           durationText(data, AnnouncedDuration(file)) + ", enthalten " + durationText(data, file.Duration);
+}
+
+void ReportTruncatedFiles(const TDataModul& data, const TMultiFileDataStru& block, TMainServices* mainServices,
+                          TProgLog* progLog)
+{
+    const std::string text = TruncatedFilesText(data, block);
+    if (text.empty())
+        return;
+    if (progLog != nullptr)
+        forTruncatedFiles(block, [&](const TMeasFileInfo& file) {
+            progLog->WriteProgLog(TruncatedFileLogLine(data, block, file));
+        });
+    if (mainServices != nullptr)
+        mainServices->MessageDialog(text, mkWarning, mbOK);
 }
 
 } // namespace kel

@@ -118,10 +118,11 @@ int evaluateFile(TMultiFileDataStru& block, int i, TRWBuf& rwBuf, TNewBuf& newBu
 } // namespace
 
 TEvalRoadResult RunEvaluationSteps(TDataModul& data, TRWBuf& rwBuf, TProgress& progress, TDiaTarget& diagram,
-                                   TMainServices* mainServices)
+                                   TMainServices* mainServices, TProgLog* progLog)
 {
     TEvalRoadResult out;
     TMultiFileDataStru& block = data.CurData;
+    ReportTruncatedFiles(data, block, mainServices, progLog);
     TDataModul::CalcFileTimes(block);
     TDataModul::DistributeExposure(block);
     MarkUsedChannels(block);

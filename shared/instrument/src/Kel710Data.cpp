@@ -238,15 +238,16 @@ int TKel710Data::ReadHeaderBytes(std::span<const uint8_t> head, int64_t fileSize
     const bool noise = noiseKind && Int24At(h, ofsNoiseFlag) != 0;
     const int32_t frameWords = channels + (noise ? 1 : 0);
 
-    int64_t count = 0;
+    int64_t count = 0, announced = 0;
     if (frameWords > 0) {
-        const int64_t announced = Int48At(h, ofsSampleCount);
+        announced = Int48At(h, ofsSampleCount);
         if (announced < 0 || announced > std::numeric_limits<int32_t>::max())
             return fail(detail, errFileStructure, "sample count " + std::to_string(announced));
         const int64_t avail = availableUnits(fileSize, dataStart, frameWords, isVlt ? PeriodRecordSize : 2);
         count = std::min(announced, avail);
     }
     info.SampleCount = static_cast<int32_t>(count);
+    info.AnnouncedSamples = static_cast<int32_t>(announced);
     info.PreSamples = Int24At(h, ofsPreSamples);
     info.PostSamples = Int24At(h, ofsPostSamples);
 

@@ -87,7 +87,9 @@ public:
     // info is written only on success: its channel list reset by the
     // services, then the header's fields. nextFileName gets the continuation
     // name as stored (empty for the meters' files and the last file of a
-    // chain). Result: the sample count (>= 0) or the negative code. detail,
+    // chain). A file whose frames end before its header's count holds the
+    // frames there are (SampleCount), AnnouncedSamples the header's count.
+    // Result: the sample count (>= 0) or the negative code. detail,
     // when given, gets the failed check on failure.
     int ReadFileHeader(const std::string& fileName, TMeasFileInfo& info, std::string& nextFileName,
                        std::string* detail = nullptr);

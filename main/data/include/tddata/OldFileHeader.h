@@ -140,7 +140,8 @@ TDateTime UnixToDateTime(uint32_t seconds);
 int32_t OldFileFFTLength(int32_t sampleCount);
 
 // Puts a decoded header into info: the file fields (FileName := fileName
-// without folder, Valid, HeaderCrc, counts, FFTLength / SpectrumLines /
+// without folder, Valid, HeaderCrc, counts (AnnouncedSamples the header's
+// sample count too), FFTLength / SpectrumLines /
 // BufferLength, SampleInterval, MeasKind, Duration, StartTime, OldText,
 // OldValue, ChainStart / ChainNext by kind 4 and the ".hhd" extension,
 // RawInFile true, NoiseChannel and IsLongTimeFile false, DataStart 400,

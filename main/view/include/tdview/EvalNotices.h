@@ -10,7 +10,9 @@
 
 namespace kel {
 
+class TDataModul;
 class TMainServices;
+class TProgLog;
 
 // The box of a file held in memory whose axis weighting has no magnitude
 // response (HasWeightingResponse): such files are weighted in the frequency
@@ -24,5 +26,27 @@ std::string NoWeightingResponseText(uint8_t weightingCode, const std::string& fi
 // not weight always give errOk.
 int CheckWeightingResponses(const TMultiFileDataStru& block, int index, const uint8_t* weightings, int count,
                             TMainServices* mainServices);
+
+// A file whose data end before the count its header announces
+// (AnnouncedSamples above SampleCount): it is evaluated as far as it goes.
+bool IsTruncated(const TMeasFileInfo& file);
+
+// The measured duration in s the header announces, (AnnouncedSamples -
+// PreSamples - PostSamples) * SampleInterval, 0 when negative; Duration is
+// the one the file holds.
+double AnnouncedDuration(const TMeasFileInfo& file);
+
+// The warning box before a block with truncated valid files is evaluated:
+// one paragraph per file with its path and both durations (data's duration
+// format). Empty when no valid file is truncated.
+std::string TruncatedFilesText(const TDataModul& data, const TMultiFileDataStru& block);
+
+// The program log's line of one truncated file.
+std::string TruncatedFileLogLine(const TDataModul& data, const TMultiFileDataStru& block, const TMeasFileInfo& file);
+
+// Shows TruncatedFilesText in a warning box (OK) and writes one log line per
+// truncated valid file; nothing when there is none. Either target may be null.
+void ReportTruncatedFiles(const TDataModul& data, const TMultiFileDataStru& block, TMainServices* mainServices,
+                          TProgLog* progLog);
 
 } // namespace kel

@@ -17,6 +17,7 @@ namespace kel {
 class TDataModul;
 class TDiaTarget;
 class TMainServices;
+class TProgLog;
 class TProgress;
 class TRWBuf;
 
@@ -72,7 +73,11 @@ struct TEvalRoadResult {
 // The caller has cleared the diagram's traces. Fill results are not
 // looked at. The progress window is hidden at every end. The current file
 // index is left where the trace fillers leave it.
+// A block with valid files cut short (their data end before their headers'
+// count) first has them reported (ReportTruncatedFiles: a warning box
+// through mainServices, a line each in progLog when given) and is then
+// evaluated as far as the files go.
 TEvalRoadResult RunEvaluationSteps(TDataModul& data, TRWBuf& rwBuf, TProgress& progress, TDiaTarget& diagram,
-                                   TMainServices* mainServices);
+                                   TMainServices* mainServices, TProgLog* progLog = nullptr);
 
 } // namespace kel

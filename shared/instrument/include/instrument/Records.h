@@ -139,6 +139,10 @@ struct TMeasFileInfo {
     double Duration = 0.0;        // evaluated duration in s
     int32_t HeaderCell333 = 0;    // header value; nothing reads it
     int32_t SampleCount = 0;      // samples (periods) the file holds
+    // Samples (periods) its header announces: more than SampleCount when the
+    // file ends early (a copy cut short); the file is evaluated as it is and
+    // the user told (0: not read from a header).
+    int32_t AnnouncedSamples = 0;
     int32_t PreSamples = 0;       // before the evaluated part
     int32_t PostSamples = 0;      // after the evaluated part
     int32_t FFTLength = 0;        // power of two for spectra
