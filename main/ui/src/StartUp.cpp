@@ -32,6 +32,7 @@
 #include "tdui/DiagramMenu.h"
 #include "tdui/ExportForm.h"
 #include "tdui/ProjektForms.h"
+#include "tdui/ProjectReport.h"
 #include "tddata/ProgLog.h"
 
 #include <QDir>
@@ -437,6 +438,10 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              o.ProgLog = std::make_unique<TProgLog>([main = o.MainForm.get()] { return main->LogEnabled; });
              kel::ProgLog = o.ProgLog.get();
              StartProgLog(*o.ProgLog, folder.folder(), *o.DataModul);
+             o.ProjektTemplateForm->CreateWordTemplateDoc = [](const std::string& file, const TProjektTemplateData& t) {
+                 TProjektTemplateData built = t;
+                 return CreateProjectTemplateDoc(file, built, kel::ProgLog);
+             };
          }},
         {"TSelProjektTemplForm",
          [&] {
@@ -453,6 +458,9 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              BindProjektItems(*o.MainForm);
              // Measurement data chosen on the evaluation road replace the project.
              o.EvalRoad->ClearProject = [form = o.EditProjektForm.get()] { form->ClearCurrentProject(); };
+             o.EditProjektForm->CreateWordReport = [](const TProjektData& p) {
+                 return MakeProjectWordReport(p, kel::ProgLog);
+             };
          }},
         {"TProjVibClassForm",
          [&] {
