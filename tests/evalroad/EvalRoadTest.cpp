@@ -2,24 +2,30 @@
 // display ranges, and a whole run over a kelsynth file compared with the
 // headless evaluate command, cancelled at several points.
 #include "Commands.h"
+#include "BlockBytes.h"
 #include "PipelineFixture.h"
 
 #include "instrument/CodeTables.h"
 #include "support/ErrorCode.h"
 #include "tddata/DiaTarget.h"
+#include "tddata/LoadData.h"
 #include "tddata/MainServices.h"
 #include "tddata/ProgLog.h"
 #include "tddata/Progress.h"
 #include "kelsynth/OldFileSynth.h"
 #include "tddata/TdIniFile.h"
+#include "tdeval/EditFileList.h"
 #include "tdeval/FreqWeighting.h"
 #include "tdeval/WeightDefs.h"
 #include "tdview/EvalNotices.h"
 #include "tdview/EvalRoad.h"
+#include "tdview/MeasInfo.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -164,21 +170,23 @@ protected:
         dm_ = std::make_unique<TDataModul>(*ini_);
     }
 
-    // Writes the file and sets the block up as the evaluate command loads
-    // it: the first file's standard, the channels' own weightings per axis.
+    // Writes the file and sets the block up as the road does: the
+    // measurement information dialog confirmed as it comes up.
     void Load(const synth::Description& d, const std::string& name)
     {
         name_ = name;
         AddFile(name, d);
-        TMultiFileDataStru& b = *block_;
-        const TMeasFileInfo& first = b.Files[0];
-        b.NormCode = TKel710Codes::StandardToNormCode(first.StandardCode);
+        ConfirmInfoDialog(*block_);
+    }
+
+    void ConfirmInfoDialog(TMultiFileDataStru& b, const std::function<bool(double&)>& blockExposure = {})
+    {
         TKel710Codes::InitChanInfos(b.SumChanInfo);
-        for (int axis = 0; axis < 3; ++axis)
-            for (int c = first.ChannelCount - 1; c >= 0; --c)
-                if (TDataModul::AxisOfDirection(first.ChanInfo[c].Direction) == axis)
-                    b.AxisWeightings[axis] = first.WeightingCodes[c];
-        b.UserTi = 1.0;
+        const TConfWeightForm weights;
+        const TMeasInfoView view = MakeMeasInfoView(*dm_, weights, nullptr, b, blockExposure);
+        ASSERT_EQ(ApplyMeasInfoChoice(MeasInfoEvaluate, view, MeasInfoDefaultChoice(view), weights, b, {}),
+                  MeasInfoEvaluate);
+        b.A8.NormIndex = 2; // the command's regulation
     }
 
     void LoadRaw()
@@ -297,6 +305,91 @@ TEST_F(EvalRoad, LevelFileEvaluatesStoredValues)
             ASSERT_NE(t, nullptr);
             EXPECT_GT(t->Count, 0);
         }
+}
+
+// The numbers after every occurrence of "key": in the command's JSON (the
+// first of an array).
+std::vector<double> JsonNumbers(const std::string& json, const std::string& key)
+{
+    std::vector<double> out;
+    const std::string k = "\"" + key + "\": ";
+    for (auto at = json.find(k); at != std::string::npos; at = json.find(k, at + 1)) {
+        const char* p = json.c_str() + at + k.size();
+        if (*p == '[')
+            ++p;
+        out.push_back(std::strtod(p, nullptr));
+    }
+    return out;
+}
+
+// Without options the headless command evaluates as the road does after the
+// measurement information dialog is confirmed as it comes up: a DIN 4150-2
+// recording of people in a building gets the definition matching its meter
+// (running r.m.s. over 0.125 s, hence its KB-F values), and a data block
+// whose entries hold exposure minutes gets A(8) over those minutes.
+TEST_F(EvalRoad, HeadlessTakesTheDialogsDefinitionAndTheBlocksMinutes)
+{
+    auto d = synth::DefaultDescription();
+    d.rate = 1024.0;
+    d.samples = 30720;
+    d.standard = 8;
+    d.criteria = 1;
+    for (auto& ch : d.channels) {
+        ch.weighting = 11; // the meter's KB weighting
+        ch.unitKind = 3;   // velocity
+        ch.scale = 0.0001;
+    }
+    Load(d, "building.vmd");
+    EXPECT_EQ(block_->NormCode, 100);
+    EXPECT_EQ(block_->UserTi, 0.125);
+    std::ostringstream out, err;
+    ASSERT_EQ(cli::cmdEvaluate(std::vector<std::string>{(dir_ / name_).string()}, out, err), 0) << err.str();
+    dm_->TakeOverDataBlock(*block_);
+    TFakeProgress progress;
+    ASSERT_EQ(RunEvaluationSteps(*dm_, *rwBuf_, progress, dia_, nullptr).Result, errOk);
+    EXPECT_EQ(test::ValuesArrays(out.str()), RoadValues());
+    const auto kbf = JsonNumbers(out.str(), "KBFmax");
+    ASSERT_GE(kbf.size(), 3u);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_GT(dm_->CurData.Files[0].ChanInfo[c].KBFmax, 0.0) << c;
+        EXPECT_EQ(kbf[c], dm_->CurData.Files[0].ChanInfo[c].KBFmax) << c;
+    }
+
+    // A block of two whole-body files with 120 and 240 minutes.
+    auto w = synth::DefaultDescription();
+    w.rate = 1024.0;
+    w.samples = 30720;
+    for (auto& ch : w.channels)
+        ch.scale = 0.0001;
+    std::vector<mfl_test::Entry> entries;
+    for (const auto& [name, minutes] : {std::pair{"a.vmd", 120}, std::pair{"b.vmd", 240}}) {
+        block_ = std::make_unique<TMultiFileDataStru>();
+        AddFile(name, w);
+        entries.push_back({name, block_->Files[0].HeaderCrc, 1, 0, static_cast<uint16_t>(minutes)});
+    }
+    const auto image = mfl_test::blockImage(101, 1, 1.0, "", entries);
+    const std::string mfl = (dir_ / "day.mfl").string();
+    std::ofstream(mfl, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+    std::ostringstream blockOut, blockErr;
+    ASSERT_EQ(cli::cmdEvaluate(std::vector<std::string>{mfl}, blockOut, blockErr), 0) << blockErr.str();
+
+    TFakeMainServices services;
+    TDataCoreLoadServices loadServices(langTable(), &services);
+    const TConfWeightForm weights;
+    const TEditFileListForm form(loadServices, weights, langTable(), &services);
+    auto road = std::make_unique<TMultiFileDataStru>();
+    ASSERT_EQ(form.LoadDataBlock(mfl, *road), errOk);
+    ConfirmInfoDialog(*road, [&](double& seconds) { return form.GetBlockExposure(mfl, seconds); });
+    dm_->TakeOverDataBlock(*road);
+    ASSERT_EQ(rwBuf_->ClearWorkDir(false), errOk);
+    TFakeProgress again;
+    ASSERT_EQ(RunEvaluationSteps(*dm_, *rwBuf_, again, dia_, nullptr).Result, errOk);
+    const TA8Data& a8 = dm_->CurData.A8;
+    EXPECT_EQ(dm_->CurData.ExposureTime, 360 * 60.0);
+    ASSERT_GT(a8.A8Values[0], 0.0);
+    const auto headless = JsonNumbers(blockOut.str(), "A8Values");
+    ASSERT_FALSE(headless.empty());
+    EXPECT_EQ(headless.back(), a8.A8Values[0]);
 }
 
 // A meter file cut short - its data end at 139 s of the 300 s its header

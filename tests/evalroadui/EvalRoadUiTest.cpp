@@ -89,7 +89,7 @@ protected:
         const auto values = kel::test::ValuesArrays(out.str());
         std::vector<double> aw;
         for (std::size_t i = values.size() - 3; i < values.size(); ++i)
-            aw.push_back(values[i][0]);
+            aw.push_back(values[i][2]);
         return aw;
     }
 

@@ -120,14 +120,18 @@ TEST(EvaluateBlockFile, BlockWrittenByTheProgramEvaluatesWithADefinition)
     for (const char* key : {"\"result\": 0", "\"FileName\": \"e1.vmd\"", "\"FileName\": \"e2.vmd\"", "\"summary\""})
         EXPECT_NE(out.str().find(key), std::string::npos) << key;
 
-    // Without --definition the block carries the whole-body default, so the
-    // values equal those above; another whole-body definition with other
-    // weightings gives other values.
+    // Without --definition the block takes what the information dialog
+    // preselects: for a meter matching no definition the first of its class;
+    // another whole-body definition with other weightings gives other values.
     const auto filesPart = [](const std::string& json) {
         const auto from = json.find("\"files\"");
         return json.substr(from, json.find("\"A8\"") - from);
     };
     const auto& chosen = builtins[kel::TConfWeightForm::WholeBodyIndex];
+    std::ostringstream outFirst;
+    ASSERT_EQ(kel::cli::cmdEvaluate(std::vector<std::string>{blockFile, "--definition", std::to_string(builtins[0].Id)},
+                                    outFirst, err),
+              0);
     const auto other = std::find_if(builtins.begin(), builtins.end(), [&](const kel::TBewertDataStru& def) {
         return def.VibClass == chosen.VibClass && def.HwFilter == 0
                && (def.WeightingX != chosen.WeightingX || def.WeightingZ != chosen.WeightingZ);
@@ -138,7 +142,7 @@ TEST(EvaluateBlockFile, BlockWrittenByTheProgramEvaluatesWithADefinition)
     ASSERT_EQ(kel::cli::cmdEvaluate(std::vector<std::string>{blockFile, "--definition", std::to_string(other->Id)},
                                     outOther, errIgnored),
               0) << other->Name;
-    EXPECT_EQ(filesPart(outDefault.str()), filesPart(out.str()));
+    EXPECT_EQ(filesPart(outDefault.str()), filesPart(outFirst.str()));
     EXPECT_NE(filesPart(outOther.str()), filesPart(out.str())) << other->Name;
 
     // A definition of the other class is refused before anything is computed.

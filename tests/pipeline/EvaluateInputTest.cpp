@@ -13,6 +13,7 @@
 #include "tdeval/Calc.h"
 #include "tdeval/FreqWeighting.h"
 #include "tdeval/WeightDefs.h"
+#include "tdview/MeasInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -80,8 +81,12 @@ TEST_F(EvaluateInput, MaskFileBesideTheMeterFileIsEvaluated)
     ASSERT_EQ(list.size(), 9u);
 
     block_->FileCount = 1;
-    block_->UserTi = 1.0;
-    block_->NormCode = TKel710Codes::StandardToNormCode(file.StandardCode);
+    // Weighted as the command weights it: the information dialog confirmed
+    // as it comes up.
+    const TConfWeightForm weights;
+    const TMeasInfoView view = MakeMeasInfoSettings(weights, nullptr, *block_, {});
+    ASSERT_EQ(ApplyMeasInfoChoice(MeasInfoEvaluate, view, MeasInfoDefaultChoice(view), weights, *block_, {}),
+              MeasInfoEvaluate);
     TCalc calc(*rwBuf_, nullptr);
     TNewBuf newBuf(*rwBuf_, nullptr);
     ASSERT_EQ(calc.LoadAllData(*block_, newBuf), errOk);
@@ -91,7 +96,9 @@ TEST_F(EvaluateInput, MaskFileBesideTheMeterFileIsEvaluated)
         const auto& v = withMask[static_cast<std::size_t>(c)];
         EXPECT_NEAR(v[2] / p[2], std::sqrt(1.0 - masked / T), 0.01) << "a_w";
         EXPECT_NEAR(v[4] / p[4], std::pow(1.0 - masked / T, 0.25), 0.01) << "VDV";
-        ASSERT_EQ(calc.CalcChannel(*block_, c, file.WeightingCodes[static_cast<std::size_t>(c)]), errOk);
+        ASSERT_EQ(calc.CalcChannel(*block_, c,
+                                   block_->AxisWeightings[TDataModul::AxisOfDirection(file.ChanInfo[c].Direction)]),
+                  errOk);
         for (std::size_t k = 0; k < 7; ++k)
             EXPECT_DOUBLE_EQ(v[k], file.ChanInfo[static_cast<std::size_t>(c)].Values[k]) << k;
         EXPECT_EQ(list[static_cast<std::size_t>(c)], v);

@@ -37,17 +37,23 @@ void useActiveChannels(TMultiFileDataStru& block)
     }
 }
 
-int applyDefinition(const std::string& idText, TMultiFileDataStru& block, std::ostream& err)
+int definitionIndex(const std::string& idText, const TConfWeightForm& weights, std::ostream& err)
 {
     int64_t id = 0;
     const char* end = idText.data() + idText.size();
     const auto [ptr, ec] = std::from_chars(idText.data(), end, id);
-    const TConfWeightForm weights;
     const int index = ec == std::errc() && ptr == end ? weights.IndexOfId(id) : -1;
-    if (index < 0) {
+    if (index < 0)
         err << "evaluate: no weighting definition with the identifier " << idText << "\n";
+    return index;
+}
+
+int applyDefinition(const std::string& idText, TMultiFileDataStru& block, std::ostream& err)
+{
+    const TConfWeightForm weights;
+    const int index = definitionIndex(idText, weights, err);
+    if (index < 0)
         return errNormUnavailable;
-    }
     const int r = weights.ApplyWeighting(block, index);
     if (r != errOk)
         err << "evaluate: the weighting definition " << idText << " does not fit the measurement kind\n";

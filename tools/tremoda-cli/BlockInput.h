@@ -8,6 +8,10 @@
 #include <iosfwd>
 #include <string>
 
+namespace kel {
+class TConfWeightForm;
+}
+
 namespace kel::cli {
 
 // True when the name has the extension ".mfl" (any case).
@@ -24,6 +28,10 @@ int loadBlockFile(const std::string& fileName, TMultiFileDataStru& block, std::o
 // the block used and every other one unused: the command evaluates all that
 // a file carries.
 void useActiveChannels(TMultiFileDataStru& block);
+
+// Index of the built-in weighting definition whose identifier is idText
+// (decimal), -1 (said on err) when there is none.
+int definitionIndex(const std::string& idText, const TConfWeightForm& weights, std::ostream& err);
 
 // Applies the built-in weighting definition whose identifier is idText
 // (decimal) to the block with TConfWeightForm::ApplyWeighting. Result 0, or

@@ -17,11 +17,13 @@
 // channel, as many cache bytes through the same writer as the evaluation
 // would (weighted signal, running r.m.s., four spectra) without computing
 // anything. Both are baselines of the benchmark, not results.
-// A data block file is opened as the main program opens it, weighted with
-// the default definition of its class; --definition ID then weights the
-// block with the built-in definition of that identifier instead. Older
-// 400-byte files carry no standard: without --definition they give
-// errNormUnavailable.
+// The files are then weighted as the program's measurement information
+// dialog weights them when it is confirmed unchanged (the definition it
+// preselects, the block's exposure minutes or the measured duration) and
+// evaluated by the program's evaluation road without its display;
+// --definition ID (a built-in definition of the block's class) and
+// --exposure MINUTES stand for changes made in the dialog, --a8 N for the
+// A(8) regulation chosen in the main window (default 2).
 #include "BlockInput.h"
 #include "Commands.h"
 #include "Json.h"
@@ -37,7 +39,11 @@
 #include "tddata/TimeBook.h"
 #include "tdeval/BlockSummary.h"
 #include "tdeval/Calc.h"
+#include "tdeval/EditFileList.h"
+#include "tdeval/WeightDefs.h"
 #include "tdview/EvalNotices.h"
+#include "tdview/EvalRoad.h"
+#include "tdview/MeasInfo.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -160,15 +166,50 @@ int loadBlock(const std::vector<std::string>& files, TMultiFileDataStru& block, 
     // by default (Used true).
     TKel710Codes::InitChanInfos(block.SumChanInfo);
     useActiveChannels(block);
-    const TMeasFileInfo& first = block.Files[0];
-    block.NormCode = TKel710Codes::StandardToNormCode(first.StandardCode);
-    for (int axis = 0; axis < 3; ++axis)
-        for (int c = first.ChannelCount - 1; c >= 0; --c)
-            if (TDataModul::AxisOfDirection(first.ChanInfo[c].Direction) == axis)
-                block.AxisWeightings[axis] = first.WeightingCodes[c];
-    block.TiOption = 1;
-    block.UserTi = 1.0;
     block.CurrentFile = 0;
+    return errOk;
+}
+
+// What the program's measurement information dialog writes into the block
+// when it is confirmed as it comes up: the definition it preselects (the one
+// matching the meter's settings, else the first of the class), the block's
+// exposure minutes or the measured duration. --definition ID and --exposure
+// MINUTES stand for the user's changes in the dialog. Result errOk,
+// errNormUnavailable (no definition of that identifier, or none for the
+// measurement kind) or errNormMismatch (a definition of another class).
+int applyInfoDialogDefaults(TMultiFileDataStru& block, const std::string& fileName, const std::string& definition,
+                            double minutes, std::ostream& err)
+{
+    TFakeMainServices mainServices;
+    TDataCoreLoadServices services(langTable(), &mainServices);
+    const TConfWeightForm weights(langTable(), &mainServices);
+    const TEditFileListForm form(services, weights, langTable(), &mainServices);
+    const TMeasInfoView view = MakeMeasInfoSettings(weights, nullptr, block, [&](double& seconds) {
+        return form.GetBlockExposure(fileName, seconds);
+    });
+    TMeasInfoChoice choice = MeasInfoDefaultChoice(view);
+    if (!definition.empty()) {
+        const int index = definitionIndex(definition, weights, err);
+        if (index < 0)
+            return errNormUnavailable;
+        const auto at = std::find(view.NormIndexes.begin(), view.NormIndexes.end(), index);
+        if (at == view.NormIndexes.end()) {
+            err << "evaluate: the weighting definition " << definition << " does not fit the measurement kind\n";
+            return errNormMismatch;
+        }
+        choice.Entry = static_cast<int>(at - view.NormIndexes.begin());
+    }
+    const TMeasInfoTargets none;
+    if (ApplyMeasInfoChoice(MeasInfoEvaluate, view, choice, weights, block, none) != MeasInfoEvaluate) {
+        err << "evaluate: no weighting definition for the measurement kind\n";
+        return errNormUnavailable;
+    }
+    if (minutes > 0.0) {
+        // Typed into the dialog: the block's own minutes give way.
+        block.MinutesEntered = false;
+        block.A8.ExposureEntered = true;
+        block.ExposureTime = minutes * 60.0;
+    }
     return errOk;
 }
 
@@ -211,6 +252,11 @@ int copyLikeEvaluation(TRWBuf& rwBuf, const TMeasFileInfo& file, const TChanInfo
 
 int evaluateBlock(TMultiFileDataStru& block, TRWBuf& rwBuf, TProgress& progress, TRunMode mode)
 {
+    if (mode == TRunMode::Evaluate) {
+        // The program's evaluation road without its display.
+        TFakeMainServices mainServices;
+        return EvaluateBlockSteps(block, rwBuf, progress, &mainServices).Result;
+    }
     CalcFileTimes(block);
     TNewBuf newBuf(rwBuf, &progress);
     TCalc calc(rwBuf, &progress);
@@ -296,12 +342,10 @@ int cmdEvaluate(std::span<const std::string> args, std::ostream& out, std::ostre
     auto block = std::make_unique<TMultiFileDataStru>();
     int result = files.size() == 1 && isBlockFile(files[0]) ? loadBlockFile(files[0], *block, err)
                                                              : loadBlock(files, *block, err);
-    if (result == errOk && !definition.empty())
-        result = applyDefinition(definition, *block, err);
+    if (result == errOk)
+        result = applyInfoDialogDefaults(*block, files[0], definition, minutes, err);
     if (result == errOk) {
         block->A8.NormIndex = static_cast<uint8_t>(a8);
-        block->ExposureTime = minutes * 60.0;
-        block->A8.ExposureEntered = minutes > 0.0;
         namespace fs = std::filesystem;
         std::string dirTemplate = (fs::temp_directory_path() / "tremoda-evaluate-XXXXXX").string();
         if (::mkdtemp(dirTemplate.data()) == nullptr) {

@@ -85,10 +85,13 @@ int evaluateFile(TMultiFileDataStru& block, int i, TRWBuf& rwBuf, TNewBuf& newBu
 {
     TMeasFileInfo& file = block.Files[i];
     int r = errOk;
-    if (file.RawInFile)
+    if (file.RawInFile) {
+        // A Hand-Arm HiDyn record is evaluated as its merged channels.
+        MergeHiDynRecord(file);
         progress.SetCalcMax(0, file.ChannelCount);
-    else if ((r = newBuf.Convert(block, i)) < 0)
+    } else if ((r = newBuf.Convert(block, i)) < 0) {
         return r;
+    }
     block.CurrentFile = i;
     if ((r = rwBuf.SetSource(block)) < 0)
         return r;
@@ -117,12 +120,10 @@ int evaluateFile(TMultiFileDataStru& block, int i, TRWBuf& rwBuf, TNewBuf& newBu
 
 } // namespace
 
-TEvalRoadResult RunEvaluationSteps(TDataModul& data, TRWBuf& rwBuf, TProgress& progress, TDiaTarget& diagram,
-                                   TMainServices* mainServices, TProgLog* progLog)
+TEvalRoadResult EvaluateBlockSteps(TMultiFileDataStru& block, TRWBuf& rwBuf, TProgress& progress,
+                                   TMainServices* mainServices)
 {
     TEvalRoadResult out;
-    TMultiFileDataStru& block = data.CurData;
-    ReportTruncatedFiles(data, block, mainServices, progLog);
     TDataModul::CalcFileTimes(block);
     TDataModul::DistributeExposure(block);
     MarkUsedChannels(block);
@@ -145,7 +146,20 @@ TEvalRoadResult RunEvaluationSteps(TDataModul& data, TRWBuf& rwBuf, TProgress& p
     CalcMultiFileSpectrum(block, rwBuf);
     out.SummaryCode = CalcMultiFileSummary(block);
     out.SummaryDone = true;
+    out.Result = out.SummaryCode;
+    return out;
+}
 
+TEvalRoadResult RunEvaluationSteps(TDataModul& data, TRWBuf& rwBuf, TProgress& progress, TDiaTarget& diagram,
+                                   TMainServices* mainServices, TProgLog* progLog)
+{
+    TMultiFileDataStru& block = data.CurData;
+    ReportTruncatedFiles(data, block, mainServices, progLog);
+    TEvalRoadResult out = EvaluateBlockSteps(block, rwBuf, progress, mainServices);
+    if (!out.SummaryDone)
+        return out;
+
+    const int files = std::clamp(block.FileCount, 0, TMultiFileDataStru::FileCapacity);
     const double t0 = 0.0;
     const double t1 = DisplayEndTime(block);
     double f0 = 0.0, f1 = 0.0;

@@ -81,9 +81,26 @@ TMeasInfoView MakeMeasInfoView(const TDataModul& dataModul, const TConfWeightFor
                                const TConfigData* config, const TMultiFileDataStru& block,
                                const std::function<bool(double& seconds)>& blockExposure, const TLangTable& texts)
 {
+    TMeasInfoView v = MakeMeasInfoSettings(weights, config, block, blockExposure, texts);
+    v.Rows = MeasInfoValueRows(dataModul, block);
+    return v;
+}
+
+TMeasInfoChoice MeasInfoDefaultChoice(const TMeasInfoView& view)
+{
+    TMeasInfoChoice choice;
+    choice.Entry = view.Fixed ? -1 : view.Selected;
+    choice.A8Checked = view.A8Checked;
+    choice.ExposureMinutes = view.ExposureMinutes;
+    return choice;
+}
+
+TMeasInfoView MakeMeasInfoSettings(const TConfWeightForm& weights, const TConfigData* config,
+                                   const TMultiFileDataStru& block,
+                                   const std::function<bool(double& seconds)>& blockExposure, const TLangTable& texts)
+{
     TMeasInfoView v;
     const TMeasFileInfo& f0 = block.Files[0];
-    v.Rows = MeasInfoValueRows(dataModul, block);
     v.LevelData = f0.IsLongTimeFile;
     v.NormEnabled = !v.LevelData;
     v.A8Visible = !v.LevelData;

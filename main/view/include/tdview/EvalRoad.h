@@ -73,6 +73,14 @@ struct TEvalRoadResult {
 // The caller has cleared the diagram's traces. Fill results are not
 // looked at. The progress window is hidden at every end. The current file
 // index is left where the trace fillers leave it.
+// Steps 1 to 3 of RunEvaluationSteps on block (times, exposure, Used flags;
+// every valid file converted and evaluated; mean spectra and summary): the
+// evaluation without its display, which the headless evaluate command runs
+// too. Completed stays false; the progress window is hidden after a
+// failure, not after success.
+TEvalRoadResult EvaluateBlockSteps(TMultiFileDataStru& block, TRWBuf& rwBuf, TProgress& progress,
+                                   TMainServices* mainServices);
+
 // A block with valid files cut short (their data end before their headers'
 // count) first has them reported (ReportTruncatedFiles: a warning box
 // through mainServices, a line each in progLog when given) and is then

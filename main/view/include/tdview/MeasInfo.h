@@ -79,11 +79,23 @@ TMeasInfoView MakeMeasInfoView(const TDataModul& dataModul, const TConfWeightFor
                                const std::function<bool(double& seconds)>& blockExposure,
                                const TLangTable& texts = langTable());
 
+// The same without the information rows (Rows empty): what the dialog
+// offers and preselects, for an evaluation without the dialog.
+TMeasInfoView MakeMeasInfoSettings(const TConfWeightForm& weights, const TConfigData* config,
+                                   const TMultiFileDataStru& block,
+                                   const std::function<bool(double& seconds)>& blockExposure,
+                                   const TLangTable& texts = langTable());
+
 struct TMeasInfoChoice {
     int Entry = -1;                    // chosen list entry, -1 none
     bool A8Checked = false;
     int ExposureMinutes = 480;
 };
+
+// The answer of a user who presses "Auswerten" without changing anything:
+// the preselected entry (none for a fixed level evaluation), the A(8) box
+// and the minutes as the view shows them.
+TMeasInfoChoice MeasInfoDefaultChoice(const TMeasInfoView& view);
 
 // Where an answer's side effects go; every pointer may be null (then that
 // effect is skipped).
