@@ -1,0 +1,71 @@
+#pragma once
+// The cursor graph's decisions without widgets: the readout texts of the two
+// cursors, the value grid's rows for the kind of data, the time range
+// between the cursors cut to the block, and the block prepared for the
+// values over that range.
+#include "instrument/Records.h"
+#include "tdview/DiaMouse.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kel {
+
+// A time of day as hours, minutes, seconds and milliseconds, two digits each
+// and three for the milliseconds, separated by ":" and "." ("09:05:03.007").
+std::string CursorClockText(TDateTime t);
+
+// A duration in s in the same form; the hours count on past 24 (26 h gives
+// "26:00:00.000") and past the width of two digits, never wrapping.
+std::string CursorDurationText(double seconds);
+
+// SetCursorReadout of the cursor graph: in time-of-day mode the X texts are
+// the clock time of cursor c (clock = the block's time of day at x) and the
+// duration between the cursors.
+void SetCursorGraphReadout(TCursorDataList& list, int32_t c, double x, double y, char decimalSeparator,
+                           bool timeOfDay, TDateTime clock);
+
+// The kind of data the value grid is laid out for.
+struct TCursGridMode {
+    bool EvMode = false;    // standard code 9 (E_v and t_e instead of VDV rows)
+    bool Building = false;  // the current file's kind is 5
+    bool Velocity = false;  // the standard measures velocity (quantity 2), not in EvMode
+    bool Level = false;     // level data: no peak rows
+};
+
+inline constexpr int32_t CursEvStandardCode = 9;
+TCursGridMode CursGridModeOf(int32_t standardCode, int32_t measKind, int32_t standardQuantity, bool level);
+
+// Column 0 of the value grid (row 0 left empty for the channel captions):
+// 8 rows in EvMode, else 10; rows without a quantity are "".
+std::vector<std::string> CursGridRowCaptions(const TCursGridMode& mode);
+
+// The cursors' X positions as the range [T0, T1] (the smaller first), cut
+// to [0, total]. Nothing when both lie below 0 or both beyond total.
+struct TCursRange {
+    double T0 = 0.0, T1 = 0.0;
+};
+std::optional<TCursRange> ClipCursorRange(double x0, double x1, double total);
+
+// Where the range starts and ends in the block's files. Level data: the
+// start rounds up and the end down, both must lie in a file and the start
+// may not come after the end within one file. Other data: the start rounds
+// down and the end up, and one of them must be found.
+struct TCursRangePos {
+    int32_t StartFile = 0, StartIndex = 0; // file and in-file sample index
+    int32_t EndFile = 0, EndIndex = 0;
+};
+std::optional<TCursRangePos> LocateCursorRange(const TMultiFileDataStru& block, bool level, const TCursRange& r);
+
+// The working copy w cut to the range: files outside it not valid, the
+// first and last file's durations cut at T0 and T1, each file's exposure
+// time its duration, the block's exposure 0 and its total duration T1 - T0.
+void RestrictBlockToRange(TMultiFileDataStru& w, const TCursRange& r, const TCursRangePos& p);
+
+// The sample range of file k of the cut block: from the start index (first
+// file) or 0 up to the end index (last file) or the file's last sample.
+void CursorFileSampleRange(const TMultiFileDataStru& w, const TCursRangePos& p, int32_t k, int32_t& first,
+                           int32_t& last);
+
+} // namespace kel
