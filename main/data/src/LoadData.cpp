@@ -143,24 +143,16 @@ int TLoadData::ReadFileHeader(const std::string& fileName, TMeasFileInfo& info, 
     const int r = DecodeOldFileHeader(*head, header, detail);
     if (r != 0)
         return r;
-    // Nothing is sized from a count the file cannot hold.
-    const int64_t frames = (fileSize - static_cast<int64_t>(oldfile::HeaderSize)) / (2 * header.ChannelCount);
-    if (header.SampleCount > frames) {
-        services_.ShowErrorMsg(fileName, errFileStructure,
-                               "header announces " + std::to_string(header.SampleCount)
-                                   + " samples per channel, the file holds " + std::to_string(frames));
-        header.SampleCount = static_cast<int32_t>(frames);
-    }
-
     // A file cut short is evaluated as far as it goes, not padded with
-    // zeros that would count as a signal at rest.
+    // zeros that would count as a signal at rest; nothing is sized from a
+    // count the file cannot hold, and the user is told.
     const int32_t announced = header.SampleCount;
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(fileName, ec);
-    if (!ec && header.ChannelCount > 0) {
-        const auto held = static_cast<int64_t>((size - std::min<uintmax_t>(size, oldfile::HeaderSize)) /
-                                               (2u * static_cast<unsigned>(header.ChannelCount)));
-        header.SampleCount = static_cast<int32_t>(std::min<int64_t>(announced, held));
+    const int64_t held = (fileSize - static_cast<int64_t>(oldfile::HeaderSize)) / (2 * header.ChannelCount);
+    if (announced > held) {
+        services_.ShowErrorMsg(fileName, errFileStructure,
+                               "header announces " + std::to_string(announced)
+                                   + " samples per channel, the file holds " + std::to_string(held));
+        header.SampleCount = static_cast<int32_t>(held);
     }
     TMeasFileInfo filled = info;
     services_.InitChanInfoList(filled.ChanInfo);
