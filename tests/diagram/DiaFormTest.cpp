@@ -1,6 +1,6 @@
 // The diagram window over a block of kelsynth files, converted into cache
 // files and drawn through the data module's trace feeding.
-#include "PipelineFixture.h"
+#include "DiaFormFixture.h"
 
 #include "support/ErrorCode.h"
 #include "tddata/RawSamples.h"
@@ -24,31 +24,11 @@
 namespace kel {
 namespace {
 
-class DiaFormTest : public test::PipelineFixture {
+class DiaFormTest : public test::DiaFormFixture {
 protected:
-    void SetUp() override
-    {
-        PipelineFixture::SetUp();
-        ini_ = std::make_unique<TTdIniFile>(dir_ / "KelTremoda.ini", dir_.string());
-        dm_ = std::make_unique<TDataModul>(*ini_);
-    }
-
     // One file of 5000 samples at 1000 Hz, the three default channels and a
-    // noise channel, made the module's block and converted into caches.
-    void LoadBlock()
-    {
-        auto d = synth::DefaultDescription();
-        d.rate = 1000.0;
-        d.samples = 5000;
-        d.noise = true;
-        AddFile("a.vmd", d);
-        dm_->CurData = *block_;
-        // As the block loader marks it.
-        dm_->CurData.AnyNoise = dm_->CurData.Files[0].NoiseChannel;
-        TNewBuf newBuf(*rwBuf_, nullptr);
-        TCalc calc(*rwBuf_, nullptr);
-        ASSERT_EQ(calc.LoadAllData(dm_->CurData, newBuf), errOk);
-    }
+    // noise channel.
+    void LoadBlock() { LoadFiles(1, 5000, true); }
 
     // The signal traces of rows 0..2 of file 0 over the whole block [t0, t1].
     void FillSignalTraces(TDiaForm& form, double& t0, double& t1)
@@ -61,8 +41,6 @@ protected:
                       errOk);
     }
 
-    std::unique_ptr<TTdIniFile> ini_;
-    std::unique_ptr<TDataModul> dm_;
 };
 
 // The curves show the trace points the data module wrote, a hidden channel

@@ -3,7 +3,7 @@
 // ways back, panning held inside the data, the wheel, the mask editor's
 // pop-up menu and edit lines, the cursor graph's cursors, and the legend and
 // axis clicks of the measurement diagram in the running program.
-#include "PipelineFixture.h"
+#include "DiaFormFixture.h"
 
 #include "support/ErrorCode.h"
 #include "tddata/RawSamples.h"
@@ -59,23 +59,13 @@ void Click(QWidget* w, QPoint p, Qt::MouseButton button, Qt::KeyboardModifiers m
     Mouse(w, QEvent::MouseButtonRelease, p, button, Qt::NoButton, modifiers);
 }
 
-class DiaMouseFormTest : public test::PipelineFixture {
+class DiaMouseFormTest : public test::DiaFormFixture {
 protected:
     void SetUp() override
     {
-        PipelineFixture::SetUp();
-        ini_ = std::make_unique<TTdIniFile>(dir_ / "KelTremoda.ini", dir_.string());
-        dm_ = std::make_unique<TDataModul>(*ini_);
-        // Two files of 5 s at 1000 Hz, one sample interval apart.
-        auto d = synth::DefaultDescription();
-        d.rate = 1000.0;
-        d.samples = 5000;
-        AddFile("a.vmd", d);
-        AddFile("b.vmd", d);
-        dm_->CurData = *block_;
-        TNewBuf newBuf(*rwBuf_, nullptr);
-        TCalc calc(*rwBuf_, nullptr);
-        ASSERT_EQ(calc.LoadAllData(dm_->CurData, newBuf), errOk);
+        DiaFormFixture::SetUp();
+        // Two files of 5 s, one sample interval apart.
+        ASSERT_NO_FATAL_FAILURE(LoadFiles(2, 5000));
         dm_->GetTimeRange(t0_, t1_);
     }
 
@@ -111,8 +101,6 @@ protected:
         return (r.Max - r.Min) / form.PaneRects[0]->rect().width();
     }
 
-    std::unique_ptr<TTdIniFile> ini_;
-    std::unique_ptr<TDataModul> dm_;
     double t0_ = 0.0, t1_ = 0.0;
 };
 
@@ -327,6 +315,10 @@ TEST_F(DiaMouseFormTest, MaskEditorMenuAndEditLines)
 // holding two channels is read from each channel's own curve.
 TEST_F(DiaMouseFormTest, ShiftClicksPlaceCursorsAndReadOut)
 {
+    // The block's masks are drawn in the cursor graph too.
+    dm_->CurData.Files[0].MaskOn = true;
+    dm_->CurData.Files[0].MaskCount = 1;
+    dm_->CurData.Files[0].MaskIntervals[0] = {3.0, 3.5};
     TConfigData config = defaultConfigData();
     // Rows 0 and 1 share the first pane.
     const uint8_t c0 = dm_->CurData.Files[0].ChanInfo[0].Direction;
@@ -335,6 +327,7 @@ TEST_F(DiaMouseFormTest, ShiftClicksPlaceCursorsAndReadOut)
     TDiaForm form(*dm_, nullptr);
     ASSERT_NO_FATAL_FAILURE(ShowSignalChart(form, drCursorGraph, config));
     ASSERT_EQ(form.Setup.Trace[0].Pane, form.Setup.Trace[1].Pane);
+    EXPECT_EQ(form.MaskItems.size(), static_cast<std::size_t>(form.Setup.PaneCount));
     std::vector<std::tuple<int, double, double>> reported;
     form.CursorMoved = [&reported](int c, double x, double y) { reported.emplace_back(c, x, y); };
 
@@ -381,6 +374,34 @@ TEST_F(DiaMouseFormTest, ShiftClicksPlaceCursorsAndReadOut)
     EXPECT_TRUE(form.CursorLines[0].front()->visible());
     EXPECT_FALSE(form.CursorLines[1].front()->visible());
     EXPECT_TRUE(form.CursorActive[1]);
+}
+
+// A channel made visible while the chart is zoomed shows the zoomed range
+// like the others (its trace is refilled first), and the view stays.
+TEST_F(DiaMouseFormTest, ChannelShownAfterAZoomShowsTheZoomedRange)
+{
+    TConfigData config = defaultConfigData();
+    const uint8_t hidden = dm_->CurData.Files[0].ChanInfo[1].Direction;
+    config.Channel[hidden].Visible = 0;
+    TDiaForm form(*dm_, nullptr);
+    ASSERT_NO_FATAL_FAILURE(ShowSignalChart(form, drCursorGraph, config));
+    form.SetupChannelCheckBoxes();
+    form.ChanCheckBox[hidden]->click(); // off in the window's copy
+    ASSERT_EQ(form.Setup.TraceCount, 2);
+    form.SetBottomRange({2.0, 4.0});
+    form.Chart1Zoom();
+    form.ChanCheckBox[hidden]->click();
+    ASSERT_EQ(form.Setup.TraceCount, 3);
+    EXPECT_EQ(form.BottomRange(), (TXRange{2.0, 4.0}));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const TTraceData& t = *form.Setup.Trace[static_cast<std::size_t>(i)].Trace;
+        EXPECT_EQ(t.XMin, 2.0);
+        EXPECT_EQ(t.XMax, 4.0);
+        const auto& data = *form.Series[static_cast<std::size_t>(i)]->data();
+        EXPECT_GE(data.constBegin()->key, 2.0 - 0.002);
+        EXPECT_LE((data.constEnd() - 1)->key, 4.0 + 0.002);
+    }
 }
 
 // In the running program: a click on the legend opens the configuration

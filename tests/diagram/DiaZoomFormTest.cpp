@@ -1,6 +1,6 @@
 // Zooming and panning the diagram window over a kelsynth file converted into
 // cache files: every new x range refills the curves from the caches.
-#include "PipelineFixture.h"
+#include "DiaFormFixture.h"
 
 #include "support/ErrorCode.h"
 #include "tddata/RawSamples.h"
@@ -21,23 +21,14 @@
 namespace kel {
 namespace {
 
-class DiaZoomFormTest : public test::PipelineFixture {
+class DiaZoomFormTest : public test::DiaFormFixture {
 protected:
     void SetUp() override
     {
-        PipelineFixture::SetUp();
-        ini_ = std::make_unique<TTdIniFile>(dir_ / "KelTremoda.ini", dir_.string());
-        dm_ = std::make_unique<TDataModul>(*ini_);
+        DiaFormFixture::SetUp();
         // 5 s at 1000 Hz: a view of 2.5 s holds 2500 samples, more than a
         // curve's 1200 display points.
-        auto d = synth::DefaultDescription();
-        d.rate = 1000.0;
-        d.samples = 5000;
-        AddFile("a.vmd", d);
-        dm_->CurData = *block_;
-        TNewBuf newBuf(*rwBuf_, nullptr);
-        TCalc calc(*rwBuf_, nullptr);
-        ASSERT_EQ(calc.LoadAllData(dm_->CurData, newBuf), errOk);
+        LoadFiles(1, 5000);
     }
 
     // The curve of the first entry: points, how many lie in [a, b], and
@@ -87,8 +78,6 @@ protected:
         return n;
     }
 
-    std::unique_ptr<TTdIniFile> ini_;
-    std::unique_ptr<TDataModul> dm_;
 };
 
 TEST_F(DiaZoomFormTest, ZoomScrollAndUndoRefillTheCurves)

@@ -178,3 +178,47 @@ TEST(DiaZoom, ReloadPlanAndAutoscale)
 
 } // namespace
 } // namespace kel
+
+namespace kel {
+namespace {
+
+// The whole-view points are kept only while a trace shows the whole view,
+// and put back only for exactly that view.
+TEST(DiaWholeViewMemo, KeepsTheWholeViewAndGivesItBackForItOnly)
+{
+    const TXRange whole{0.0, 28800.0};
+    TTraceData trace;
+    trace.X.assign(4, 0.0);
+    trace.Y.assign(4, 0.0);
+    auto fill = [&trace](TXRange r, double y) {
+        trace.Valid = true;
+        trace.Count = 2;
+        trace.XMin = r.Min;
+        trace.XMax = r.Max;
+        trace.X[0] = r.Min;
+        trace.X[1] = r.Max;
+        trace.Y[0] = trace.Y[1] = y;
+    };
+    TDiaWholeViewMemo memo;
+    fill({100.0, 160.0}, 1.0);
+    memo.Keep(trace, whole); // a zoomed view is not kept
+    EXPECT_FALSE(memo.Restore(trace, whole));
+
+    fill(whole, 2.0);
+    memo.Keep(trace, whole);
+    fill({100.0, 160.0}, 3.0);
+    EXPECT_FALSE(memo.Restore(trace, {0.0, 100.0}));
+    EXPECT_EQ(trace.Y[0], 3.0);
+    ASSERT_TRUE(memo.Restore(trace, whole));
+    EXPECT_EQ(trace.Y[0], 2.0);
+    EXPECT_EQ(trace.XMax, whole.Max);
+
+    // Another trace has nothing kept; after Clear neither has.
+    TTraceData other = trace;
+    EXPECT_FALSE(memo.Restore(other, whole));
+    memo.Clear();
+    EXPECT_FALSE(memo.Restore(trace, whole));
+}
+
+} // namespace
+} // namespace kel

@@ -253,6 +253,7 @@ void TDiaForm::ClearTraces(bool keepUnweightedSignal)
 {
     traces_.ClearTraces(keepUnweightedSignal);
     Zoom.Clear();
+    wholeView_.Clear();
     // A refill still pending would read the caches for traces that are gone.
     for (QTimer* t : {UpdateDelayTimer, DelayTrackPosTimer, DelayTrackWidthTimer})
         t->stop();

@@ -76,10 +76,21 @@ void TDiaForm::CreateZoomControls(QVBoxLayout* layout)
     TrackBarWidth = slider("TrackBarWidth");
     EditTrackPos = edit("EditTrackPos");
     EditTrackWidth = edit("EditTrackWidth");
-    TrackBands->addWidget(new QLabel(QStringLiteral("Bereich:"), TrackBands));
+    // "Bereich:" and "Breite:", the shorter padded with blanks to the
+    // other's width so that both bands line up.
+    QString posText = QString::fromStdString(texts_.text(162));
+    QString widthText = QString::fromStdString(texts_.text(163));
+    {
+        const QFontMetrics fm(TrackBands->font());
+        QString& shorter = fm.horizontalAdvance(posText) < fm.horizontalAdvance(widthText) ? posText : widthText;
+        const int target = std::max(fm.horizontalAdvance(posText), fm.horizontalAdvance(widthText));
+        while (fm.horizontalAdvance(shorter) < target && shorter.size() < 200)
+            shorter += QLatin1Char(' ');
+    }
+    TrackBands->addWidget(new QLabel(posText, TrackBands));
     TrackBands->addWidget(TrackBarPos);
     TrackBands->addWidget(EditTrackPos);
-    TrackBands->addWidget(new QLabel(QStringLiteral("Breite:"), TrackBands));
+    TrackBands->addWidget(new QLabel(widthText, TrackBands));
     TrackBands->addWidget(TrackBarWidth);
     TrackBands->addWidget(EditTrackWidth);
     TrackBands->hide();
@@ -138,6 +149,7 @@ int TDiaForm::ReloadVisible(double x0, double x1)
     if (!IsDiaReloadKind(kind) || CacheBuffer == nullptr)
         return 0;
     ++ReloadCount;
+    const TXRange whole = FullRange();
     const TDiaReloadPlan plan = DiaReloadPlan(Setup.Role, kind, terzDown_);
     const uint8_t yMode = DiaConfig.YMode[static_cast<std::size_t>(DiaYModeRow(kind))].Mode;
     const TWaitCursor wait;
@@ -151,20 +163,16 @@ int TDiaForm::ReloadVisible(double x0, double x1)
         int r = 0;
         TTraceData* filled = nullptr;
         if (noise) {
-            r = dataModul_.FillChannelTrace(*this, *CacheBuffer, DiaNoiseCode, x0, x1, bkNoise, false, false,
-                                            DiaRefillNorm);
+            r = DiaRefillTimeTrace(dataModul_, *this, *CacheBuffer, wholeView_, DiaNoiseCode, bkNoise, false, false,
+                                   {x0, x1}, whole);
             filled = &traces_.NoiseTrace;
         } else if (IsDiaFrequencyKind(kind)) {
             r = dataModul_.FillSpectrumTrace(*this, *CacheBuffer, e.Channel, x0, x1, kind, Setup.Weighted,
                                              plan.ThirdOctave);
             filled = traces_.GetTrace(e.Channel, kind, Setup.Weighted);
         } else {
-            r = dataModul_.FillChannelTrace(*this, *CacheBuffer, e.Channel, x0, x1, plan.BufKind, Setup.Weighted,
-                                            plan.Masked, DiaRefillNorm);
-            // A signal without masked caches is shown unmasked.
-            if (r == -9 && kind == 0 && plan.Masked)
-                r = dataModul_.FillChannelTrace(*this, *CacheBuffer, e.Channel, x0, x1, plan.BufKind, Setup.Weighted,
-                                                false, DiaRefillNorm);
+            r = DiaRefillTimeTrace(dataModul_, *this, *CacheBuffer, wholeView_, e.Channel, plan.BufKind,
+                                   Setup.Weighted, plan.Masked, {x0, x1}, whole);
             filled = traces_.GetTrace(e.Channel, kind, Setup.Weighted);
         }
         if (r < 0)
@@ -210,18 +218,19 @@ void TDiaForm::ReloadChangedTraces(double x0, double x1)
     auto changed = [x0, x1](const TTraceData* t) {
         return t != nullptr && t->Valid && (t->XMin != x0 || t->XMax != x1);
     };
+    const TXRange whole = FullRange();
     const int32_t n = std::clamp(dataModul_.GetChannelCount(), 0, 6);
     for (int32_t row = 0; row < n; ++row) {
         if (!changed(traces_.GetTrace(row, Setup.Kind, Setup.Weighted)))
             continue;
         const TWaitCursor wait;
-        dataModul_.FillChannelTrace(*this, *CacheBuffer, row, x0, x1, plan.BufKind, Setup.Weighted, plan.Masked,
-                                    DiaRefillNorm);
+        DiaRefillTimeTrace(dataModul_, *this, *CacheBuffer, wholeView_, row, plan.BufKind, Setup.Weighted,
+                           plan.Masked, {x0, x1}, whole);
     }
     if (s.Files[0].NoiseChannel && changed(&traces_.NoiseTrace)) {
         const TWaitCursor wait;
-        dataModul_.FillChannelTrace(*this, *CacheBuffer, DiaNoiseCode, x0, x1, bkNoise, false, plan.Masked,
-                                    DiaRefillNorm);
+        DiaRefillTimeTrace(dataModul_, *this, *CacheBuffer, wholeView_, DiaNoiseCode, bkNoise, false, plan.Masked,
+                           {x0, x1}, whole);
     }
 }
 

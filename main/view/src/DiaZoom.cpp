@@ -2,6 +2,7 @@
 
 #include "support/Format.h"
 #include "tddata/DataModul.h"
+#include "tddata/DiaTarget.h"
 
 #include <algorithm>
 #include <cmath>
@@ -167,6 +168,38 @@ std::string DiaBottomAxisTitle(const std::string& xCaption, bool zoomed, const T
 std::string DiaTimeOfDayAxisTitle(const std::string& date, bool zoomed, const TLangTable& texts)
 {
     return zoomed ? date + "         " + texts.text(152) : date;
+}
+
+void TDiaWholeViewMemo::Keep(const TTraceData& trace, TXRange whole)
+{
+    if (trace.Valid && trace.Count > 0 && trace.XMin == whole.Min && trace.XMax == whole.Max)
+        kept_[&trace] = trace;
+}
+
+bool TDiaWholeViewMemo::Restore(TTraceData& trace, TXRange view) const
+{
+    const auto it = kept_.find(&trace);
+    if (it == kept_.end() || it->second.XMin != view.Min || it->second.XMax != view.Max)
+        return false;
+    trace = it->second;
+    return true;
+}
+
+int DiaRefillTimeTrace(TDataModul& data, TDiaTarget& target, TRWBuf& cache, TDiaWholeViewMemo& memo, int32_t row,
+                       TBufKind bufKind, bool weighted, bool masked, TXRange view, TXRange whole)
+{
+    TTraceData* trace = bufKind == bkNoise
+                            ? &target.Traces().NoiseTrace
+                            : target.Traces().GetTrace(row, TDataModul::BufKindToDiaKind(bufKind), weighted);
+    if (trace != nullptr) {
+        memo.Keep(*trace, whole);
+        if (memo.Restore(*trace, view))
+            return 0;
+    }
+    int r = data.FillChannelTrace(target, cache, row, view.Min, view.Max, bufKind, weighted, masked, DiaRefillNorm);
+    if (r == -9 && bufKind == bkSignal && masked)
+        r = data.FillChannelTrace(target, cache, row, view.Min, view.Max, bufKind, weighted, false, DiaRefillNorm);
+    return r;
 }
 
 } // namespace kel

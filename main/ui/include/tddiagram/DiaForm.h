@@ -324,6 +324,8 @@ private:
     bool wheelZoom_ = false;     // the pending deferred step came from the wheel
     double widthBeforeScroll_ = 0.0;
     QCPMarginGroup* marginGroup_ = nullptr;
+    // The traces' whole-view points while the view is zoomed.
+    TDiaWholeViewMemo wholeView_;
     // The gesture of the button held on the chart.
     TDiaMouseAction mouseAction_ = TDiaMouseAction::None;
     QPoint pressPos_;

@@ -14,6 +14,7 @@
 #include "tddata/RWBuf.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 namespace kel {
@@ -70,6 +71,38 @@ TDiaReloadPlan DiaReloadPlan(uint8_t role, int32_t kind, bool terzDown);
 // The norm a refill passes: no norm code, so a refill that builds extra
 // curves builds the peak/r.m.s. and MTVV/r.m.s. curves, never KB-F cycles.
 inline constexpr TNormCode DiaRefillNorm = static_cast<TNormCode>(-2);
+
+// The whole-view points of time traces, kept while the view is zoomed:
+// going back to the whole view of a long recording shows them again instead
+// of reading every sample of the caches once more (the refill of a view
+// reads all samples inside it). Kept per trace; the trace's other
+// parameters (kind, weighting, masking) are fixed by the trace it is and
+// the window's role. Clear it whenever the traces are cleared.
+class TDiaWholeViewMemo {
+public:
+    // Before trace is refilled for another view: a copy is kept when it
+    // shows whole (valid, XMin and XMax equal to it).
+    void Keep(const TTraceData& trace, TXRange whole);
+    // A refill of trace for view: when a copy of that view is kept it is put
+    // back into trace; true then.
+    bool Restore(TTraceData& trace, TXRange view) const;
+    void Clear() { kept_.clear(); }
+
+private:
+    std::map<const TTraceData*, TTraceData> kept_;
+};
+
+class TDiaTarget;
+class TDataModul;
+
+// Refills a time trace for a new view as a change of view does: row's trace
+// of bufKind (bkNoise: the noise trace), weighted, masked, with the refill
+// norm; a signal (bkSignal) without masked caches is read unmasked. The
+// whole view comes from memo when it holds it, and a trace showing the
+// whole view is kept there before a smaller view replaces it. Result: the
+// data module's (0 or negative; the trace keeps its points on failure).
+int DiaRefillTimeTrace(TDataModul& data, TDiaTarget& target, TRWBuf& cache, TDiaWholeViewMemo& memo, int32_t row,
+                       TBufKind bufKind, bool weighted, bool masked, TXRange view, TXRange whole);
 
 // The value axis range autoscale gives over [yMin, yMax]: 1 % of the span
 // added on both sides.
