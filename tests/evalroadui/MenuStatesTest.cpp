@@ -141,7 +141,10 @@ TEST_F(EvalRoadUi, TheA8MenuDrivesTheResultTable)
         EXPECT_EQ(cell(11, 2), std::string(kel::A8NormNames[static_cast<std::size_t>(index)]));
 
         std::ostringstream out, err;
-        const std::vector<std::string> args = {file, "--a8", std::to_string(index), "--exposure", "240", "--json"};
+        // The same definition as the program's evaluation, named.
+        const std::vector<std::string> args = {file,        "--a8",         std::to_string(index),
+                                               "--exposure", "240",         "--definition",
+                                               std::to_string(block.WeightConfId), "--json"};
         ASSERT_EQ(kel::cli::cmdEvaluate(args, out, err), 0) << err.str();
         const std::string json = out.str();
         const auto first = [&json](const std::string& key) {

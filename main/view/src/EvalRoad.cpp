@@ -144,8 +144,10 @@ TEvalRoadResult EvaluateBlockSteps(TMultiFileDataStru& block, TRWBuf& rwBuf, TPr
         }
     }
     CalcMultiFileSpectrum(block, rwBuf);
-    // The exposure follows the regulation chosen in the main window.
-    block.A8.NormIndex = static_cast<uint8_t>(mainServices != nullptr ? mainServices->A8NormIndex() : 0);
+    // The exposure follows the regulation chosen in the main window; without
+    // one (headless runs) the block keeps the regulation it was given.
+    if (mainServices != nullptr)
+        block.A8.NormIndex = static_cast<uint8_t>(mainServices->A8NormIndex());
     out.SummaryCode = CalcMultiFileSummary(block);
     out.SummaryDone = true;
     out.Result = out.SummaryCode;
