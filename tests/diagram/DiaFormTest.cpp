@@ -5,7 +5,10 @@
 #include "support/ErrorCode.h"
 #include "tddata/RawSamples.h"
 #include "tddata/TdIniFile.h"
+#include "tddata/MainServices.h"
 #include "tddiagram/DiaForm.h"
+#include "tddiagram/ReportChartHost.h"
+#include "tddocx/DocxDocument.h"
 #include "tdui/MainForm.h"
 #include "tdui/StartUp.h"
 #include "tdeval/Calc.h"
@@ -256,6 +259,48 @@ TEST(DiaFormStartUp, CreatedInOrderIntoItsGlobal)
         EXPECT_EQ(DiaForm->DiaConfig.Channel[2].Width, ConfigForm->ConfigData.Channel[2].Width);
     }
     EXPECT_EQ(DiaForm, nullptr);
+}
+
+// The report's diagram pictures: the chart drawn at the picture's size in
+// inches and saved as a PNG at 300 dpi; a chart that cannot be shown gives
+// its code and the message that names the file; the saved state comes back.
+TEST_F(DiaFormTest, ReportHostSavesChartsAt300DpiAndRestoresTheDiagram)
+{
+    LoadBlock();
+    TDiaForm form(*dm_, nullptr);
+    double t0 = 0.0, t1 = 0.0;
+    FillSignalTraces(form, t0, t1);
+    const TConfigData config = defaultConfigData();
+    ASSERT_EQ(form.ShowChart(0, false, config, false), 0);
+
+    TFakeMainServices services;
+    std::vector<std::string> opened;
+    TReportChartHost host(form, services, [&] { return config; },
+                          [&](const std::string& f) { opened.push_back(f); return true; });
+    host.SaveChartState();
+    const auto file = dir_ / "Report_a_t.png";
+    ASSERT_EQ(host.ExportChartForReport(0, false, file, 6.3, 3.5, false), 0);
+    uint32_t w = 0, h = 0, px = 0, py = 0;
+    ASSERT_TRUE(ReadPngInfo(test::readWholeFile(file), w, h, px, py));
+    // 6.3 x 3.5 inches at 300 dpi, to the pixel the chart's layout rounds to.
+    EXPECT_NEAR(w, 1890u, 1u);
+    EXPECT_NEAR(h, 1050u, 1u);
+    EXPECT_EQ(px, 11811u) << "300 dpi";
+    EXPECT_TRUE(services.messages.empty());
+
+    // Weighted curves do not exist before an evaluation.
+    EXPECT_NE(host.ExportChartForReport(1, true, dir_ / "Report_a_eff.png", 6.3, 3.5, false), 0);
+    ASSERT_EQ(services.messages.size(), 1u);
+    EXPECT_EQ(services.messages[0].text,
+              langTable().text(108) + "\r\n" + (dir_ / "Report_a_eff.png").string());
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "Report_a_eff.png"));
+
+    host.RestoreChartState();
+    EXPECT_EQ(form.Setup.Kind, 0);
+    EXPECT_FALSE(form.Setup.Weighted);
+    EXPECT_TRUE(form.Chart1->isVisible());
+    EXPECT_TRUE(host.OpenDocument(dir_ / "r.docx"));
+    ASSERT_EQ(opened.size(), 1u);
 }
 
 } // namespace

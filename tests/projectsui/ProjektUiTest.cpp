@@ -10,11 +10,14 @@
 #include "tddata/DataBlockFile.h"
 #include "tddata/DataModul.h"
 #include "tddata/ProgLog.h"
+#include "tddocx/DocxDocument.h"
 #include "tddata/Progress.h"
 #include "tdui/MainEvalRoad.h"
 #include "tdui/MainForm.h"
+#include "tdui/ProjectReport.h"
 #include "tdui/ProjektForms.h"
 #include "tdui/StartUp.h"
+#include "tdview/WordReport.h"
 #include "tdwidgets/DataDialogs.h"
 #include "tdwidgets/DialogModul.h"
 #include "tdwidgets/FileDialog.h"
@@ -229,6 +232,8 @@ TEST_F(ProjektUi, TemplateDialogClosesGapsAndTheSelectionStoresTheChoice)
     // "Neue Vorlagedaten": cancelling the save dialog asks, Retry shows it
     // again; the new template is written with its document name.
     answerFileDialogs({"", "werk.pvd"});
+    ASSERT_EQ(kel::WriteDefaultReportPictures(dir), kel::errOk);
+    kel::MainForm->OpenDocument = [](const std::string&) { return false; };
     boxes.boxes.clear();
     kel::MainForm->MessageBoxAsk = [this](QMessageBox& box) {
         boxes.boxes.push_back({box.windowTitle(), box.text(), box.icon(), box.standardButtons()});
@@ -242,9 +247,12 @@ TEST_F(ProjektUi, TemplateDialogClosesGapsAndTheSelectionStoresTheChoice)
         return d.result();
     };
     kel::MainForm->Item("AcEinstellProjVorgabNeu")->trigger();
-    ASSERT_EQ(boxes.boxes.size(), 1u);
+    // The question, then the note that the template's Word document is new.
+    ASSERT_EQ(boxes.boxes.size(), 2u);
     EXPECT_EQ(boxes.boxes[0].text.toStdString(),
               "Wirklich abbrechen - ungespeicherte Projekt-Vorlage-Daten gehen verloren!");
+    EXPECT_TRUE(boxes.boxes[1].text.startsWith("Es wurde eine neue Word-Vorlagedatei"));
+    EXPECT_TRUE(fs::exists(dir / "werk.docx"));
     kel::TProjektTemplateData written;
     ASSERT_EQ(kel::LoadTemplateFile((dir / "werk.pvd").string(), written), kel::errOk);
     EXPECT_EQ(written.VibClass, 1);
@@ -323,7 +331,21 @@ TEST_F(ProjektUi, AProjectIsMadeEvaluatedSavedAndOpenedAgain)
     writeMeasurement();
     kel::test::writeWholeFile(dir / "werk.pvd", "[Data]\r\nTemplateDoc=\"werk.docx\"\r\nVibClass=0\r\n"
                                                 "[Items]\r\nItem_1=\"Ort\"\r\nItem_2=\"Fahrer = Halter\"\r\n");
-    kel::test::writeWholeFile(dir / "werk.docx", "");
+    // The template's Word document, built as the template dialog builds it
+    // (its information box is not part of this test).
+    ASSERT_EQ(kel::WriteDefaultReportPictures(dir), kel::errOk);
+    std::vector<std::string> openedDocs;
+    kel::MainForm->OpenDocument = [&](const std::string& f) {
+        openedDocs.push_back(f);
+        return false;
+    };
+    {
+        kel::TProjektTemplateData werk;
+        ASSERT_EQ(kel::LoadTemplateFile((dir / "werk.pvd").string(), werk), kel::errOk);
+        ASSERT_EQ(kel::CreateProjectTemplateDoc(dir / "werk.pvd", werk, nullptr), kel::errOk);
+        ASSERT_EQ(werk.TemplateDoc, "werk.docx");
+    }
+    boxes.boxes.clear();
     kel::SelProjektTemplForm->RunModal = [](QDialog& d) {
         auto& sel = static_cast<kel::TSelProjektTemplForm&>(d);
         sel.Lists[0]->setCurrentIndex(sel.Lists[0]->findText("werk.pvd"));
@@ -380,6 +402,16 @@ TEST_F(ProjektUi, AProjectIsMadeEvaluatedSavedAndOpenedAgain)
     EXPECT_NE(kel::MainForm->StatusPanels[0]->text().toStdString().find("baustelle.spj"), std::string::npos);
     kel::test::keepTestOutput(file);
     kel::test::keepTestOutput(proj + "tag.mfl", "baustelle_");
+    // The evaluation ends in the Word report beside the project, opened.
+    ASSERT_TRUE(fs::exists(proj + "baustelle.docx"));
+    kel::test::keepTestOutput(proj + "baustelle.docx", "report_menu_");
+    ASSERT_EQ(openedDocs.size(), 2u) << "the template's document, then the report";
+    EXPECT_EQ(openedDocs[1], proj + "baustelle.docx");
+    kel::TDocxDocument report;
+    std::string message;
+    ASSERT_EQ(report.Open(proj + "baustelle.docx", message), kel::errOk) << message;
+    EXPECT_NE(report.Text().find("\tFahrer = Halter\tFrau M.\n"), std::string::npos);
+    EXPECT_EQ(report.Pictures().size(), 4u) << "four diagrams, no photos";
     const kel::TProjektData made = form.Project;
 
     // Closed by other data, then opened again: the same project.

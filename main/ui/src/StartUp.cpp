@@ -24,6 +24,7 @@
 #include "tdui/MainEvalRoad.h"
 #include "tdview/EvalRoad.h"
 #include "tdui/ProjektForms.h"
+#include "tdui/ProjectReport.h"
 #include "tddata/ProgLog.h"
 
 #include <QAction>
@@ -330,6 +331,10 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              o.ProgLog = std::make_unique<TProgLog>([main = o.MainForm.get()] { return main->LogEnabled; });
              kel::ProgLog = o.ProgLog.get();
              StartProgLog(*o.ProgLog, folder.folder(), *o.DataModul);
+             o.ProjektTemplateForm->CreateWordTemplateDoc = [](const std::string& file, const TProjektTemplateData& t) {
+                 TProjektTemplateData built = t;
+                 return CreateProjectTemplateDoc(file, built, kel::ProgLog);
+             };
          }},
         {"TSelProjektTemplForm",
          [&] {
@@ -346,6 +351,9 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              BindProjektItems(*o.MainForm);
              // Measurement data chosen on the evaluation road replace the project.
              o.EvalRoad->ClearProject = [form = o.EditProjektForm.get()] { form->ClearCurrentProject(); };
+             o.EditProjektForm->CreateWordReport = [](const TProjektData& p) {
+                 return MakeProjectWordReport(p, kel::ProgLog);
+             };
          }},
         {"TProjVibClassForm",
          [&] {

@@ -1,0 +1,61 @@
+#pragma once
+// The zip package of a .docx file: its parts by name, read once into memory,
+// changed or added one by one, written out as a new package.
+//
+// Parts that were not changed are copied into the new package as they were
+// stored (compressed bytes included), so everything of a document that this
+// layer does not understand survives byte for byte. Changed and added parts
+// are deflated, except pictures that are compressed already (PNG, JPEG,
+// GIF), which are stored.
+//
+// Open checks that the bytes are a zip archive holding the parts every Word
+// document has ("[Content_Types].xml" and "word/document.xml"); anything else
+// is refused with errFileStructure (errFileMissing for a file that cannot be
+// read) and a message that says what is wrong. Save writes the whole package
+// to a temporary file beside the target and renames it over the target
+// (kel::writeFileAtomically): a failed save leaves no file behind and an
+// older target untouched.
+//
+// Result codes (kel::TErrorCode): errOk, errFileMissing, errFileStructure,
+// errFileWrite.
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kel {
+
+class TDocxPackage {
+public:
+    // An empty package (for a new document); parts are added with SetPart.
+    TDocxPackage() = default;
+
+    int Open(const std::filesystem::path& file, std::string& message);
+    int OpenBytes(std::string bytes, std::string& message);
+
+    // Part names as stored, without a leading "/", in the package's order
+    // (added parts last).
+    std::vector<std::string> PartNames() const;
+    bool HasPart(std::string_view name) const;
+    // The part's bytes; false when it does not exist or cannot be inflated.
+    bool ReadPart(std::string_view name, std::string& bytes) const;
+    // Replaces or adds a part.
+    void SetPart(const std::string& name, std::string bytes);
+    void RemovePart(const std::string& name);
+    bool IsChanged(std::string_view name) const { return changed_.count(std::string(name)) != 0; }
+
+    // The whole package as zip bytes.
+    int ToBytes(std::string& bytes, std::string& message) const;
+    int Save(const std::filesystem::path& file, std::string& message) const;
+
+private:
+    std::string original_;                     // the package as read; empty for a new one
+    std::vector<std::string> originalNames_;   // its parts in stored order
+    std::map<std::string, std::string> changed_;
+    std::vector<std::string> addedOrder_;
+    std::vector<std::string> removed_;
+};
+
+} // namespace kel

@@ -1,0 +1,737 @@
+#include "tddocx/DocxDocument.h"
+
+#include "support/ErrorCode.h"
+
+#include <pugixml.hpp>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <sstream>
+
+namespace kel {
+
+namespace {
+
+constexpr unsigned ParseFlags = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata;
+constexpr unsigned SaveFlags = pugi::format_raw;
+
+constexpr const char* DocumentPart = "word/document.xml";
+constexpr const char* SettingsPart = "word/settings.xml";
+constexpr const char* DocumentRelsPart = "word/_rels/document.xml.rels";
+constexpr const char* ContentTypesPart = "[Content_Types].xml";
+constexpr const char* ImageRelType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
+constexpr const char* SettingsRelType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings";
+constexpr const char* WordNs = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+
+// Children of w:settings that the schema puts after w:docVars.
+constexpr const char* AfterDocVars[] = {
+    "w:rsids", "m:mathPr", "w:attachedSchema", "w:themeFontLang", "w:clrSchemeMapping",
+    "w:doNotIncludeSubdocsInStats", "w:doNotAutoCompressPictures", "w:forceUpgrade", "w:captions",
+    "w:readModeInkLockDown", "w:smartTagType", "sl:schemaLibrary", "w:shapeDefaults",
+    "w:doNotEmbedSmartTags", "w:decimalSymbol", "w:listSeparator",
+};
+
+std::string xmlText(const std::string& s)
+{
+    std::string out;
+    out.reserve(s.size());
+    for (const char c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 || c == '\t' || c == '\n' || c == '\r')
+            out += c;
+    }
+    return out;
+}
+
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool isTextPart(const std::string& name)
+{
+    if (name == DocumentPart)
+        return true;
+    const bool header = name.rfind("word/header", 0) == 0, footer = name.rfind("word/footer", 0) == 0;
+    return (header || footer) && name.size() > 4 && name.compare(name.size() - 4, 4, ".xml") == 0
+           && name.find('/', 5) == std::string::npos;
+}
+
+// One stretch of paragraph text: its w:t nodes in order, with the place of
+// each node's text in the concatenated string.
+struct TextRun {
+    std::string text;
+    std::vector<pugi::xml_node> nodes;
+    std::vector<int> owner; // per byte: index into nodes
+};
+
+void collectParagraph(pugi::xml_node node, std::vector<TextRun>& stretches)
+{
+    for (pugi::xml_node child : node.children()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        const char* name = child.name();
+        if (std::strcmp(name, "w:p") == 0 || std::strcmp(name, "w:del") == 0 || std::strcmp(name, "w:instrText") == 0
+            || std::strcmp(name, "w:delText") == 0 || std::strcmp(name, "mc:Fallback") == 0)
+            continue; // nested paragraphs are paragraphs of their own
+        if (std::strcmp(name, "w:t") == 0) {
+            TextRun& s = stretches.back();
+            const std::string text = child.text().get();
+            const int idx = static_cast<int>(s.nodes.size());
+            s.nodes.push_back(child);
+            s.text += text;
+            s.owner.insert(s.owner.end(), text.size(), idx);
+        } else if (std::strcmp(name, "w:br") == 0 && std::strcmp(child.attribute("w:type").value(), "page") == 0) {
+            continue; // a page break is no text
+        } else if (std::strcmp(name, "w:tab") == 0 || std::strcmp(name, "w:br") == 0
+                   || std::strcmp(name, "w:cr") == 0 || std::strcmp(name, "w:ptab") == 0) {
+            stretches.emplace_back();
+        } else {
+            collectParagraph(child, stretches);
+        }
+    }
+}
+
+std::vector<TextRun> paragraphStretches(pugi::xml_node paragraph)
+{
+    std::vector<TextRun> stretches(1);
+    collectParagraph(paragraph, stretches);
+    return stretches;
+}
+
+void setRunText(pugi::xml_node t, const std::string& text)
+{
+    t.text().set(text.c_str());
+    if (!t.attribute("xml:space"))
+        t.append_attribute("xml:space") = "preserve";
+    else
+        t.attribute("xml:space") = "preserve";
+}
+
+// Longest find text that matches `text` at `pos`, ignoring A-Z case; -1 none.
+class Matcher {
+public:
+    explicit Matcher(const std::vector<TTextReplacement>& r) : r_(r)
+    {
+        for (std::size_t i = 0; i < r.size(); ++i)
+            if (!r[i].first.empty())
+                byFirst_[static_cast<unsigned char>(lowerAscii(r[i].first[0]))].push_back(i);
+        for (auto& list : byFirst_)
+            std::stable_sort(list.begin(), list.end(),
+                             [&](std::size_t a, std::size_t b) { return r_[a].first.size() > r_[b].first.size(); });
+    }
+    int At(const std::string& text, std::size_t pos) const
+    {
+        for (const std::size_t i : byFirst_[static_cast<unsigned char>(lowerAscii(text[pos]))]) {
+            const std::string& f = r_[i].first;
+            if (pos + f.size() > text.size())
+                continue;
+            bool same = true;
+            for (std::size_t k = 0; k < f.size() && same; ++k)
+                same = lowerAscii(text[pos + k]) == lowerAscii(f[k]);
+            if (same)
+                return static_cast<int>(i);
+        }
+        return -1;
+    }
+
+private:
+    const std::vector<TTextReplacement>& r_;
+    std::vector<std::size_t> byFirst_[256];
+};
+
+int replaceInStretch(TextRun& s, const Matcher& m, const std::vector<TTextReplacement>& r)
+{
+    int count = 0;
+    std::vector<std::string> out(s.nodes.size());
+    for (std::size_t i = 0; i < s.text.size();) {
+        const int hit = m.At(s.text, i);
+        if (hit >= 0) {
+            out[static_cast<std::size_t>(s.owner[i])] += xmlText(r[static_cast<std::size_t>(hit)].second);
+            i += r[static_cast<std::size_t>(hit)].first.size();
+            ++count;
+        } else {
+            out[static_cast<std::size_t>(s.owner[i])] += s.text[i];
+            ++i;
+        }
+    }
+    if (count == 0)
+        return 0;
+    for (std::size_t k = 0; k < s.nodes.size(); ++k)
+        if (out[k] != s.nodes[k].text().get())
+            setRunText(s.nodes[k], out[k]);
+    return count;
+}
+
+// The variable name of a DOCVARIABLE field code, or "" for another field.
+std::string docVariableName(const std::string& code)
+{
+    std::istringstream in(code);
+    std::string word, name;
+    in >> word;
+    std::string upper;
+    for (const char c : word)
+        upper += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    if (upper != "DOCVARIABLE")
+        return {};
+    in >> std::ws;
+    if (in.peek() == '"') {
+        in.get();
+        std::getline(in, name, '"');
+    } else {
+        in >> name;
+    }
+    return name;
+}
+
+pugi::xml_node firstRunProperties(pugi::xml_node run) { return run.child("w:rPr"); }
+
+// The run that holds a drawing (also through markup-compatibility choices);
+// empty when there is none.
+pugi::xml_node runOfDrawing(pugi::xml_node drawing)
+{
+    pugi::xml_node run = drawing.parent();
+    while (run && std::strcmp(run.name(), "w:r") != 0)
+        run = run.parent();
+    return run;
+}
+
+} // namespace
+
+struct TDocxDocument::Impl {
+    TDocxPackage package;
+    std::map<std::string, std::unique_ptr<pugi::xml_document>> parts;
+    std::set<std::string> dirty;
+    int nextMedia = 1;
+
+    pugi::xml_document* Part(const std::string& name)
+    {
+        if (auto it = parts.find(name); it != parts.end())
+            return it->second.get();
+        std::string bytes;
+        if (!package.ReadPart(name, bytes))
+            return nullptr;
+        auto doc = std::make_unique<pugi::xml_document>();
+        if (!doc->load_buffer(bytes.data(), bytes.size(), ParseFlags, pugi::encoding_utf8))
+            return nullptr;
+        return parts.emplace(name, std::move(doc)).first->second.get();
+    }
+
+    std::vector<std::string> TextParts() const
+    {
+        std::vector<std::string> names;
+        names.push_back(DocumentPart);
+        for (const auto& n : package.PartNames())
+            if (n != DocumentPart && isTextPart(n))
+                names.push_back(n);
+        return names;
+    }
+
+    std::vector<pugi::xml_node> Drawings()
+    {
+        std::vector<pugi::xml_node> out;
+        pugi::xml_document* doc = Part(DocumentPart);
+        if (!doc)
+            return out;
+        for (const auto& x : doc->select_nodes("//w:drawing"))
+            if (x.node().find_node([](pugi::xml_node n) { return std::strcmp(n.name(), "wp:docPr") == 0; }))
+                out.push_back(x.node());
+        return out;
+    }
+
+    pugi::xml_document* Settings(bool create)
+    {
+        if (pugi::xml_document* s = Part(SettingsPart))
+            return s;
+        if (!create)
+            return nullptr;
+        auto doc = std::make_unique<pugi::xml_document>();
+        auto decl = doc->append_child(pugi::node_declaration);
+        decl.append_attribute("version") = "1.0";
+        decl.append_attribute("encoding") = "UTF-8";
+        decl.append_attribute("standalone") = "yes";
+        doc->append_child("w:settings").append_attribute("xmlns:w") = WordNs;
+        AddRelationship(SettingsRelType, "settings.xml");
+        AddContentTypeOverride("/word/settings.xml",
+                               "application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml");
+        dirty.insert(SettingsPart);
+        return parts.emplace(SettingsPart, std::move(doc)).first->second.get();
+    }
+
+    std::string AddRelationship(const char* type, const std::string& target)
+    {
+        pugi::xml_document* rels = Part(DocumentRelsPart);
+        if (!rels) {
+            auto doc = std::make_unique<pugi::xml_document>();
+            auto decl = doc->append_child(pugi::node_declaration);
+            decl.append_attribute("version") = "1.0";
+            decl.append_attribute("encoding") = "UTF-8";
+            decl.append_attribute("standalone") = "yes";
+            doc->append_child("Relationships").append_attribute("xmlns") =
+                "http://schemas.openxmlformats.org/package/2006/relationships";
+            rels = parts.emplace(DocumentRelsPart, std::move(doc)).first->second.get();
+        }
+        pugi::xml_node root = rels->child("Relationships");
+        std::set<std::string> ids;
+        for (pugi::xml_node r : root.children("Relationship"))
+            ids.insert(r.attribute("Id").value());
+        std::string id;
+        for (int n = 1;; ++n) {
+            id = "rIdKel" + std::to_string(n);
+            if (!ids.count(id))
+                break;
+        }
+        pugi::xml_node r = root.append_child("Relationship");
+        r.append_attribute("Id") = id.c_str();
+        r.append_attribute("Type") = type;
+        r.append_attribute("Target") = target.c_str();
+        dirty.insert(DocumentRelsPart);
+        return id;
+    }
+
+    void AddContentTypeOverride(const char* partName, const char* type)
+    {
+        pugi::xml_document* ct = Part(ContentTypesPart);
+        if (!ct)
+            return;
+        pugi::xml_node types = ct->child("Types");
+        pugi::xml_node o = types.append_child("Override");
+        o.append_attribute("PartName") = partName;
+        o.append_attribute("ContentType") = type;
+        dirty.insert(ContentTypesPart);
+    }
+
+    void EnsureContentType(const char* extension, const char* type)
+    {
+        pugi::xml_document* ct = Part(ContentTypesPart);
+        if (!ct)
+            return;
+        pugi::xml_node types = ct->child("Types");
+        for (pugi::xml_node d : types.children("Default")) {
+            std::string ext = d.attribute("Extension").value();
+            std::transform(ext.begin(), ext.end(), ext.begin(), lowerAscii);
+            if (ext == extension)
+                return;
+        }
+        pugi::xml_node d = types.prepend_child("Default");
+        d.append_attribute("Extension") = extension;
+        d.append_attribute("ContentType") = type;
+        dirty.insert(ContentTypesPart);
+    }
+
+    std::string NewMediaName(const char* extension)
+    {
+        for (;; ++nextMedia) {
+            const std::string name = "media/kelreport" + std::to_string(nextMedia) + "." + extension;
+            if (!package.HasPart("word/" + name)) {
+                ++nextMedia;
+                return name;
+            }
+        }
+    }
+
+    void Flush()
+    {
+        for (const auto& name : dirty) {
+            std::ostringstream out;
+            parts.at(name)->save(out, "", SaveFlags, pugi::encoding_utf8);
+            package.SetPart(name, out.str());
+        }
+        dirty.clear();
+    }
+};
+
+TDocxDocument::TDocxDocument() : impl_(std::make_unique<Impl>()) {}
+TDocxDocument::~TDocxDocument() = default;
+
+int TDocxDocument::Open(const std::filesystem::path& file, std::string& message)
+{
+    TDocxPackage package;
+    if (const int rc = package.Open(file, message); rc != errOk)
+        return rc;
+    const int rc = OpenPackage(std::move(package), message);
+    if (rc != errOk)
+        message = file.string() + ": " + message;
+    return rc;
+}
+
+int TDocxDocument::OpenBytes(std::string bytes, std::string& message)
+{
+    TDocxPackage package;
+    if (const int rc = package.OpenBytes(std::move(bytes), message); rc != errOk)
+        return rc;
+    return OpenPackage(std::move(package), message);
+}
+
+int TDocxDocument::OpenPackage(TDocxPackage package, std::string& message)
+{
+    impl_ = std::make_unique<Impl>();
+    impl_->package = std::move(package);
+    pugi::xml_document* doc = impl_->Part(DocumentPart);
+    if (!doc || !doc->child("w:document").child("w:body")) {
+        impl_ = std::make_unique<Impl>();
+        message = "kein Word-Dokument (.docx): \"word/document.xml\" ist kein Word-Text";
+        return errFileStructure;
+    }
+    return errOk;
+}
+
+int TDocxDocument::ReplaceAll(const std::vector<TTextReplacement>& replacements)
+{
+    const Matcher matcher(replacements);
+    int count = 0;
+    for (const auto& name : impl_->TextParts()) {
+        pugi::xml_document* doc = impl_->Part(name);
+        if (!doc)
+            continue;
+        int here = 0;
+        for (const auto& x : doc->select_nodes("//w:p"))
+            for (TextRun& s : paragraphStretches(x.node()))
+                here += replaceInStretch(s, matcher, replacements);
+        if (here > 0)
+            impl_->dirty.insert(name);
+        count += here;
+    }
+    return count;
+}
+
+std::string TDocxDocument::Text() const
+{
+    std::string out;
+    for (const auto& name : impl_->TextParts()) {
+        pugi::xml_document* doc = impl_->Part(name);
+        if (!doc)
+            continue;
+        for (const auto& x : doc->select_nodes("//w:p")) {
+            const auto stretches = paragraphStretches(x.node());
+            for (std::size_t i = 0; i < stretches.size(); ++i)
+                out += (i ? "\t" : "") + stretches[i].text;
+            out += '\n';
+        }
+    }
+    return out;
+}
+
+std::vector<std::pair<std::string, std::string>> TDocxDocument::Variables() const
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    if (pugi::xml_document* s = impl_->Settings(false))
+        for (pugi::xml_node v : s->child("w:settings").child("w:docVars").children("w:docVar"))
+            out.emplace_back(v.attribute("w:name").value(), v.attribute("w:val").value());
+    return out;
+}
+
+bool TDocxDocument::GetVariable(const std::string& name, std::string& value) const
+{
+    for (const auto& [n, v] : Variables())
+        if (n == name) {
+            value = v;
+            return true;
+        }
+    return false;
+}
+
+void TDocxDocument::SetVariable(const std::string& name, const std::string& value)
+{
+    pugi::xml_node settings = impl_->Settings(true)->child("w:settings");
+    pugi::xml_node vars = settings.child("w:docVars");
+    if (!vars) {
+        pugi::xml_node before;
+        for (pugi::xml_node c : settings.children()) {
+            for (const char* n : AfterDocVars)
+                if (std::strcmp(c.name(), n) == 0) {
+                    before = c;
+                    break;
+                }
+            if (before)
+                break;
+        }
+        vars = before ? settings.insert_child_before("w:docVars", before) : settings.append_child("w:docVars");
+    }
+    pugi::xml_node v = vars.find_child_by_attribute("w:docVar", "w:name", name.c_str());
+    if (!v) {
+        v = vars.append_child("w:docVar");
+        v.append_attribute("w:name") = xmlText(name).c_str();
+        v.append_attribute("w:val");
+    }
+    v.attribute("w:val") = xmlText(value).c_str();
+    impl_->dirty.insert(SettingsPart);
+}
+
+int TDocxDocument::UpdateVariableFields()
+{
+    std::map<std::string, std::string> values;
+    for (const auto& [n, v] : Variables())
+        values[n] = v;
+    const auto result = [&](const std::string& name) {
+        const auto it = values.find(name);
+        return it == values.end() ? std::string() : it->second;
+    };
+    // Puts the value into the first result text and empties the others.
+    const auto setResult = [](const std::vector<pugi::xml_node>& texts, const std::string& value) {
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            setRunText(texts[i], i == 0 ? value : std::string());
+    };
+    int count = 0;
+    for (const auto& partName : impl_->TextParts()) {
+        pugi::xml_document* doc = impl_->Part(partName);
+        if (!doc)
+            continue;
+        int here = 0;
+        for (const auto& x : doc->select_nodes("//w:fldSimple")) {
+            pugi::xml_node f = x.node();
+            const std::string name = docVariableName(f.attribute("w:instr").value());
+            if (name.empty())
+                continue;
+            std::vector<pugi::xml_node> texts;
+            for (const auto& t : f.select_nodes(".//w:t"))
+                texts.push_back(t.node());
+            if (texts.empty())
+                texts.push_back(f.append_child("w:r").append_child("w:t"));
+            setResult(texts, result(name));
+            ++here;
+        }
+        // Complex fields: begin, code, separate, result runs, end; they nest.
+        struct Open {
+            std::string code;
+            bool separated = false;
+            std::vector<pugi::xml_node> texts;
+        };
+        std::vector<Open> stack;
+        for (const auto& x : doc->select_nodes("//w:r")) {
+            pugi::xml_node run = x.node();
+            for (pugi::xml_node c : run.children()) {
+                if (std::strcmp(c.name(), "w:fldChar") == 0) {
+                    const std::string type = c.attribute("w:fldCharType").value();
+                    if (type == "begin") {
+                        stack.emplace_back();
+                    } else if (type == "separate" && !stack.empty()) {
+                        stack.back().separated = true;
+                    } else if (type == "end" && !stack.empty()) {
+                        Open f = std::move(stack.back());
+                        stack.pop_back();
+                        const std::string name = docVariableName(f.code);
+                        if (name.empty())
+                            continue;
+                        if (!f.separated) {
+                            // A field without a result gets one before its end.
+                            pugi::xml_node parent = run.parent();
+                            pugi::xml_node sep = parent.insert_child_before("w:r", run);
+                            if (pugi::xml_node rpr = firstRunProperties(run))
+                                sep.append_copy(rpr);
+                            sep.append_child("w:fldChar").append_attribute("w:fldCharType") = "separate";
+                            pugi::xml_node res = parent.insert_child_before("w:r", run);
+                            if (pugi::xml_node rpr = firstRunProperties(run))
+                                res.append_copy(rpr);
+                            f.texts.push_back(res.append_child("w:t"));
+                        } else if (f.texts.empty()) {
+                            pugi::xml_node res = run.parent().insert_child_before("w:r", run);
+                            f.texts.push_back(res.append_child("w:t"));
+                        }
+                        setResult(f.texts, result(name));
+                        ++here;
+                    }
+                } else if (std::strcmp(c.name(), "w:instrText") == 0 && !stack.empty() && !stack.back().separated) {
+                    stack.back().code += c.text().get();
+                } else if (std::strcmp(c.name(), "w:t") == 0 && !stack.empty() && stack.back().separated) {
+                    stack.back().texts.push_back(c);
+                }
+            }
+        }
+        if (here > 0)
+            impl_->dirty.insert(partName);
+        count += here;
+    }
+    return count;
+}
+
+std::vector<TDocxPicture> TDocxDocument::Pictures() const
+{
+    std::vector<TDocxPicture> out;
+    for (pugi::xml_node d : impl_->Drawings()) {
+        TDocxPicture p;
+        pugi::xml_node frame = d.first_child(); // wp:inline or wp:anchor
+        p.Name = frame.child("wp:docPr").attribute("name").value();
+        p.Cx = frame.child("wp:extent").attribute("cx").as_llong();
+        p.Cy = frame.child("wp:extent").attribute("cy").as_llong();
+        out.push_back(p);
+    }
+    return out;
+}
+
+bool TDocxDocument::ReplacePicture(std::size_t index, const std::string& image)
+{
+    struct Format {
+        const char* extension;
+        const char* contentType;
+    };
+    Format format;
+    switch (DetectImageKind(image)) {
+    case TDocxImageKind::Png: format = {"png", "image/png"}; break;
+    case TDocxImageKind::Jpeg: format = {"jpeg", "image/jpeg"}; break;
+    case TDocxImageKind::Gif: format = {"gif", "image/gif"}; break;
+    case TDocxImageKind::Bmp: format = {"bmp", "image/bmp"}; break;
+    default: return false;
+    }
+    const auto drawings = impl_->Drawings();
+    if (index >= drawings.size())
+        return false;
+    pugi::xml_node blip =
+        drawings[index].find_node([](pugi::xml_node n) { return std::strcmp(n.name(), "a:blip") == 0; });
+    if (!blip)
+        return false;
+    const std::string media = impl_->NewMediaName(format.extension);
+    impl_->package.SetPart("word/" + media, image);
+    const std::string id = impl_->AddRelationship(ImageRelType, media);
+    impl_->EnsureContentType(format.extension, format.contentType);
+    blip.remove_attribute("r:link");
+    if (!blip.attribute("r:embed"))
+        blip.append_attribute("r:embed");
+    blip.attribute("r:embed") = id.c_str();
+    impl_->dirty.insert(DocumentPart);
+    return true;
+}
+
+bool TDocxDocument::ReplacePictureByText(std::size_t index, const std::string& text)
+{
+    const auto drawings = impl_->Drawings();
+    if (index >= drawings.size())
+        return false;
+    const pugi::xml_node run = runOfDrawing(drawings[index]);
+    if (!run)
+        return false;
+    pugi::xml_node textRun = run.parent().insert_child_before("w:r", run);
+    if (pugi::xml_node rpr = run.child("w:rPr"))
+        textRun.append_copy(rpr);
+    setRunText(textRun.append_child("w:t"), xmlText(text));
+    run.parent().remove_child(run);
+    impl_->dirty.insert(DocumentPart);
+    return true;
+}
+
+bool TDocxDocument::RemovePicture(std::size_t index)
+{
+    const auto drawings = impl_->Drawings();
+    if (index >= drawings.size())
+        return false;
+    pugi::xml_node d = drawings[index];
+    // Its run goes with it, and with the run any fallback drawing beside it.
+    const pugi::xml_node run = runOfDrawing(d);
+    if (run)
+        run.parent().remove_child(run);
+    else
+        d.parent().remove_child(d);
+    impl_->dirty.insert(DocumentPart);
+    return true;
+}
+
+int TDocxDocument::ToBytes(std::string& bytes, std::string& message)
+{
+    impl_->Flush();
+    return impl_->package.ToBytes(bytes, message);
+}
+
+int TDocxDocument::Save(const std::filesystem::path& file, std::string& message)
+{
+    impl_->Flush();
+    return impl_->package.Save(file, message);
+}
+
+bool ReadPngInfo(const std::string& png, uint32_t& width, uint32_t& height, uint32_t& pixelsPerMetreX,
+                 uint32_t& pixelsPerMetreY)
+{
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    const auto be32 = [&](std::size_t at) {
+        return (uint32_t(uint8_t(png[at])) << 24) | (uint32_t(uint8_t(png[at + 1])) << 16)
+               | (uint32_t(uint8_t(png[at + 2])) << 8) | uint32_t(uint8_t(png[at + 3]));
+    };
+    if (png.size() < 33 || std::memcmp(png.data(), signature, 8) != 0 || png.compare(12, 4, "IHDR") != 0)
+        return false;
+    width = be32(16);
+    height = be32(20);
+    if (width == 0 || height == 0)
+        return false;
+    pixelsPerMetreX = pixelsPerMetreY = 0;
+    // The resolution chunk must come before the image data.
+    for (std::size_t at = 8; at + 12 <= png.size();) {
+        const uint32_t len = be32(at);
+        if (len > png.size() - at - 12)
+            break;
+        const std::string type = png.substr(at + 4, 4);
+        if (type == "IDAT" || type == "IEND")
+            break;
+        if (type == "pHYs" && len >= 9 && png[at + 16] == 1) {
+            pixelsPerMetreX = be32(at + 8);
+            pixelsPerMetreY = be32(at + 12);
+        }
+        at += 12 + len;
+    }
+    return true;
+}
+
+TDocxImageKind DetectImageKind(const std::string& bytes)
+{
+    if (bytes.rfind("\x89PNG\r\n\x1a\n", 0) == 0)
+        return TDocxImageKind::Png;
+    if (bytes.rfind("\xFF\xD8\xFF", 0) == 0)
+        return TDocxImageKind::Jpeg;
+    if (bytes.rfind("GIF87a", 0) == 0 || bytes.rfind("GIF89a", 0) == 0)
+        return TDocxImageKind::Gif;
+    if (bytes.size() > 26 && bytes.rfind("BM", 0) == 0)
+        return TDocxImageKind::Bmp;
+    return TDocxImageKind::Unknown;
+}
+
+namespace {
+
+void putBe32(std::string& s, uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        s += static_cast<char>((v >> shift) & 0xff);
+}
+
+void pngChunk(std::string& png, const char* type, const std::string& data)
+{
+    putBe32(png, static_cast<uint32_t>(data.size()));
+    const std::string typed = std::string(type, 4) + data;
+    png += typed;
+    putBe32(png, static_cast<uint32_t>(
+                     crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()))));
+}
+
+} // namespace
+
+std::string MakePlainPng(uint32_t width, uint32_t height, double dpi, uint8_t grey)
+{
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    std::string ihdr;
+    putBe32(ihdr, width);
+    putBe32(ihdr, height);
+    ihdr += std::string("\x08\x00\x00\x00\x00", 5); // 8-bit grey, no interlace
+    pngChunk(png, "IHDR", ihdr);
+    if (dpi > 0) {
+        std::string phys;
+        const auto ppm = static_cast<uint32_t>(dpi / 0.0254 + 0.5);
+        putBe32(phys, ppm);
+        putBe32(phys, ppm);
+        phys += '\x01'; // unit: metre
+        pngChunk(png, "pHYs", phys);
+    }
+    std::string raw;
+    raw.reserve(static_cast<std::size_t>(height) * (width + 1));
+    for (uint32_t y = 0; y < height; ++y) {
+        raw += '\0'; // no filter
+        raw.append(width, static_cast<char>(grey));
+    }
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    std::string packed(size, '\0');
+    if (compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
+                 static_cast<uLong>(raw.size()))
+        != Z_OK)
+        return {};
+    packed.resize(size);
+    pngChunk(png, "IDAT", packed);
+    pngChunk(png, "IEND", "");
+    return png;
+}
+
+} // namespace kel

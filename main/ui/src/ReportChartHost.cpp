@@ -1,0 +1,82 @@
+#include "tddiagram/ReportChartHost.h"
+
+#include "support/ErrorCode.h"
+#include "tddata/MainServices.h"
+#include "tddiagram/DiaForm.h"
+
+#include <qcustomplot.h>
+
+#include <QApplication>
+#include <QCursor>
+
+namespace kel {
+
+namespace {
+constexpr int kTextChartExportFailed = 108;
+// QCustomPlot lays a chart out in logical pixels of 96 per inch; the scale
+// factor then gives the asked resolution.
+constexpr double kLogicalDpi = 96.0;
+} // namespace
+
+int SaveChartAsPngForReport(TDiaForm& dia, const std::filesystem::path& file, double widthInch, double heightInch,
+                            double dpi)
+{
+    if (dia.Chart1 == nullptr || widthInch <= 0 || heightInch <= 0 || dpi <= 0)
+        return errGeneral;
+    const int width = static_cast<int>(widthInch * kLogicalDpi + 0.5);
+    const int height = static_cast<int>(heightInch * kLogicalDpi + 0.5);
+    const bool ok = dia.Chart1->savePng(QString::fromStdString(file.string()), width, height, dpi / kLogicalDpi, -1,
+                                        static_cast<int>(dpi + 0.5), QCP::ruDotsPerInch);
+    return ok ? errOk : errFileWrite;
+}
+
+TReportChartHost::TReportChartHost(TDiaForm& dia, TMainServices& services, std::function<TConfigData()> configuration,
+                                   std::function<bool(const std::string& file)> openDocument, const TLangTable& texts)
+    : dia_(dia), services_(services), configuration_(std::move(configuration)),
+      openDocument_(std::move(openDocument)), texts_(texts)
+{
+}
+
+int TReportChartHost::ExportChartForReport(int kind, bool weighted, const std::filesystem::path& file,
+                                           double widthInch, double heightInch, bool extra)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    int rc = dia_.ShowChart(static_cast<uint8_t>(kind), weighted, configuration_ ? configuration_() : TConfigData{},
+                            extra);
+    if (rc == 0)
+        rc = SaveChartAsPngForReport(dia_, file, widthInch, heightInch);
+    QApplication::restoreOverrideCursor();
+    if (rc != 0)
+        services_.MessageDialog(texts_.text(kTextChartExportFailed) + "\r\n" + file.string(), mkError, mbOK);
+    return rc;
+}
+
+void TReportChartHost::SaveChartState()
+{
+    SavedChartSetup = dia_.Setup;
+    const QWidget* frame = dia_.parentWidget() != nullptr ? dia_.parentWidget() : &dia_;
+    SavedChartPos = frame->pos();
+}
+
+void TReportChartHost::RestoreChartState()
+{
+    QWidget* frame = dia_.parentWidget() != nullptr ? dia_.parentWidget() : &dia_;
+    frame->move(SavedChartPos);
+    dia_.ShowChart(SavedChartSetup.Kind, SavedChartSetup.Weighted,
+                   configuration_ ? configuration_() : TConfigData{}, SavedChartSetup.Extra);
+}
+
+void TReportChartHost::SetBusyCursor(bool busy)
+{
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+bool TReportChartHost::OpenDocument(const std::filesystem::path& file)
+{
+    return openDocument_ && openDocument_(file.string());
+}
+
+} // namespace kel

@@ -1,0 +1,159 @@
+#pragma once
+// The Word report of a project: the template document a project template
+// gets (CreateWordTemplateDoc) and the report filled from it after the
+// project's evaluation (CreateWordReport). Both are .docx files written by
+// our own layer (tddocx), without any office program.
+//
+// Template document (in the program folder, beside its .pvd): a heading,
+// the project items as "#DataVal_n#" placeholders, the general and the
+// whole-measurement placeholders, an 8 x 8 result table whose rows are the
+// quantities 0..7 and whose columns are the axes X2, Y2, Z2, X1, Y1, Z1,
+// six pictures (drawing names = ReportPictureFiles) and four Boolean
+// document variables. The user may restyle it in a word processor as long as
+// the placeholders and the pictures' names stay. The pictures are the six
+// stand-in PNG files of the program folder (WriteDefaultReportPictures).
+//
+// Report (in the project's folder, named after the project file with the
+// extension ".docx"): every placeholder replaced in one pass, so a value
+// that looks like a placeholder is never replaced again; document variables
+// and their fields set; photos put in, or their pictures deleted when a
+// project has none; the four diagram pictures exported fresh by the program
+// (TWordReportHost) as PNG at 300 dpi and put in at the size the template
+// gave them. A diagram picture that cannot be made gives way to a line that
+// names it, and no further diagram is exported, as before; the report is
+// still written. The report is then opened with the desktop's default
+// application when there is one.
+//
+// An older document of the same name (template or report) is moved aside
+// to base name + "_" + n (first n = 1, 2, ... that is free), never
+// overwritten; the new document is written to a temporary file and renamed.
+//
+// Texts by number from the text table (404..414, 420, 108, 713); messages
+// go through TMainServices::MessageDialog. Result codes (kel::TErrorCode):
+// CreateWordTemplateDoc 0, -3 (move aside cancelled, document not written)
+// or -9 (stand-in picture missing); CreateWordReport 0, -9 (template
+// document missing), -5 (template document name not a bare file name), -4
+// (template document is not a Word document), -3 (an older report could not
+// be moved aside) or -13 (report not written).
+
+#include "instrument/Records.h"
+#include "tddata/LanguModul.h"
+#include "tdview/Projekt.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kel {
+
+class TDataModul;
+class TMainServices;
+class TProgLog;
+
+inline constexpr int ReportValueTokenCount = 7;
+inline constexpr std::array<const char*, ReportValueTokenCount> ReportValueTokens = {
+    "ProjectFullName", "DataBlockName", "MeasTime", "BewertNorm", "WeightingXYZ", "MaskID", "Ti_rms"};
+// By direction code 0..5.
+inline constexpr std::array<const char*, 6> ReportAxisNames = {"X2", "Y2", "Z2", "X1", "Y1", "Z1"};
+inline constexpr int QuantityTokenCount = 26;
+inline constexpr std::array<const char*, QuantityTokenCount> QuantityNames = {
+    "Chan",          "aw",            "MtvvVal",      "MtvvTime",     "Vdv",         "VdVRatio",   "MtvvRatio",
+    "Crest",         "aw_vect",       "T_einw",       "A8_1",         "A8_2",        "MinderungZ", "A8Norm",
+    "LimitAction_1", "LimitAction_2", "LimitExpos_1", "LimitExpos_2", "awMax_1",     "awMax_2",    "OrientMax_1",
+    "OrientMax_2",   "t_expos_1",     "t_expos_2",    "t_action_1",   "t_action_2"};
+// The pictures of a template document: the photos 1 and 2, then the diagram
+// kinds 0..3 (time signal, running r.m.s., amplitude spectrum, power density
+// spectrum). Files in the program folder and drawing names in the document.
+inline constexpr std::array<const char*, 6> ReportPictureFiles = {"pic_1.png", "pic_2.png", "a_t.png",
+                                                                  "a_eff.png", "fft.png",   "pds.png"};
+inline constexpr std::array<const char*, 4> ReportVariableNames = {"ResultAction_1", "ResultAction_2",
+                                                                   "ResultExpos_1", "ResultExpos_2"};
+
+// "#" + name + "_" + axis name + "#" for axis 0..5, "#" + name + "#" for
+// axis -1, "" for another axis or a quantity outside 0..25.
+std::string QuantityToken(int axis, int quantity);
+// "#" + token + "#" for 0..6, else "".
+std::string GeneralToken(int index);
+// "#DataVal_" + (index + 1) + "#".
+std::string DataValToken(int index);
+
+// Writes the six stand-in pictures that the program folder lacks (light grey
+// PNG at 96 dpi: photos 8 x 6 cm, diagrams 16 x 9 cm). Result errOk or
+// errFileWrite.
+int WriteDefaultReportPictures(const std::filesystem::path& programFolder);
+
+// The program's side of a report: diagram pictures, cursor, desktop.
+class TWordReportHost {
+public:
+    virtual ~TWordReportHost() = default;
+    // Shows diagram kind 0..3 and writes it as a PNG of the given size at
+    // 300 dpi; on failure shows text 108 with the file name and returns the
+    // code (TMainForm.ExportChartForReport).
+    virtual int ExportChartForReport(int kind, bool weighted, const std::filesystem::path& file, double widthInch,
+                                     double heightInch, bool extra) = 0;
+    // Keep and restore the diagram's set-up and place around a report.
+    virtual void SaveChartState() = 0;
+    virtual void RestoreChartState() = 0;
+    virtual void SetBusyCursor(bool busy) = 0;
+    // Opens a document with the desktop's default application; false when
+    // there is none (a normal case, no message).
+    virtual bool OpenDocument(const std::filesystem::path& file) = 0;
+};
+
+class TWordReport {
+public:
+    // Nothing is owned; all must outlive the object. log may be null.
+    TWordReport(std::filesystem::path programFolder, TMainServices& services, TWordReportHost& host,
+                TProgLog* log = nullptr, const TLangTable& texts = langTable());
+
+    // Builds the template document of the template file templateFile (its
+    // name with the extension ".docx") from the template's class (0
+    // whole-body, 1 hand-arm, other: no class text) and item labels;
+    // captions are the caption and unit columns of the result table's rows
+    // 0..7 as they stand (missing rows or cells stay empty). On success the
+    // template's TemplateDoc := the document's file name (no folder). The
+    // document is opened afterwards.
+    int CreateWordTemplateDoc(const std::filesystem::path& templateFile, TProjektTemplateData& t,
+                              const std::vector<std::array<std::string, 2>>& captions);
+
+    // Fills the project's template document (program folder + TemplateDoc;
+    // a name ending in ".doc", as older projects have it, stands for the
+    // ".docx" of the same stem) with the project and the block and writes
+    // the report. data is the data module whose current block
+    // `block` is; its current file becomes file 0. reportFile gets the
+    // report's path on success.
+    int CreateWordReport(const TProjektData& project, TDataModul& data, const TMultiFileDataStru& block,
+                         std::filesystem::path* reportFile = nullptr);
+
+    // SaveChartState, CreateWordReport, RestoreChartState: the report step of
+    // a project's evaluation.
+    int MakeProjectReport(const TProjektData& project, TDataModul& data, const TMultiFileDataStru& block,
+                          std::filesystem::path* reportFile = nullptr);
+
+    // The replacements of FillGeneralValues and FillResultValues, in the
+    // order they are logged (exposed for the tests).
+    std::vector<std::pair<std::string, std::string>> GeneralValues(const TProjektData& project,
+                                                                  const TDataModul& data,
+                                                                  const TMultiFileDataStru& block) const;
+    std::vector<std::pair<std::string, std::string>> ResultValues(TDataModul& data,
+                                                                 const TMultiFileDataStru& block) const;
+
+private:
+    void Log(const std::string& line);
+    void LogReplace(const std::string& find);
+    // Moves an existing `file` aside (Retry/Cancel on failure); -3 when
+    // cancelled. movedTo gets the new name, or stays empty.
+    int MoveAside(const std::filesystem::path& file, std::filesystem::path& movedTo);
+    const std::string& T(int number) const { return texts_.text(number); }
+
+    std::filesystem::path programFolder_;
+    TMainServices& services_;
+    TWordReportHost& host_;
+    TProgLog* log_;
+    const TLangTable& texts_;
+};
+
+} // namespace kel

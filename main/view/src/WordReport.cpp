@@ -1,0 +1,464 @@
+#include "tdview/WordReport.h"
+
+#include "support/AtomicFile.h"
+#include "support/ErrorCode.h"
+#include "support/FileBytes.h"
+#include "support/Format.h"
+#include "tddata/DataModul.h"
+#include "tddata/LoadData.h"
+#include "tddata/MainServices.h"
+#include "tddata/ProgLog.h"
+#include "tddocx/DocxBuilder.h"
+#include "tddocx/DocxDocument.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace kel {
+
+namespace {
+
+constexpr const char* Crlf = "\r\n";
+constexpr const char* DocExtension = ".docx";
+
+std::string lowerAscii(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+// Diagram kind of a report picture, -1 for a photo, -2 for another name.
+int pictureRole(const std::string& drawingName, int& photo)
+{
+    // Matched by the name's stem, ignoring case, so a picture a user renamed
+    // to "A_T.wmf" (as older templates had it) is still found.
+    const std::string stem = lowerAscii(drawingName.substr(0, drawingName.rfind('.')));
+    for (int i = 0; i < static_cast<int>(ReportPictureFiles.size()); ++i) {
+        const std::string name = ReportPictureFiles[static_cast<std::size_t>(i)];
+        if (stem == name.substr(0, name.rfind('.'))) {
+            photo = i;
+            return i < 2 ? -1 : i - 2;
+        }
+    }
+    return -2;
+}
+
+std::string pathText(const std::filesystem::path& p) { return p.string(); }
+
+// A folder as findCaseInsensitive wants it: with one trailing separator.
+std::string folderText(const std::string& folder)
+{
+    return !folder.empty() && folder.back() == '/' ? folder : folder + "/";
+}
+
+} // namespace
+
+std::string QuantityToken(int axis, int quantity)
+{
+    if (quantity < 0 || quantity >= QuantityTokenCount)
+        return {};
+    const std::string name = QuantityNames[static_cast<std::size_t>(quantity)];
+    if (axis == -1)
+        return "#" + name + "#";
+    if (axis < 0 || axis > 5)
+        return {};
+    return "#" + name + "_" + ReportAxisNames[static_cast<std::size_t>(axis)] + "#";
+}
+
+std::string GeneralToken(int index)
+{
+    if (index < 0 || index >= ReportValueTokenCount)
+        return {};
+    return std::string("#") + ReportValueTokens[static_cast<std::size_t>(index)] + "#";
+}
+
+std::string DataValToken(int index) { return "#DataVal_" + std::to_string(index + 1) + "#"; }
+
+int WriteDefaultReportPictures(const std::filesystem::path& programFolder)
+{
+    int rc = errOk;
+    for (std::size_t i = 0; i < ReportPictureFiles.size(); ++i) {
+        const std::filesystem::path file = programFolder / ReportPictureFiles[i];
+        std::error_code ec;
+        if (std::filesystem::exists(file, ec))
+            continue;
+        // 8 x 6 cm photos, 16 x 9 cm diagrams at 96 dpi.
+        const std::string png = i < 2 ? MakePlainPng(302, 227, 96.0) : MakePlainPng(605, 340, 96.0);
+        if (writeFileAtomically(file, png) != errOk)
+            rc = errFileWrite;
+    }
+    return rc;
+}
+
+TWordReport::TWordReport(std::filesystem::path programFolder, TMainServices& services, TWordReportHost& host,
+                         TProgLog* log, const TLangTable& texts)
+    : programFolder_(std::move(programFolder)), services_(services), host_(host), log_(log), texts_(texts)
+{
+}
+
+void TWordReport::Log(const std::string& line)
+{
+    if (log_)
+        log_->WriteProgLog(line);
+}
+
+void TWordReport::LogReplace(const std::string& find)
+{
+    if (!log_)
+        return;
+    for (int step = 1; step <= 13; ++step)
+        Log("replace: " + std::to_string(step));
+    Log("before replace \"" + find + "\"");
+    Log("after replace \"" + find + "\"");
+}
+
+int TWordReport::MoveAside(const std::filesystem::path& file, std::filesystem::path& movedTo)
+{
+    movedTo.clear();
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec))
+        return errOk;
+    const std::string base = pathText(file.parent_path() / file.stem());
+    std::filesystem::path target;
+    for (int n = 1;; ++n) {
+        target = base + "_" + std::to_string(n) + pathText(file.extension());
+        if (!std::filesystem::exists(target, ec))
+            break;
+    }
+    for (;;) {
+        std::filesystem::rename(file, target, ec);
+        if (!ec) {
+            movedTo = target;
+            return errOk;
+        }
+        const std::string text = T(406) + Crlf + "    " + pathText(file) + Crlf + T(407) + Crlf + "    "
+                                 + pathText(target) + Crlf + T(408);
+        if (services_.MessageDialog(text, mkError, mbRetry | mbCancel) != mrRetry)
+            return errFileWrite;
+    }
+}
+
+int TWordReport::CreateWordTemplateDoc(const std::filesystem::path& templateFile, TProjektTemplateData& t,
+                                       const std::vector<std::array<std::string, 2>>& captions)
+{
+    std::filesystem::path document = templateFile;
+    document.replace_extension(DocExtension);
+
+    std::vector<std::string> pictures(ReportPictureFiles.size());
+    for (std::size_t i = 0; i < ReportPictureFiles.size(); ++i) {
+        const std::filesystem::path file = programFolder_ / ReportPictureFiles[i];
+        const auto bytes = readFileBytes(pathText(file));
+        if (!bytes || DetectImageKind(std::string(bytes->begin(), bytes->end())) != TDocxImageKind::Png) {
+            services_.MessageDialog(T(404) + Crlf + "    " + pathText(file) + Crlf + T(405), mkError, mbOK);
+            return errFileMissing;
+        }
+        pictures[i].assign(bytes->begin(), bytes->end());
+    }
+
+    std::filesystem::path movedTo;
+    if (const int rc = MoveAside(document, movedTo); rc != errOk)
+        return rc;
+
+    host_.SetBusyCursor(true);
+    TDocxBuilder b;
+    b.SetAlignment(TDocxAlignment::Center);
+    b.SetFont({14.0, true, true});
+    const std::string classText = t.VibClass == 0 ? T(409) : t.VibClass == 1 ? T(410) : std::string();
+    b.TypeText(">>   " + T(411) + " " + classText + "  <<");
+    b.TypeParagraph();
+    b.TypeText(T(412) + "  \"" + pathText(document.stem()) + "\"");
+    b.TypeParagraph();
+
+    b.SetAlignment(TDocxAlignment::Left);
+    b.TypeParagraph();
+    b.SetFont({12.0, false, false});
+    b.TypeParagraphs(6);
+    for (int i = 0; i < std::clamp(t.ItemCount, 0, MaxReportItems); ++i) {
+        b.TypeText("\t" + t.Items[static_cast<std::size_t>(i)].Key + "\t" + DataValToken(i));
+        b.TypeParagraph();
+    }
+    b.TypeParagraphs(5);
+    for (int i = 0; i < ReportValueTokenCount; ++i) {
+        b.TypeText(GeneralToken(i));
+        b.TypeParagraph();
+    }
+
+    b.PageBreak();
+    b.TypeParagraphs(2);
+    for (int q = 9; q <= 23; ++q) {
+        b.TypeText(QuantityToken(-1, q));
+        b.TypeParagraph();
+    }
+    b.TypeParagraphs(4);
+
+    b.SetFont({10.0, false, false});
+    std::vector<std::vector<std::string>> cells(8, std::vector<std::string>(8));
+    for (std::size_t r = 0; r < 8; ++r) {
+        if (r < captions.size()) {
+            cells[r][0] = captions[r][0];
+            cells[r][1] = captions[r][1];
+        }
+        for (int c = 2; c < 8; ++c)
+            cells[r][static_cast<std::size_t>(c)] = QuantityToken(c - 2, static_cast<int>(r));
+    }
+    b.AddTable(cells, 8, 60.0, 25.0);
+    b.SetFont({12.0, false, false});
+    b.TypeParagraphs(5);
+    b.PageBreak();
+
+    // Diagrams two to a page, then the photos.
+    for (const std::size_t i : {2u, 3u, 0xFFu, 4u, 5u, 0xFFu, 0u, 1u}) {
+        if (i == 0xFF) {
+            b.PageBreak();
+            continue;
+        }
+        b.AddPicture(ReportPictureFiles[i], pictures[i]);
+        b.TypeParagraphs(3);
+    }
+    for (const char* name : ReportVariableNames)
+        b.AddVariable(name, "False");
+
+    std::string message;
+    const int rc = b.Build().Save(document, message);
+    host_.SetBusyCursor(false);
+    if (rc != errOk) {
+        // Give the older document its name back: nothing new was written.
+        std::error_code ec;
+        if (!movedTo.empty())
+            std::filesystem::rename(movedTo, document, ec);
+        services_.MessageDialog(T(713) + Crlf + "    " + pathText(document) + Crlf + T(405), mkError, mbOK);
+        return errFileWrite;
+    }
+    std::string info = T(413) + Crlf + "    " + pathText(document);
+    if (!movedTo.empty())
+        info += Crlf + T(414) + Crlf + "    " + pathText(movedTo);
+    services_.MessageDialog(info, mkInformation, mbOK);
+    t.TemplateDoc = pathText(document.filename());
+    host_.OpenDocument(document);
+    return errOk;
+}
+
+std::vector<std::pair<std::string, std::string>> TWordReport::GeneralValues(const TProjektData& project,
+                                                                           const TDataModul& data,
+                                                                           const TMultiFileDataStru& block) const
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    std::string text;
+    out.emplace_back(GeneralToken(0), project.Dir + project.FileName);
+    out.emplace_back(GeneralToken(1), block.SetName);
+    data.FormatDuration(text, block.TotalDuration);
+    out.emplace_back(GeneralToken(2), text);
+    data.GetWeightConfName(text);
+    out.emplace_back(GeneralToken(3), text);
+    data.GetWeightingXYZText(text);
+    out.emplace_back(GeneralToken(4), text);
+    data.GetMaskIDText(text);
+    out.emplace_back(GeneralToken(5), text);
+    data.GetTiRmsText(text);
+    out.emplace_back(GeneralToken(6), text);
+    return out;
+}
+
+std::vector<std::pair<std::string, std::string>> TWordReport::ResultValues(TDataModul& data,
+                                                                          const TMultiFileDataStru& block) const
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    const char sep = data.DecimalSeparator;
+    const auto general = [&](double v, int digits) { return FloatToStrF(v, TFloatFormat::ffGeneral, digits, 0, sep); };
+    const auto fixed2 = [&](double v) { return FloatToStrF(v, TFloatFormat::ffFixed, 6, 2, sep); };
+
+    data.SetCurrentFile(0);
+    const int32_t channels = std::min<int32_t>(data.GetChannelCount(), NoiseChanIndex);
+    for (int32_t i = 0; i < channels; ++i) {
+        const int axis = data.GetChannelDirection(i);
+        if (axis > 5)
+            continue; // a channel without a direction has no placeholders
+        const TChanInfoStru& c = block.SumChanInfo[static_cast<std::size_t>(i)];
+        std::string caption;
+        data.GetChannelCaption(i, block, caption);
+        out.emplace_back(QuantityToken(axis, 0), caption);
+        out.emplace_back(QuantityToken(axis, 1), general(c.Values[2], 4));
+        out.emplace_back(QuantityToken(axis, 2), general(c.Values[0], 4));
+        out.emplace_back(QuantityToken(axis, 3), general(c.Values[1], 4));
+        out.emplace_back(QuantityToken(axis, 4), c.Used ? general(c.Values[4], 4) : " ");
+        out.emplace_back(QuantityToken(axis, 5), c.Used ? general(c.Values[5], 3) : " ");
+        out.emplace_back(QuantityToken(axis, 6), general(c.Values[6], 3));
+        out.emplace_back(QuantityToken(axis, 7), general(c.CrestFactor, 4));
+    }
+
+    const TA8Data& a8 = block.A8;
+    const bool on = a8.ExposureEntered;
+    const auto sensor = [&](int s) { return on && a8.SensorPresent[static_cast<std::size_t>(s)]; };
+    // The dominant axis picks per-axis values; one outside x..z has none.
+    const auto dominant = [&](int s) { return a8.DominantAxis[static_cast<std::size_t>(s)]; };
+    const auto perAxis = [&](int s, const std::array<double, 3>& values) {
+        const int ax = dominant(s);
+        return sensor(s) && ax >= 0 && ax <= 2 ? general(values[static_cast<std::size_t>(ax)], 6) : std::string(" ");
+    };
+    for (const int q : {9, 10, 11, 12, 13, 18, 20, 14, 16, 22, 19, 21, 15, 17, 23}) {
+        std::string v;
+        switch (q) {
+        case 9: v = on ? std::to_string(Round(block.ExposureTime / 60.0)) + " min" : " - "; break;
+        case 10:
+        case 11: v = sensor(q - 10) ? fixed2(a8.A8Values[static_cast<std::size_t>(q - 10)]) : " - "; break;
+        // As the result table shows the reduction: four digits, one decimal.
+        case 12: v = a8.PairValid[2] ? FloatToStrF(a8.Reduction[2], TFloatFormat::ffFixed, 4, 1, sep) + " %" : " - "; break;
+        case 13: v = on ? a8.NormName : " - "; break;
+        case 14:
+        case 15: v = perAxis(q - 14, a8.ActionValues); break;
+        case 16:
+        case 17: v = perAxis(q - 16, a8.LimitValues); break;
+        case 18:
+        case 19: v = sensor(q - 18) ? fixed2(a8.EvalValues[static_cast<std::size_t>(q - 18)]) : " "; break;
+        case 20:
+        case 21: {
+            const int ax = dominant(q - 20);
+            v = sensor(q - 20) && ax >= 0 && ax <= 2 ? std::string(1, static_cast<char>('X' + ax)) : " ";
+            break;
+        }
+        case 22:
+        case 23:
+            v = sensor(q - 22) ? std::to_string(a8.TimeToLimit[static_cast<std::size_t>(q - 22)] / 60) + " min" : " ";
+            break;
+        }
+        out.emplace_back(QuantityToken(-1, q), v);
+    }
+    return out;
+}
+
+int TWordReport::CreateWordReport(const TProjektData& project, TDataModul& data,
+                                  const TMultiFileDataStru& block, std::filesystem::path* reportFile)
+{
+    Log("1");
+    std::string templateName = project.TemplateDoc;
+    if (templateName.size() > 4 && lowerAscii(templateName.substr(templateName.size() - 4)) == ".doc")
+        templateName += 'x';
+    const std::filesystem::path templatePath = programFolder_ / templateName;
+    if (!IsBareFileName(templateName)) {
+        services_.MessageDialog(T(420) + Crlf + "   " + pathText(templatePath), mkError, mbOK);
+        return templateName.empty() ? errFileMissing : errFileDamaged;
+    }
+    const std::filesystem::path found = findCaseInsensitive(folderText(pathText(programFolder_)), templateName);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(found, ec)) {
+        services_.MessageDialog(T(420) + Crlf + "   " + pathText(templatePath), mkError, mbOK);
+        return errFileMissing;
+    }
+    Log("2");
+    host_.SetBusyCursor(true);
+    Log("3");
+    TDocxDocument doc;
+    std::string message;
+    const int opened = doc.Open(found, message);
+    Log("4");
+    if (opened != errOk) {
+        host_.SetBusyCursor(false);
+        services_.MessageDialog(T(713) + Crlf + message, mkError, mbOK);
+        Log("17");
+        return opened == errFileMissing ? errFileMissing : errFileStructure;
+    }
+    Log("5");
+    Log("6");
+    Log("7");
+
+    // Every replacement is collected first and made in one pass, so a value
+    // that happens to look like a placeholder stays as the user typed it.
+    std::vector<TTextReplacement> replacements;
+    for (int i = 0; i < std::clamp(project.ItemCount, 0, MaxReportItems); ++i) {
+        Log("7.2 /" + std::to_string(i));
+        replacements.emplace_back(DataValToken(i), project.Items[static_cast<std::size_t>(i)].Value);
+        LogReplace(replacements.back().first);
+    }
+    Log("8");
+    // FillResultValues: the variables and their fields, then the values.
+    const TA8Data& a8 = block.A8;
+    const std::array<bool, 4> flags = {a8.ActionKept[0], a8.ActionKept[1], a8.LimitKept[0], a8.LimitKept[1]};
+    for (std::size_t i = 0; i < ReportVariableNames.size(); ++i)
+        doc.SetVariable(ReportVariableNames[i], flags[i] ? "True" : "False");
+    doc.UpdateVariableFields();
+    for (auto& r : ResultValues(data, block)) {
+        LogReplace(r.first);
+        replacements.push_back(std::move(r));
+    }
+    Log("9");
+    for (auto& r : GeneralValues(project, data, block)) {
+        LogReplace(r.first);
+        replacements.push_back(std::move(r));
+    }
+    doc.ReplaceAll(replacements);
+    Log("10");
+
+    // RelinkPictures, from the last picture to the first so that removing
+    // one leaves the indexes of those still to come.
+    const std::string projectFolder = folderText(project.Dir.empty() ? pathText(programFolder_) : project.Dir);
+    bool exportStopped = false;
+    const auto pictures = doc.Pictures();
+    for (std::size_t k = pictures.size(); k-- > 0;) {
+        int which = -1;
+        const int kind = pictureRole(pictures[k].Name, which);
+        if (kind == -2)
+            continue;
+        std::optional<std::vector<uint8_t>> bytes;
+        if (kind == -1) {
+            const std::string& name = which == 0 ? project.PictureFile1 : project.PictureFile2;
+            if (IsBareFileName(name))
+                bytes = readFileBytes(findCaseInsensitive(projectFolder, name));
+            if (!bytes || !doc.ReplacePicture(k, std::string(bytes->begin(), bytes->end())))
+                doc.RemovePicture(k);
+            continue;
+        }
+        const std::filesystem::path file = programFolder_ / (std::string("Report_") + ReportPictureFiles[static_cast<std::size_t>(which)]);
+        if (!exportStopped) {
+            const double widthInch = std::lround(pictures[k].Cx / double(EmuPerPoint)) / 72.0;
+            const double heightInch = std::lround(pictures[k].Cy / double(EmuPerPoint)) / 72.0;
+            std::filesystem::remove(file, ec); // never put in a picture of an earlier report
+            if (host_.ExportChartForReport(kind, true, file, widthInch, heightInch, false) != errOk)
+                exportStopped = true;
+            else
+                bytes = readFileBytes(pathText(file));
+        }
+        if (!bytes || !doc.ReplacePicture(k, std::string(bytes->begin(), bytes->end())))
+            doc.ReplacePictureByText(k, T(108) + ": " + pathText(file.filename()));
+    }
+    Log("11");
+
+    std::filesystem::path report = std::filesystem::path(projectFolder)
+                                   / (project.FileName.empty() ? std::string("Report")
+                                                               : pathText(std::filesystem::path(project.FileName).stem()));
+    report += DocExtension;
+    std::filesystem::path movedTo;
+    int rc = MoveAside(report, movedTo);
+    if (rc == errOk && doc.Save(report, message) != errOk) {
+        services_.MessageDialog(T(713) + Crlf + "    " + pathText(report), mkError, mbOK);
+        if (!movedTo.empty())
+            std::filesystem::rename(movedTo, report, ec);
+        rc = errWordAccess;
+    }
+    if (rc == errOk) {
+        Log("12");
+        Log("13");
+        Log("14");
+        host_.OpenDocument(report);
+        Log("15");
+        Log("16");
+        if (reportFile)
+            *reportFile = report;
+    }
+    host_.SetBusyCursor(false);
+    Log("17");
+    return rc;
+}
+
+int TWordReport::MakeProjectReport(const TProjektData& project, TDataModul& data,
+                                   const TMultiFileDataStru& block, std::filesystem::path* reportFile)
+{
+    host_.SaveChartState();
+    const int rc = CreateWordReport(project, data, block, reportFile);
+    host_.RestoreChartState();
+    return rc;
+}
+
+} // namespace kel

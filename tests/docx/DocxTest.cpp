@@ -1,0 +1,316 @@
+// The .docx layer: package round trip, refusal of what is not a Word
+// document, placeholder replacement across runs, document variables and
+// their fields, named pictures, and new documents.
+
+#include "DocxFixtures.h"
+#include "TempFolder.h"
+
+#include "support/ErrorCode.h"
+#include "tddocx/DocxBuilder.h"
+#include "tddocx/DocxDocument.h"
+#include "tddocx/DocxPackage.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace kel {
+namespace {
+
+using test::editorSavedDocxBytes;
+using test::makePng;
+
+std::string reopenedText(TDocxDocument& doc)
+{
+    std::string bytes, message;
+    EXPECT_EQ(doc.ToBytes(bytes, message), errOk) << message;
+    TDocxDocument again;
+    EXPECT_EQ(again.OpenBytes(bytes, message), errOk) << message;
+    return again.Text();
+}
+
+std::string part(const std::string& docxBytes, const std::string& name)
+{
+    TDocxPackage p;
+    std::string message, bytes;
+    EXPECT_EQ(p.OpenBytes(docxBytes, message), errOk) << message;
+    EXPECT_TRUE(p.ReadPart(name, bytes)) << name;
+    return bytes;
+}
+
+TEST(DocxPackageTest, UnchangedPartsSurviveByteForByteAndChangedOnesAreReplaced)
+{
+    TDocxPackage p;
+    std::string message;
+    ASSERT_EQ(p.OpenBytes(editorSavedDocxBytes(), message), errOk) << message;
+    const auto namesBefore = p.PartNames();
+    p.SetPart("word/document.xml", "<w:document/>");
+    p.SetPart("word/media/new.png", "png");
+    std::string out;
+    ASSERT_EQ(p.ToBytes(out, message), errOk) << message;
+
+    EXPECT_EQ(part(out, "docProps/app.xml"), test::EditorAppXml);
+    EXPECT_EQ(part(out, "customXml/item1.xml"), test::EditorCustomXml);
+    EXPECT_EQ(part(out, "word/document.xml"), "<w:document/>");
+    EXPECT_EQ(part(out, "word/media/new.png"), "png");
+    TDocxPackage q;
+    ASSERT_EQ(q.OpenBytes(out, message), errOk);
+    auto expected = namesBefore;
+    expected.push_back("word/media/new.png");
+    EXPECT_EQ(q.PartNames(), expected) << "the stored order is kept, new parts go last";
+}
+
+TEST(DocxPackageTest, WhatIsNotAWordDocumentIsRefusedWithAMessage)
+{
+    TDocxPackage noBody;
+    noBody.SetPart("[Content_Types].xml", "<Types/>");
+    noBody.SetPart("word/other.xml", "<x/>");
+    std::string noBodyBytes, message;
+    ASSERT_EQ(noBody.ToBytes(noBodyBytes, message), errOk);
+
+    TDocxPackage notWord = test::editorSavedDocx();
+    notWord.SetPart("word/document.xml", "<html><body/></html>");
+    std::string notWordBytes;
+    ASSERT_EQ(notWord.ToBytes(notWordBytes, message), errOk);
+
+    const std::string good = editorSavedDocxBytes();
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"empty file", ""},
+        {"text file", "#DataVal_1# is not a document"},
+        {"old binary document", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(600, '\0')},
+        {"zip without a document part", noBodyBytes},
+        {"document part that is not a Word body", notWordBytes},
+        {"truncated package", good.substr(0, good.size() / 2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDocxDocument doc;
+        std::string msg;
+        EXPECT_EQ(doc.OpenBytes(c.bytes, msg), errFileStructure);
+        EXPECT_NE(msg.find(".docx"), std::string::npos) << msg;
+    }
+}
+
+TEST(DocxPackageTest, OpenOfAMissingFileAndSaveIntoAMissingFolderFailCleanly)
+{
+    test::TempFolder dir;
+    TDocxDocument doc;
+    std::string message;
+    EXPECT_EQ(doc.Open(dir / "none.docx", message), errFileMissing);
+    ASSERT_EQ(doc.OpenBytes(editorSavedDocxBytes(), message), errOk);
+    EXPECT_EQ(doc.Save(dir.path() / "no" / "such" / "x.docx", message), errFileWrite);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "no"));
+}
+
+TEST(DocxReplaceTest, PlaceholdersSplitAcrossRunsAreFoundAndTakeTheFirstRunsFormat)
+{
+    TDocxDocument doc;
+    std::string message;
+    ASSERT_EQ(doc.OpenBytes(editorSavedDocxBytes(), message), errOk) << message;
+    EXPECT_EQ(doc.ReplaceAll({{"#DataVal_1#", "Halle 3"},
+                              {"#aw_X1#", "0,123"},
+                              {"#aw_Y1#", "0,5"},
+                              {"#Chan_Z1#", "Z1 Sitz"},
+                              {"#MaskID#", "never"}}),
+              4);
+    const std::string text = reopenedText(doc);
+    EXPECT_NE(text.find("Name: Halle 3 end\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("0,123/0,5#MaskI\tD#\n"), std::string::npos) << "no match across a tab: " << text;
+    EXPECT_NE(text.find("Z1 Sitz\n"), std::string::npos) << text;
+
+    std::string bytes;
+    ASSERT_EQ(doc.ToBytes(bytes, message), errOk);
+    const std::string xml = part(bytes, "word/document.xml");
+    EXPECT_NE(xml.find("<w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">Halle 3</w:t>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<w:bookmarkStart w:id=\"0\" w:name=\"m\"/>"), std::string::npos) << "marks stay";
+    EXPECT_EQ(part(bytes, "docProps/app.xml"), test::EditorAppXml);
+}
+
+TEST(DocxReplaceTest, ReplacementsAreLiteralEscapedAndNeverSearchedAgain)
+{
+    struct Case {
+        const char* name;
+        std::vector<TTextReplacement> replacements;
+        std::string expectedLine;
+    } cases[] = {
+        {"markup characters", {{"#DataVal_1#", "<b>&amp; \"x\" 'y'"}}, "Name: <b>&amp; \"x\" 'y' end"},
+        {"value that looks like a token", {{"#DataVal_1#", "#aw_X1#"}, {"#aw_X1#", "1,0"}}, "Name: #aw_X1# end"},
+        {"Word's special sequences stay text", {{"#DataVal_1#", "^p^t\\1"}}, "Name: ^p^t\\1 end"},
+        {"long value", {{"#DataVal_1#", std::string(2000, 'x')}}, "Name: " + std::string(2000, 'x') + " end"},
+        {"control characters dropped", {{"#DataVal_1#", std::string("a\x01\x0b" "b")}}, "Name: ab end"},
+        {"empty value", {{"#DataVal_1#", ""}}, "Name:  end"},
+        {"longer token wins", {{"#Data", "?"}, {"#DataVal_1#", "long"}}, "Name: long end"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDocxDocument doc;
+        std::string message;
+        ASSERT_EQ(doc.OpenBytes(editorSavedDocxBytes(), message), errOk);
+        doc.ReplaceAll(c.replacements);
+        const std::string text = reopenedText(doc);
+        EXPECT_EQ(text.substr(0, text.find('\n')), c.expectedLine);
+    }
+}
+
+TEST(DocxVariablesTest, VariablesAreSetInSchemaOrderAndFieldsShowThem)
+{
+    TDocxDocument doc;
+    std::string message;
+    ASSERT_EQ(doc.OpenBytes(editorSavedDocxBytes(), message), errOk);
+    doc.SetVariable("ResultAction_1", "False");
+    doc.SetVariable("ResultExpos_1", "True");
+    doc.SetVariable("ResultAction_1", "True");
+    EXPECT_EQ(doc.UpdateVariableFields(), 2);
+
+    std::string bytes;
+    ASSERT_EQ(doc.ToBytes(bytes, message), errOk);
+    const std::string settings = part(bytes, "word/settings.xml");
+    EXPECT_NE(settings.find("<w:compat/><w:docVars><w:docVar w:name=\"ResultAction_1\" w:val=\"True\"/>"
+                            "<w:docVar w:name=\"ResultExpos_1\" w:val=\"True\"/></w:docVars><w:rsids>"),
+              std::string::npos)
+        << settings;
+    TDocxDocument again;
+    ASSERT_EQ(again.OpenBytes(bytes, message), errOk);
+    const std::vector<std::pair<std::string, std::string>> expected = {{"ResultAction_1", "True"},
+                                                                       {"ResultExpos_1", "True"}};
+    EXPECT_EQ(again.Variables(), expected);
+    const std::string text = again.Text();
+    EXPECT_NE(text.find("\nTrue\n"), std::string::npos) << "simple field: " << text;
+    EXPECT_NE(text.find("\nTrue\nafter picture"), std::string::npos) << "complex field, second run emptied: " << text;
+    EXPECT_EQ(text.find("was"), std::string::npos);
+}
+
+TEST(DocxVariablesTest, ADocumentWithoutSettingsGetsThem)
+{
+    TDocxPackage p = test::editorSavedDocx();
+    p.RemovePart("word/settings.xml");
+    std::string bytes, message;
+    ASSERT_EQ(p.ToBytes(bytes, message), errOk);
+    TDocxDocument doc;
+    ASSERT_EQ(doc.OpenBytes(bytes, message), errOk);
+    EXPECT_TRUE(doc.Variables().empty());
+    doc.SetVariable("ResultExpos_2", "False");
+    ASSERT_EQ(doc.ToBytes(bytes, message), errOk);
+    EXPECT_NE(part(bytes, "[Content_Types].xml").find("/word/settings.xml"), std::string::npos);
+    TDocxDocument again;
+    ASSERT_EQ(again.OpenBytes(bytes, message), errOk);
+    std::string value;
+    EXPECT_TRUE(again.GetVariable("ResultExpos_2", value));
+    EXPECT_EQ(value, "False");
+}
+
+TEST(DocxPictureTest, ANamedPictureIsReplacedAtItsSizeOrRemovedWithItsRun)
+{
+    TDocxDocument doc;
+    std::string message;
+    ASSERT_EQ(doc.OpenBytes(editorSavedDocxBytes(), message), errOk);
+    const std::vector<TDocxPicture> pictures = {{"a_t.wmf", 4 * EmuPerInch, 3 * EmuPerInch}};
+    ASSERT_EQ(doc.Pictures(), pictures);
+    EXPECT_FALSE(doc.ReplacePicture(0, "not a png"));
+    EXPECT_FALSE(doc.ReplacePicture(1, makePng(4, 3)));
+    const std::string png = makePng(1200, 900, 300);
+    ASSERT_TRUE(doc.ReplacePicture(0, png));
+
+    std::string bytes;
+    ASSERT_EQ(doc.ToBytes(bytes, message), errOk);
+    TDocxDocument again;
+    ASSERT_EQ(again.OpenBytes(bytes, message), errOk);
+    EXPECT_EQ(again.Pictures(), pictures) << "the size on the page is kept";
+    const std::string xml = part(bytes, "word/document.xml");
+    EXPECT_NE(xml.find("<a:blip r:embed=\"rIdKel1\"/>"), std::string::npos) << xml;
+    const std::string rels = part(bytes, "word/_rels/document.xml.rels");
+    EXPECT_NE(rels.find("Id=\"rIdKel1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+                        "image\" Target=\"media/kelreport1.png\""),
+              std::string::npos)
+        << rels;
+    EXPECT_EQ(part(bytes, "word/media/kelreport1.png"), png);
+    EXPECT_NE(part(bytes, "[Content_Types].xml").find("Extension=\"png\""), std::string::npos);
+
+    ASSERT_TRUE(again.RemovePicture(0));
+    EXPECT_TRUE(again.Pictures().empty());
+    EXPECT_FALSE(again.RemovePicture(0));
+    EXPECT_NE(reopenedText(again).find("\nafter picture\n"), std::string::npos);
+}
+
+TEST(DocxPictureTest, PhotosOfOtherFormatsAndMissingPicturesAsText)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* extension;
+        const char* contentType;
+    } cases[] = {
+        {"jpeg", std::string("\xFF\xD8\xFF\xE0\0\x10JFIF", 10), "jpeg", "image/jpeg"},
+        {"gif", "GIF89a\x01\0\x01\0", "gif", "image/gif"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDocxDocument doc;
+        std::string message, bytes;
+        ASSERT_EQ(doc.OpenBytes(editorSavedDocxBytes(), message), errOk);
+        ASSERT_TRUE(doc.ReplacePicture(0, c.bytes));
+        ASSERT_EQ(doc.ToBytes(bytes, message), errOk);
+        EXPECT_EQ(part(bytes, std::string("word/media/kelreport1.") + c.extension), c.bytes);
+        EXPECT_NE(part(bytes, "[Content_Types].xml").find(std::string("ContentType=\"") + c.contentType),
+                  std::string::npos);
+    }
+    TDocxDocument doc;
+    std::string message;
+    ASSERT_EQ(doc.OpenBytes(editorSavedDocxBytes(), message), errOk);
+    ASSERT_TRUE(doc.ReplacePictureByText(0, "Grafik fehlt: <a_t>"));
+    EXPECT_TRUE(doc.Pictures().empty());
+    EXPECT_NE(reopenedText(doc).find("\nGrafik fehlt: <a_t>after picture\n"), std::string::npos);
+}
+
+TEST(DocxBuilderTest, ANewDocumentHoldsItsTextTablePicturesAndVariables)
+{
+    TDocxBuilder b;
+    b.SetAlignment(TDocxAlignment::Center);
+    b.SetFont({14, true, true});
+    b.TypeText(">> Kopf & \"Titel\" <<");
+    b.TypeParagraph();
+    b.SetAlignment(TDocxAlignment::Left);
+    b.SetFont({12, false, false});
+    b.TypeText("\tLabel\t#DataVal_1#");
+    b.TypeParagraph();
+    b.AddTable({{"a", "b"}, {"", "#aw_X1#"}}, 3, 60, 25);
+    EXPECT_FALSE(b.AddPicture("broken", "GIF89a"));
+    ASSERT_TRUE(b.AddPicture("a_t.png", makePng(300, 150, 300)));
+    ASSERT_TRUE(b.AddPicture("pic_1.png", makePng(96, 48)));
+    b.AddVariable("ResultAction_1", "False");
+
+    test::TempFolder dir;
+    std::string message;
+    ASSERT_EQ(b.Build().Save(dir / "new.docx", message), errOk) << message;
+    TDocxDocument doc;
+    ASSERT_EQ(doc.Open(dir / "new.docx", message), errOk) << message;
+    EXPECT_EQ(doc.Text(), ">> Kopf & \"Titel\" <<\n\tLabel\t#DataVal_1#\na\nb\n\n\n#aw_X1#\n\n\n");
+    const std::vector<TDocxPicture> pictures = {{"a_t.png", EmuPerInch, EmuPerInch / 2},
+                                                {"pic_1.png", EmuPerInch, EmuPerInch / 2}};
+    EXPECT_EQ(doc.Pictures(), pictures) << "300 dpi and the 96 dpi default";
+    std::string value;
+    EXPECT_TRUE(doc.GetVariable("ResultAction_1", value));
+    EXPECT_EQ(value, "False");
+    EXPECT_EQ(doc.ReplaceAll("#aw_X1#", "7"), 1);
+}
+
+TEST(DocxPngTest, SizeAndResolutionAreRead)
+{
+    uint32_t w = 0, h = 0, px = 0, py = 0;
+    ASSERT_TRUE(ReadPngInfo(makePng(640, 480, 300), w, h, px, py));
+    EXPECT_EQ(w, 640u);
+    EXPECT_EQ(h, 480u);
+    EXPECT_EQ(px, 11811u);
+    EXPECT_EQ(py, 11811u);
+    ASSERT_TRUE(ReadPngInfo(makePng(2, 1), w, h, px, py));
+    EXPECT_EQ(px, 0u);
+    const std::string good = makePng(2, 1);
+    EXPECT_FALSE(ReadPngInfo(good.substr(0, 20), w, h, px, py));
+    EXPECT_FALSE(ReadPngInfo("", w, h, px, py));
+}
+
+} // namespace
+} // namespace kel

@@ -1,0 +1,97 @@
+// The report's entry points on the program's own objects after the real
+// start-up: a template document before any evaluation (the result table is
+// still empty) and a report whose diagrams the diagram window draws.
+#include "MainWinFixture.h"
+#include "TempFolder.h"
+#include "TestOutput.h"
+
+#include "support/ErrorCode.h"
+#include "tddocx/DocxDocument.h"
+#include "tdui/MainForm.h"
+#include "tdui/ProjectReport.h"
+#include "tdui/StartUp.h"
+#include "tdview/WordReport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using mainwin_test::BoxRecorder;
+using mainwin_test::TempProgramFolder;
+namespace fs = std::filesystem;
+
+class ProjectReportUi : public TempProgramFolder {
+protected:
+    void SetUp() override
+    {
+        TempProgramFolder::SetUp();
+        texts.LoadBuiltin();
+        startUp = std::make_unique<kel::TTremodaStartUp>(kel::ProgramFolder(kel::TProgramId::KelTremoda, dir),
+                                                         texts, kel::TStartUpOptions{});
+        kel::MainForm->MessageBoxAsk = boxes.ask();
+        kel::MainForm->OpenDocument = [this](const std::string& file) {
+            opened.push_back(file);
+            return false; // no desktop application: a normal case
+        };
+        ASSERT_EQ(kel::WriteDefaultReportPictures(dir), kel::errOk);
+    }
+    void TearDown() override
+    {
+        startUp.reset();
+        TempProgramFolder::TearDown();
+    }
+
+    kel::TLangTable texts;
+    std::unique_ptr<kel::TTremodaStartUp> startUp;
+    BoxRecorder boxes;
+    std::vector<std::string> opened;
+};
+
+TEST_F(ProjectReportUi, TemplateAndReportBeforeAnyEvaluation)
+{
+    kel::TProjektTemplateData t;
+    kel::MakeDefaultTemplate(1, t, texts);
+    ASSERT_EQ(kel::CreateProjectTemplateDoc(dir / "default_ha.pvd", t, nullptr), kel::errOk);
+    EXPECT_EQ(t.TemplateDoc, "default_ha.docx");
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::Information);
+
+    kel::TDocxDocument doc;
+    std::string message;
+    ASSERT_EQ(doc.Open(dir / t.TemplateDoc, message), kel::errOk) << message;
+    const std::string text = doc.Text();
+    EXPECT_NE(text.find("Hand-Arm-Messung"), std::string::npos);
+    // The result table is empty before an evaluation: the first two columns
+    // of each row stay empty.
+    EXPECT_NE(text.find("\n\n\n#Chan_X2#\n#Chan_Y2#"), std::string::npos) << text;
+
+    kel::TProjektData p;
+    p.Dir = dir.string() + "/";
+    p.FileName = "projekt.spj";
+    p.TemplateDoc = t.TemplateDoc;
+    p.ItemCount = 1;
+    p.Items[0] = {"Feld 1", "Wert"};
+    boxes.boxes.clear();
+    ASSERT_EQ(kel::MakeProjectWordReport(p, nullptr), kel::errOk);
+    ASSERT_TRUE(fs::exists(dir / "projekt.docx"));
+    kel::test::keepTestOutput(dir / "projekt.docx", "report_ui_");
+    EXPECT_TRUE(boxes.boxes.empty());
+    // The diagram window drew the four diagrams (empty, without data) at the
+    // template's sizes; the project has no photos, so theirs are gone.
+    kel::TDocxDocument report;
+    ASSERT_EQ(report.Open(dir / "projekt.docx", message), kel::errOk);
+    const auto pictures = report.Pictures();
+    ASSERT_EQ(pictures.size(), 4u);
+    EXPECT_EQ(pictures[3].Name, "pds.png");
+    for (const char* name : {"Report_a_t.png", "Report_a_eff.png", "Report_fft.png", "Report_pds.png"}) {
+        uint32_t w = 0, h = 0, px = 0, py = 0;
+        EXPECT_TRUE(kel::ReadPngInfo(kel::test::readWholeFile(dir / name), w, h, px, py)) << name;
+        EXPECT_NEAR(w, 1892u, 2u) << name; // 454 pt at 300 dpi
+        EXPECT_EQ(px, 11811u) << name;
+    }
+    EXPECT_NE(report.Text().find("\tFeld 1\tWert\n"), std::string::npos);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[1], (dir / "projekt.docx").string());
+}
+
+} // namespace

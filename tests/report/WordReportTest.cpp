@@ -1,0 +1,508 @@
+// The template document of a project template and the report filled from
+// it: placeholders, the result table, pictures, document variables, moving
+// older documents aside, the program log, and the failure paths.
+
+#include "tdview/WordReport.h"
+
+#include "TempFolder.h"
+#include "TestOutput.h"
+
+#include "support/ErrorCode.h"
+#include "tddata/DataModul.h"
+#include "tddata/MainServices.h"
+#include "tddata/ProgLog.h"
+#include "tddata/TdIniFile.h"
+#include "tddocx/DocxDocument.h"
+#include "tddocx/DocxPackage.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <sstream>
+
+namespace kel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Writes each diagram as a plain PNG of the asked size at 300 dpi, or fails
+// for the kinds in `failing`.
+class FakeReportHost : public TWordReportHost {
+public:
+    struct Export {
+        int kind;
+        bool weighted, extra;
+        double widthInch, heightInch;
+    };
+    int ExportChartForReport(int kind, bool weighted, const fs::path& file, double widthInch, double heightInch,
+                             bool extra) override
+    {
+        exports.push_back({kind, weighted, extra, widthInch, heightInch});
+        if (failing.count(kind))
+            return errGeneral;
+        test::writeWholeFile(file, MakePlainPng(static_cast<uint32_t>(widthInch * 300 + 0.5),
+                                                static_cast<uint32_t>(heightInch * 300 + 0.5), 300.0,
+                                                static_cast<uint8_t>(0x40 * kind)));
+        return errOk;
+    }
+    void SaveChartState() override { calls += "save;"; }
+    void RestoreChartState() override { calls += "restore;"; }
+    void SetBusyCursor(bool busy) override { calls += busy ? "busy;" : "idle;"; }
+    bool OpenDocument(const fs::path& file) override
+    {
+        opened.push_back(file);
+        return false;
+    }
+
+    std::vector<Export> exports;
+    std::set<int> failing;
+    std::string calls;
+    std::vector<fs::path> opened;
+};
+
+// One file with the seat sensor's three channels X1 Y1 Z1 (direction codes
+// 3, 4, 5); the X2..Z2 axes have no channel.
+void SeatChannels(TMultiFileDataStru& b)
+{
+    b.FileCount = 1;
+    b.FilesSummed = 1;
+    b.SetName = "Fahrt <A&B>";
+    b.TotalDuration = 1234.4;
+    b.TiOption = 1;
+    TMeasFileInfo& f = b.Files[0];
+    f.FileName = "fahrt.vmd";
+    f.Valid = true;
+    f.MeasKind = 1;
+    f.ChannelCount = 3;
+    f.MaskOn = true;
+    f.MaskID = 4711;
+    for (int i = 0; i < 3; ++i) {
+        TChanInfoStru& c = f.ChanInfo[i];
+        c.Active = true;
+        c.Used = i != 1; // Y1 does not take part
+        c.Direction = static_cast<uint8_t>(3 + i);
+        c.Values = {0.2 + i, 12.5, 0.123456, 2.5, 1.54321, 1.23456, 1.6789};
+        c.CrestFactor = 3.14159;
+    }
+    b.SumChanInfo = f.ChanInfo;
+}
+
+void A8On(TMultiFileDataStru& b)
+{
+    TA8Data& a = b.A8;
+    a.ExposureEntered = true;
+    a.SensorPresent = {true, false};
+    a.A8Values = {0.4567, 0.0};
+    a.EvalValues = {0.5, 0.0};
+    a.DominantAxis = {2, 0};
+    a.ActionValues = {0.5, 0.5, 0.5};
+    a.LimitValues = {1.15, 1.15, 0.8};
+    a.NormName = "VibArbSchV";
+    a.ActionKept = {true, false};
+    a.LimitKept = {true, true};
+    a.TimeToLimit = {3599, 0};
+    a.PairValid = {false, false, true};
+    a.Reduction = {0.0, 0.0, 37.46};
+    b.ExposureTime = 150.0; // 2.5 min: halves go to the even minute
+}
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+// Paragraph texts of the document (empty ones dropped).
+std::vector<std::string> paragraphs(const fs::path& file)
+{
+    TDocxDocument doc;
+    std::string message;
+    EXPECT_EQ(doc.Open(file, message), errOk) << message;
+    std::vector<std::string> out;
+    for (auto& l : lines(doc.Text()))
+        if (!l.empty())
+            out.push_back(l);
+    return out;
+}
+
+bool contains(const std::vector<std::string>& v, const std::string& s)
+{
+    return std::find(v.begin(), v.end(), s) != v.end();
+}
+
+class WordReportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(prog_);
+        fs::create_directories(proj_);
+        ASSERT_EQ(WriteDefaultReportPictures(prog_), errOk);
+        log_.StartProgLog(prog_, 46000.5, "dd/mm/yyyy", "hh:nn:ss");
+        data_->DecimalSeparator = ',';
+        SeatChannels(data_->CurData);
+    }
+
+    // The template document of a whole-body template with three labels.
+    std::string MakeTemplate(const std::vector<std::array<std::string, 2>>& captions = {})
+    {
+        TProjektTemplateData t;
+        t.VibClass = 0;
+        t.ItemCount = 3;
+        t.Items[0].Key = "Auftrag";
+        t.Items[1].Key = "Ort";
+        t.Items[2].Key = "Notiz";
+        EXPECT_EQ(report_.CreateWordTemplateDoc(prog_ / "vorlage.pvd", t, captions), errOk);
+        return t.TemplateDoc;
+    }
+
+    TProjektData Project(const std::string& templateDoc) const
+    {
+        TProjektData p;
+        p.Dir = proj_.string() + "/";
+        p.FileName = "Messung.spj";
+        p.TemplateDoc = templateDoc;
+        p.PictureFile1 = "foto1.png";
+        p.PictureFile2 = "fehlt.jpg";
+        p.ItemCount = 3;
+        p.Items[0] = {"Auftrag", "A-17 <&>"};
+        p.Items[1] = {"Ort", "#aw_X1#"};
+        p.Items[2] = {"Notiz", "#DataVal_1#"};
+        p.Items[3] = {"Unbenutzt", "not an item"};
+        return p;
+    }
+
+    std::vector<std::string> LogSteps() const
+    {
+        std::vector<std::string> steps;
+        for (auto& l : lines(test::readWholeFile(prog_ / ProgLogFileName))) {
+            if (!l.empty() && l.back() == '\r')
+                l.pop_back();
+            if (l.rfind("replace: ", 0) != 0 && l.rfind("*", 0) != 0 && l.rfind("Start", 0) != 0)
+                steps.push_back(l);
+        }
+        return steps;
+    }
+
+    test::TempFolder dir_;
+    fs::path prog_ = dir_ / "prog";
+    fs::path proj_ = dir_ / "proj";
+    TTdIniFile ini_{dir_ / "KelTremoda.ini", prog_.string()};
+    std::unique_ptr<TDataModul> data_ = std::make_unique<TDataModul>(ini_);
+    TFakeMainServices services_;
+    FakeReportHost host_;
+    TProgLog log_{[] { return true; }};
+    TWordReport report_{prog_, services_, host_, &log_};
+};
+
+TEST(WordReportTokensTest, TokensFollowTheirRules)
+{
+    struct Case {
+        int axis, quantity;
+        const char* token;
+    } cases[] = {{0, 1, "#aw_X2#"},     {5, 0, "#Chan_Z1#"}, {3, 25, "#t_action_2_X1#"}, {-1, 9, "#T_einw#"},
+                 {-1, 12, "#MinderungZ#"}, {6, 0, ""},       {-2, 0, ""},               {0, 26, ""},
+                 {0, -1, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.axis) + "/" + std::to_string(c.quantity));
+        EXPECT_EQ(QuantityToken(c.axis, c.quantity), c.token);
+    }
+    EXPECT_EQ(GeneralToken(0), "#ProjectFullName#");
+    EXPECT_EQ(GeneralToken(6), "#Ti_rms#");
+    EXPECT_EQ(GeneralToken(7), "");
+    EXPECT_EQ(GeneralToken(-1), "");
+    EXPECT_EQ(DataValToken(0), "#DataVal_1#");
+    EXPECT_EQ(DataValToken(39), "#DataVal_40#");
+}
+
+TEST_F(WordReportTest, TemplateHoldsPlaceholdersTablePicturesAndVariables)
+{
+    std::vector<std::array<std::string, 2>> captions(8);
+    captions[1] = {"a_w", "[m/s^2]"};
+    captions[7] = {"Crest-Faktor", ""};
+    const std::string doc = MakeTemplate(captions);
+    ASSERT_EQ(doc, "vorlage.docx");
+    test::keepTestOutput(prog_ / doc, "report_template_");
+
+    std::vector<std::string> expected = {">>   Vorlage für Berichterstellung Ganzkörper-Messung  <<",
+                                         "Projekt-Kennung:  \"vorlage\"", "\tAuftrag\t#DataVal_1#",
+                                         "\tOrt\t#DataVal_2#", "\tNotiz\t#DataVal_3#"};
+    for (int i = 0; i < ReportValueTokenCount; ++i)
+        expected.push_back(GeneralToken(i));
+    for (int q = 9; q <= 23; ++q)
+        expected.push_back(QuantityToken(-1, q));
+    // The table row by row: caption, unit, then the axes X2 .. Z1.
+    for (int r = 0; r < 8; ++r) {
+        for (const auto& cell : captions[static_cast<std::size_t>(r)])
+            if (!cell.empty())
+                expected.push_back(cell);
+        for (int axis = 0; axis < 6; ++axis)
+            expected.push_back(QuantityToken(axis, r));
+    }
+    EXPECT_EQ(paragraphs(prog_ / doc), expected);
+
+    TDocxDocument d;
+    std::string message;
+    ASSERT_EQ(d.Open(prog_ / doc, message), errOk);
+    const auto pictures = d.Pictures();
+    const char* order[] = {"a_t.png", "a_eff.png", "fft.png", "pds.png", "pic_1.png", "pic_2.png"};
+    ASSERT_EQ(pictures.size(), 6u);
+    for (std::size_t i = 0; i < 6; ++i) {
+        SCOPED_TRACE(order[i]);
+        EXPECT_EQ(pictures[i].Name, order[i]);
+        // Stand-ins at 96 dpi: diagrams 605 x 340, photos 302 x 227 pixels.
+        EXPECT_EQ(pictures[i].Cx, (i < 4 ? 605 : 302) * EmuPerInch / 96);
+        EXPECT_EQ(pictures[i].Cy, (i < 4 ? 340 : 227) * EmuPerInch / 96);
+    }
+    const std::vector<std::pair<std::string, std::string>> variables = {
+        {"ResultAction_1", "False"}, {"ResultAction_2", "False"}, {"ResultExpos_1", "False"}, {"ResultExpos_2", "False"}};
+    EXPECT_EQ(d.Variables(), variables);
+
+    ASSERT_EQ(services_.messages.size(), 1u);
+    EXPECT_EQ(services_.messages[0].text,
+              "Es wurde eine neue Word-Vorlagedatei zur Reportgenerierung erzeugt:\r\n    " + (prog_ / doc).string());
+    EXPECT_EQ(services_.messages[0].kind, mkInformation);
+    ASSERT_EQ(host_.opened.size(), 1u);
+    EXPECT_EQ(host_.opened[0], prog_ / doc);
+    EXPECT_EQ(host_.calls, "busy;idle;");
+}
+
+TEST_F(WordReportTest, RebuildingMovesOlderTemplatesAsideAndAMissingPictureStopsIt)
+{
+    MakeTemplate();
+    test::writeWholeFile(prog_ / "vorlage.docx", "first");
+    MakeTemplate();
+    test::writeWholeFile(prog_ / "vorlage.docx", "second");
+    MakeTemplate();
+    EXPECT_EQ(test::readWholeFile(prog_ / "vorlage_1.docx"), "first");
+    EXPECT_EQ(test::readWholeFile(prog_ / "vorlage_2.docx"), "second");
+    ASSERT_EQ(services_.messages.size(), 3u);
+    EXPECT_NE(services_.messages[2].text.find("\r\nDie bereits existierende Datei wurde umbenannt in:\r\n    "
+                                               + (prog_ / "vorlage_2.docx").string()),
+              std::string::npos);
+
+    fs::remove(prog_ / "fft.png");
+    services_.messages.clear();
+    TProjektTemplateData t;
+    t.VibClass = 1;
+    t.TemplateDoc = "unchanged";
+    EXPECT_EQ(report_.CreateWordTemplateDoc(prog_ / "neu.pvd", t, {}), errFileMissing);
+    EXPECT_EQ(t.TemplateDoc, "unchanged");
+    EXPECT_FALSE(fs::exists(prog_ / "neu.docx"));
+    ASSERT_EQ(services_.messages.size(), 1u);
+    EXPECT_EQ(services_.messages[0].text, "Datei nicht gefunden:\r\n    " + (prog_ / "fft.png").string()
+                                              + "\r\nNeue Vorlage-Datei konnte nicht erzeugt werden!");
+}
+
+struct FillCase {
+    const char* name;
+    bool a8;
+    std::vector<std::pair<std::string, std::string>> values; // placeholder, expected line
+};
+
+TEST_F(WordReportTest, ReportFillsItemsValuesPicturesAndVariables)
+{
+    const FillCase cases[] = {
+        {"A(8) on",
+         true,
+         {{"#T_einw#", "2 min"},
+          {"#A8_1#", "0,46"},
+          {"#A8_2#", " - "},
+          {"#MinderungZ#", "37,5 %"},
+          {"#A8Norm#", "VibArbSchV"},
+          {"#LimitAction_1#", "0,5"},
+          {"#LimitExpos_1#", "0,8"},
+          {"#LimitAction_2#", " "},
+          {"#awMax_1#", "0,50"},
+          {"#OrientMax_1#", "Z"},
+          {"#t_expos_1#", "59 min"},
+          {"#t_expos_2#", " "}}},
+        {"A(8) off",
+         false,
+         {{"#T_einw#", " - "}, {"#A8_1#", " - "}, {"#awMax_1#", " "}, {"#A8Norm#", " - "}, {"#OrientMax_1#", " "}}},
+    };
+    const std::string doc = MakeTemplate();
+    test::writeWholeFile(proj_ / "FOTO1.PNG", MakePlainPng(40, 30, 72.0));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.a8)
+            A8On(data_->CurData);
+        else
+            data_->CurData.A8 = TA8Data{};
+        host_.exports.clear();
+        fs::path file;
+        ASSERT_EQ(report_.MakeProjectReport(Project(doc), *data_, data_->CurData, &file), errOk);
+        EXPECT_EQ(file, proj_ / "Messung.docx");
+        const auto text = paragraphs(file);
+        std::string all;
+        for (const auto& l : text)
+            all += l + "\n";
+        // The whole-measurement lines stand in the order 9..23.
+        for (const auto& [token, value] : c.values) {
+            SCOPED_TRACE(token);
+            const auto at = std::find(text.begin(), text.end(), std::string(token));
+            EXPECT_TRUE(at == text.end()) << "replaced";
+            if (value != " " && value != " - ")
+                EXPECT_TRUE(contains(text, value)) << all;
+        }
+        // Items literally, a value that looks like a placeholder included.
+        EXPECT_TRUE(contains(text, "\tAuftrag\tA-17 <&>")) << all;
+        EXPECT_TRUE(contains(text, "\tOrt\t#aw_X1#")) << all;
+        EXPECT_TRUE(contains(text, "\tNotiz\t#DataVal_1#")) << all;
+        // General values.
+        EXPECT_TRUE(contains(text, proj_.string() + "/Messung.spj")) << all;
+        EXPECT_TRUE(contains(text, "Fahrt <A&B>"));
+        EXPECT_TRUE(contains(text, "1234 s"));
+        EXPECT_TRUE(contains(text, "4711"));
+        // Per-axis values of the seat channels; the absent axes stay.
+        EXPECT_TRUE(contains(text, "#aw_X2#"));
+        EXPECT_TRUE(contains(text, "#Chan_Z2#"));
+        EXPECT_FALSE(contains(text, "#aw_X1#"));
+        EXPECT_TRUE(contains(text, "0,1235"));
+        EXPECT_TRUE(contains(text, "1,68"));
+        EXPECT_TRUE(contains(text, "3,142"));
+        EXPECT_FALSE(contains(text, "#Vdv_Y1#")) << "an unused channel's VDV becomes a blank";
+
+        TDocxDocument d;
+        std::string message;
+        ASSERT_EQ(d.Open(file, message), errOk);
+        // Photo 2 is missing: its picture is gone; photo 1 found in another case.
+        const auto pictures = d.Pictures();
+        ASSERT_EQ(pictures.size(), 5u);
+        const char* order[] = {"a_t.png", "a_eff.png", "fft.png", "pds.png", "pic_1.png"};
+        for (std::size_t i = 0; i < pictures.size(); ++i)
+            EXPECT_EQ(pictures[i].Name, order[i]);
+        EXPECT_EQ(pictures[0].Cx, 605 * EmuPerInch / 96) << "the template's size is kept";
+        ASSERT_EQ(host_.exports.size(), 4u);
+        for (std::size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(host_.exports[i].kind, 3 - static_cast<int>(i)) << "last picture first";
+            EXPECT_TRUE(host_.exports[i].weighted);
+            EXPECT_FALSE(host_.exports[i].extra);
+            EXPECT_NEAR(host_.exports[i].widthInch, 454.0 / 72.0, 1e-9) << "605 px at 96 dpi is 453.75 pt";
+            EXPECT_NEAR(host_.exports[i].heightInch, 255.0 / 72.0, 1e-9);
+        }
+        std::string value;
+        EXPECT_TRUE(d.GetVariable("ResultAction_1", value));
+        EXPECT_EQ(value, c.a8 ? "True" : "False");
+        EXPECT_TRUE(d.GetVariable("ResultExpos_2", value));
+        EXPECT_EQ(value, c.a8 ? "True" : "False");
+        TDocxPackage p;
+        ASSERT_EQ(p.Open(file, message), errOk);
+        std::string media;
+        EXPECT_TRUE(p.ReadPart("word/media/kelreport1.png", media)) << "the photo is embedded";
+        if (c.a8)
+            test::keepTestOutput(file, "report_filled_");
+    }
+    EXPECT_EQ(host_.calls, "busy;idle;save;busy;idle;restore;save;busy;idle;restore;");
+    EXPECT_TRUE(fs::exists(proj_ / "Messung_1.docx")) << "the first report was moved aside";
+    ASSERT_EQ(host_.opened.size(), 3u);
+    EXPECT_EQ(host_.opened[2], proj_ / "Messung.docx");
+
+    const std::vector<std::string> steps = LogSteps();
+    const std::vector<std::string> firstReport(steps.begin(), steps.begin() + 11);
+    const std::vector<std::string> expectedStart = {"1",   "2",
+                                                    "3",   "4",
+                                                    "5",   "6",
+                                                    "7",   "7.2 /0",
+                                                    "before replace \"#DataVal_1#\"", "after replace \"#DataVal_1#\"",
+                                                    "7.2 /1"};
+    EXPECT_EQ(firstReport, expectedStart);
+    std::vector<std::string> numbered;
+    for (const auto& s : steps)
+        if (s.find("replace") == std::string::npos && s.rfind("7.2", 0) != 0)
+            numbered.push_back(s);
+    const std::vector<std::string> expectedSteps = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11",
+                                                    "12", "13", "14", "15", "16", "17"};
+    ASSERT_EQ(numbered.size(), 2 * expectedSteps.size());
+    EXPECT_EQ(std::vector<std::string>(numbered.begin(), numbered.begin() + 17), expectedSteps);
+    EXPECT_TRUE(contains(steps, "before replace \"#MinderungZ#\""));
+    EXPECT_TRUE(contains(steps, "after replace \"#Ti_rms#\""));
+}
+
+TEST_F(WordReportTest, AFailedDiagramIsNamedInTheReportAndStopsTheExports)
+{
+    ASSERT_EQ(MakeTemplate(), "vorlage.docx");
+    host_.failing = {2};
+    fs::path file;
+    // An older project names its document ".doc", in the letter case of Windows.
+    ASSERT_EQ(report_.CreateWordReport(Project("VORLAGE.doc"), *data_, data_->CurData, &file), errOk);
+    ASSERT_EQ(host_.exports.size(), 2u);
+    EXPECT_EQ(host_.exports[0].kind, 3);
+    EXPECT_EQ(host_.exports[1].kind, 2);
+    const auto text = paragraphs(file);
+    for (const char* missing : {"Report_fft.png", "Report_a_eff.png", "Report_a_t.png"})
+        EXPECT_TRUE(contains(text, "Fehler bei Generierung der Diagramm-Datei für MS-Word-Report: " + std::string(missing)))
+            << missing;
+    TDocxDocument d;
+    std::string message;
+    ASSERT_EQ(d.Open(file, message), errOk);
+    const auto pictures = d.Pictures();
+    ASSERT_EQ(pictures.size(), 1u) << "pds, without photos (none in the project folder)";
+    EXPECT_EQ(pictures[0].Name, "pds.png");
+}
+
+TEST_F(WordReportTest, ATemplateResavedWithSplitPlaceholdersStillFills)
+{
+    const std::string doc = MakeTemplate();
+    TDocxPackage p;
+    std::string message, xml;
+    ASSERT_EQ(p.Open(prog_ / doc, message), errOk);
+    ASSERT_TRUE(p.ReadPart("word/document.xml", xml));
+    // As an editor saves it after a spelling check touched the placeholders.
+    const auto split = [&](const std::string& token, std::size_t at) {
+        const std::string whole = "<w:t xml:space=\"preserve\">" + token + "</w:t></w:r>";
+        const auto pos = xml.find(whole);
+        ASSERT_NE(pos, std::string::npos) << token;
+        xml.replace(pos, whole.size(),
+                    "<w:t xml:space=\"preserve\">" + token.substr(0, at) + "</w:t></w:r><w:proofErr w:type=\"spellStart\"/>"
+                        "<w:r><w:rPr><w:i/></w:rPr><w:t>" + token.substr(at) + "</w:t></w:r><w:proofErr w:type=\"spellEnd\"/>");
+    };
+    split("#DataVal_2#", 5);
+    split("#A8_1#", 3);
+    split("#aw_Z1#", 4);
+    p.SetPart("word/document.xml", xml);
+    ASSERT_EQ(p.Save(prog_ / doc, message), errOk);
+
+    A8On(data_->CurData);
+    fs::path file;
+    ASSERT_EQ(report_.CreateWordReport(Project(doc), *data_, data_->CurData, &file), errOk);
+    const auto text = paragraphs(file);
+    EXPECT_TRUE(contains(text, "\tOrt\t#aw_X1#"));
+    EXPECT_TRUE(contains(text, "0,46"));
+    EXPECT_FALSE(contains(text, "#A8_1#"));
+    EXPECT_FALSE(contains(text, "#aw_Z1#"));
+}
+
+TEST_F(WordReportTest, AMissingOrDamagedTemplateWritesNothing)
+{
+    struct Case {
+        const char* name;
+        std::string templateDoc;
+        std::string bytes; // written into the program folder; empty: none
+        int rc;
+        const char* message;
+    } cases[] = {
+        {"missing", "weg.docx", "", errFileMissing, "Erforderlich Word-Vorlage-Datei nicht gefunden:\r\n   "},
+        {"not a bare name", "../weg.docx", "", errFileDamaged, "Erforderlich Word-Vorlage-Datei nicht gefunden:"},
+        {"empty name", "", "", errFileMissing, "Erforderlich Word-Vorlage-Datei nicht gefunden:"},
+        {"old binary document under the new name", "alt.docx", std::string("\xD0\xCF\x11\xE0", 4) + std::string(100, 'x'), errFileStructure,
+         ".docx"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.bytes.empty())
+            test::writeWholeFile(prog_ / c.templateDoc, c.bytes);
+        services_.messages.clear();
+        EXPECT_EQ(report_.CreateWordReport(Project(c.templateDoc), *data_, data_->CurData), c.rc);
+        ASSERT_EQ(services_.messages.size(), 1u);
+        EXPECT_NE(services_.messages[0].text.find(c.message), std::string::npos) << services_.messages[0].text;
+        EXPECT_TRUE(fs::is_empty(proj_));
+    }
+    EXPECT_TRUE(host_.exports.empty());
+}
+
+} // namespace
+} // namespace kel
