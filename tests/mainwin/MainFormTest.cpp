@@ -204,14 +204,19 @@ TEST_F(MainWin, EvaluationMenusAndUnbuiltCommandsStartDisabled)
     for (const char* name :
          {"DatenblockNewItem", "DatenblockbearbeitenItem", "MessdatenbearbeitenItem",
           "DatenExportItem", "AcExportGraphic", "KennValExportItem",
-          "AcShowChartMeas", "AcShowListKennVal", "AcShowStatistik", "AcEinstellBewert",
-          "InfoAktMeasData"}) {
+          "AcShowChartMeas", "AcShowStatistik", "AcEinstellBewert"}) {
         SCOPED_TRACE(name);
         ASSERT_NE(form->Item(name), nullptr);
         EXPECT_FALSE(form->ItemBuilt(name));
         EXPECT_FALSE(form->Item(name)->isEnabled());
     }
     EXPECT_TRUE(form->Item("FileExit")->isEnabled());
+    // Their windows exist: the result table waits for an evaluation, the
+    // data block information follows its rule.
+    EXPECT_TRUE(form->ItemBuilt("AcShowListKennVal"));
+    EXPECT_FALSE(form->Item("AcShowListKennVal")->isEnabled());
+    EXPECT_TRUE(form->ItemBuilt("InfoAktMeasData"));
+    EXPECT_TRUE(form->Item("InfoAktMeasData")->isEnabled());
     EXPECT_FALSE(form->Item("DatenblockspeichernItem")->isVisible());
     EXPECT_FALSE(form->Item("DatenblockspeichernunterItem")->isVisible());
     EXPECT_FALSE(form->Messarchiv1->menuAction()->isVisible());

@@ -1,5 +1,6 @@
 #include "tdeval/BlockSummary.h"
 
+#include "instrument/CodeTables.h"
 #include "support/ErrorCode.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,95 @@ TEST(CalcMultiFileSummary, CombinesFilesByDirection)
     EXPECT_EQ(b->SumChanInfo[1].Direction, 3);
     // A(8) of regulation 0 (the block's index): filled from the summary.
     EXPECT_FALSE(b->A8.NormName.empty());
+}
+
+// The exposure of the summary and of each file with the block's regulation.
+// Expected values are the worked examples of the exposure rules: a_w 0.3,
+// 0.4, 0.5 on X1, Y1, Z1 over 8 h give A(8) 0.56 by the dominant axis
+// (regulation 0) and sqrt(0.74) by the weighted vector sum (regulation 1);
+// Z1 alone at 1.2 over 2 h gives 0.6 under both.
+TEST(CalcExposure, SummaryAndEveryFileUnderTheBlocksRegulation)
+{
+    auto b = std::make_unique<TMultiFileDataStru>();
+    b->FileCount = 2;
+    b->FilesSummed = 2;
+    b->SumValid = true;
+    b->NormCode = 6;
+    b->ExposureTime = 8 * 3600.0;
+    b->A8.ExposureEntered = true;
+    const auto setChannel = [](TChanInfoStru& c, uint8_t direction, double aw) {
+        c = {};
+        c.Active = c.Used = true;
+        c.Direction = direction;
+        c.Values[2] = aw;
+    };
+    TMeasFileInfo& f0 = b->Files[0];
+    TMeasFileInfo& f1 = b->Files[1];
+    for (TMeasFileInfo* f : {&f0, &f1}) {
+        f->Valid = true;
+        f->MeasKind = mkWholeBody;
+    }
+    f0.ChannelCount = 3;
+    f0.ExposureMinutes = 480;
+    f1.ChannelCount = 1;
+    f1.ExposureMinutes = 120;
+    const double aw[3] = {0.3, 0.4, 0.5};
+    for (int c = 0; c < 3; ++c) {
+        setChannel(f0.ChanInfo[c], static_cast<uint8_t>(3 + c), aw[c]);
+        setChannel(b->SumChanInfo[c], static_cast<uint8_t>(3 + c), aw[c]);
+    }
+    setChannel(f1.ChanInfo[0], 5, 1.2);
+
+    struct Case {
+        uint8_t regulation;
+        double summary, file0, file1;
+    };
+    for (const Case c : {Case{0, 0.56, 0.56, 0.6}, Case{1, std::sqrt(0.74), std::sqrt(0.74), 0.6}}) {
+        SCOPED_TRACE(int(c.regulation));
+        b->A8.NormIndex = c.regulation;
+        ASSERT_EQ(CalcExposure(*b), errOk);
+        EXPECT_EQ(b->A8.NormName, A8NormNames[c.regulation]);
+        EXPECT_NEAR(b->A8.A8Values[0], c.summary, 1e-12);
+        EXPECT_NEAR(f0.A8.A8Values[0], c.file0, 1e-12);
+        EXPECT_NEAR(f1.A8.A8Values[0], c.file1, 1e-12);
+        EXPECT_TRUE(f0.A8.ExposureEntered);
+        EXPECT_TRUE(f1.A8.SensorPresent[0]);
+    }
+
+    // Without a valid summary nothing is evaluated.
+    b->SumValid = false;
+    b->A8.NormIndex = 0;
+    EXPECT_EQ(CalcExposure(*b), errGeneral);
+    EXPECT_NEAR(b->A8.A8Values[0], std::sqrt(0.74), 1e-12);
+}
+
+// Hand-arm blocks also get the vector sums of the summary and the files
+// (worked example: 2, 3, 6 give 7).
+TEST(CalcExposure, HandArmVectorSums)
+{
+    auto b = std::make_unique<TMultiFileDataStru>();
+    b->FileCount = 1;
+    b->FilesSummed = 1;
+    b->SumValid = true;
+    b->NormCode = 52;
+    b->ExposureTime = 4 * 3600.0;
+    TMeasFileInfo& f = b->Files[0];
+    f.Valid = true;
+    f.MeasKind = mkHandArm;
+    f.ChannelCount = 3;
+    f.ExposureMinutes = 240;
+    const double aw[3] = {2.0, 3.0, 6.0};
+    for (int c = 0; c < 3; ++c)
+        for (TChanInfoStru* ch : {&f.ChanInfo[c], &b->SumChanInfo[c]}) {
+            *ch = {};
+            ch->Active = ch->Used = true;
+            ch->Direction = static_cast<uint8_t>(3 + c);
+            ch->Values[2] = aw[c];
+        }
+    ASSERT_EQ(CalcExposure(*b), errOk);
+    EXPECT_EQ(b->A8.VectorSums[0], 7.0);
+    EXPECT_EQ(f.A8.VectorSums[0], 7.0);
+    EXPECT_NEAR(f.A8.A8Values[0], 7.0 * std::sqrt(0.5), 1e-12);
 }
 
 TEST(CalcMultiFileSummary, UnusedFilesAndEmptyBlocks)

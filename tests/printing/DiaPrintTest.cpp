@@ -5,9 +5,12 @@
 #include "tddata/TdIniFile.h"
 #include "tddiagram/DiaForm.h"
 #include "TempFolder.h"
+#include "TestOutput.h"
 
 #include <qcustomplot.h>
 
+#include <QComboBox>
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
@@ -17,9 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -85,6 +90,90 @@ TEST(DiaPrint, ChartGoesOnOnePageInsideTheMargins)
             EXPECT_FALSE(fs::exists(file));
         }
     }
+}
+
+// The words of a PDF file with their boxes in points (pdftotext -bbox).
+struct PdfWord {
+    std::string text;
+    double xMin, yMin, xMax, yMax;
+};
+std::vector<PdfWord> pdfWords(const fs::path& pdf, double& pageWidth)
+{
+    const fs::path html = pdf.parent_path() / (pdf.stem().string() + ".html");
+    const std::string command = "pdftotext -bbox '" + pdf.string() + "' '" + html.string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    const std::string text = kel::test::readWholeFile(html);
+    const std::regex page(R"re(<page width="([0-9.]+)")re");
+    std::smatch m;
+    pageWidth = std::regex_search(text, m, page) ? std::stod(m[1].str()) : 0.0;
+    const std::regex word(
+        R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+    std::vector<PdfWord> words;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), word); it != std::sregex_iterator(); ++it)
+        words.push_back({(*it)[5].str(), std::stod((*it)[1].str()), std::stod((*it)[2].str()),
+                         std::stod((*it)[3].str()), std::stod((*it)[4].str())});
+    return words;
+}
+
+// Printed from the preview into a PDF file (offered also without any
+// printer), the chart's texts are extractable and of the size they have on
+// screen, and the chart spreads over the page between the margins.
+TEST(DiaPrint, PdfFileFromThePreviewLooksLikeTheScreen)
+{
+    kel::test::TempFolder folder;
+    QCustomPlot chart;
+    chart.resize(800, 500);
+    chart.addGraph()->setData({0, 10, 20, 30}, {0.1, 0.4, 0.2, 0.3});
+    chart.xAxis->setLabel(QStringLiteral("Zeit [s]"));
+    chart.yAxis->setLabel(QStringLiteral("Beschleunigung"));
+    chart.rescaleAxes();
+    chart.replot();
+
+    kel::TChartPreviewMod dialog(chart, {5, 20, 5, 5});
+    const int pdfEntry = dialog.PrinterBox->findData(QStringLiteral("pdf"));
+    ASSERT_GE(pdfEntry, 0);
+    EXPECT_EQ(dialog.PrinterBox->itemText(pdfEntry).toStdString(), kel::kPdfPrinterName);
+    dialog.PrinterBox->setCurrentIndex(pdfEntry);
+    EXPECT_TRUE(dialog.PdfChosen());
+    EXPECT_TRUE(dialog.PrintButton->isEnabled());
+    EXPECT_FALSE(dialog.SetupButton->isEnabled());
+
+    // Cancelling the file name prints nothing and keeps the preview.
+    const fs::path file = folder.path() / "chart.pdf";
+    dialog.AskPdfFileName = [](std::string&) { return false; };
+    dialog.PrintButton->click();
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(dialog.result(), 0);
+
+    dialog.AskPdfFileName = [&](std::string& name) {
+        name = file.string();
+        return true;
+    };
+    dialog.PrintButton->click();
+    ASSERT_TRUE(fs::exists(file));
+    kel::test::keepTestOutput(file);
+    EXPECT_EQ(pdfPageCount(file), 1);
+
+    double pageWidth = 0.0;
+    const std::vector<PdfWord> words = pdfWords(file, pageWidth);
+    ASSERT_GT(pageWidth, 800.0); // A4 landscape: 842 pt
+    double right = 0.0;
+    bool label = false;
+    const double screenHeight = QFontMetricsF(chart.xAxis->labelFont()).height() * 72.0 / chart.logicalDpiY();
+    for (const PdfWord& w : words) {
+        SCOPED_TRACE(w.text);
+        // Texts as on screen, scaled by the page: a few points high (the
+        // smaller side of the box, for the vertical axis label and for
+        // narrow digits).
+        const double size = std::min(w.xMax - w.xMin, w.yMax - w.yMin);
+        EXPECT_GT(size, 0.3 * screenHeight);
+        EXPECT_LT(size, 3.0 * screenHeight);
+        right = std::max(right, w.xMax);
+        label = label || w.text == "Zeit";
+    }
+    EXPECT_TRUE(label);
+    // The tick labels reach the right part of the page.
+    EXPECT_GT(right, 0.8 * pageWidth);
 }
 
 class PrintChartTest : public testing::Test {

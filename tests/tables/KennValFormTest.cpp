@@ -124,6 +124,8 @@ TEST(KennValFormStartUp, KennwerteOpensTheTableOfTheStandard)
     test::TempFolder dir;
     TLangTable texts;
     auto startUp = std::make_unique<TTremodaStartUp>(ProgramFolder(TProgramId::KelTremoda, dir.path()), texts);
+    // The tables are children of the main window's frame.
+    MainForm->show();
     ASSERT_NE(KennValForm, nullptr);
     ASSERT_NE(KBfKennValForm, nullptr);
     EXPECT_FALSE(KennValForm->isVisible());

@@ -259,6 +259,8 @@ int evaluateBlock(TMultiFileDataStru& block, TRWBuf& rwBuf, TProgress& progress,
     if (mode == TRunMode::Evaluate) {
         // The program's evaluation road without its display.
         TFakeMainServices mainServices;
+        // --a8 stands for the regulation chosen in the main window.
+        mainServices.a8NormIndex = block.A8.NormIndex;
         return EvaluateBlockSteps(block, rwBuf, progress, &mainServices).Result;
     }
     CalcFileTimes(block);

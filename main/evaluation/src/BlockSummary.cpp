@@ -34,7 +34,20 @@ void InitSummaryChannel(TChanInfoStru& c)
 
 } // namespace
 
-int CalcExposure(TMultiFileDataStru& block) { return TCalcA8::CalcA8(block); }
+int CalcExposure(TMultiFileDataStru& block)
+{
+    if (block.FilesSummed < 1 || !block.SumValid)
+        return errGeneral;
+    const int result = TCalcA8::CalcA8(block);
+    TCalcA8::CalcVectorSum(-1, block);
+    // Every file's own record, for its tab of the result table; files that
+    // are not used keep theirs.
+    for (int i = 0; i < std::min(block.FileCount, TMultiFileDataStru::FileCapacity); ++i) {
+        TCalcA8::CalcFileA8(i, block);
+        TCalcA8::CalcVectorSum(i, block);
+    }
+    return result == 0 ? errOk : errGeneral;
+}
 
 int CalcMultiFileSummary(TMultiFileDataStru& block)
 {

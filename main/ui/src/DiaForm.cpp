@@ -8,6 +8,7 @@
 
 #include <qcustomplot.h>
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -171,6 +172,11 @@ void TDiaForm::FormCreate()
         ToolBar->addWidget(button);
         ToolButtons[static_cast<std::size_t>(i)] = button;
     }
+    ChartButtons = new QButtonGroup(this);
+    ChartButtons->setExclusive(true);
+    for (int i = 0; i < DiaToolButtonCount; ++i)
+        if (ButtonSpecs[static_cast<std::size_t>(i)].Chart)
+            ChartButtons->addButton(ToolButtons[static_cast<std::size_t>(i)], i);
     hints_[tbTerz] = QStringLiteral("Third-octave");
     connect(ToolButtons[tbTerz], &QToolButton::toggled, this, [this](bool on) { terzDown_ = on; });
     layout->addWidget(ToolBar);
@@ -572,16 +578,30 @@ void TDiaForm::UpdateToolbar(uint8_t role, uint8_t kind, bool autoscale, bool ex
     f.MinutesEntered = dataModul_.CurData.MinutesEntered;
     f.TerzDown = terzDown_;
     const TDiaToolbarState state = DiaToolbarState(f, traces_);
+    // The state may have no chart button down, which an exclusive group
+    // would refuse.
+    ChartButtons->setExclusive(false);
     for (std::size_t i = 0; i < state.size(); ++i) {
         QToolButton* b = ToolButtons[i];
         const QSignalBlocker block(b);
         if (b->isCheckable())
             b->setChecked(state[i].Down);
-        b->setEnabled(state[i].Enabled);
+        b->setEnabled(state[i].Enabled && ButtonBuilt[i]);
         b->setVisible(state[i].Visible);
         // A disabled button shows no hint.
-        b->setToolTip(state[i].Enabled ? hints_[i] : QString());
+        b->setToolTip(b->isEnabled() ? hints_[i] : QString());
     }
+    ChartButtons->setExclusive(true);
+}
+
+void TDiaForm::BindButton(TDiaToolButton button, std::function<void()> action)
+{
+    const auto i = static_cast<std::size_t>(button);
+    ButtonBuilt[i] = true;
+    connect(ToolButtons[i], &QToolButton::clicked, this, [action = std::move(action)] {
+        if (action)
+            action();
+    });
 }
 
 bool TDiaForm::ButtonDown(TDiaToolButton b) const
@@ -592,6 +612,7 @@ bool TDiaForm::ButtonDown(TDiaToolButton b) const
 void TDiaForm::ResetDiagram()
 {
     ClearTraces(false);
+    ChartButtons->setExclusive(false);
     for (std::size_t i = 0; i < ToolButtons.size(); ++i) {
         if (!ButtonSpecs[i].Chart)
             continue;
@@ -599,6 +620,7 @@ void TDiaForm::ResetDiagram()
         ToolButtons[i]->setChecked(false);
         ToolButtons[i]->setEnabled(false);
     }
+    ChartButtons->setExclusive(true);
     CursorPanel->hide();
     ButtonPanel->hide();
     Chart1->hide();
@@ -625,13 +647,19 @@ int TDiaForm::ApplyConfiguration()
         }
         DiaConfig.YMode = c.YMode;
     }
+    // A window that shows nothing (no data yet, or closed by the user) is
+    // not opened by a configuration change; its next chart takes it over.
+    if (!isVisible())
+        return 0;
     // A channel made visible shows the zoomed range like the others.
     if (PaneRects[0] != nullptr) {
         const TXRange range = BottomRange();
         ReloadChangedTraces(range.Min, range.Max);
     }
+    const bool autoscale = configForm_ != nullptr ? configForm_->GetAutoScale(Setup.Role, Setup.Kind)
+                                                  : ButtonDown(tbAutoScale);
     const TConfigData config = DiaConfig;
-    return SetupChart(Setup.Kind, ButtonDown(tbWeighting), config, ButtonDown(tbAutoScale), Setup.Extra);
+    return SetupChart(Setup.Kind, ButtonDown(tbWeighting), config, autoscale, Setup.Extra);
 }
 
 void TDiaForm::SetupChannelCheckBoxes()

@@ -3,11 +3,13 @@
 #include <qcustomplot.h>
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPageLayout>
+#include <QPageSize>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -15,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "support/ErrorCode.h"
@@ -30,6 +33,13 @@ QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cas
 
 int PrintChartOnPage(QCustomPlot& chart, QPrinter& printer, const TPrintMargins& margins, TPrintRect* chartRect)
 {
+    // Fonts given in points are sized by the device's resolution, whatever
+    // the painter's scale: at a printer's 600 or 1200 dpi the chart's texts
+    // would come out many times too large. Laid out at the screen's
+    // resolution, texts, pens and curves keep the proportions of the
+    // diagram on screen; the output stays vector graphics.
+    if (printer.resolution() != chart.logicalDpiX())
+        printer.setResolution(chart.logicalDpiX());
     const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
     const TPrintRect r = PrintChartRect(page.width(), page.height(), margins);
     if (chartRect) *chartRect = r;
@@ -61,6 +71,9 @@ TChartPreviewMod::TChartPreviewMod(QCustomPlot& chart, const TPrintMargins& marg
     PrinterBox = new QComboBox(this);
     const QStringList names = QPrinterInfo::availablePrinterNames();
     PrinterBox->addItems(names);
+    // Printing into a PDF file is offered on every desktop, also where no
+    // printer is installed.
+    PrinterBox->addItem(QString::fromUtf8(kPdfPrinterName), QStringLiteral("pdf"));
     const QString current = QPrinterInfo::defaultPrinterName();
     if (!current.isEmpty()) PrinterBox->setCurrentText(current);
     top->addWidget(PrinterBox, 1);
@@ -98,6 +111,12 @@ TChartPreviewMod::TChartPreviewMod(QCustomPlot& chart, const TPrintMargins& marg
     Preview = new QPrintPreviewWidget(printer_.get(), this);
     Preview->setViewMode(QPrintPreviewWidget::SinglePageView);
     Preview->fitInView();
+    // Laid out only once the dialog is shown: the first page is fitted then,
+    // else it comes up blank in a view sized for no page.
+    QTimer::singleShot(0, Preview, [this] {
+        Preview->updatePreview();
+        Preview->fitInView();
+    });
     auto* body = new QHBoxLayout;
     body->addLayout(side);
     body->addWidget(Preview, 1);
@@ -107,13 +126,16 @@ TChartPreviewMod::TChartPreviewMod(QCustomPlot& chart, const TPrintMargins& marg
     all->addLayout(body, 1);
     resize(900, 640);
 
-    // Without a printer only the preview (on the default page) and the
-    // margins remain.
-    const bool anyPrinter = !names.isEmpty();
-    SetupButton->setEnabled(anyPrinter);
-    PrintButton->setEnabled(anyPrinter);
-    orientation->setEnabled(anyPrinter);
-    if (anyPrinter) printerChosen(PrinterBox->currentIndex());
+    AskPdfFileName = [this](std::string& fileName) {
+        const QString chosen = QFileDialog::getSaveFileName(this, QString::fromUtf8(kPdfPrinterName), QString(),
+                                                            QStringLiteral("PDF (*.pdf)"), nullptr,
+                                                            QFileDialog::DontUseNativeDialog);
+        if (chosen.isEmpty()) return false;
+        fileName = chosen.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ? chosen.toStdString()
+                                                                                 : (chosen + QStringLiteral(".pdf")).toStdString();
+        return true;
+    };
+    printerChosen(PrinterBox->currentIndex());
 
     connect(Preview, &QPrintPreviewWidget::paintRequested, this, &TChartPreviewMod::paintPreview);
     connect(PrinterBox, &QComboBox::currentIndexChanged, this, &TChartPreviewMod::printerChosen);
@@ -139,10 +161,23 @@ TPrintMargins TChartPreviewMod::Margins() const
     return {MarginBox[0]->value(), MarginBox[1]->value(), MarginBox[2]->value(), MarginBox[3]->value()};
 }
 
+bool TChartPreviewMod::PdfChosen() const
+{
+    return PrinterBox->currentData().toString() == QStringLiteral("pdf");
+}
+
 void TChartPreviewMod::printerChosen(int index)
 {
     if (index < 0) return;
-    printer_->setPrinterName(PrinterBox->itemText(index));
+    if (PdfChosen()) {
+        printer_->setOutputFormat(QPrinter::PdfFormat);
+        printer_->setPageSize(QPageSize(QPageSize::A4));
+    } else {
+        printer_->setOutputFormat(QPrinter::NativeFormat);
+        printer_->setPrinterName(PrinterBox->itemText(index));
+    }
+    // A PDF file has no printer properties.
+    SetupButton->setEnabled(!PdfChosen());
     printer_->setPageOrientation(OrientationButton[1]->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait);
     Preview->updatePreview();
 }
@@ -155,6 +190,13 @@ void TChartPreviewMod::orientationChosen()
 
 void TChartPreviewMod::printNow()
 {
+    if (PdfChosen()) {
+        std::string fileName;
+        if (!AskPdfFileName || !AskPdfFileName(fileName)) return;  // the preview stays open
+        printer_->setOutputFileName(QString::fromStdString(fileName));
+    } else {
+        printer_->setOutputFileName(QString());
+    }
     PrintChartOnPage(chart_, *printer_, Margins());
     accept();
 }

@@ -1,8 +1,10 @@
 #include "tdui/KennValForm.h"
 
 #include "tddata/DataModul.h"
+#include "tdwidgets/MdiChild.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
@@ -12,6 +14,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace kel {
@@ -19,6 +22,8 @@ namespace kel {
 namespace {
 
 constexpr int kColumnWidths[KennValColCount] = {113, 80, 90, 90, 90, 90, 90, 90};
+// Room after a cell's text, so that it does not touch the grid line.
+constexpr int kTextRightRoom = 8;
 
 QColor Rgb(unsigned rgb) { return QColor::fromRgb(QRgb(rgb)); }
 
@@ -138,12 +143,45 @@ void TTableFormBase::ShowCells(const TTableCells& cells, const TTableTabs& tabs,
                 item->setForeground(Rgb(KennValColors::Text));
             }
         }
+    FitColumns();
+}
+
+void TTableFormBase::FitColumns()
+{
+    const QFontMetrics metrics(Grid->font());
+    for (int c = 0; c < KennValColCount; ++c) {
+        int width = kColumnWidths[c];
+        for (int r = 0; r < Grid->rowCount(); ++r) {
+            const QTableWidgetItem* item = Grid->item(r, c);
+            // A text that spans several columns has their room.
+            if (item == nullptr || Grid->columnSpan(r, c) > 1)
+                continue;
+            const int indent = CellDelegate->TextIndent ? CellDelegate->TextIndent(r, c) : 10;
+            width = std::max(width, indent + metrics.horizontalAdvance(item->text()) + kTextRightRoom);
+        }
+        Grid->setColumnWidth(c, width);
+    }
+}
+
+void TTableFormBase::ShowWindow()
+{
+    if (ShowAsMdiChild) {
+        ShowAsMdiChild(*this);
+    } else {
+        show();
+        raise();
+    }
+}
+
+void TTableFormBase::HideWindow()
+{
+    HideMdiChild(*this);
 }
 
 void TTableFormBase::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
-        hide();
+        HideWindow();
         return;
     }
     QWidget::keyPressEvent(event);
@@ -152,7 +190,7 @@ void TTableFormBase::keyPressEvent(QKeyEvent* event)
 bool TTableFormBase::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        hide();
+        HideWindow();
         return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -183,8 +221,7 @@ void TKennValForm::ShowValues(const TMultiFileDataStru& block)
     setWindowTitle(QString::fromStdString(table_.Caption(*shown_)));
     BuildRows(*shown_);
     FillValues(*shown_, -1);
-    show();
-    raise();
+    ShowWindow();
 }
 
 void TKennValForm::BuildRows(const TMultiFileDataStru& block)
@@ -231,8 +268,7 @@ void TKBfKennValForm::ShowValues(const TMultiFileDataStru& block)
     setWindowTitle(QString::fromStdString(table_.Caption(*shown_)));
     BuildRows(*shown_, -1);
     FillValues(*shown_, -1);
-    show();
-    raise();
+    ShowWindow();
 }
 
 void TKBfKennValForm::BuildRows(const TMultiFileDataStru& block, int32_t fileIndex)

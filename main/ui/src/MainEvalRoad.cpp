@@ -17,7 +17,6 @@
 #include "tdwidgets/ProgressForm.h"
 
 #include <QAction>
-#include <QFileDialog>
 #include <QMenu>
 
 #include <filesystem>
@@ -67,22 +66,30 @@ void splitName(const std::string& fileName, std::string& folder, std::string& na
 TMainEvalRoad::TMainEvalRoad(const TLangTable& texts) : texts_(texts)
 {
     OpenDataDialog = [this](const std::string& folder, const std::string& proposed, std::string& chosen) {
-        QFileDialog dialog(kel::MainForm, QString::fromStdString(texts_.text(kTextSelectTitle)),
-                           QString::fromStdString(folder));
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setDefaultSuffix(QStringLiteral("hhd"));
-        if (kel::Utility != nullptr)
-            dialog.setNameFilters(QtNameFilters(kel::Utility->GetFileFilter(2)));
-        if (!proposed.empty())
-            dialog.selectFile(QString::fromStdString(proposed));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return false;
-        chosen = dialog.selectedFiles().front().toStdString();
-        return true;
+        return RunOpenDataDialog(folder, proposed, chosen);
     };
     InfoDialog = [](const std::string& fileName, TMultiFileDataStru& block) {
         return kel::MeasInfoDlg != nullptr ? kel::MeasInfoDlg->Execute(fileName, block) : kAnswerEvaluate;
     };
+}
+
+bool TMainEvalRoad::RunOpenDataDialog(const std::string& folder, const std::string& proposed, std::string& chosen)
+{
+    if (DataDialog.isNull())
+        return false;
+    TOpenDataDialog& dialog = *DataDialog;
+    dialog.setWindowTitle(QString::fromStdString(texts_.text(kTextSelectTitle)));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setSizeGripEnabled(true);
+    dialog.setDefaultSuffix(QStringLiteral("hhd"));
+    if (kel::Utility != nullptr)
+        dialog.SetFilter(kel::Utility->GetFileFilter(2));
+    dialog.setDirectory(QString::fromStdString(folder));
+    dialog.selectFile(QString::fromStdString(proposed));
+    if (!dialog.Execute())
+        return false;
+    chosen = dialog.FileName();
+    return !chosen.empty();
 }
 
 TProgress* TMainEvalRoad::progress() const

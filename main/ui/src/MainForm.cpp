@@ -138,7 +138,7 @@ QMenu* TMainForm::addSubMenu(QMenu* parent, const char* name, int textNumber)
     return menu;
 }
 
-bool TMainForm::BindItem(const std::string& name, std::function<void()> handler)
+bool TMainForm::BindItem(const std::string& name, std::function<void()> handler, bool enableNow)
 {
     QAction* action = Item(name);
     if (action == nullptr)
@@ -148,7 +148,8 @@ bool TMainForm::BindItem(const std::string& name, std::function<void()> handler)
             handler();
     });
     built_[name] = true;
-    action->setEnabled(true);
+    if (enableNow)
+        action->setEnabled(true);
     return true;
 }
 
@@ -280,8 +281,8 @@ void TMainForm::buildMenus()
 
     Info1 = addSubMenu(nullptr, "Info1", 70);
     menuBar()->addMenu(Info1);
-    connect(addItem(Info1, "InfoAktMeasData", 71, false), &QAction::triggered, this,
-            &TMainForm::InfoAktMeasDataClick);
+    // Bound once the data block information window exists.
+    addItem(Info1, "InfoAktMeasData", 71, false);
     connect(addItem(Info1, "Hilfe1", 72, true), &QAction::triggered, this, &TMainForm::InfoHelpClick);
 
     for (QMenu* menu : {Datei1, Datenblock1, Export1, Info1})

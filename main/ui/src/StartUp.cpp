@@ -17,16 +17,19 @@
 #include "tdeval/EditFileList.h"
 #include "tdwidgets/DataDialogs.h"
 #include "tdwidgets/DialogModul.h"
+#include "tdwidgets/MdiChild.h"
+#include "tdwidgets/QtTranslations.h"
 #include "tdwidgets/ProgressForm.h"
 #include "tddiagram/DiaForm.h"
 #include "tdui/MainEvalRoad.h"
+#include "tdview/EvalRoad.h"
 #include "tdui/ProjektForms.h"
 #include "tdui/ProjectReport.h"
 #include "tddata/ProgLog.h"
 
 #include <QAction>
 #include <QMdiArea>
-#include <QMdiSubWindow>
+#include <QTranslator>
 
 #include <functional>
 #include <map>
@@ -79,6 +82,26 @@ constexpr const char* kFullOrder[] = {
     "TCalcA8",          "TNewBuf",              "TPlayNoiseForm",    "TOleModul",
 };
 
+// The diagram configuration dialog on the program's configuration; the
+// modal result. An "Auto" set or cleared in it decides the diagrams'
+// scaling from then on, as it does when the configuration is loaded.
+int runConfigDialog(bool channelsEditable)
+{
+    if (kel::ConfigDiaForm == nullptr || kel::ConfigForm == nullptr)
+        return 2;
+    TConfigData& config = kel::ConfigForm->ConfigData;
+    const auto before = config.YMode;
+    const int result = kel::ConfigDiaForm->Execute(channelsEditable, config);
+    if (result != kModalOk)
+        return result;
+    bool autoChanged = false;
+    for (std::size_t i = 0; i < before.size(); ++i)
+        autoChanged = autoChanged || before[i].Auto != config.YMode[i].Auto;
+    if (autoChanged)
+        kel::ConfigForm->DeriveAutoScale();
+    return result;
+}
+
 } // namespace
 
 std::span<const char* const> TTremodaStartUp::FullOrder()
@@ -91,6 +114,7 @@ std::span<const char* const> TTremodaStartUp::FullOrder()
 struct TTremodaStartUp::TObjects {
     std::unique_ptr<TTdIniFile> TdIniFile;
     std::unique_ptr<TLanguModul> LanguModul;
+    std::unique_ptr<QTranslator> QtTranslator;
     std::unique_ptr<TMainForm> MainForm;
     std::unique_ptr<TDataModul> DataModul;
     std::unique_ptr<TRWBuf> RWBuf;
@@ -131,7 +155,7 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
     // The creation of each object that exists so far, by its class name.
     // An object of kFullOrder without an entry here belongs to a module not
     // built yet; its creation is added here when the module lands (the
-    // evaluation TCalc also sets MainForm->RecalcExposure). The exposure unit
+    // evaluation TCalc has no instance: the road makes one per run). The exposure unit
     // TCalcA8 has only static operations and needs no instance; the
     // conversion into cache files makes its TNewBufFiles per run.
     const std::map<std::string_view, std::function<void()>> create = {
@@ -153,6 +177,10 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              o.MainForm = std::make_unique<TMainForm>(*o.TdIniFile, *o.LanguModul, texts, programFolder,
                                                       options.DiagnosticMode);
              kel::MainForm = o.MainForm.get();
+             // Qt's own dialog texts in the language of the program's.
+             const int language = o.MainForm->LanguageIndex;
+             if (language >= 1 && language <= texts.LangCount)
+                 o.QtTranslator = InstallQtTranslations(texts.LangCodes[static_cast<std::size_t>(language - 1)]);
          }},
         {"TDataModul",
          [&] {
@@ -202,9 +230,7 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              // "Diagrammvorgaben ändern ...": the program's configuration
              // with editable channels; a confirmed change reaches the diagrams.
              o.MainForm->BindItem("AcEinstellDiagram", [] {
-                 if (kel::ConfigDiaForm == nullptr || kel::ConfigForm == nullptr)
-                     return;
-                 if (kel::ConfigDiaForm->Execute(true, kel::ConfigForm->ConfigData) == kModalOk)
+                 if (runConfigDialog(true) == kModalOk)
                      kel::MainForm->RefreshDiagrams();
              });
          }},
@@ -215,26 +241,14 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              // Traces of a block that was replaced must not be shown.
              o.DataModul->AddObserver(o.DiaForm.get());
              o.DiaForm->ShowAsMdiChild = [mdi = o.MainForm->MdiArea](QWidget& form) {
-                 auto* sub = qobject_cast<QMdiSubWindow*>(form.parentWidget());
                  // Maximised when it first appears; later set-ups (every
                  // zoom) leave the size the user gave it.
-                 const bool first = sub == nullptr;
-                 if (first)
-                     sub = mdi->addSubWindow(&form);
-                 form.show();
-                 if (first)
-                     sub->showMaximized();
-                 else if (sub->isHidden())
-                     sub->show();
+                 ShowMdiChild(*mdi, form, true, false);
              };
              // A click on the legend opens the configuration dialog (its
              // channels editable in the measurement diagram), one on a value
              // axis the main window's command.
-             o.DiaForm->ExecuteConfigDialog = [](bool channelsEditable) {
-                 if (kel::ConfigDiaForm == nullptr || kel::ConfigForm == nullptr)
-                     return 2;
-                 return kel::ConfigDiaForm->Execute(channelsEditable, kel::ConfigForm->ConfigData);
-             };
+             o.DiaForm->ExecuteConfigDialog = runConfigDialog;
              o.DiaForm->RefreshDiagrams = [main = o.MainForm.get()] { main->RefreshDiagrams(); };
              o.DiaForm->ConfigCommand = [main = o.MainForm.get()] {
                  if (QAction* item = main->Item("AcEinstellDiagram"); item != nullptr && item->isEnabled())
@@ -255,6 +269,19 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              o.KennValForm = std::make_unique<TKennValForm>(*o.DataModul, texts, options.DecimalSeparator,
                                                             o.MainForm.get());
              kel::KennValForm = o.KennValForm.get();
+             o.KennValForm->ShowAsMdiChild = [mdi = o.MainForm->MdiArea](QWidget& form) {
+                 ShowMdiChild(*mdi, form, false, true);
+             };
+             // Another A(8) regulation: the current block's exposure again,
+             // and an open result table shows it.
+             o.MainForm->RecalcExposure = [] {
+                 if (kel::DataModul == nullptr || kel::MainForm == nullptr)
+                     return;
+                 if (RecalcExposure(*kel::DataModul, kel::MainForm->A8NormIndex()) != 0)
+                     return;
+                 if (kel::KennValForm != nullptr && kel::KennValForm->isVisible())
+                     kel::KennValForm->ShowValues(kel::DataModul->CurData);
+             };
          }},
         {"TConfWeightForm",
          [&] {
@@ -286,6 +313,9 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              o.EvalRoad = std::make_unique<TMainEvalRoad>(texts);
              kel::MainEvalRoad = o.EvalRoad.get();
              o.EvalRoad->Loader = context.Loader;
+             // The road's own measurement-file dialog with its preview,
+             // owned by the main window.
+             o.EvalRoad->DataDialog = new TOpenDataDialog(o.MainForm.get(), context);
              o.MainForm->BindItem("Messdatenauswerten1", [road = o.EvalRoad.get()] {
                  road->Messdatenauswerten1Click();
              });
@@ -367,6 +397,7 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              o.MainForm->ShowBlockInfo = [form = o.FileInfoForm.get(), data = o.DataModul.get()] {
                  form->ShowBlockInfo(data->CurData);
              };
+             o.MainForm->BindItem("InfoAktMeasData", [] { kel::MainForm->InfoAktMeasDataClick(); });
          }},
         // The instrument layer's instance is a static object of that library
         // (it holds no state, so it may exist before its place in the order).
@@ -376,11 +407,11 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              o.KBfKennValForm = std::make_unique<TKBfKennValForm>(*o.DataModul, *o.RWBuf, texts,
                                                                   options.DecimalSeparator, o.MainForm.get());
              kel::KBfKennValForm = o.KBfKennValForm.get();
+             o.KBfKennValForm->ShowAsMdiChild = o.KennValForm->ShowAsMdiChild;
              // "Kennwerte": blocks evaluated by DIN 4150-2 with the KB
              // weighting (standard 100) have KB-F values instead. The item
-             // stays disabled until an evaluation has results, so it is
-             // connected here rather than bound (binding enables it).
-             QObject::connect(o.MainForm->Item("AcShowListKennVal"), &QAction::triggered, o.MainForm.get(), [] {
+             // stays disabled until an evaluation has results.
+             o.MainForm->BindItem("AcShowListKennVal", [] {
                  if (kel::DataModul == nullptr)
                      return;
                  const TMultiFileDataStru& block = kel::DataModul->CurData;
@@ -390,7 +421,7 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
                  } else if (kel::KennValForm != nullptr) {
                      kel::KennValForm->ShowValues(block);
                  }
-             });
+             }, false);
          }},
     };
 
@@ -417,6 +448,7 @@ TTremodaStartUp::~TTremodaStartUp()
         o.MainForm->ClearWorkDir = nullptr;
         o.MainForm->ShowBlockInfo = nullptr;
         o.MainForm->DiagramsRefresh = nullptr;
+        o.MainForm->RecalcExposure = nullptr;
     }
     release(kel::KBfKennValForm, o.KBfKennValForm);
     release(kel::DialogModul, o.DialogModul);

@@ -144,6 +144,10 @@ TEvalRoadResult EvaluateBlockSteps(TMultiFileDataStru& block, TRWBuf& rwBuf, TPr
         }
     }
     CalcMultiFileSpectrum(block, rwBuf);
+    // The exposure follows the regulation chosen in the main window; without
+    // one (headless runs) the block keeps the regulation it was given.
+    if (mainServices != nullptr)
+        block.A8.NormIndex = static_cast<uint8_t>(mainServices->A8NormIndex());
     out.SummaryCode = CalcMultiFileSummary(block);
     out.SummaryDone = true;
     out.Result = out.SummaryCode;
@@ -220,6 +224,16 @@ TEvalRoadResult RunEvaluationSteps(TDataModul& data, TRWBuf& rwBuf, TProgress& p
     out.Result = out.SummaryCode;
     out.Completed = true;
     return out;
+}
+
+int RecalcExposure(TDataModul& data, int normIndex)
+{
+    TMultiFileDataStru& block = data.CurData;
+    if (block.FilesSummed < 1 || !block.SumValid)
+        return errGeneral;
+    data.SetCurrentFile(0);
+    block.A8.NormIndex = static_cast<uint8_t>(std::clamp(normIndex, 0, 4));
+    return CalcExposure(block);
 }
 
 } // namespace kel

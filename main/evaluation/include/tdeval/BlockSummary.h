@@ -32,8 +32,11 @@ namespace kel {
 // summary.
 int CalcMultiFileSummary(TMultiFileDataStru& block);
 
-// A(8) of the summary with the regulation block.A8.NormIndex (0..4).
-// errOk or errGeneral (no exposure evaluation for the standard or kind).
+// The exposure of the summary (block.A8) and of every used file (its own
+// A8 record) with the regulation block.A8.NormIndex (0..4), and their
+// hand-arm vector sums. Needs a valid summary of at least one file. errOk,
+// or errGeneral (no valid summary, no exposure evaluation for the standard
+// or kind).
 int CalcExposure(TMultiFileDataStru& block);
 
 // The block's mean spectra: for the unweighted and then the weighted

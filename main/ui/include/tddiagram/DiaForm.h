@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+class QButtonGroup;
 class QCheckBox;
 class QCPAbstractItem;
 class QCPAxisRect;
@@ -86,8 +87,9 @@ public:
     // chart and the panels, empties the caption.
     void ResetDiagram();
     void SetZoomAllowed(bool allowed);
-    // Takes the keeper's changed configuration over and sets the chart up
-    // again with the buttons' state.
+    // Takes the keeper's changed configuration over and, when the window is
+    // shown, sets the chart up again with the keeper's autoscale switch of
+    // (role, kind) and the weighting button's state.
     int ApplyConfiguration();
     // Fills the channel check boxes from the current file (cursor graph and
     // mask editor).
@@ -118,6 +120,12 @@ public:
 
     QToolBar* ToolBar = nullptr;
     std::array<QToolButton*, DiaToolButtonCount> ToolButtons{};  // by TDiaToolButton
+    // The chart buttons (a(t) .. VDV): one of them is down at a time.
+    QButtonGroup* ChartButtons = nullptr;
+    // A button is enabled only once its action is bound (and its rule allows
+    // it); until then it shows its state disabled.
+    std::array<bool, DiaToolButtonCount> ButtonBuilt{};
+    void BindButton(TDiaToolButton button, std::function<void()> action);
     QToolBar* ChannelBar = nullptr;
     std::array<QCheckBox*, 7> ChanCheckBox{};  // by direction code
     QCustomPlot* Chart1 = nullptr;

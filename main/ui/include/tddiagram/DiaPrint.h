@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "tdview/PrintLayout.h"
 #include "tddata/TdIniFile.h"
@@ -30,6 +31,9 @@ class QSpinBox;
 namespace kel {
 
 class TDiaForm;
+
+// The printer entry of the preview that prints into a PDF file.
+inline constexpr const char* kPdfPrinterName = "PDF-Datei";
 
 // Renders the chart on one page of the printer, inside PrintChartRect of the
 // printer's printable area (device pixels, origin at its top left corner).
@@ -49,6 +53,12 @@ public:
 
     // The margins as the controls show them now.
     TPrintMargins Margins() const;
+    // The entry of PrinterBox is the PDF file (always offered, also without
+    // any printer installed).
+    bool PdfChosen() const;
+    // Asked for the file when printing into a PDF file; false: not printed,
+    // the preview stays open. Default: Qt's save dialog.
+    std::function<bool(std::string& fileName)> AskPdfFileName;
     QPrinter& Printer() { return *printer_; }
 
     QComboBox* PrinterBox = nullptr;

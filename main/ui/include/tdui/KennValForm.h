@@ -11,6 +11,7 @@
 // ShowValues takes a copy of the block and shows the window without
 // waiting. A tab change refills from the data module's current data block.
 // Escape hides the window; its contents stay until the next ShowValues.
+// Columns are at least their fixed widths and as wide as their texts.
 //
 // The data module (and the cache layer) are not owned and must outlive the
 // window. Needs a QApplication.
@@ -19,6 +20,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QTabBar;
@@ -43,6 +45,10 @@ inline constexpr unsigned Text = 0x0000FF;        // blue
 class TTableFormBase : public QWidget {
     Q_OBJECT
 public:
+    // How ShowValues shows the window as a child of the main window's frame
+    // (the start-up sets it); without one it is a window of its own.
+    std::function<void(QWidget&)> ShowAsMdiChild;
+
     QTabBar* TabControlMFL;
     QWidget* Panel1;
     QTableWidget* Grid;
@@ -57,8 +63,14 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     virtual void TabChanged(int index) = 0;
+    // Shows the window (ShowAsMdiChild) and brings it to the front.
+    void ShowWindow();
+    // Escape: the window and its frame are hidden, never closed for good.
+    void HideWindow();
 
 private:
+    // Widens the columns whose texts the fixed widths would cut.
+    void FitColumns();
     bool settingTabs_ = false;
 };
 

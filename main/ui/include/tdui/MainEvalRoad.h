@@ -16,11 +16,14 @@
 #include "instrument/Records.h"
 #include "tddata/LanguModul.h"
 
+#include <QPointer>
+
 #include <functional>
 #include <string>
 
 namespace kel {
 
+class TOpenDataDialog;
 class TProgress;
 
 class TMainEvalRoad {
@@ -28,9 +31,15 @@ public:
     explicit TMainEvalRoad(const TLangTable& texts = langTable());
 
     // The file dialog of SelectMeasData: folder and proposed name in,
-    // chosen name out; false when cancelled. Default: a modal open dialog
-    // (title text 103, the evaluation's filter, default extension "hhd").
+    // chosen name out; false when cancelled. Default: RunOpenDataDialog.
     std::function<bool(const std::string& folder, const std::string& proposed, std::string& chosen)> OpenDataDialog;
+    // The measurement-file dialog with its preview, owned by the main window
+    // (the start-up creates it); null: no dialog, the choice is cancelled.
+    QPointer<TOpenDataDialog> DataDialog;
+    // Runs DataDialog modally: title text 103, the evaluation's filter,
+    // default extension "hhd", existing files only, in folder with proposed
+    // (a bare name) preselected.
+    bool RunOpenDataDialog(const std::string& folder, const std::string& proposed, std::string& chosen);
     // Loads a measurement file or data block (the file-list editor's
     // LoadMeasFileOrBlock, which shows its own messages); 0 on success.
     std::function<int(const std::string& fileName, TMultiFileDataStru& block)> Loader;

@@ -150,9 +150,10 @@ public:
     bool ItemBuilt(const std::string& name) const;
     // Gives an item its command once the window behind it exists: the item
     // runs handler when chosen and is enabled (items with an enable rule
-    // from then on follow their rule each time their menu opens). Result:
-    // false for an unknown name.
-    bool BindItem(const std::string& name, std::function<void()> handler);
+    // from then on follow their rule each time their menu opens; enableNow
+    // false leaves an item off that another part enables, such as the
+    // result table after an evaluation). Result: false for an unknown name.
+    bool BindItem(const std::string& name, std::function<void()> handler, bool enableNow = true);
 
     QMenu* Datei1;
     QMenu* Projekt1;

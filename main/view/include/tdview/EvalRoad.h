@@ -88,4 +88,10 @@ TEvalRoadResult EvaluateBlockSteps(TMultiFileDataStru& block, TRWBuf& rwBuf, TPr
 TEvalRoadResult RunEvaluationSteps(TDataModul& data, TRWBuf& rwBuf, TProgress& progress, TDiaTarget& diagram,
                                    TMainServices* mainServices, TProgLog* progLog = nullptr);
 
+// After the user chose another A(8) regulation (0..4): the exposure of the
+// current block's summary and files again (CalcExposure), file 0 the
+// current file. errGeneral, with nothing changed, when the block has no
+// valid summary.
+int RecalcExposure(TDataModul& data, int normIndex);
+
 } // namespace kel

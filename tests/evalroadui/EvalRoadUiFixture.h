@@ -1,0 +1,154 @@
+#pragma once
+// The program's start-up in a temporary program folder with a kelsynth
+// meter file, the road's open dialog bypassed and the measurement
+// information dialog answered without its modal loop.
+#include "Commands.h"
+#include "MainWinFixture.h"
+#include "PipelineFixture.h"
+
+#include "kelsynth/Synth.h"
+#include "support/ErrorCode.h"
+#include "tddata/DataModul.h"
+#include "tddata/Progress.h"
+#include "tddiagram/DiaForm.h"
+#include "tdui/KennValForm.h"
+#include "tdui/MainEvalRoad.h"
+#include "tdui/MainForm.h"
+#include "tdui/StartUp.h"
+#include "tdview/MeasInfo.h"
+#include "tdwidgets/MeasInfoDlg.h"
+
+#include "tdwidgets/ProgressForm.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <fstream>
+#include <sstream>
+
+namespace evalroad_test {
+
+using mainwin_test::BoxRecorder;
+using mainwin_test::TempProgramFolder;
+namespace fs = std::filesystem;
+
+class EvalRoadUi : public TempProgramFolder {
+protected:
+    void SetUp() override
+    {
+        TempProgramFolder::SetUp();
+        texts.LoadBuiltin();
+        startUp = std::make_unique<kel::TTremodaStartUp>(kel::ProgramFolder(kel::TProgramId::KelTremoda, dir),
+                                                         texts);
+        kel::MainForm->MessageBoxAsk = boxes.ask();
+        // Shown as the program shows it, so that its windows can be.
+        kel::MainForm->show();
+        road = kel::MainEvalRoad;
+        ASSERT_NE(road, nullptr);
+
+        auto d = kel::synth::DefaultDescription();
+        d.rate = 1024.0;
+        d.samples = 32768;
+        d.pre = 1024;
+        for (auto& ch : d.channels)
+            ch.scale = 0.0001;
+        const auto bytes = kel::synth::Synthesize(d);
+        file = (dir / "meas" / "road.vmd").string();
+        fs::create_directories(dir / "meas");
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    std::streamsize(bytes.size()));
+
+        road->OpenDataDialog = [this](const std::string& folder, const std::string&, std::string& chosen) {
+            dialogFolders.push_back(folder);
+            if (answers.empty())
+                return false;
+            chosen = file;
+            return true;
+        };
+        road->InfoDialog = [this](const std::string& name, kel::TMultiFileDataStru& block) {
+            kel::MeasInfoDlg->Prepare(name, block);
+            if (exposureMinutes > 0) {
+                kel::MeasInfoDlg->CheckBoxA8->setChecked(true);
+                kel::MeasInfoDlg->CheckBoxA8Click();
+                kel::MeasInfoDlg->EditDauer->setText(QString::number(exposureMinutes));
+                kel::MeasInfoDlg->EditDauerExit();
+            }
+            const int modal = answers.front();
+            answers.erase(answers.begin());
+            return kel::MeasInfoDlg->Finish(modal, block);
+        };
+        road->Progress = &progress;
+    }
+    void TearDown() override
+    {
+        startUp.reset();
+        TempProgramFolder::TearDown();
+    }
+
+    // The summary a_w of the channels X1, Y1, Z1 by the headless command.
+    std::vector<double> headlessAw() const
+    {
+        std::ostringstream out, err;
+        const std::vector<std::string> args = {file};
+        EXPECT_EQ(kel::cli::cmdEvaluate(args, out, err), 0) << err.str();
+        const auto values = kel::test::ValuesArrays(out.str());
+        std::vector<double> aw;
+        for (std::size_t i = values.size() - 3; i < values.size(); ++i)
+            aw.push_back(values[i][2]);
+        return aw;
+    }
+
+    // The a_w row of the result table, opened through its menu item.
+    std::vector<double> tableAw() const
+    {
+        QAction* item = kel::MainForm->Item("AcShowListKennVal");
+        EXPECT_TRUE(item->isEnabled());
+        item->trigger();
+        QTableWidget* grid = kel::KennValForm->Grid;
+        EXPECT_EQ(grid->item(1, 0)->text(), "a_w");
+        std::vector<double> aw;
+        const kel::TMeasFileInfo& first = kel::DataModul->CurData.Files[0];
+        for (int c = 0; c < 3; ++c) {
+            const int column = 2 + kel::TDataModul::DirectionToDisplayIndex(first.ChanInfo[c].Direction);
+            aw.push_back(grid->item(1, column)->text().replace(',', '.').toDouble());
+        }
+        return aw;
+    }
+
+    // "Messdaten auswerten ..." chosen from the menu and accepted.
+    void evaluateFromMenu()
+    {
+        answers = {kel::MeasInfoEvaluate};
+        kel::MainForm->Item("Messdatenauswerten1")->trigger();
+        ASSERT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text.toStdString();
+        ASSERT_EQ(kel::DataModul->CurData.FileCount, 1);
+    }
+
+    // The table shows 4 significant digits.
+    static void expectSameAw(const std::vector<double>& shown, const std::vector<double>& computed)
+    {
+        ASSERT_EQ(shown.size(), computed.size());
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_GT(computed[i], 0.0);
+            EXPECT_NEAR(shown[i], computed[i], 5e-4 * computed[i]);
+        }
+    }
+
+    kel::TLangTable texts;
+    std::unique_ptr<kel::TTremodaStartUp> startUp;
+    BoxRecorder boxes;
+    kel::TMainEvalRoad* road = nullptr;
+    kel::TFakeProgress progress;
+    std::string file;
+    std::vector<int> answers; // modal results of the information dialog, in turn
+    int exposureMinutes = 0;  // > 0: entered as the daily exposure in the information dialog
+    std::vector<std::string> dialogFolders;
+};
+
+} // namespace evalroad_test
