@@ -43,7 +43,6 @@
 #include <QTreeWidget>
 
 #include <cmath>
-#include <fstream>
 #include <tuple>
 #include <sstream>
 
@@ -269,7 +268,8 @@ TEST_F(EditorsUi, NewBlockIsSavedOpenedAndEvaluatedAsTheHeadlessCommandDoes)
 
     ASSERT_EQ(road->EvaluateAndShow(), kel::errOk);
     std::ostringstream out, err;
-    const std::vector<std::string> args = {saved};
+    // The headless command with the definition the program's road took.
+    const std::vector<std::string> args = {saved, "--definition", std::to_string(block.WeightConfId)};
     ASSERT_EQ(kel::cli::cmdEvaluate(args, out, err), 0) << err.str();
     const auto values = kel::test::ValuesArrays(out.str());
 
@@ -328,9 +328,11 @@ TEST_F(EditorsUi, MasksConfirmedInTheEditorReachTheNextEvaluation)
     }
     const std::string mfl = (dir / "meas" / "masked.mfl").string();
     ASSERT_EQ(kel::WriteBlockFile(mfl, {1, 60.0, 2, ""}, entries), 0);
+    // The headless command with the definition the program's road takes.
     const auto headlessAw = [&] {
         std::ostringstream out, err;
-        const std::vector<std::string> args = {mfl};
+        const std::vector<std::string> args = {mfl, "--definition",
+                                               std::to_string(kel::DataModul->CurData.WeightConfId)};
         EXPECT_EQ(kel::cli::cmdEvaluate(args, out, err), 0) << err.str();
         const auto values = kel::test::ValuesArrays(out.str());
         std::vector<double> aw;
@@ -338,9 +340,8 @@ TEST_F(EditorsUi, MasksConfirmedInTheEditorReachTheNextEvaluation)
             aw.push_back(values[i][2]);
         return aw;
     };
-    const std::vector<double> unmasked = headlessAw();
-
     ASSERT_EQ(road->OpenBlockFile(mfl), kel::errOk);
+    const std::vector<double> unmasked = headlessAw();
     kel::TMultiFileDataStru& block = kel::DataModul->CurData;
     kel::TEditMaskForm& editor = *kel::EditMaskForm;
     const std::string maskFile = kel::GetMaskFileName((dir / "meas" / "m2.vmd").string());

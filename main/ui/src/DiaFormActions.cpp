@@ -15,15 +15,14 @@ void TDiaForm::ConnectActions()
     for (int i = 0; i < DiaToolButtonCount; ++i) {
         const auto button = static_cast<TDiaToolButton>(i);
         if (!ChartButtonAction(button).IsChart) continue;
-        connect(ToolButtons[static_cast<std::size_t>(i)], &QToolButton::clicked, this,
-                [this, button] { AcShowChart(button); });
+        BindButton(button, [this, button] { AcShowChart(button); });
     }
-    connect(ToolButtons[tbKennVal], &QToolButton::clicked, this, [this] {
+    BindButton(tbKennVal, [this] {
         if (ShowResultTable) ShowResultTable();
     });
-    connect(ToolButtons[tbAutoScale], &QToolButton::clicked, this, [this] { AcChangeChartAutoScale(); });
-    connect(ToolButtons[tbWeighting], &QToolButton::clicked, this, [this] { AcChangeChartWeightig(); });
-    connect(ToolButtons[tbTerz], &QToolButton::clicked, this, [this] { AcChangeTerzFrequ(); });
+    BindButton(tbAutoScale, [this] { AcChangeChartAutoScale(); });
+    BindButton(tbWeighting, [this] { AcChangeChartWeightig(); });
+    BindButton(tbTerz, [this] { AcChangeTerzFrequ(); });
 }
 
 int TDiaForm::AcShowChart(TDiaToolButton button)
