@@ -209,6 +209,21 @@ int TExportForm::runDialog()
     return exec();
 }
 
+int TExportForm::chooseChannelsAndRange(const TDiaSetup& setup, const std::array<TCursorData, 2>& cursorX,
+                                        double wholeMin, double wholeMax, std::vector<uint8_t>& channels,
+                                        double& x0, double& x1)
+{
+    prepare(setup, cursorX, wholeMin, wholeMax);
+    if (runDialog() != 1) return 0;
+    channels = CheckedDirections(State);
+    if (channels.empty()) return 0;
+    if (!ExportRangeOf(State, x0, x1)) {
+        message(459, "", mkInformation);
+        return errNoValidData;
+    }
+    return 1;
+}
+
 std::string TExportForm::askFile(const TSaveFileRequest& request)
 {
     if (AskFileName) return AskFileName(request);
@@ -259,16 +274,9 @@ int TExportForm::ExportTimeData(TDiaSetup setup, std::array<TCursorData, 2> curs
     if (!IsTimeDataExportKind(setup.Kind) || Services.Data == nullptr || Services.RWBuf == nullptr) return errOk;
     double t0 = 0.0, t1 = 0.0;
     Services.Data->GetTimeRange(t0, t1);
-    prepare(setup, cursorX, t0, t1);
-    if (runDialog() != 1) return errOk;
-    const std::vector<uint8_t> channels = CheckedDirections(State);
-    if (channels.empty()) return errOk;
+    std::vector<uint8_t> channels;
     double x0 = 0.0, x1 = 0.0;
-    if (!ExportRangeOf(State, x0, x1)) {
-        // The cursor range was chosen, but no two cursors are placed.
-        message(459, "", mkInformation);
-        return errNoValidData;
-    }
+    if (const int go = chooseChannelsAndRange(setup, cursorX, t0, t1, channels, x0, x1); go != 1) return go;
     TSaveFileRequest request;
     request.Title = "Datenexport 'unbewertete Messdaten''";
     request.Filter = texts_.text(452) + " (*.txt)";
@@ -337,15 +345,9 @@ int TExportForm::ExportSpectrumToExcel(TDiaSetup setup, std::array<TCursorData, 
     TDataModul& data = *Services.Data;
     double f0 = 0.0, f1 = 0.0;
     data.GetSpectrumRange(f0, f1);
-    prepare(setup, cursorX, f0, f1);
-    if (runDialog() != 1) return errOk;
-    const std::vector<uint8_t> channels = CheckedDirections(State);
-    if (channels.empty()) return errOk;
+    std::vector<uint8_t> channels;
     double x0 = 0.0, x1 = 0.0;
-    if (!ExportRangeOf(State, x0, x1)) {
-        message(459, "", mkInformation);
-        return errNoValidData;
-    }
+    if (const int go = chooseChannelsAndRange(setup, cursorX, f0, f1, channels, x0, x1); go != 1) return go;
     std::string sheet;
     data.GetMeasFileName(sheet);
     sheet = std::filesystem::path(sheet).stem().string();

@@ -105,6 +105,11 @@ private:
     void setCaption(int textNumber);
     void takeState();
     int runDialog();
+    // The dialog run over the whole range [wholeMin, wholeMax]: 1 with the
+    // checked channels and the chosen range, 0 when there is nothing to do,
+    // errNoValidData when the cursor range was chosen without two cursors.
+    int chooseChannelsAndRange(const TDiaSetup& setup, const std::array<TCursorData, 2>& cursorX, double wholeMin,
+                               double wholeMax, std::vector<uint8_t>& channels, double& x0, double& x1);
     std::string askFile(const TSaveFileRequest& request);
     void message(int textNumber, const std::string& file, uint8_t kind);
     void beep();
