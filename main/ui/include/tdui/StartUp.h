@@ -49,6 +49,7 @@ class TBlockEditDialog;
 class TEditMaskForm;
 class TExportForm;
 class TOleModul;
+class TProgLog;
 
 // Two forms that exist in the program but are never shown.
 class TStartForm : public QDialog {
@@ -88,6 +89,7 @@ extern TBlockEditDialog* EditFileListForm;  // the data block editor's window
 extern TEditMaskForm* EditMaskForm;         // the mask editor
 extern TExportForm* ExportForm;           // the exports and their dialog
 extern TOleModul* OleModul;               // the workbooks of the spreadsheet exports
+extern TProgLog* ProgLog;                 // the program log, written while LogFile is set
 // Kel710Data is the instrument layer's own static instance (Kel710Data.h).
 
 struct TStartUpOptions {
