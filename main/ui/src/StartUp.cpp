@@ -25,6 +25,8 @@
 #include "tdview/EvalRoad.h"
 #include "tdwidgets/WeightForms.h"
 #include "tdui/EditMaskForm.h"
+#include "tdui/CursGraphForm.h"
+#include "tdwidgets/PlayNoiseForm.h"
 #include "tdwidgets/BlockEditDialog.h"
 #include "tddata/MaskFile.h"
 #include "tdview/BlockEditList.h"
@@ -74,6 +76,8 @@ TEditWeightForm* EditWeightForm = nullptr;
 TEditTiForm* EditTiForm = nullptr;
 TBlockEditDialog* EditFileListForm = nullptr;
 TEditMaskForm* EditMaskForm = nullptr;
+TCursGraphForm* CursGraphForm = nullptr;
+TPlayNoiseForm* PlayNoiseForm = nullptr;
 TProgLog* ProgLog = nullptr;
 
 TStartForm::TStartForm(QWidget* parent) : QDialog(parent)
@@ -143,6 +147,8 @@ struct TTremodaStartUp::TObjects {
     std::unique_ptr<TConfWeightForm> ConfWeightForm;
     std::unique_ptr<TConfWeightWindow> ConfWeightWindow;
     std::unique_ptr<TEditMaskForm> EditMaskForm;
+    std::unique_ptr<TCursGraphForm> CursGraphForm;
+    std::unique_ptr<TPlayNoiseForm> PlayNoiseForm;
     std::unique_ptr<TEditWeightForm> EditWeightForm;
     std::unique_ptr<TUtility> Utility;
     std::unique_ptr<TStartForm> StartForm;
@@ -489,7 +495,25 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              s.LoadAllData = [rwBuf = o.RWBuf.get()](TMultiFileDataStru& block) { return LoadAllBlockData(*rwBuf, block); };
              o.ExportForm = std::make_unique<TExportForm>(std::move(s), options.DecimalSeparator, texts, o.MainForm.get());
              kel::ExportForm = o.ExportForm.get();
+             if (o.CursGraphForm) o.CursGraphForm->Export = o.ExportForm.get();
              BindExportMenu(*o.MainForm, options.DecimalSeparator);
+         }},
+        {"TPlayNoiseForm",
+         [&] {
+             o.PlayNoiseForm = std::make_unique<TPlayNoiseForm>(o.MainForm.get());
+             kel::PlayNoiseForm = o.PlayNoiseForm.get();
+             // A double click on the noise pane plays the visible range
+             // (without an audio output nothing happens).
+             o.DiaForm->PlayNoise = [dia = o.DiaForm.get(), form = o.PlayNoiseForm.get(),
+                                     data = o.DataModul.get()](double t0, double t1) {
+                 dia->PlayNoiseRange(t0, t1,
+                                     [form, data](double& cursor, double from, double to, std::function<void()> moved) {
+                                         form->CursorMoved = std::move(moved);
+                                         const int r = form->Play(cursor, data->CurData, from, to);
+                                         form->CursorMoved = nullptr;
+                                         return r;
+                                     });
+             };
          }},
         {"TOleModul",
          [&] {
@@ -497,6 +521,7 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              o.OleModul = std::make_unique<TOleModul>(o.TdIniFile->GetPathExportData(), options.DecimalSeparator,
                                                       o.DocumentOpener.get(), o.MainForm.get(), texts);
              kel::OleModul = o.OleModul.get();
+             if (o.CursGraphForm) o.CursGraphForm->Ole = o.OleModul.get();
              if (o.ExportForm) o.ExportForm->Services.Ole = o.OleModul.get();
          }},
         {"TStartForm",
@@ -508,6 +533,32 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
          [&] {
              o.TestForm = std::make_unique<TTestForm>();
              kel::TestForm = o.TestForm.get();
+         }},
+        {"TCursGraphForm",
+         [&] {
+             o.CursGraphForm = std::make_unique<TCursGraphForm>(*o.DataModul, *o.RWBuf, o.ConfigForm.get(),
+                                                                o.MainForm.get(), options.DecimalSeparator, texts);
+             kel::CursGraphForm = o.CursGraphForm.get();
+             o.CursGraphForm->Beep = [form = o.MainForm.get()] {
+                 if (form->Beep)
+                     form->Beep();
+             };
+             // The cursor graph's diagram opens the configuration dialog
+             // like the measurement diagram (channels fixed there).
+             o.CursGraphForm->Created = [main = o.MainForm.get()](TDiaForm& dia) {
+                 dia.ExecuteConfigDialog = runConfigDialog;
+                 dia.RefreshDiagrams = [main] { main->RefreshDiagrams(); };
+             };
+             o.MainForm->ShowCursorGraph = [] {
+                 if (kel::CursGraphForm != nullptr && kel::DiaForm != nullptr)
+                     kel::CursGraphForm->ShowCursorGraph(*kel::DiaForm);
+             };
+             // A confirmed configuration reaches the cursor graph too.
+             o.MainForm->DiagramsRefresh = [previous = o.MainForm->DiagramsRefresh, form = o.CursGraphForm.get()] {
+                 if (previous)
+                     previous();
+                 form->RefreshDiagram();
+             };
          }},
         {"TPrintForm",
          [&] {
@@ -570,7 +621,11 @@ TTremodaStartUp::~TTremodaStartUp()
         o.MainForm->ShowBlockInfo = nullptr;
         o.MainForm->DiagramsRefresh = nullptr;
         o.MainForm->RecalcExposure = nullptr;
+        o.MainForm->ShowCursorGraph = nullptr;
     }
+    if (o.DiaForm)
+        o.DiaForm->PlayNoise = nullptr;
+    release(kel::PlayNoiseForm, o.PlayNoiseForm);
     release(kel::EditTiForm, o.EditTiForm);
     release(kel::OleModul, o.OleModul);
     o.DocumentOpener.reset();
@@ -587,6 +642,7 @@ TTremodaStartUp::~TTremodaStartUp()
     release(kel::ProgLog, o.ProgLog);
     release(kel::FileInfoForm, o.FileInfoForm);
     release(kel::PrintForm, o.PrintForm);
+    release(kel::CursGraphForm, o.CursGraphForm);
     release(kel::MainEvalRoad, o.EvalRoad);
     release(kel::SelDataFileForm, o.SelDataFileForm);
     release(kel::EditFileListForm, o.EditFileListForm);

@@ -256,6 +256,8 @@ public:
     TXRange FullRange() const;
     // The bottom axis range of the chart (0..0 without a pane).
     TXRange BottomRange() const;
+    // The value axis range of a pane (0..0 without it).
+    TXRange LeftRange(int pane) const;
     // Gives every pane's bottom axis the range without counting it as user
     // input.
     void SetBottomRange(TXRange range);
@@ -300,9 +302,17 @@ public:
     void AcChangeTerzFrequ();
     // The result table of the current block (set by the start-up).
     std::function<void()> ShowResultTable;
-    // Plays the recorded noise of [t0, t1] (the noise player is not there
-    // yet: null, and a double click on the noise pane plays nothing).
+    // Plays the recorded noise of [t0, t1] (set by the start-up; null: a
+    // double click on the noise pane plays nothing).
     std::function<void(double t0, double t1)> PlayNoise;
+    // The noise player as the diagram drives it: plays [t0, t1] of the
+    // block, keeps `cursor` (s) at the sound and calls moved() after each
+    // move; its result.
+    using TNoisePlayer = std::function<int(double& cursor, double t0, double t1, std::function<void()> moved)>;
+    // Plays [t0, t1] with cursor 1 as a vertical line that follows the
+    // sound, without zooming and without reporting the cursor's moves; the
+    // cursor, its report and zooming (200 ms later) come back afterwards.
+    int PlayNoiseRange(double t0, double t1, const TNoisePlayer& player);
 
     // ---- graphics export ----
     // The chart as a picture of widthInch x heightInch: SVG, or PNG (300

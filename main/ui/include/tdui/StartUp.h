@@ -47,6 +47,8 @@ class TEditWeightForm;
 class TEditTiForm;
 class TBlockEditDialog;
 class TEditMaskForm;
+class TCursGraphForm;
+class TPlayNoiseForm;
 class TExportForm;
 class TOleModul;
 class TProgLog;
@@ -87,6 +89,8 @@ extern TEditWeightForm* EditWeightForm;     // the editor of one definition
 extern TEditTiForm* EditTiForm;             // the exposure-minutes dialog
 extern TBlockEditDialog* EditFileListForm;  // the data block editor's window
 extern TEditMaskForm* EditMaskForm;         // the mask editor
+extern TCursGraphForm* CursGraphForm;       // the cursor graph
+extern TPlayNoiseForm* PlayNoiseForm;       // the noise playback window
 extern TExportForm* ExportForm;           // the exports and their dialog
 extern TOleModul* OleModul;               // the workbooks of the spreadsheet exports
 extern TProgLog* ProgLog;                 // the program log, written while LogFile is set
