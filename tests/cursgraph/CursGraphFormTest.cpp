@@ -7,6 +7,7 @@
 
 #include "TestOutput.h"
 #include "XlsxCells.h"
+#include "tddata/RWBuf.h"
 #include "tdui/CursGraphForm.h"
 #include "tdview/CursGraph.h"
 #include "tdwidgets/PlayNoiseForm.h"
@@ -77,6 +78,8 @@ TEST_F(CursGraphUi, OpensAfterAnEvaluationAndComputesTheRangeValues)
         EXPECT_EQ(dia.Setup.TraceCount, 3);
         // Every channel in the first pane.
         EXPECT_EQ(dia.Setup.PaneCount, 1);
+        EXPECT_TRUE(dia.TrackBands->isVisible());
+        EXPECT_TRUE(dia.ChannelBar->isVisible());
 
         // The readout grid and the cursors at 2 % and 98 % of the axes.
         QTableWidget* readout = dia.CursorGrid;
@@ -257,6 +260,26 @@ TEST_F(CursGraphUi, DoubleClickOnTheNoisePaneAsksThePlayer)
     EXPECT_DOUBLE_EQ(dia.CursorPos[0].X, pos.X);
     EXPECT_TRUE(QTest::qWaitFor([&] { return dia.Setup.ZoomAllowed; }, 2000));
     kel::PlayNoiseForm->HasAudioOutput = [] { return kel::TPlayNoiseForm::HasWaveOut(); };
+}
+
+// Caches gone under the running program: the values cannot be computed,
+// the error box names the step and the code, and no value is shown.
+TEST_F(CursGraphUi, MissingCachesEndInTheErrorBox)
+{
+    kel::MainForm->resize(900, 500);
+    evaluateFromMenu();
+    openCursorGraph([&](TDiaForm& dia) {
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(kel::RWBuf->WorkDir), ec))
+            if (e.path().extension() == ".hhc")
+                std::filesystem::remove(e.path(), ec);
+        dia.ToolButtons[kel::tbCursKennVal]->click();
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_TRUE(boxes.boxes[0].text.contains("Kennwert-Berechnung")) << boxes.boxes[0].text.toStdString();
+        EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::Critical);
+        EXPECT_TRUE(cell(dia.KennValGrid, 1, 1).isEmpty());
+        EXPECT_TRUE(dia.TimeRangeLabel->text().isEmpty());
+    });
 }
 
 } // namespace
