@@ -9,6 +9,7 @@
 #include "XlsxCells.h"
 #include "tddata/RWBuf.h"
 #include "tdui/CursGraphForm.h"
+#include "tdui/ExportForm.h"
 #include "tdview/CursGraph.h"
 #include "tdwidgets/PlayNoiseForm.h"
 
@@ -280,6 +281,51 @@ TEST_F(CursGraphUi, MissingCachesEndInTheErrorBox)
         EXPECT_TRUE(cell(dia.KennValGrid, 1, 1).isEmpty());
         EXPECT_TRUE(dia.TimeRangeLabel->text().isEmpty());
     });
+}
+
+// The spectrum of the cursor graph goes to a workbook over the cursors'
+// range: in the spectrum the cursors stand at 0.2 Hz and 200 Hz.
+TEST_F(CursGraphUi, SpectrumToAWorkbookOverTheCursorRange)
+{
+    kel::MainForm->resize(900, 500);
+    evaluateFromMenu();
+    std::string workbook;
+    kel::MainForm->OpenDocument = [&](const std::string& path) {
+        workbook = path;
+        return true;
+    };
+    kel::ExportForm->RunDialog = [](kel::TExportForm& form) {
+        EXPECT_TRUE(form.State.CursorChoiceEnabled);
+        form.State.Range = kel::TExportRange::Cursor;
+        return 1;
+    };
+    openCursorGraph([&](TDiaForm& dia) {
+        QToolButton* spectrum = dia.ToolButtons[kel::tbAmplit];
+        ASSERT_TRUE(spectrum->isEnabled());
+        spectrum->click();
+        ASSERT_EQ(dia.Setup.Kind, kel::dkAmplit);
+        EXPECT_DOUBLE_EQ(dia.CursorPos[0].X, 0.2);
+        EXPECT_DOUBLE_EQ(dia.CursorPos[1].X, 200.0);
+        dia.ToolButtons[kel::tbExcel]->click();
+    });
+    EXPECT_TRUE(boxes.boxes.empty());
+    ASSERT_FALSE(workbook.empty());
+    kel::test::keepTestOutput(workbook, "cursor-spectrum-");
+    const auto sheets = kel::test::readXlsx(workbook);
+    ASSERT_EQ(sheets.size(), 1u);
+    const auto& cells = sheets[0].Cells;
+    ASSERT_TRUE(cells.count("A2"));
+    double first = cells.at("A2").Number, last = first;
+    int rows = 0;
+    for (int row = 2; cells.count("A" + std::to_string(row)); ++row, ++rows)
+        last = cells.at("A" + std::to_string(row)).Number;
+    EXPECT_GT(rows, 10);
+    const double df = kel::DataModul->CurData.CurveStep;
+    EXPECT_GE(first, 0.2 - df);
+    EXPECT_LE(last, 200.0 + df);
+    EXPECT_GT(last, 100.0);
+    kel::MainForm->OpenDocument = nullptr;
+    kel::ExportForm->RunDialog = nullptr;
 }
 
 } // namespace
