@@ -11,6 +11,8 @@
 #include "tdview/KennValTable.h"
 #include "tdview/DiaActions.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QToolButton>
 
 #include <set>
@@ -148,6 +150,32 @@ TEST_F(ExportUi, FailedChartLeavesNoButtonDown)
         EXPECT_FALSE(kel::DiaForm->ToolButtons[static_cast<std::size_t>(i)]->isChecked() &&
                      kel::ChartButtonAction(static_cast<kel::TDiaToolButton>(i)).IsChart)
             << kel::DiaForm->ToolButtons[static_cast<std::size_t>(i)]->objectName().toStdString();
+}
+
+// The result table in front of the diagram: a chart from the menu brings
+// the diagram forward, and a new evaluation hides the table, whose values
+// belong to the evaluation before, instead of leaving them on top.
+TEST_F(ExportUi, ChartsComeInFrontOfAnOldResultTable)
+{
+    evaluate();
+    if (HasFatalFailure()) return;
+    QMdiArea* mdi = kel::MainForm->MdiArea;
+    const auto inFront = [mdi](QWidget* form) {
+        return mdi->activeSubWindow() != nullptr && mdi->activeSubWindow()->widget() == form;
+    };
+    ASSERT_TRUE(inFront(kel::DiaForm));
+    kel::DiaForm->ToolButtons[kel::tbKennVal]->click();
+    ASSERT_TRUE(inFront(kel::KennValForm));
+
+    kel::MainForm->Item("AcShowChartMeas")->trigger();
+    EXPECT_TRUE(inFront(kel::DiaForm));
+    EXPECT_EQ(kel::DiaForm->Setup.Kind, kel::dkMeas);
+
+    kel::DiaForm->ToolButtons[kel::tbKennVal]->click();
+    ASSERT_TRUE(inFront(kel::KennValForm));
+    evaluate(exports_test::wholeBody(), "again.vmd");
+    EXPECT_FALSE(kel::KennValForm->isVisible());
+    EXPECT_TRUE(inFront(kel::DiaForm));
 }
 
 // A user definition for DIN 4150-2 (the KB weighting on all three axes),
