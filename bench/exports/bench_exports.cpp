@@ -2,6 +2,7 @@
 // that decides how long an export of a long recording takes (an 8-hour
 // whole-body recording is about 29 million lines).
 #include "support/ErrorCode.h"
+#include "support/Format.h"
 #include "tddata/DataModul.h"
 #include "tddata/RWBuf.h"
 #include "tddata/TdIniFile.h"
@@ -45,6 +46,26 @@ void BM_ExportTimeSeries(benchmark::State& state)
     fs::remove_all(dir);
 }
 BENCHMARK(BM_ExportTimeSeries)->Arg(1 << 18)->Unit(benchmark::kMillisecond);
+
+// One line's numbers (a time stamp and three values) through the number
+// formatter, with its shortcut (arg 1) and the plain route through 18 digits
+// (arg 0) that every number took before.
+void BM_FormatLine(benchmark::State& state)
+{
+    const bool shortcut = state.range(0) != 0;
+    auto format = shortcut ? &kel::FloatToStrF : &kel::FloatToStrFReference;
+    int64_t k = 0;
+    for (auto _ : state) {
+        const double t = static_cast<double>(k) / 2048.0 + 12.5;
+        benchmark::DoNotOptimize(format(t, kel::TFloatFormat::ffFixed, 12, 5, ','));
+        for (int c = 0; c < 3; ++c)
+            benchmark::DoNotOptimize(format(std::sin(0.001 * static_cast<double>(k + c)) * 0.37,
+                                            kel::TFloatFormat::ffGeneral, 6, 0, ','));
+        ++k;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FormatLine)->Arg(0)->Arg(1);
 
 } // namespace
 

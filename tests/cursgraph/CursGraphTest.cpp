@@ -190,5 +190,38 @@ TEST(CursGraphRange, LevelDataNeedsBothEndsInAFile)
     EXPECT_FALSE(LocateCursorRange(b, true, {2.2, 2.8}).has_value());
 }
 
+// Level data: the label shows the clock times of the first interval's
+// start and the last one's end, each counted in its own file (the second
+// file was recorded an hour after the first).
+TEST(CursGraphRange, LevelLabelShowsTheClockTimesOfTheIntervals)
+{
+    TMultiFileDataStru b = twoFileBlock(true);
+    ASSERT_TRUE(TryEncodeDateTime(2024, 3, 5, 8, 0, 0, 0, b.Files[0].StartTime));
+    ASSERT_TRUE(TryEncodeDateTime(2024, 3, 5, 9, 0, 0, 0, b.Files[1].StartTime));
+    TCursRangeValues where;
+    where.Level = true;
+    where.Range = {3.0, b.Files[1].StartSec + 4.0};
+    where.Pos = {0, 3, 1, 3};
+    EXPECT_EQ(CursTimeRangeText("Kennwerte im Zeitbereich", b, where, ','),
+              "Kennwerte im Zeitbereich    05.03.2024 08:00:03   -   05.03.2024 09:00:04");
+
+    where.Level = false;
+    where.Range = {2.5, 12.25};
+    EXPECT_EQ(CursTimeRangeText("K", b, where, ','), "K    2,5s  -  12,25s");
+}
+
+// The workbook of the value grid: the grid, then the range label; nothing
+// without a value.
+TEST(CursGraphSheet, GridWithRangeRowOrNothing)
+{
+    TTextGrid grid = {{"", "X1", "Y1"}, {"a_w", "", ""}};
+    EXPECT_TRUE(CursorValueSheet(grid, "range").empty());
+    grid[1][2] = "0,5";
+    const TTextGrid sheet = CursorValueSheet(grid, "range");
+    ASSERT_EQ(sheet.size(), 3u);
+    EXPECT_EQ(sheet[1][2], "0,5");
+    EXPECT_EQ(sheet[2], (std::vector<std::string>{"range", "", ""}));
+}
+
 } // namespace
 } // namespace kel

@@ -33,19 +33,13 @@
 
 namespace evalroad_test {
 
-using mainwin_test::BoxRecorder;
-using mainwin_test::TempProgramFolder;
 namespace fs = std::filesystem;
 
-class EvalRoadUi : public TempProgramFolder {
+class EvalRoadUi : public mainwin_test::StartedProgram {
 protected:
     void SetUp() override
     {
-        TempProgramFolder::SetUp();
-        texts.LoadBuiltin();
-        startUp = std::make_unique<kel::TTremodaStartUp>(kel::ProgramFolder(kel::TProgramId::KelTremoda, dir),
-                                                         texts);
-        kel::MainForm->MessageBoxAsk = boxes.ask();
+        StartedProgram::SetUp();
         // Shown as the program shows it, so that its windows can be.
         kel::MainForm->show();
         road = kel::MainEvalRoad;
@@ -83,11 +77,6 @@ protected:
             return kel::MeasInfoDlg->Finish(modal, block);
         };
         road->Progress = &progress;
-    }
-    void TearDown() override
-    {
-        startUp.reset();
-        TempProgramFolder::TearDown();
     }
 
     // The summary a_w of the channels X1, Y1, Z1 by the headless command.
@@ -140,9 +129,6 @@ protected:
         }
     }
 
-    kel::TLangTable texts;
-    std::unique_ptr<kel::TTremodaStartUp> startUp;
-    BoxRecorder boxes;
     kel::TMainEvalRoad* road = nullptr;
     kel::TFakeProgress progress;
     std::string file;

@@ -85,7 +85,7 @@ TEST_F(EvalRoadUi, MenuItemsAreEnabledOnlyWithTheirCommand)
 }
 
 // The chart buttons show which chart is up; none is enabled while nothing
-// is bound to it, and clicking a disabled one changes nothing.
+// is bound to it.
 TEST_F(EvalRoadUi, ToolBarButtonsWithoutActionAreDisabled)
 {
     evaluateFromMenu();
@@ -103,18 +103,13 @@ TEST_F(EvalRoadUi, ToolBarButtonsWithoutActionAreDisabled)
         SCOPED_TRACE(b);
         EXPECT_EQ(dia.ChartButtons->id(dia.ToolButtons[static_cast<std::size_t>(b)]), b);
     }
-    QTest::mouseClick(meas, Qt::LeftButton);
-    EXPECT_FALSE(meas->isChecked());
-    EXPECT_TRUE(rms->isChecked());
-    EXPECT_EQ(dia.Setup.Kind, 1);
-
-    // A bound button is enabled and runs its action.
-    int clicks = 0;
-    dia.BindButton(kel::tbMeas, [&] { ++clicks; });
-    dia.RedoChart();
+    // A bound chart button is enabled and switches the kind; the group
+    // keeps a single button down.
+    ASSERT_TRUE(dia.ButtonBuilt[kel::tbMeas]);
     ASSERT_TRUE(meas->isEnabled());
     QTest::mouseClick(meas, Qt::LeftButton);
-    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(meas->isChecked());
+    EXPECT_EQ(dia.Setup.Kind, kel::dkMeas);
     EXPECT_FALSE(rms->isChecked() && meas->isChecked());
 }
 

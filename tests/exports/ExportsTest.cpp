@@ -9,11 +9,13 @@
 #include "support/AtomicFile.h"
 #include "support/ErrorCode.h"
 #include "tddata/MainServices.h"
+#include "tddata/Progress.h"
 #include "tddata/RWBuf.h"
 #include "tddata/TdIniFile.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -186,7 +188,7 @@ TEST_F(ExportTest, TimeSeriesFailuresLeaveNoFile)
     const Case cases[] = {
         {"spectrum kind", bkAmplit, 0.0, 3.0, errOk, std::nullopt, false, errGeneral, 525},
         {"load fails", bkSignal, 0.0, 3.0, errFileMissing, std::nullopt, false, errFileMissing, 526},
-        {"range beyond the block", bkSignal, 10.0, 20.0, errOk, std::nullopt, false, errOk, 459},
+        {"range beyond the block", bkSignal, 10.0, 20.0, errOk, std::nullopt, false, errNoValidData, 459},
         {"folder does not exist", bkSignal, 0.0, 3.0, errOk, std::nullopt, true, errFileWrite, 0},
         {"disk full while writing", bkSignal, 0.0, 3.0, errOk, 100, false, errFileWrite, 528},
         {"cache of another kind missing", bkKennVal, 0.0, 3.0, errOk, std::nullopt, false, errFileRead, 0},
@@ -216,6 +218,41 @@ TEST_F(ExportTest, TimeSeriesFailuresLeaveNoFile)
         EXPECT_EQ(OutFolder(), std::vector<std::string>{"series.txt"});
         EXPECT_EQ(readText(dir_ / "out" / "series.txt"), "older");
     }
+}
+
+// A long export steps the progress window and stops on cancel, leaving no
+// file (an older file of that name stays as it was); left alone it writes
+// every line.
+TEST_F(ExportTest, LongTimeSeriesShowsProgressAndCancels)
+{
+    TMultiFileDataStru& s = dm_->CurData;
+    s.Files[2].SampleCount = s.Files[2].BufferLength = 40000;
+    TDataModul::CalcFileTimes(s);
+    WriteSignalCaches();
+    auto loader = [](TMultiFileDataStru&) { return int(errOk); };
+    const uint8_t channels[] = {3};
+    const fs::path target = dir_ / "out" / "series.txt";
+    double t0 = 0.0, t1 = 0.0;
+    dm_->GetTimeRange(t0, t1);
+
+    std::ofstream(target, std::ios::binary) << "older";
+    TFakeProgress cancelling(2);
+    EXPECT_EQ(dm_->ExportTimeSeries(*rwBuf_, loader, target.string(), 1, channels, t0, t1, bkSignal, false, false,
+                                    &cancelling),
+              errUserAbort);
+    EXPECT_EQ(cancelling.Steps, 2);
+    EXPECT_EQ(readText(target), "older");
+    EXPECT_EQ(OutFolder(), std::vector<std::string>{"series.txt"});
+
+    TFakeProgress watching;
+    ASSERT_EQ(dm_->ExportTimeSeries(*rwBuf_, loader, target.string(), 1, channels, t0, t1, bkSignal, false, false,
+                                    &watching),
+              errOk);
+    EXPECT_EQ(watching.Starts, 1);
+    EXPECT_GE(watching.Steps, 2);
+    EXPECT_FALSE(watching.Visible);
+    const std::string text = readText(target);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1 + 10 + 40000);
 }
 
 // KB-F values of a block with cycle values per valid file. Y1 is an "En"
@@ -272,6 +309,38 @@ TEST_F(ExportTest, KBValuesWithAndWithoutMinutes)
         }
         EXPECT_EQ(readText(target), joinLines(lines));
     }
+}
+
+// Each channel prints its own cycles: a channel with fewer cycles than the
+// others leaves its later cells empty instead of repeating older values,
+// and a file whose first channel has none still shows the others' rows.
+TEST_F(ExportTest, KBValuesRowsFollowEachChannelsCycles)
+{
+    TMultiFileDataStru& s = dm_->CurData;
+    s.SetName = "B";
+    s.SumValid = true;
+    const int counts[2][3] = {{0, 1, 3}, {2, 2, 1}}; // file 0, file 2
+    for (int f : {0, 2}) {
+        s.CurrentFile = f;
+        ASSERT_EQ(rwBuf_->SetSource(s), errOk);
+        for (int c = 0; c < 3; ++c) {
+            TKBData kb;
+            kb.Count = counts[f / 2][c];
+            for (int j = 0; j < kb.Count; ++j) kb.KBft[j] = 10 * f + c + 0.25 * (j + 1);
+            ASSERT_EQ(rwBuf_->WriteBufFile(bkKennVal, 3 + c, 0, &kb, nullptr, nullptr, {}, 0, 1), errOk);
+        }
+    }
+    const fs::path target = dir_ / "out" / "kbf.txt";
+    ASSERT_EQ(dm_->ExportKBValues(*rwBuf_, target.string()), errOk);
+    const std::string text = readText(target);
+    const std::string rows = text.substr(text.find("KBft_"));
+    EXPECT_EQ(rows, joinLines({
+                        "KBft_1\t\t1,25\t2,25",
+                        "KBft_2\t\t\t2,5",
+                        "KBft_3\t\t\t2,75",
+                        "KBft_1\t20,25\t21,25\t22,25",
+                        "KBft_2\t20,5\t21,5\t",
+                    }));
 }
 
 // The characteristic-value file: a whole hand-arm file with its A(8) block,

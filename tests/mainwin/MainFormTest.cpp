@@ -202,9 +202,7 @@ TEST_F(MainWin, EvaluationMenusAndUnbuiltCommandsStartDisabled)
     for (QMenu* menu : {form->Datei1, form->Datenblock1, form->Export1, form->Info1})
         emit menu->aboutToShow();
     for (const char* name :
-         {"DatenblockNewItem", "DatenblockbearbeitenItem", "MessdatenbearbeitenItem",
-          "DatenExportItem", "AcExportGraphic", "KennValExportItem",
-          "AcShowChartMeas", "AcShowStatistik", "AcEinstellBewert"}) {
+         {"AcShowStatistik"}) {
         SCOPED_TRACE(name);
         ASSERT_NE(form->Item(name), nullptr);
         EXPECT_FALSE(form->ItemBuilt(name));
@@ -228,6 +226,9 @@ TEST_F(MainWin, BoundItemsRunTheirCommandAndFollowTheirRule)
     kel::TMenuFacts facts;
     form->MenuFacts = [&] { return facts; };
     int edits = 0, settings = 0;
+    // Only the test's commands: the program's own would open their windows.
+    for (const char* name : {"DatenblockbearbeitenItem", "AcEinstellBewert"})
+        QObject::disconnect(form->Item(name), &QAction::triggered, nullptr, nullptr);
     ASSERT_TRUE(form->BindItem("DatenblockbearbeitenItem", [&] { ++edits; }));
     ASSERT_TRUE(form->BindItem("AcEinstellBewert", [&] { ++settings; }));
     EXPECT_FALSE(form->BindItem("NoSuchItem", [] {}));
@@ -244,7 +245,7 @@ TEST_F(MainWin, BoundItemsRunTheirCommandAndFollowTheirRule)
     form->Item("AcEinstellBewert")->trigger();
     EXPECT_EQ(settings, 1);
     // Items still without a command in the same menu stay off.
-    EXPECT_FALSE(form->Item("DatenblockNewItem")->isEnabled());
+    EXPECT_FALSE(form->Item("DatenblockspeichernItem")->isEnabled());
 }
 
 TEST(MenuRules, EnableRulesOfTheDataBlockItems)

@@ -3,6 +3,8 @@
 // and a message box that records what it would have shown.
 
 #include "TempFolder.h"
+#include "tdui/MainForm.h"
+#include "tdui/StartUp.h"
 #include "tdwidgets/MessageBox.h"
 
 #include <QMessageBox>
@@ -77,6 +79,28 @@ struct BoxRecorder {
             return static_cast<int>(QMessageBox::Ok);
         };
     }
+};
+
+// The program started in its own folder, its message boxes recorded.
+class StartedProgram : public TempProgramFolder {
+protected:
+    void SetUp() override
+    {
+        TempProgramFolder::SetUp();
+        texts.LoadBuiltin();
+        startUp = std::make_unique<kel::TTremodaStartUp>(kel::ProgramFolder(kel::TProgramId::KelTremoda, dir),
+                                                         texts);
+        kel::MainForm->MessageBoxAsk = boxes.ask();
+    }
+    void TearDown() override
+    {
+        startUp.reset();
+        TempProgramFolder::TearDown();
+    }
+
+    kel::TLangTable texts;
+    std::unique_ptr<kel::TTremodaStartUp> startUp;
+    BoxRecorder boxes;
 };
 
 } // namespace mainwin_test

@@ -154,11 +154,14 @@ TEST(BlockEditListLimits, AcceptNeedsOneToSixtyRecords)
 
 
 // The loader is faked by file name: kind per name, 99 for a failed load.
+// Older files of any letter case are listed, their continuation files only
+// within their chain.
 TEST(BlockEditListScan, ListsTheFolderFilesThatFitTheMode)
 {
     test::TempFolder dir;
     const std::map<std::string, int> kinds = {{"a.vmd", 0}, {"B.VMD", 1}, {"c.vmd", 99}, {"d.txt", 0},
-                                              {"e.vmd", 3}, {"f.vmd", 2}, {"g.vmd", 4}, {"h.vmd", 5}};
+                                              {"e.vmd", 3}, {"f.vmd", 2}, {"g.vmd", 4}, {"h.vmd", 5},
+                                              {"k.HHD", 0}, {"k2.hhd", 0}};
     for (const auto& [name, kind] : kinds)
         std::ofstream((dir / name).string()) << "x";
     std::filesystem::create_directory(dir / "sub.vmd");
@@ -171,6 +174,11 @@ TEST(BlockEditListScan, ListsTheFolderFilesThatFitTheMode)
         block.Files[0].FileName = std::filesystem::path(path).filename().string();
         block.Files[0].MeasKind = static_cast<TMeasKind>(kind);
         block.TotalDuration = 90;
+        // An older recording continued in a second file.
+        if (block.Files[0].FileName == "k.HHD") {
+            block.FileCount = 2;
+            block.Files[1].FileName = "k2.hhd";
+        }
         return 0;
     };
     const auto texts = [](const TMultiFileDataStru&, std::string& s, std::string& d, std::string& c) {
@@ -179,7 +187,7 @@ TEST(BlockEditListScan, ListsTheFolderFilesThatFitTheMode)
         c = "X ";
     };
     struct Case { int mode; std::vector<std::string> rows; };
-    for (const Case& c : {Case{0, {"a.vmd", "e.vmd"}}, Case{1, {"B.VMD", "g.vmd"}}}) {
+    for (const Case& c : {Case{0, {"a.vmd", "e.vmd", "k.HHD"}}, Case{1, {"B.VMD", "g.vmd"}}}) {
         SCOPED_TRACE(c.mode);
         TBlockEditList list;
         list.AddChain({TMeasFileInfo{}}, 0, "", "", ""); // cleared by the scan
@@ -188,7 +196,7 @@ TEST(BlockEditListScan, ListsTheFolderFilesThatFitTheMode)
         for (const auto& r : list.Source)
             got.push_back(r.Caption);
         EXPECT_EQ(got, c.rows);
-        EXPECT_EQ(list.SourceInfos.size(), c.rows.size());
+        EXPECT_EQ(list.SourceInfos.size(), c.mode == 0 ? c.rows.size() + 1 : c.rows.size());
         EXPECT_EQ(list.SourceInfos[0].ExposureMinutes, 2);
         EXPECT_EQ(list.Source[0].StartText, "start");
     }

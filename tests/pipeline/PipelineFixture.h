@@ -40,6 +40,14 @@ inline std::vector<std::vector<double>> ValuesArrays(const std::string& json)
     return all;
 }
 
+// Writes the meter file of a description.
+inline void WriteSynthFile(const std::filesystem::path& path, const synth::Description& d)
+{
+    const auto bytes = synth::Synthesize(d);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
 class PipelineFixture : public ::testing::Test {
 protected:
     void SetUp() override

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <vector>
 #include <limits>
 
 namespace {
@@ -266,6 +268,57 @@ TEST(Format, FormatDateTimePatterns)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pattern);
         EXPECT_EQ(kel::FormatDateTime(c.pattern, t, c.separators), c.expected);
+    }
+}
+
+
+// The shortcut for common values must give the very text of the plain route
+// through 18 digits: random values over all magnitudes, values right at and
+// beside the rounding halves, powers of ten and their neighbours, and the
+// time stamps of a long recording.
+TEST(Format, ShortcutMatchesThePlainRoute)
+{
+    std::vector<double> values;
+    std::mt19937_64 rng(20240516);
+    std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-17, 17);
+    for (int i = 0; i < 60000; ++i) {
+        const double v = mantissa(rng) * std::pow(10.0, exponent(rng));
+        values.push_back(i % 2 ? v : -v);
+    }
+    for (int e = -16; e <= 16; ++e) {
+        const double p = std::pow(10.0, e);
+        for (double v : {p, std::nextafter(p, 0.0), std::nextafter(p, 1e300), 0.5 * p, 1.5 * p, 2.5 * p, 9.5 * p,
+                         0.999995 * p, 0.9999995 * p, 1.000005 * p, 0.123455 * p, 0.1234565 * p})
+            values.insert(values.end(), {v, std::nextafter(v, 0.0), std::nextafter(v, 1e300), -v});
+    }
+    // Halves of the 6th digit and of the 5th decimal, and their neighbours.
+    std::uniform_int_distribution<long long> digits(100000, 999999);
+    for (int i = 0; i < 20000; ++i) {
+        const double v = (static_cast<double>(digits(rng)) + 0.5) * std::pow(10.0, exponent(rng) % 6 - 3);
+        values.insert(values.end(), {v, std::nextafter(v, 0.0), std::nextafter(v, 1e300)});
+    }
+    for (long long k = 0; k < 40000; ++k) {
+        values.push_back(static_cast<double>(k * 997) * (1.0 / 2048.0) + 3600.25);
+        values.push_back(static_cast<double>(k) * 0.0005 + 0.000025);
+    }
+    values.insert(values.end(), {0.0, -0.0, 1e-300, 5e-324, 1e300, 123456.5, 999999.5, 0.000015, 0.000005});
+
+    const struct { TFloatFormat format; int precision, digits; } formats[] = {
+        {TFloatFormat::ffGeneral, 6, 0}, {TFloatFormat::ffFixed, 12, 5}, {TFloatFormat::ffGeneral, 4, 0},
+        {TFloatFormat::ffGeneral, 15, 0}, {TFloatFormat::ffFixed, 7, 1}, {TFloatFormat::ffExponent, 8, 2},
+        {TFloatFormat::ffFixed, 18, 3},
+    };
+    for (const auto& f : formats) {
+        SCOPED_TRACE(::testing::Message() << "precision " << f.precision << " digits " << f.digits);
+        int mismatches = 0;
+        for (double v : values) {
+            const std::string fast = kel::FloatToStrF(v, f.format, f.precision, f.digits, ',');
+            const std::string plain = kel::FloatToStrFReference(v, f.format, f.precision, f.digits, ',');
+            if (fast != plain && ++mismatches <= 5)
+                ADD_FAILURE() << std::hexfloat << v << ": " << fast << " instead of " << plain;
+        }
+        EXPECT_EQ(mismatches, 0);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "support/Cp1252.h"
 #include "support/ErrorCode.h"
 #include "tddata/MainServices.h"
+#include "tddata/Progress.h"
 #include "tddata/TraceData.h"
 #include "tddata/Utility.h"
 
@@ -19,6 +20,9 @@ namespace {
 
 constexpr const char* CrLf = "\r\n";
 constexpr int32_t ExportBlock = 512;
+// Blocks between two progress steps: a step keeps the window responsive but
+// costs an event round, so it comes about every 16000 lines.
+constexpr int64_t ProgressBlocks = 32;
 
 std::string general6(double x, char sep)
 {
@@ -65,7 +69,7 @@ bool spectrumLines(double df, int32_t lines, double f0, double f1, int32_t& i0, 
 int TDataModul::ExportTimeSeries(TRWBuf& rwBuf, const TLoadAllData& loadAllData,
                                  const std::string& fileName, int32_t channelCount,
                                  std::span<const uint8_t> channels, double t0, double t1, uint8_t kind,
-                                 bool weighted, bool masked)
+                                 bool weighted, bool masked, TProgress* progress)
 {
     auto message = [&](const std::string& text, uint8_t msgKind) {
         if (mainServices_) mainServices_->MessageDialog(text, msgKind, mbOK);
@@ -84,7 +88,7 @@ int TDataModul::ExportTimeSeries(TRWBuf& rwBuf, const TLoadAllData& loadAllData,
     int32_t inFile0 = 0, inFile1 = 0, file0 = 0, file1 = 0;
     if (CountSamplesInRange(inFile0, inFile1, t0, t1, file0, file1) == 0) {
         message(texts_.text(459), mkInformation);
-        return errOk;
+        return errNoValidData;
     }
 
     std::array<TDoubleArray, 6> work;
@@ -110,9 +114,12 @@ int TDataModul::ExportTimeSeries(TRWBuf& rwBuf, const TLoadAllData& loadAllData,
         return errFileWrite;
     }
 
-    std::array<TBufFile, 6> caches;
+    const int32_t firstFile = std::max(file0, 0);
     const int32_t lastFile = std::min(file1, TMultiFileDataStru::FileCapacity - 1);
-    for (int32_t f = std::max(file0, 0); f <= lastFile; ++f) {
+    if (progress) progress->StartProgress(lastFile - firstFile + 1, 0);
+    std::array<TBufFile, 6> caches;
+    std::string text;
+    for (int32_t f = firstFile; f <= lastFile; ++f) {
         TMeasFileInfo& file = CurData.Files[static_cast<std::size_t>(f)];
         if (!file.Valid) continue;
         CurData.CurrentFile = f;
@@ -126,7 +133,13 @@ int TDataModul::ExportTimeSeries(TRWBuf& rwBuf, const TLoadAllData& loadAllData,
                                   mask, nullptr, nullptr, file.BufferLength, weighted ? 1 : 0);
             if (r != errOk) return r;
         }
-        while (first <= last) {
+        const int64_t blocks = (int64_t(last) - first) / ExportBlock + 1;
+        if (progress) {
+            progress->NextFile(file.FileName);
+            progress->SetCalcMax(static_cast<int>((blocks + ProgressBlocks - 1) / ProgressBlocks) - 1, 0);
+        }
+        for (int64_t block = 0; first <= last; ++block) {
+            if (progress && block % ProgressBlocks == 0 && block > 0 && progress->StepCalc()) return errUserAbort;
             const int32_t b = std::min(last - first + 1, ExportBlock);
             for (int32_t i = 0; i < nChan; ++i) {
                 int32_t count = b;
@@ -134,18 +147,24 @@ int TDataModul::ExportTimeSeries(TRWBuf& rwBuf, const TLoadAllData& loadAllData,
                                                 caches[static_cast<std::size_t>(i)], count);
                 if (got < b) return errFileRead;
             }
-            std::string text;
+            // The lines go straight into a buffer with room for the longest
+            // possible line each.
+            text.resize(static_cast<std::size_t>(b) * static_cast<std::size_t>(nChan + 1) *
+                        (FloatToStrFMaxLength + 1) + static_cast<std::size_t>(b) * 2);
+            char* p = text.data();
             for (int32_t k = 0; k < b; ++k) {
                 const double t = static_cast<double>(first + k) * file.SampleInterval + file.StartSec;
-                text += FloatToStrF(t, TFloatFormat::ffFixed, 12, 5, DecimalSeparator);
-                text += '\t';
+                p = FloatToStrFInto(p, t, TFloatFormat::ffFixed, 12, 5, DecimalSeparator);
+                *p++ = '\t';
                 for (int32_t i = 0; i < nChan; ++i) {
-                    text += general6(work[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)], DecimalSeparator);
-                    text += '\t';
+                    p = FloatToStrFInto(p, work[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)],
+                                        TFloatFormat::ffGeneral, 6, 0, DecimalSeparator);
+                    *p++ = '\t';
                 }
-                text += CrLf;
+                *p++ = '\r';
+                *p++ = '\n';
             }
-            if (out.Write(text) != errOk) {
+            if (out.Write(std::string_view(text.data(), static_cast<std::size_t>(p - text.data()))) != errOk) {
                 message(texts_.text(528), mkError);
                 return errFileWrite;
             }
@@ -157,6 +176,7 @@ int TDataModul::ExportTimeSeries(TRWBuf& rwBuf, const TLoadAllData& loadAllData,
         message(texts_.text(528), mkError);
         return errFileWrite;
     }
+    if (progress) progress->HideProgress();
     return errOk;
 }
 
@@ -207,15 +227,21 @@ int TDataModul::ExportKBValues(TRWBuf& rwBuf, const std::string& fileName)
             if (r != errOk) return r;
         }
         text.clear();
-        const int32_t cycles = std::clamp(KBData[0].Count, 0, KBCycleCount);
+        // Each channel shows its own cycles; a channel with fewer than the
+        // others leaves its later cells empty.
+        int32_t cycles = 0;
+        for (int32_t c = 0; c < n; ++c)
+            cycles = std::max(cycles, std::clamp(KBData[static_cast<std::size_t>(c)].Count, 0, KBCycleCount));
         for (int32_t j = 1; j <= cycles; ++j) {
             text += CurData.MinutesEntered ? "KBft_" + std::to_string(validNo) + "_" + std::to_string(j)
                                            : "KBft_" + std::to_string(j);
             for (int32_t c = 0; c < n; ++c) {
                 text += '\t';
-                text += file.ChanInfo[static_cast<std::size_t>(c)].UnitKind == 4
-                            ? std::string("  ")
-                            : general6(KBData[static_cast<std::size_t>(c)].KBft[static_cast<std::size_t>(j - 1)], sep);
+                const TKBData& kb = KBData[static_cast<std::size_t>(c)];
+                if (file.ChanInfo[static_cast<std::size_t>(c)].UnitKind == 4)
+                    text += "  ";
+                else if (j <= kb.Count)
+                    text += general6(kb.KBft[static_cast<std::size_t>(j - 1)], sep);
             }
             text += CrLf;
         }

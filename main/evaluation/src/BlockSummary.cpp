@@ -70,7 +70,8 @@ int CalcMultiFileSummary(TMultiFileDataStru& block)
     double total = 0.0;
     for (int i = 0; i < files; ++i) {
         const TMeasFileInfo& f = block.Files[i];
-        if (!f.ChanInfo[0].Used || !f.ChanInfo[0].Active)
+        // A file left out of the block (not valid) has no exposure share.
+        if (!f.Valid || !f.ChanInfo[0].Used || !f.ChanInfo[0].Active)
             continue;
         ++summed;
         for (int j = 0; j < channels; ++j) {

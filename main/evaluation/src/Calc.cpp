@@ -921,4 +921,73 @@ int TCalc::CalcStoredRange(TMultiFileDataStru& s, int channel, int first, int la
     return errOk;
 }
 
+int TCalc::CalcRangeValues(TMultiFileDataStru& s, int channel, int first, int last)
+{
+    if (channel < 0 || channel > 5 || s.CurrentFile < 0 || s.CurrentFile >= s.FileCount)
+        return errGeneral;
+    TMeasFileInfo& file = s.Files[s.CurrentFile];
+    const int64_t evaluated = int64_t(file.SampleCount) - file.PreSamples - file.PostSamples;
+    if (first < 0 || last < first || last >= evaluated || file.PreSamples < 0)
+        return errGeneral;
+    int r = rwBuf_.SetSource(s);
+    if (r != errOk)
+        return r;
+    TChanInfoStru& info = file.ChanInfo[channel];
+    const uint16_t mask = CalcMaskID(file);
+    TDoubleArray results;
+    TBufFile rmsFile;
+    if ((r = rwBuf_.OpenBufFile(bkKennVal, info.Direction, rmsFile, mask, nullptr, &results, file.BufferLength, 1)) !=
+        errOk)
+        return r;
+    if (first == 0 && last == evaluated - 1) {
+        // The whole evaluated range: the values of the evaluation itself.
+        TKennwerte stored;
+        std::copy_n(results.begin(), std::min(results.size(), stored.Results.size()), stored.Results.begin());
+        stored.KB.Count = info.KBCount;
+        stored.KB.KBfmax = info.KBFmax;
+        stored.KB.KBftm = info.KBFTm;
+        ApplyToChanInfo(stored, info);
+        return errOk;
+    }
+    TBufFile signalFile;
+    if (rwBuf_.OpenBufFile(bkSignal, info.Direction, signalFile, mask, nullptr, nullptr, file.BufferLength, 1) !=
+        errOk)
+        return errGeneral;
+    TRangeParams params;
+    params.Dt = file.SampleInterval;
+    params.PreCount = file.PreSamples;
+    params.First = first;
+    params.Last = last;
+    params.NormCode = s.NormCode;
+    params.MeasKind = file.MeasKind;
+    params.Direction = info.Direction;
+    TRangeValuesRun run;
+    if ((r = run.Begin(params)) != errOk)
+        return r;
+    TDoubleArray rms(StreamBlock), signal(StreamBlock);
+    const int64_t a = int64_t(file.PreSamples) + first;
+    const int64_t count = int64_t(last) - first + 1;
+    int64_t blocks = 0;
+    for (int64_t done = 0; done < count;) {
+        const auto want = static_cast<int32_t>(std::min<int64_t>(StreamBlock, count - done));
+        int32_t n1 = want, n2 = want;
+        const auto at = static_cast<int32_t>(a + done);
+        const int got1 = rwBuf_.ReadBlock(rms, at, rmsFile, n1);
+        const int got2 = rwBuf_.ReadBlock(signal, at, signalFile, n2);
+        if (got1 < 0 || got2 < 0)
+            return got1 < 0 ? got1 : got2;
+        const int got = std::min(got1, got2);
+        if (got <= 0)
+            return errFileRead;
+        if ((r = run.Process(rms.data(), signal.data(), got)) != errOk)
+            return r;
+        done += got;
+        if (++blocks % 10 == 0 && Step())
+            return errUserAbort;
+    }
+    if (Step())
+        return errUserAbort;
+    return run.Finish(info);
+}
+
 } // namespace kel

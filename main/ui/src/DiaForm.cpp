@@ -179,6 +179,7 @@ void TDiaForm::FormCreate()
             ChartButtons->addButton(ToolButtons[static_cast<std::size_t>(i)], i);
     hints_[tbTerz] = QStringLiteral("Third-octave");
     connect(ToolButtons[tbTerz], &QToolButton::toggled, this, [this](bool on) { terzDown_ = on; });
+    ConnectActions();
     layout->addWidget(ToolBar);
 
     // Channel tool bar: X1, Y1, Z1, X2, Y2, Z2, Noise; hidden unless an owner

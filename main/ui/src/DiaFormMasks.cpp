@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QTimer>
 
 namespace kel {
 
@@ -259,7 +260,9 @@ void TDiaForm::DrawCursor(int cursor)
     for (QCPAxisRect* rect : PaneRects)
         if (rect != nullptr)
             lines.push_back(verticalLine(Chart1, rect, CursorPos[c].X, pen));
-    if (QCPAxisRect* rect = PaneRects[static_cast<std::size_t>(CursorPane[c])]) {
+    // Pane -1: the vertical lines only (the noise player's cursor).
+    const int32_t pane = CursorPane[c];
+    if (QCPAxisRect* rect = pane >= 0 && pane < DiaPaneCount ? PaneRects[static_cast<std::size_t>(pane)] : nullptr) {
         auto* h = new QCPItemStraightLine(Chart1);
         h->setClipAxisRect(rect);
         h->setClipToAxisRect(true);
@@ -271,6 +274,44 @@ void TDiaForm::DrawCursor(int cursor)
         h->setProperty(HorizontalProperty, true);
         lines.push_back(h);
     }
+}
+
+int TDiaForm::PlayNoiseRange(double t0, double t1, const TNoisePlayer& player)
+{
+    if (!player)
+        return -1;
+    const TCursorPos savedPos = CursorPos[0];
+    const bool savedActive = CursorActive[0];
+    const int32_t savedPane = CursorPane[0];
+    auto savedMoved = std::move(CursorMoved);
+    CursorMoved = nullptr;
+    const bool zoom = Setup.ZoomAllowed;
+    SetZoomAllowed(false);
+    const auto draw = [this](double x) {
+        CursorPos[0].X = x;
+        DrawCursor(0);
+        UpdateToolVisibility();
+        Chart1->replot();
+    };
+    CursorPos[0] = {t0, 0.0};
+    CursorPane[0] = -1;
+    CursorActive[0] = true;
+    double cursor = t0;
+    draw(cursor);
+    const int result = player(cursor, t0, t1, [&draw, &cursor] { draw(cursor); });
+    CursorPos[0] = savedPos;
+    CursorActive[0] = savedActive;
+    CursorPane[0] = savedPane;
+    if (savedActive)
+        DrawCursor(0);
+    else
+        removeItems(Chart1, CursorLines[0]);
+    CursorMoved = std::move(savedMoved);
+    UpdateToolVisibility();
+    Chart1->replot();
+    ZoomEnableTimer->setProperty("tag", zoom ? 1 : 0);
+    ZoomEnableTimer->start();
+    return result;
 }
 
 bool TDiaForm::CursorValue(int cursor, int entry, double& y) const

@@ -332,8 +332,20 @@ void TDiaForm::AcDeleteMaskExecute()
 
 void TDiaForm::Chart1DblClick()
 {
-    // Role 0: a double click on a mask edits it. (Role 1 plays the noise of
-    // the view once the noise player exists.)
+    // Role 1: a double click on the noise pane plays the visible range
+    // (PlayNoise stays null until the noise player exists).
+    if (Setup.Role == drMeasDiagram) {
+        const int32_t pane = Setup.NoisePane;
+        if (!PlayNoise || pane < 0 || pane >= DiaPaneCount || PaneRects[static_cast<std::size_t>(pane)] == nullptr)
+            return;
+        QCPAxisRect* rect = PaneRects[static_cast<std::size_t>(pane)];
+        if (!rect->rect().contains(LastMousePos))
+            return;
+        const QCPRange visible = rect->axis(QCPAxis::atBottom)->range();
+        PlayNoise(visible.lower, visible.upper);
+        return;
+    }
+    // Role 0: a double click on a mask edits it.
     if (Setup.Role != drMaskEditor || !IsDiaTimeKind(Setup.Kind) || PaneRects[0] == nullptr)
         return;
     int32_t file = -1, index = -1;

@@ -133,6 +133,14 @@ TXRange TDiaForm::BottomRange() const
     return {r.lower, r.upper};
 }
 
+TXRange TDiaForm::LeftRange(int pane) const
+{
+    if (pane < 0 || pane >= DiaPaneCount || PaneRects[static_cast<std::size_t>(pane)] == nullptr)
+        return {};
+    const QCPRange r = PaneRects[static_cast<std::size_t>(pane)]->axis(QCPAxis::atLeft)->range();
+    return {r.lower, r.upper};
+}
+
 void TDiaForm::SetBottomRange(TXRange range)
 {
     const bool was = settingRange_;

@@ -243,6 +243,18 @@ int TMainEvalRoad::OpenBlockFile(const std::string& fileName)
     return code;
 }
 
+int LoadAllBlockData(TRWBuf& rwBuf, TMultiFileDataStru& block)
+{
+    TNewBuf newBuf(rwBuf, nullptr);
+    TCalc calc(rwBuf, nullptr);
+    return calc.LoadAllData(block, newBuf);
+}
+
+std::function<int(TMultiFileDataStru&)> CacheLoader(TRWBuf& rwBuf)
+{
+    return [&rwBuf](TMultiFileDataStru& s) { return LoadAllBlockData(rwBuf, s); };
+}
+
 int TMainEvalRoad::LoadAndShowRaw()
 {
     if (kel::DataModul == nullptr || kel::RWBuf == nullptr || kel::DiaForm == nullptr)
@@ -251,12 +263,7 @@ int TMainEvalRoad::LoadAndShowRaw()
     // The loader leaves the files' places on the block's time axis unset;
     // without them the view would hold no sample.
     TDataModul::CalcFileTimes(kel::DataModul->CurData);
-    const int code = kel::DataModul->LoadAndDraw(
-        kel::DataModul->CurData, *kel::DiaForm, rwBuf, [&rwBuf](TMultiFileDataStru& s) {
-            TNewBuf newBuf(rwBuf, nullptr);
-            TCalc calc(rwBuf, nullptr);
-            return calc.LoadAllData(s, newBuf);
-        });
+    const int code = kel::DataModul->LoadAndDraw(kel::DataModul->CurData, *kel::DiaForm, rwBuf, CacheLoader(rwBuf));
     if (code != 0) {
         clearBlockPanels();
         return code;

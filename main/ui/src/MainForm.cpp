@@ -401,7 +401,8 @@ void TMainForm::AcCursorGraphExecute()
             Beep();
         return;
     }
-    // The cursor graph opens here once it exists.
+    if (ShowCursorGraph)
+        ShowCursorGraph();
 }
 
 void TMainForm::SetStatusText(const std::string& text)

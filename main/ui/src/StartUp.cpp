@@ -23,9 +23,21 @@
 #include "tddiagram/DiaForm.h"
 #include "tdui/MainEvalRoad.h"
 #include "tdview/EvalRoad.h"
+#include "tdwidgets/WeightForms.h"
+#include "tdui/EditMaskForm.h"
+#include "tdui/CursGraphForm.h"
+#include "tdwidgets/PlayNoiseForm.h"
+#include "tdwidgets/BlockEditDialog.h"
+#include "tddata/MaskFile.h"
+#include "tdview/BlockEditList.h"
+#include "instrument/CodeTables.h"
+#include "tdui/DiagramMenu.h"
+#include "tdui/ExportForm.h"
 #include "tdui/ProjektForms.h"
 #include "tdui/ProjectReport.h"
 #include "tddata/ProgLog.h"
+
+#include <QDir>
 
 #include <QAction>
 #include <QMdiArea>
@@ -55,8 +67,17 @@ TFileInfoForm* FileInfoForm = nullptr;
 TPrintForm* PrintForm = nullptr;
 TKBfKennValForm* KBfKennValForm = nullptr;
 TDiaForm* DiaForm = nullptr;
+TExportForm* ExportForm = nullptr;
+TOleModul* OleModul = nullptr;
 TSelDataFileForm* SelDataFileForm = nullptr;
 TDialogModul* DialogModul = nullptr;
+TConfWeightWindow* ConfWeightWindow = nullptr;
+TEditWeightForm* EditWeightForm = nullptr;
+TEditTiForm* EditTiForm = nullptr;
+TBlockEditDialog* EditFileListForm = nullptr;
+TEditMaskForm* EditMaskForm = nullptr;
+TCursGraphForm* CursGraphForm = nullptr;
+TPlayNoiseForm* PlayNoiseForm = nullptr;
 TProgLog* ProgLog = nullptr;
 
 TStartForm::TStartForm(QWidget* parent) : QDialog(parent)
@@ -124,6 +145,11 @@ struct TTremodaStartUp::TObjects {
     std::unique_ptr<TProgressForm> ProgressForm;
     std::unique_ptr<TKennValForm> KennValForm;
     std::unique_ptr<TConfWeightForm> ConfWeightForm;
+    std::unique_ptr<TConfWeightWindow> ConfWeightWindow;
+    std::unique_ptr<TEditMaskForm> EditMaskForm;
+    std::unique_ptr<TCursGraphForm> CursGraphForm;
+    std::unique_ptr<TPlayNoiseForm> PlayNoiseForm;
+    std::unique_ptr<TEditWeightForm> EditWeightForm;
     std::unique_ptr<TUtility> Utility;
     std::unique_ptr<TStartForm> StartForm;
     std::unique_ptr<TTestForm> TestForm;
@@ -131,10 +157,12 @@ struct TTremodaStartUp::TObjects {
     std::unique_ptr<TFileInfoForm> FileInfoForm;
     std::unique_ptr<TPrintForm> PrintForm;
     std::unique_ptr<TKBfKennValForm> KBfKennValForm;
-    // The preview's loader: the data block editor's file routines, until
-    // the editor's form has its own place here.
+    // The data block editor: its file routines (also the dialogs' loader),
+    // its lists and its window.
     std::unique_ptr<TDataCoreLoadServices> PreviewLoadServices;
     std::unique_ptr<TEditFileListForm> PreviewLoader;
+    std::unique_ptr<TBlockEditList> BlockEditList;
+    std::unique_ptr<TBlockEditDialog> EditFileListForm;
     std::unique_ptr<TSelDataFileForm> SelDataFileForm;
     std::unique_ptr<TMainEvalRoad> EvalRoad;
     std::unique_ptr<TProgLog> ProgLog;
@@ -144,6 +172,10 @@ struct TTremodaStartUp::TObjects {
     std::unique_ptr<TProjVibClassForm> ProjVibClassForm;
     std::unique_ptr<TEditPathForm> EditPathForm;
     std::unique_ptr<TDialogModul> DialogModul;
+    std::unique_ptr<TEditTiForm> EditTiForm;
+    std::unique_ptr<TExportForm> ExportForm;
+    std::unique_ptr<TMainFormOpener> DocumentOpener;
+    std::unique_ptr<TOleModul> OleModul;
 };
 
 TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts, const TStartUpOptions& options)
@@ -254,6 +286,12 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
                  if (QAction* item = main->Item("AcEinstellDiagram"); item != nullptr && item->isEnabled())
                      item->trigger();
              };
+             // The time-data export follows the kind the diagram shows.
+             o.MainForm->MenuFacts = [&data = o.DataModul->CurData, dia = o.DiaForm.get()] {
+                 TMenuFacts f = TMainForm::FactsOf(data);
+                 f.DiagramKind = dia->Setup.TraceCount > 0 ? dia->Setup.Kind : -1;
+                 return f;
+             };
              // A changed configuration reaches the open diagram.
              o.MainForm->DiagramsRefresh = [dia = o.DiaForm.get()] { dia->ApplyConfiguration(); };
              // Zoom and pan refill the curves from the cache files.
@@ -288,17 +326,84 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              o.ConfWeightForm = std::make_unique<TConfWeightForm>(texts, o.MainForm.get());
              kel::ConfWeightForm = o.ConfWeightForm.get();
              o.ConfWeightForm->FormCreate(programFolder, *o.TdIniFile);
+             o.ConfWeightWindow = std::make_unique<TConfWeightWindow>(*o.ConfWeightForm, o.MainForm.get(),
+                                                                      o.MainForm.get(), texts,
+                                                                      options.DecimalSeparator);
+             kel::ConfWeightWindow = o.ConfWeightWindow.get();
+             o.ConfWeightWindow->Settings = o.TdIniFile.get();
+             o.ConfWeightWindow->Config = [] {
+                 return kel::ConfigForm != nullptr ? &kel::ConfigForm->ConfigData : nullptr;
+             };
+         }},
+        {"TEditMaskForm",
+         [&] {
+             o.EditMaskForm = std::make_unique<TEditMaskForm>(*o.DataModul, *o.RWBuf, o.ConfigForm.get(),
+                                                              o.MainForm.get(), texts);
+             kel::EditMaskForm = o.EditMaskForm.get();
+         }},
+        {"TEditWeightForm",
+         [&] {
+             o.EditWeightForm = std::make_unique<TEditWeightForm>(o.MainForm.get(), texts, options.DecimalSeparator);
+             kel::EditWeightForm = o.EditWeightForm.get();
+             o.ConfWeightWindow->EditDefinition = [form = o.EditWeightForm.get()](TBewertDataStru& def) {
+                 return form->Execute(0, def);
+             };
+             o.MainForm->BindItem("AcEinstellBewert", [window = o.ConfWeightWindow.get()] { window->Execute(); });
+         }},
+        {"TEditTiForm",
+         [&] {
+             o.EditTiForm = std::make_unique<TEditTiForm>(o.MainForm.get(), texts);
+             kel::EditTiForm = o.EditTiForm.get();
          }},
         {"TUtility",
          [&] {
              o.Utility = std::make_unique<TUtility>(texts, o.MainForm.get(), options.DecimalSeparator);
              kel::Utility = o.Utility.get();
          }},
-        {"TSelDataFileForm",
+        {"TEditFileListForm",
          [&] {
              o.PreviewLoadServices = std::make_unique<TDataCoreLoadServices>(texts, o.MainForm.get());
              o.PreviewLoader = std::make_unique<TEditFileListForm>(*o.PreviewLoadServices, *o.ConfWeightForm, texts,
                                                                    o.MainForm.get());
+             o.BlockEditList = std::make_unique<TBlockEditList>();
+             o.EditFileListForm = std::make_unique<TBlockEditDialog>(
+                 *o.BlockEditList, [](const TMeasFileInfo& info) { return ChannelAxisMask(info); }, o.MainForm.get(),
+                 texts);
+             kel::EditFileListForm = o.EditFileListForm.get();
+             TBlockEditServices& s = o.EditFileListForm->Services;
+             TDataModul* data = o.DataModul.get();
+             s.Load = [data](const std::string& path, TMultiFileDataStru& block) {
+                 return data->LoadFileChain(path, block);
+             };
+             s.Texts = [data](const TMultiFileDataStru& block, std::string& start, std::string& duration,
+                              std::string& channels) {
+                 data->GetStartText(block, start);
+                 data->GetDurationText(block, duration);
+                 channels.clear();
+                 const TMeasFileInfo& first = block.Files[0];
+                 for (int c = 0; c < first.ChannelCount && c < static_cast<int>(first.ChanInfo.size()); ++c) {
+                     const TDirectionCode d = first.ChanInfo[static_cast<std::size_t>(c)].Direction;
+                     channels += (d < DirectionNames.size() ? std::string(DirectionNames[d]) : "??") + " ";
+                 }
+             };
+             s.FormatDuration = [data](double seconds) {
+                 std::string text;
+                 data->FormatDuration(text, seconds);
+                 return text;
+             };
+             // The exposure dialog is created later in the order.
+             s.EditTi = [](const std::string& name, int32_t& minutes) {
+                 return kel::EditTiForm != nullptr ? kel::EditTiForm->Execute(name, minutes) : 2;
+             };
+             s.Beep = [] {
+                 if (kel::MainForm != nullptr && kel::MainForm->Beep)
+                     kel::MainForm->Beep();
+             };
+             s.MainServices = o.MainForm.get();
+             o.EditFileListForm->SetDirectory(QDir::homePath().toStdString());
+         }},
+        {"TSelDataFileForm",
+         [&] {
              TDataDialogContext context;
              context.Texts = &texts;
              context.TextSource = o.DataModul.get();
@@ -322,6 +427,14 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              o.MainForm->BindItem("DatenblockladenItem", [road = o.EvalRoad.get()] {
                  road->DatenblockladenItemClick();
              });
+             o.EvalRoad->MaskEditor = [](TMultiFileDataStru& block, bool& changed) {
+                 return kel::EditMaskForm != nullptr ? kel::EditMaskForm->EditMasks(block, changed) : -1;
+             };
+             o.MainForm->BindItem("MessdatenbearbeitenItem",
+                                  [road = o.EvalRoad.get()] { road->MessdatenbearbeitenItemClick(); });
+             o.MainForm->BindItem("DatenblockNewItem", [road = o.EvalRoad.get()] { road->EditDataBlock(true); });
+             o.MainForm->BindItem("DatenblockbearbeitenItem",
+                                  [road = o.EvalRoad.get()] { road->EditDataBlock(false); });
          }},
         {"TProjektTemplateForm",
          [&] {
@@ -370,6 +483,47 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              o.DialogModul = std::make_unique<TDialogModul>(o.MainForm.get(), texts, o.MainForm.get());
              kel::DialogModul = o.DialogModul.get();
          }},
+        {"TExportForm",
+         [&] {
+             TExportServices s;
+             s.Data = o.DataModul.get();
+             s.RWBuf = o.RWBuf.get();
+             s.Settings = o.TdIniFile.get();
+             s.Main = o.MainForm.get();
+             s.Progress = o.ProgressForm.get();
+             s.Beep = [form = o.MainForm.get()] { if (form->Beep) form->Beep(); };
+             s.LoadAllData = [rwBuf = o.RWBuf.get()](TMultiFileDataStru& block) { return LoadAllBlockData(*rwBuf, block); };
+             o.ExportForm = std::make_unique<TExportForm>(std::move(s), options.DecimalSeparator, texts, o.MainForm.get());
+             kel::ExportForm = o.ExportForm.get();
+             if (o.CursGraphForm) o.CursGraphForm->Export = o.ExportForm.get();
+             BindExportMenu(*o.MainForm, options.DecimalSeparator);
+         }},
+        {"TPlayNoiseForm",
+         [&] {
+             o.PlayNoiseForm = std::make_unique<TPlayNoiseForm>(o.MainForm.get());
+             kel::PlayNoiseForm = o.PlayNoiseForm.get();
+             // A double click on the noise pane plays the visible range
+             // (without an audio output nothing happens).
+             o.DiaForm->PlayNoise = [dia = o.DiaForm.get(), form = o.PlayNoiseForm.get(),
+                                     data = o.DataModul.get()](double t0, double t1) {
+                 dia->PlayNoiseRange(t0, t1,
+                                     [form, data](double& cursor, double from, double to, std::function<void()> moved) {
+                                         form->CursorMoved = std::move(moved);
+                                         const int r = form->Play(cursor, data->CurData, from, to);
+                                         form->CursorMoved = nullptr;
+                                         return r;
+                                     });
+             };
+         }},
+        {"TOleModul",
+         [&] {
+             o.DocumentOpener = std::make_unique<TMainFormOpener>();
+             o.OleModul = std::make_unique<TOleModul>(o.TdIniFile->GetPathExportData(), options.DecimalSeparator,
+                                                      o.DocumentOpener.get(), o.MainForm.get(), texts);
+             kel::OleModul = o.OleModul.get();
+             if (o.CursGraphForm) o.CursGraphForm->Ole = o.OleModul.get();
+             if (o.ExportForm) o.ExportForm->Services.Ole = o.OleModul.get();
+         }},
         {"TStartForm",
          [&] {
              o.StartForm = std::make_unique<TStartForm>();
@@ -379,6 +533,32 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
          [&] {
              o.TestForm = std::make_unique<TTestForm>();
              kel::TestForm = o.TestForm.get();
+         }},
+        {"TCursGraphForm",
+         [&] {
+             o.CursGraphForm = std::make_unique<TCursGraphForm>(*o.DataModul, *o.RWBuf, o.ConfigForm.get(),
+                                                                o.MainForm.get(), options.DecimalSeparator, texts);
+             kel::CursGraphForm = o.CursGraphForm.get();
+             o.CursGraphForm->Beep = [form = o.MainForm.get()] {
+                 if (form->Beep)
+                     form->Beep();
+             };
+             // The cursor graph's diagram opens the configuration dialog
+             // like the measurement diagram (channels fixed there).
+             o.CursGraphForm->Created = [main = o.MainForm.get()](TDiaForm& dia) {
+                 dia.ExecuteConfigDialog = runConfigDialog;
+                 dia.RefreshDiagrams = [main] { main->RefreshDiagrams(); };
+             };
+             o.MainForm->ShowCursorGraph = [] {
+                 if (kel::CursGraphForm != nullptr && kel::DiaForm != nullptr)
+                     kel::CursGraphForm->ShowCursorGraph(*kel::DiaForm);
+             };
+             // A confirmed configuration reaches the cursor graph too.
+             o.MainForm->DiagramsRefresh = [previous = o.MainForm->DiagramsRefresh, form = o.CursGraphForm.get()] {
+                 if (previous)
+                     previous();
+                 form->RefreshDiagram();
+             };
          }},
         {"TPrintForm",
          [&] {
@@ -411,17 +591,9 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              // "Kennwerte": blocks evaluated by DIN 4150-2 with the KB
              // weighting (standard 100) have KB-F values instead. The item
              // stays disabled until an evaluation has results.
-             o.MainForm->BindItem("AcShowListKennVal", [] {
-                 if (kel::DataModul == nullptr)
-                     return;
-                 const TMultiFileDataStru& block = kel::DataModul->CurData;
-                 if (block.NormCode == 100) {
-                     if (kel::KBfKennValForm != nullptr)
-                         kel::KBfKennValForm->ShowValues(block);
-                 } else if (kel::KennValForm != nullptr) {
-                     kel::KennValForm->ShowValues(block);
-                 }
-             }, false);
+             o.MainForm->BindItem("AcShowListKennVal", ShowResultTableOfCurrentBlock, false);
+             // The diagram's chart items and result-table button.
+             BindDiagramMenu(*o.MainForm);
          }},
     };
 
@@ -449,7 +621,15 @@ TTremodaStartUp::~TTremodaStartUp()
         o.MainForm->ShowBlockInfo = nullptr;
         o.MainForm->DiagramsRefresh = nullptr;
         o.MainForm->RecalcExposure = nullptr;
+        o.MainForm->ShowCursorGraph = nullptr;
     }
+    if (o.DiaForm)
+        o.DiaForm->PlayNoise = nullptr;
+    release(kel::PlayNoiseForm, o.PlayNoiseForm);
+    release(kel::EditTiForm, o.EditTiForm);
+    release(kel::OleModul, o.OleModul);
+    o.DocumentOpener.reset();
+    release(kel::ExportForm, o.ExportForm);
     release(kel::KBfKennValForm, o.KBfKennValForm);
     release(kel::DialogModul, o.DialogModul);
     if (o.EvalRoad)
@@ -462,13 +642,19 @@ TTremodaStartUp::~TTremodaStartUp()
     release(kel::ProgLog, o.ProgLog);
     release(kel::FileInfoForm, o.FileInfoForm);
     release(kel::PrintForm, o.PrintForm);
+    release(kel::CursGraphForm, o.CursGraphForm);
     release(kel::MainEvalRoad, o.EvalRoad);
     release(kel::SelDataFileForm, o.SelDataFileForm);
+    release(kel::EditFileListForm, o.EditFileListForm);
+    o.BlockEditList.reset();
     o.PreviewLoader.reset();
     o.PreviewLoadServices.reset();
     release(kel::TestForm, o.TestForm);
     release(kel::StartForm, o.StartForm);
+    release(kel::EditWeightForm, o.EditWeightForm);
     release(kel::Utility, o.Utility);
+    release(kel::EditMaskForm, o.EditMaskForm);
+    release(kel::ConfWeightWindow, o.ConfWeightWindow);
     release(kel::ConfWeightForm, o.ConfWeightForm);
     release(kel::KennValForm, o.KennValForm);
     release(kel::ProgressForm, o.ProgressForm);

@@ -5,9 +5,20 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <system_error>
 
 namespace kel {
+namespace {
+
+std::string lowerCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+} // namespace
 
 int32_t TBlockEditList::ChainMinutes(double totalSeconds)
 {
@@ -59,12 +70,20 @@ int TBlockEditList::ScanDirectory(const std::string& folder, int mode, const TCh
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec)
             break;
-        std::string ext = it->path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (ext == ".vmd" && it->is_regular_file(ec))
+        const std::string ext = lowerCase(it->path().extension().string());
+        if ((ext == ".vmd" || ext == ".hhd") && it->is_regular_file(ec))
             files.push_back(it->path());
     }
     std::sort(files.begin(), files.end());
+    struct TLoaded {
+        std::vector<TMeasFileInfo> Chain;
+        double Seconds;
+        std::string Start, Duration, Channels;
+    };
+    std::vector<TLoaded> loaded;
+    // Continuation files of an older recording are listed in their chain,
+    // not as rows of their own.
+    std::set<std::string> continuations;
     // The block is large; one scratch copy serves every file.
     auto block = std::make_unique<TMultiFileDataStru>();
     for (const auto& path : files) {
@@ -75,13 +94,19 @@ int TBlockEditList::ScanDirectory(const std::string& folder, int mode, const TCh
         const bool fits = mode == 1 ? (kind == 1 || kind == 4) : (kind == 0 || kind == 3);
         if (!fits)
             continue;
-        std::string start, duration, channels;
+        TLoaded l;
         if (texts)
-            texts(*block, start, duration, channels);
+            texts(*block, l.Start, l.Duration, l.Channels);
         const int n = std::min<int>(block->FileCount, TMultiFileDataStru::FileCapacity);
-        std::vector<TMeasFileInfo> chain(block->Files.begin(), block->Files.begin() + n);
-        AddChain(chain, block->TotalDuration, start, duration, channels);
+        l.Chain.assign(block->Files.begin(), block->Files.begin() + n);
+        for (int i = 1; i < n; ++i)
+            continuations.insert(lowerCase(l.Chain[static_cast<std::size_t>(i)].FileName));
+        l.Seconds = block->TotalDuration;
+        loaded.push_back(std::move(l));
     }
+    for (const auto& l : loaded)
+        if (!continuations.contains(lowerCase(l.Chain[0].FileName)))
+            AddChain(l.Chain, l.Seconds, l.Start, l.Duration, l.Channels);
     return static_cast<int>(Source.size());
 }
 
@@ -218,6 +243,37 @@ void TBlockEditList::ToEntries(int blockMode, TDataBlockHeader& header, TMeasFil
     header.Kind = blockMode == 1 ? 1 : 0;
     header.TotalSeconds = total;
     header.FileCount = static_cast<int32_t>(list.size());
+}
+
+} // namespace kel
+
+namespace kel {
+
+std::string TBlockEditList::Caption(const std::string& fileName, bool exists, const TLangTable& texts)
+{
+    if (exists)
+        return texts.text(270) + ":    " + std::filesystem::path(fileName).filename().string();
+    return texts.text(271) + "  ";
+}
+
+int TBlockEditList::ComboIndexOfKind(int kind)
+{
+    return kind == 0 || kind == 3 ? 1 : 0;
+}
+
+int TBlockEditList::BlockModeOfCombo(int index)
+{
+    return index == 1 ? 0 : 1;
+}
+
+std::string TBlockEditList::TooManyText(int32_t count, const TLangTable& texts)
+{
+    return texts.text(305) + "   " + std::to_string(count) + "   (max. " + std::to_string(MaxRecords) + ")";
+}
+
+std::string TBlockEditList::BlockFileName(const std::string& directory, const std::string& name)
+{
+    return directory + std::filesystem::path(name).filename().string();
 }
 
 } // namespace kel

@@ -1,8 +1,12 @@
 #include "tdview/CursGraph.h"
 
+#include "support/ErrorCode.h"
 #include "support/Format.h"
+#include "tddata/DataModul.h"
 #include "tddata/TimeBook.h"
 #include "tddata/Utility.h"
+#include "tdeval/BlockSummary.h"
+#include "tdeval/Calc.h"
 
 #include <algorithm>
 #include <cmath>
@@ -158,6 +162,126 @@ void CursorFileSampleRange(const TMultiFileDataStru& w, const TCursRangePos& p, 
         const int32_t n = std::clamp(w.FileCount, 0, TMultiFileDataStru::FileCapacity);
         last = k >= 0 && k < n ? std::max(w.Files[static_cast<std::size_t>(k)].UsedSamples - 1, 0) : 0;
     }
+}
+
+int CalcCursorRangeValues(TMultiFileDataStru& w, TCalc& calc, double x0, double x1, TCursRangeValues& where)
+{
+    const int32_t n = std::clamp(w.FileCount, 0, TMultiFileDataStru::FileCapacity);
+    if (n == 0)
+        return 1;
+    where.Level = w.Files[0].IsLongTimeFile;
+    // The block's end on its time axis (the summary's total duration is
+    // not there before the block has been summed up).
+    double start = 0.0, end = 0.0;
+    GetTimeRange(w, start, end);
+    const auto range = ClipCursorRange(x0, x1, end);
+    if (!range)
+        return 1;
+    const auto pos = LocateCursorRange(w, where.Level, *range);
+    if (!pos || pos->StartFile < 0 || pos->EndFile >= n)
+        return 1;
+    where.Range = *range;
+    where.Pos = *pos;
+    RestrictBlockToRange(w, *range, *pos);
+    w.MinutesEntered = false;
+    for (int32_t k = pos->StartFile; k <= pos->EndFile; ++k) {
+        TMeasFileInfo& file = w.Files[static_cast<std::size_t>(k)];
+        if (!file.Valid)
+            continue;
+        w.CurrentFile = k;
+        int32_t first = 0, last = 0;
+        CursorFileSampleRange(w, *pos, k, first, last);
+        // A range end rounded up past the last sample means that sample.
+        const int32_t evaluated = where.Level ? file.SampleCount
+                                              : file.SampleCount - file.PreSamples - file.PostSamples;
+        last = std::min(last, evaluated - 1);
+        if (last < first)
+            continue;
+        const int32_t channels = std::clamp(file.ChannelCount, 0, 6);
+        for (int32_t c = 0; c < channels; ++c) {
+            if (!file.ChanInfo[static_cast<std::size_t>(c)].Active)
+                continue;
+            const int r = where.Level ? calc.CalcStoredRange(w, c, first, last) : calc.CalcRangeValues(w, c, first, last);
+            if (r != errOk)
+                return r;
+        }
+    }
+    return CalcMultiFileSummary(w);
+}
+
+TCursGridCells CursGridValues(const TMultiFileDataStru& w, const TCursGridMode& mode, char decimalSeparator)
+{
+    TCursGridCells cells(mode.EvMode ? 8 : 10);
+    const auto general = [decimalSeparator](double v, int digits) {
+        return FloatToStrF(v, TFloatFormat::ffGeneral, digits, 0, decimalSeparator);
+    };
+    const int32_t channels = std::clamp(w.Files[0].ChannelCount, 0, 6);
+    for (int32_t j = 0; j < channels; ++j) {
+        const TChanInfoStru& c = w.SumChanInfo[static_cast<std::size_t>(j)];
+        const int32_t display = TDataModul::DirectionToDisplayIndex(c.Direction);
+        if (display < 0 || display > 5)
+            continue;
+        const auto col = static_cast<std::size_t>(display + 1);
+        cells[1][col] = general(c.Values[2], 4);
+        cells[2][col] = general(c.Values[0], 4);
+        cells[3][col] = general(c.Values[1], 4);
+        if (!mode.Level) {
+            cells[4][col] = general(std::fabs(c.PeakValue), 4);
+            cells[5][col] = general(c.PeakTime, 4);
+        }
+        if (c.UnitKind == 4 || !c.Used)
+            continue;
+        if (mode.EvMode) {
+            cells[6][col] = general(c.EvValue, 7);
+            cells[7][col] = general(c.EvDuration, 7);
+        } else if (!mode.Building) {
+            cells[6][col] = general(c.Values[4], 4);
+            cells[7][col] = general(c.Values[5], 3);
+            cells[8][col] = general(c.Values[6], 3);
+            cells[9][col] = general(c.CrestFactor, 4);
+        }
+    }
+    return cells;
+}
+
+std::string CursTimeRangeText(const std::string& caption, const TMultiFileDataStru& w, const TCursRangeValues& where,
+                              char decimalSeparator)
+{
+    std::string text = caption + "    ";
+    if (!where.Level) {
+        text += FloatToStrF(where.Range.T0, TFloatFormat::ffGeneral, 6, 0, decimalSeparator) + "s  -  " +
+                FloatToStrF(where.Range.T1, TFloatFormat::ffGeneral, 6, 0, decimalSeparator) + "s";
+        return text;
+    }
+    const int32_t n = std::clamp(w.FileCount, 0, TMultiFileDataStru::FileCapacity);
+    const auto blockTime = [&w, n](int32_t file, int32_t index) {
+        if (file < 0 || file >= n)
+            return 0.0;
+        const TMeasFileInfo& f = w.Files[static_cast<std::size_t>(file)];
+        return f.StartSec + index * f.SampleInterval;
+    };
+    const auto clock = [&w](double t) { return FormatDateTime("dd.mm.yyyy hh:nn:ss", RelTimeToDateTime(w, t)); };
+    text += clock(blockTime(where.Pos.StartFile, where.Pos.StartIndex)) + "   -   " +
+            clock(blockTime(where.Pos.EndFile, where.Pos.EndIndex + 1));
+    return text;
+}
+
+TTextGrid CursorValueSheet(const TTextGrid& cells, const std::string& rangeLabel)
+{
+    bool any = false;
+    for (std::size_t r = 1; r < cells.size() && !any; ++r)
+        for (std::size_t c = 1; c < cells[r].size() && !any; ++c)
+            any = !cells[r][c].empty();
+    if (!any)
+        return {};
+    TTextGrid sheet = cells;
+    std::size_t width = 1;
+    for (const auto& row : cells)
+        width = std::max(width, row.size());
+    std::vector<std::string> label(width);
+    label[0] = rangeLabel;
+    sheet.push_back(std::move(label));
+    return sheet;
 }
 
 } // namespace kel

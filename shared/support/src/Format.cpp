@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -18,15 +19,21 @@ constexpr int kNoLimit = 1 << 20;
 // A finite value as 0.d1d2d3... x 10^exponent; no digits means zero.
 struct Decimal {
     bool negative = false;
-    std::string digits; // no leading or trailing zeros
+    char digits[20] = {}; // no leading or trailing zeros; at most 19 (18 and a carry)
+    int count = 0;
     int exponent = 0;
-    bool isZero() const { return digits.empty(); }
+    bool isZero() const { return count == 0; }
+    void assign(const char* first, const char* last)
+    {
+        count = static_cast<int>(last - first);
+        std::memcpy(digits, first, static_cast<size_t>(count));
+    }
 };
 
 // Takes |value| to 18 significant digits, then rounds (halves away from zero)
 // to at most `significant` digits and at most `decimals` digits after the
 // decimal point.
-Decimal toDecimal(double value, int significant, int decimals)
+Decimal toDecimalExact(double value, int significant, int decimals)
 {
     Decimal d;
     if (value == 0.0)
@@ -66,14 +73,95 @@ Decimal toDecimal(double value, int significant, int decimals)
         all.pop_back();
     if (all.empty())
         return Decimal{};
-    d.digits = std::move(all);
+    d.assign(all.data(), all.data() + all.size());
     d.negative = value < 0;
     return d;
 }
 
+// Exact powers of ten (every one up to 1e22 is a double without rounding).
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// Their reciprocals as the nearest doubles (not exact; the margins below
+// absorb that).
+constexpr double kNegPow10[] = {1e0,   1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,  1e-8,
+                                1e-9,  1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15, 1e-16};
+constexpr int kFastMaxDigits = 12;
+
+thread_local bool tlExactOnly = false;
+
+// The same result as toDecimalExact for the common case, without printing 18
+// digits first: |value| is scaled by an exact power of ten (one correctly
+// rounded operation, relative error below 1.2e-16) so that the digits to
+// keep stand before the point, and rounded there. With at most 12 digits
+// kept the scaled value is off by less than 1.2e-4, so whenever its fraction
+// is farther than 1e-3 from one half, and the value farther than 1e-12
+// (relative) from a power of ten, the rounding cannot differ from the exact
+// decimal one, including the 18-digit step before it (that step moves a
+// value by less than 1e-17 relative). Everything else answers false and goes
+// the exact way.
+bool toDecimalFast(double value, int significant, int decimals, Decimal& d)
+{
+    if (tlExactOnly) return false;
+    const double a = std::fabs(value);
+    if (!(a >= 1e-15 && a < 1e15)) return false;
+    // exponent: 10^(exponent-1) <= a < 10^exponent
+    int exponent;
+    if (a >= 1.0) {
+        exponent = 1;
+        while (exponent <= 15 && a >= kPow10[exponent]) ++exponent;
+        if (a < kPow10[exponent - 1] * (1 + 1e-12)) return false;
+        if (a > kPow10[exponent] * (1 - 1e-12)) return false;
+    } else {
+        exponent = 0;
+        while (a < kNegPow10[1 - exponent]) --exponent;
+        const double lowEdge = kNegPow10[1 - exponent];
+        const double highEdge = kNegPow10[-exponent];
+        if (a < lowEdge * (1 + 1e-12) || a > highEdge * (1 - 1e-12)) return false;
+    }
+    const long long keepLong = std::min<long long>(significant, static_cast<long long>(exponent) + decimals);
+    if (keepLong < 1 || keepLong > kFastMaxDigits) return false;
+    const int keep = static_cast<int>(keepLong);
+    const int shift = keep - exponent;
+    if (shift > 22 || shift < -22) return false;
+    const double scaled = shift >= 0 ? a * kPow10[shift] : a / kPow10[-shift];
+    auto m = static_cast<unsigned long long>(scaled); // scaled < 1e13: no overflow
+    const double fraction = scaled - static_cast<double>(m);
+    if (std::fabs(fraction - 0.5) < 1e-3) return false;
+    if (fraction > 0.5) ++m;
+
+    char buf[24];
+    char* end = buf + sizeof buf;
+    char* p = end;
+    auto small = static_cast<uint32_t>(m); // 32-bit division by ten is cheaper
+    if (small == m) {
+        for (; small > 0; small /= 10) *--p = static_cast<char>('0' + small % 10);
+    } else {
+        for (; m > 0; m /= 10) *--p = static_cast<char>('0' + m % 10);
+    }
+    if (end - p > keep) { // rounded up to the next power of ten: "1" one place higher
+        d.digits[0] = '1';
+        d.count = 1;
+        d.exponent = exponent + 1;
+    } else {
+        while (end > p && end[-1] == '0') --end;
+        d.assign(p, end);
+        d.exponent = exponent;
+    }
+    d.negative = value < 0;
+    return true;
+}
+
+// Fills d in place (a returned copy of the record costs more than the
+// shortcut itself).
+void toDecimal(Decimal& d, double value, int significant, int decimals)
+{
+    if (value == 0.0 || !toDecimalFast(value, significant, decimals, d))
+        d = toDecimalExact(value, significant, decimals);
+}
+
 char digitAt(const Decimal& d, int index)
 {
-    return index >= 0 && index < static_cast<int>(d.digits.size()) ? d.digits[static_cast<size_t>(index)] : '0';
+    return index >= 0 && index < d.count ? d.digits[index] : '0';
 }
 
 std::string special(double value)
@@ -83,80 +171,107 @@ std::string special(double value)
     return value > 0 ? "INF" : "-INF";
 }
 
-void appendExponent(std::string& out, int exponent, bool alwaysSign, int minDigits)
+// Writes from p on and returns the end. Exponents stay within five digits.
+char* writeExponent(char* p, int exponent, bool alwaysSign, int minDigits)
 {
     if (exponent < 0)
-        out.push_back('-');
+        *p++ = '-';
     else if (alwaysSign)
-        out.push_back('+');
-    std::string e = std::to_string(std::abs(exponent));
-    if (static_cast<int>(e.size()) < minDigits)
-        e.insert(0, static_cast<size_t>(minDigits) - e.size(), '0');
-    out += e;
+        *p++ = '+';
+    char digits[12];
+    char* e = digits + sizeof digits;
+    for (unsigned v = static_cast<unsigned>(std::abs(exponent)); v > 0 || e == digits + sizeof digits; v /= 10)
+        *--e = static_cast<char>('0' + v % 10);
+    for (int n = static_cast<int>(digits + sizeof digits - e); n < minDigits; ++n)
+        *p++ = '0';
+    while (e < digits + sizeof digits)
+        *p++ = *e++;
+    return p;
 }
 
-std::string formatGeneral(double value, int precision, int expDigits, char sep)
+void appendExponent(std::string& out, int exponent, bool alwaysSign, int minDigits)
 {
-    const Decimal d = toDecimal(value, precision, kNoLimit);
-    if (d.isZero())
-        return "0";
-    std::string out = d.negative ? "-" : "";
-    const int n = static_cast<int>(d.digits.size());
+    char buf[16];
+    out.append(buf, writeExponent(buf, exponent, alwaysSign, minDigits));
+}
+
+// The formats below write at most 48 characters from p on and return the
+// end: they run for every number of a long export, so they fill a buffer
+// instead of growing a string.
+char* formatGeneral(char* p, double value, int precision, int expDigits, char sep)
+{
+    Decimal d;
+    toDecimal(d, value, precision, kNoLimit);
+    if (d.isZero()) {
+        *p++ = '0';
+        return p;
+    }
+    if (d.negative)
+        *p++ = '-';
+    const int n = d.count;
     if (d.exponent > precision || d.exponent < -4) {
-        out.push_back(d.digits[0]);
+        *p++ = d.digits[0];
         if (n > 1) {
-            out.push_back(sep);
-            out.append(d.digits, 1);
+            *p++ = sep;
+            for (int i = 1; i < n; ++i)
+                *p++ = d.digits[i];
         }
-        out.push_back('E');
-        appendExponent(out, d.exponent - 1, false, expDigits);
-    } else if (d.exponent <= 0) {
-        out.push_back('0');
-        out.push_back(sep);
-        out.append(static_cast<size_t>(-d.exponent), '0');
-        out += d.digits;
+        *p++ = 'E';
+        return writeExponent(p, d.exponent - 1, false, expDigits);
+    }
+    if (d.exponent <= 0) {
+        *p++ = '0';
+        *p++ = sep;
+        for (int i = 0; i < -d.exponent; ++i)
+            *p++ = '0';
+        for (int i = 0; i < n; ++i)
+            *p++ = d.digits[i];
     } else {
         for (int i = 0; i < d.exponent; ++i)
-            out.push_back(digitAt(d, i));
+            *p++ = digitAt(d, i);
         if (n > d.exponent) {
-            out.push_back(sep);
-            out.append(d.digits, static_cast<size_t>(d.exponent));
+            *p++ = sep;
+            for (int i = d.exponent; i < n; ++i)
+                *p++ = d.digits[i];
         }
     }
-    return out;
+    return p;
 }
 
-std::string formatExponent(double value, int precision, int expDigits, char sep)
+char* formatExponent(char* p, double value, int precision, int expDigits, char sep)
 {
-    const Decimal d = toDecimal(value, precision, kNoLimit);
-    std::string out = d.negative ? "-" : "";
-    out.push_back(digitAt(d, 0));
+    Decimal d;
+    toDecimal(d, value, precision, kNoLimit);
+    if (d.negative)
+        *p++ = '-';
+    *p++ = digitAt(d, 0);
     if (precision > 1) {
-        out.push_back(sep);
+        *p++ = sep;
         for (int i = 1; i < precision; ++i)
-            out.push_back(digitAt(d, i));
+            *p++ = digitAt(d, i);
     }
-    out.push_back('E');
-    appendExponent(out, d.isZero() ? 0 : d.exponent - 1, true, expDigits);
-    return out;
+    *p++ = 'E';
+    return writeExponent(p, d.isZero() ? 0 : d.exponent - 1, true, expDigits);
 }
 
-std::string formatFixed(double value, int precision, int decimals, char sep)
+char* formatFixed(char* p, double value, int precision, int decimals, char sep)
 {
-    const Decimal d = toDecimal(value, precision, decimals);
+    Decimal d;
+    toDecimal(d, value, precision, decimals);
     if (d.exponent > precision)
-        return formatGeneral(value, precision, 0, sep);
-    std::string out = d.negative ? "-" : "";
+        return formatGeneral(p, value, precision, 0, sep);
+    if (d.negative)
+        *p++ = '-';
     if (d.exponent <= 0)
-        out.push_back('0');
+        *p++ = '0';
     for (int i = 0; i < d.exponent; ++i)
-        out.push_back(digitAt(d, i));
+        *p++ = digitAt(d, i);
     if (decimals > 0) {
-        out.push_back(sep);
+        *p++ = sep;
         for (int i = 0; i < decimals; ++i)
-            out.push_back(digitAt(d, d.exponent + i));
+            *p++ = digitAt(d, d.exponent + i);
     }
-    return out;
+    return p;
 }
 
 // ---- FormatFloat --------------------------------------------------------
@@ -251,7 +366,7 @@ std::string applySection(std::string_view s, const SectionLayout& l, const Decim
     const int minInt = l.intFirstZero < 0 ? 0 : l.intPlaceholders - l.intFirstZero;
     if (static_cast<int>(intDigits.size()) < minInt)
         intDigits.insert(0, static_cast<size_t>(minInt) - intDigits.size(), '0');
-    const int significantDecimals = std::max(0, static_cast<int>(d.digits.size()) - pointPos);
+    const int significantDecimals = std::max(0, d.count - pointPos);
     const int shownDecimals = std::min(l.decPlaceholders, std::max(significantDecimals, l.decLastZero + 1));
 
     std::string out;
@@ -337,20 +452,44 @@ std::string applySection(std::string_view s, const SectionLayout& l, const Decim
 
 } // namespace
 
-std::string FloatToStrF(double value, TFloatFormat format, int precision, int digits, char decimalSeparator)
+char* FloatToStrFInto(char* dest, double value, TFloatFormat format, int precision, int digits, char decimalSeparator)
 {
-    if (!std::isfinite(value))
-        return special(value);
+    if (!std::isfinite(value)) {
+        const std::string text = special(value);
+        return std::copy(text.begin(), text.end(), dest);
+    }
     precision = std::clamp(precision, 1, kMaxDigits);
     switch (format) {
     case TFloatFormat::ffExponent:
-        return formatExponent(value, precision, std::clamp(digits, 0, 4), decimalSeparator);
+        return formatExponent(dest, value, precision, std::clamp(digits, 0, 4), decimalSeparator);
     case TFloatFormat::ffFixed:
-        return formatFixed(value, precision, std::clamp(digits, 0, kMaxDigits), decimalSeparator);
+        return formatFixed(dest, value, precision, std::clamp(digits, 0, kMaxDigits), decimalSeparator);
     case TFloatFormat::ffGeneral:
         break;
     }
-    return formatGeneral(value, precision, std::clamp(digits, 0, 4), decimalSeparator);
+    return formatGeneral(dest, value, precision, std::clamp(digits, 0, 4), decimalSeparator);
+}
+
+void AppendFloatToStrF(std::string& out, double value, TFloatFormat format, int precision, int digits,
+                       char decimalSeparator)
+{
+    char buf[FloatToStrFMaxLength];
+    out.append(buf, FloatToStrFInto(buf, value, format, precision, digits, decimalSeparator));
+}
+
+std::string FloatToStrF(double value, TFloatFormat format, int precision, int digits, char decimalSeparator)
+{
+    std::string out;
+    AppendFloatToStrF(out, value, format, precision, digits, decimalSeparator);
+    return out;
+}
+
+std::string FloatToStrFReference(double value, TFloatFormat format, int precision, int digits, char decimalSeparator)
+{
+    tlExactOnly = true;
+    std::string text = FloatToStrF(value, format, precision, digits, decimalSeparator);
+    tlExactOnly = false;
+    return text;
 }
 
 std::string FloatToStr(double value, char decimalSeparator)
@@ -377,8 +516,8 @@ std::string FormatFloat(std::string_view pattern, double value, char decimalSepa
 
     SectionLayout layout = scanSection(section);
     Decimal d = layout.scientific
-                    ? toDecimal(value, std::max(1, std::max(layout.intPlaceholders, 1) + layout.decPlaceholders), kNoLimit)
-                    : toDecimal(value, kMaxDigits, layout.decPlaceholders);
+                    ? toDecimalExact(value, std::max(1, std::max(layout.intPlaceholders, 1) + layout.decPlaceholders), kNoLimit)
+                    : toDecimalExact(value, kMaxDigits, layout.decPlaceholders);
     if (d.isZero()) {
         showMinus = false;
         if (sections.size() == 3 && !sections[2].empty()) {

@@ -34,6 +34,7 @@ namespace kel {
 class TByteSource;
 class TDiaTarget;
 class TMainServices;
+class TProgress;
 class TTdIniFile;
 
 // Notifications of a take-over, in this order: first the traces of the
@@ -257,14 +258,17 @@ public:
     // channel TAB, trimmed caption, " [unit];"; then per sample the time
     // (fixed, 12 digits, 5 decimals), TAB, and per channel the value
     // (general, 6 digits) followed by TAB. The current file index ends at
-    // the last file written. Results: errOk (also when the range holds no
-    // sample: message, no file), errGeneral, errFileRead (a cache file
+    // the last file written. A progress window, when given, shows the files
+    // and steps about every 16000 lines; cancel ends with errUserAbort.
+    // Results: errOk, errNoValidData (the range holds no sample: message, no
+    // file), errGeneral, errUserAbort, errFileRead (a cache file
     // shorter than the range), errFileWrite (file cannot be created or
     // written; nothing is left), errNoMemory, and the codes of loadAllData
     // and of the cache layer unchanged.
     int ExportTimeSeries(TRWBuf& rwBuf, const TLoadAllData& loadAllData,
                          const std::string& fileName, int32_t channelCount, std::span<const uint8_t> channels,
-                         double t0, double t1, uint8_t kind, bool weighted, bool masked);
+                         double t0, double t1, uint8_t kind, bool weighted, bool masked,
+                         TProgress* progress = nullptr);
     // KB-F values of a DIN 4150-2 evaluation: the summary's KBFmax and KBftm
     // per channel, then the 30-s cycle values of every valid file read from
     // its kind 1 weighted cache files into KBData. Rows "KBft_<c>_<j>" with

@@ -5,7 +5,8 @@
 //
 // Per summary channel j (channel j of a file is the first of its channel
 // records with the direction of the first file's channel j; channel j when
-// there is none), over the used files whose first channel is active, with
+// there is none), over the valid files whose first channel is used and
+// active, with
 // T_f the file's ExposureTime in s and T the block's ExposureTime:
 //   a_w   = sqrt(sum a_w^2 * T_f / T)
 //   VDV   = (sum VDV^4)^(1/4)

@@ -156,6 +156,15 @@ public:
     // and t_e = T over the intervals with a time t = v3 > 0. Fields not
     // named keep their values. errOk, errGeneral, errUserAbort, cache codes.
     int CalcStoredRange(TMultiFileDataStru& s, int channel, int first, int last);
+    // The characteristic values of channel `channel` of the current file
+    // over the samples first..last of its evaluated range (indexes counted
+    // from its first evaluated sample), from the weighted running r.m.s.
+    // and weighted signal in the cache under the file's mask key
+    // (TRangeValuesRun); the whole evaluated range gives the stored result
+    // vector. Into the channel's record; KB fields keep their values.
+    // errOk; errGeneral (bad channel or range, weighted signal missing),
+    // errUserAbort, the cache's codes (errFileRead: running r.m.s. missing).
+    int CalcRangeValues(TMultiFileDataStru& s, int channel, int first, int last);
     int CalcStoredChannel(TMultiFileDataStru& s, int channel);
 
     // Filter row of a weighting code: 0..8 itself, 20 -> 9, 100 -> 11,

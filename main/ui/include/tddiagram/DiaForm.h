@@ -22,6 +22,7 @@
 #include "tdview/DiaMouse.h"
 #include "tddata/LanguModul.h"
 
+#include <QFont>
 #include <QPoint>
 #include <QWidget>
 
@@ -255,6 +256,8 @@ public:
     TXRange FullRange() const;
     // The bottom axis range of the chart (0..0 without a pane).
     TXRange BottomRange() const;
+    // The value axis range of a pane (0..0 without it).
+    TXRange LeftRange(int pane) const;
     // Gives every pane's bottom axis the range without counting it as user
     // input.
     void SetBottomRange(TXRange range);
@@ -282,6 +285,45 @@ public:
     QLineEdit* EditTrackPos = nullptr;
     QLineEdit* EditTrackWidth = nullptr;
 
+    // ---- actions of the tool bar and of the "Auswertung" menu ----
+    // A chart button's kind with the weighting button's state (the interval
+    // kinds always weighted) and its extra curves. A failure releases every
+    // chart button; success restores the remembered zoom of the kind's
+    // domain. 0 or -1.
+    int AcShowChart(TDiaToolButton button);
+    // The chart buttons and the interval buttons go up.
+    void UncheckChartButtons();
+    // The autoscale switch of (role, kind) into the configuration, then the
+    // chart set up again.
+    void AcChangeChartAutoScale();
+    // Weighted or unweighted curves; the remembered zoom comes back.
+    void AcChangeChartWeightig();
+    // Third-octave bands on or off: the spectrum curves are refilled.
+    void AcChangeTerzFrequ();
+    // The result table of the current block (set by the start-up).
+    std::function<void()> ShowResultTable;
+    // Plays the recorded noise of [t0, t1] (set by the start-up; null: a
+    // double click on the noise pane plays nothing).
+    std::function<void(double t0, double t1)> PlayNoise;
+    // The noise player as the diagram drives it: plays [t0, t1] of the
+    // block, keeps `cursor` (s) at the sound and calls moved() after each
+    // move; its result.
+    using TNoisePlayer = std::function<int(double& cursor, double t0, double t1, std::function<void()> moved)>;
+    // Plays [t0, t1] with cursor 1 as a vertical line that follows the
+    // sound, without zooming and without reporting the cursor's moves; the
+    // cursor, its report and zooming (200 ms later) come back afterwards.
+    int PlayNoiseRange(double t0, double t1, const TNoisePlayer& player);
+
+    // ---- graphics export ----
+    // The chart as a picture of widthInch x heightInch: SVG, or PNG (300
+    // dpi) or PDF by the file name's extension; written beside the target
+    // and renamed over it. 0, or -1 when it could not be written.
+    int SaveChartAs(const std::string& fileName, double widthInch, double heightInch);
+    // Shrinks the headline (down to 5 points) until its widest line fits
+    // into chartWidth pixels; returns the font to restore afterwards
+    // (QFont() without a headline).
+    QFont FitTitleForExport(int chartWidth);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -305,6 +347,8 @@ private:
     // A track bar moved: its field shows the seconds, its refill waits.
     void TrackBarMoved(int position, QTimer* delay, QLineEdit* field);
     void FormCreate();
+    // Binds the tool bar's buttons to their actions.
+    void ConnectActions();
     void SetupRole();
     void BuildChart();
     // The outer captions, headline and subtitle of Setup.

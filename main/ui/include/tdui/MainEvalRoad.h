@@ -14,6 +14,7 @@
 // (-8 the user's cancel) and the summary's codes unchanged.
 
 #include "instrument/Records.h"
+#include "tddata/DataBlockFile.h"
 #include "tddata/LanguModul.h"
 
 #include <QPointer>
@@ -25,6 +26,7 @@ namespace kel {
 
 class TOpenDataDialog;
 class TProgress;
+class TRWBuf;
 
 class TMainEvalRoad {
 public:
@@ -64,6 +66,29 @@ public:
     int RunEvaluation();
     void DatenblockladenItemClick();
     int OpenBlockFile(const std::string& fileName);
+
+    // "Neuer Datenblock" (isNew) and "Datenblock bearbeiten ...": the data
+    // block editor on a new block or the current one, the save dialog, the
+    // block file written (".mfl", comment cut to 255 characters), the
+    // measurement kind and folder settings taken from it, and the block
+    // opened. The current block's file missing: a beep and -1. Results: the
+    // editor's modal result when not accepted, the writer's or opener's code.
+    int EditDataBlock(bool isNew);
+    // The editor (default: EditFileListForm->Execute); its modal result.
+    std::function<int(std::string& name, TDataBlockHeader& header, bool isNew, TMeasFileNameList& entries)>
+        BlockEditor;
+    // The save dialog of a block (default: SelDataFileForm's, no other
+    // folder); name and comment in and out.
+    std::function<bool(std::string& name, std::string& comment)> SaveBlockDialog;
+
+    // "Messdaten bearbeiten ...": the mask editor on the current block; after
+    // a confirmed change an evaluated block offers its re-evaluation, else
+    // (or when declined) the diagram shows the unweighted signals with the
+    // new masks. A block without files: a beep.
+    void MessdatenbearbeitenItemClick();
+    // The mask editor: 0 when confirmed and saved, changed when a mask
+    // changed. Empty: the command does nothing but beep.
+    std::function<int(TMultiFileDataStru& block, bool& changed)> MaskEditor;
     int LoadAndShowRaw();
 
 private:
@@ -71,6 +96,14 @@ private:
     const TLangTable& texts_;
     std::string dialogFolder_; // where the open dialog of SelectMeasData starts
 };
+
+// Converts every file of a block into cache files (the engine's block
+// load, for the data module's exports and drawing).
+int LoadAllBlockData(TRWBuf& rwBuf, TMultiFileDataStru& block);
+
+// The loader of a block's raw signals into the cache files of rwBuf, as
+// LoadAndDraw wants it.
+std::function<int(TMultiFileDataStru&)> CacheLoader(TRWBuf& rwBuf);
 
 // The road of the running program (null outside a start-up).
 extern TMainEvalRoad* MainEvalRoad;

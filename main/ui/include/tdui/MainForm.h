@@ -125,6 +125,7 @@ public:
     std::function<void()> RecalcExposure;           // after a new A(8) regulation
     std::function<int(bool removeDir)> ClearWorkDir;// cache folder, on close
     std::function<void()> ShowBlockInfo;            // the data block information window
+    std::function<void()> ShowCursorGraph;          // "Cursor-Grafik": the cursor graph, modally
     // Opens a document with the desktop's application; false on failure.
     std::function<bool(const std::string& file)> OpenDocument;
     // Sounds the warning beep.

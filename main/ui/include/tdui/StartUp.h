@@ -42,6 +42,15 @@ class TDiaForm;
 class TSelDataFileForm;
 class TDialogModul;
 class TPrintForm;
+class TConfWeightWindow;
+class TEditWeightForm;
+class TEditTiForm;
+class TBlockEditDialog;
+class TEditMaskForm;
+class TCursGraphForm;
+class TPlayNoiseForm;
+class TExportForm;
+class TOleModul;
 
 // Two forms that exist in the program but are never shown.
 class TStartForm : public QDialog {
@@ -74,6 +83,15 @@ extern TDiaForm* DiaForm;                // the measurement diagram
 extern TSelDataFileForm* SelDataFileForm; // the measurement-file dialogs
 extern TDialogModul* DialogModul;         // the project file dialogs
 extern TPrintForm* PrintForm;             // printing the diagram
+extern TConfWeightWindow* ConfWeightWindow; // the list window of the weighting definitions
+extern TEditWeightForm* EditWeightForm;     // the editor of one definition
+extern TEditTiForm* EditTiForm;             // the exposure-minutes dialog
+extern TBlockEditDialog* EditFileListForm;  // the data block editor's window
+extern TEditMaskForm* EditMaskForm;         // the mask editor
+extern TCursGraphForm* CursGraphForm;       // the cursor graph
+extern TPlayNoiseForm* PlayNoiseForm;       // the noise playback window
+extern TExportForm* ExportForm;           // the exports and their dialog
+extern TOleModul* OleModul;               // the workbooks of the spreadsheet exports
 // Kel710Data is the instrument layer's own static instance (Kel710Data.h).
 
 struct TStartUpOptions {

@@ -67,7 +67,8 @@ public:
                                            std::string& duration, std::string& channels)>;
 
     // Clear, then every regular file of folder whose extension is ".vmd"
-    // (any case), in name order, loaded with load: a chain that fails to
+    // or ".hhd" (any case), in name order, except the continuation files of
+    // a chain listed, loaded with load: a chain that fails to
     // load or whose first file's kind does not fit mode (0: kinds 0 and 3,
     // 1: kinds 1 and 4; kinds 2 and 5 never) is left out without a message.
     // Returns the number of rows; -9 when folder cannot be listed.
@@ -115,6 +116,18 @@ public:
     // UpdateBlockSummary first), and header Kind := blockMode (1 whole-body, 0
     // hand-arm), TotalSeconds and FileCount. The Comment is left alone.
     void ToEntries(int blockMode, TDataBlockHeader& header, TMeasFileNameList& list) const;
+
+    // The window's caption: text 270 and the block file's name when that
+    // file exists, else text 271 ("<neu>").
+    static std::string Caption(const std::string& fileName, bool exists, const TLangTable& texts = langTable());
+    // The kind combo box (0 "Ganzkörper", 1 "Hand-Arm") of a measurement
+    // kind, and the block mode (1 whole-body, 0 hand-arm) of a combo index.
+    static int ComboIndexOfKind(int kind);
+    static int BlockModeOfCombo(int index);
+    // The error box of "Übernehmen" with more records than a block holds.
+    static std::string TooManyText(int32_t count, const TLangTable& texts = langTable());
+    // The accepted block file: the editor's folder and the name's file part.
+    static std::string BlockFileName(const std::string& directory, const std::string& name);
 
     const std::vector<TBlockEditRow>& Rows(bool right) const { return right ? Selection : Source; }
     std::vector<TBlockEditRow>& Rows(bool right) { return right ? Selection : Source; }

@@ -5,12 +5,16 @@
 // values over that range.
 #include "instrument/Records.h"
 #include "tdview/DiaMouse.h"
+#include "tdview/OleModul.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace kel {
+
+class TCalc;
 
 // A time of day as hours, minutes, seconds and milliseconds, two digits each
 // and three for the milliseconds, separated by ":" and "." ("09:05:03.007").
@@ -67,5 +71,43 @@ void RestrictBlockToRange(TMultiFileDataStru& w, const TCursRange& r, const TCur
 // file) or 0 up to the end index (last file) or the file's last sample.
 void CursorFileSampleRange(const TMultiFileDataStru& w, const TCursRangePos& p, int32_t k, int32_t& first,
                            int32_t& last);
+
+// The characteristic values over the cursors' range [x0, x1] (either
+// order) in the working copy w of the block: the range clipped to the
+// block's time axis (0 to the last file's end), its ends located, w cut to it (RestrictBlockToRange), then for
+// each file of the range and each active channel the values over its part
+// (level data: TCalc::CalcStoredRange, other data: TCalc::CalcRangeValues),
+// and the summary of w. Exposure minutes entered for the files do not
+// weight the range: each file counts with its part's duration.
+// Result 1 when nothing is computed (the range outside the block or its
+// ends not found), 0 with w's summary, or the first failure's code (w then
+// holds the values computed so far). where: the range and its ends.
+struct TCursRangeValues {
+    TCursRange Range;
+    TCursRangePos Pos;
+    bool Level = false;
+};
+int CalcCursorRangeValues(TMultiFileDataStru& w, TCalc& calc, double x0, double x1, TCursRangeValues& where);
+
+// The value grid's cells below the captions: rows 1.. (8 or 10 rows in
+// all, as CursGridRowCaptions) by columns 1..6 (the display columns X1, Y1,
+// Z1, X2, Y2, Z2), from w's summary channels; "" where the mode shows no
+// value. General format, 4 significant digits; E_v and t_e 7, the two
+// ratios 3.
+using TCursGridCells = std::vector<std::array<std::string, 7>>;
+TCursGridCells CursGridValues(const TMultiFileDataStru& w, const TCursGridMode& mode, char decimalSeparator);
+
+// The label under the value grid: caption (text 240), four blanks, then
+// for other data "t0s  -  t1s" (6 digits), for level data the clock times
+// (dd.mm.yyyy hh:nn:ss) of the first interval's start and the last one's
+// end, each the file's start plus its in-file index times its interval.
+std::string CursTimeRangeText(const std::string& caption, const TMultiFileDataStru& w, const TCursRangeValues& where,
+                              char decimalSeparator);
+
+// The value grid as a worksheet for the Excel export of the cursor graph:
+// every cell of the grid, then a row holding the range label in its first
+// cell. Empty when no value cell (rows 1.., columns 1..) holds a text:
+// there is nothing to export.
+TTextGrid CursorValueSheet(const TTextGrid& cells, const std::string& rangeLabel);
 
 } // namespace kel

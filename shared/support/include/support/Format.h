@@ -38,6 +38,18 @@ enum class TFloatFormat {
 // exponent zeros beyond Digits); trailing zeros and a bare separator are
 // removed. NaN and infinities give "NAN", "INF" and "-INF".
 std::string FloatToStrF(double value, TFloatFormat format, int precision, int digits, char decimalSeparator);
+// The same text appended to out, or written from dest on (the end is
+// returned; dest must hold FloatToStrFMaxLength characters), for writers of
+// many numbers.
+constexpr int FloatToStrFMaxLength = 64;
+void AppendFloatToStrF(std::string& out, double value, TFloatFormat format, int precision, int digits,
+                       char decimalSeparator);
+char* FloatToStrFInto(char* dest, double value, TFloatFormat format, int precision, int digits, char decimalSeparator);
+
+// FloatToStrF without its shortcut for common values: every value goes the
+// plain way through all 18 digits. Slower; kept so the shortcut can be
+// checked against it.
+std::string FloatToStrFReference(double value, TFloatFormat format, int precision, int digits, char decimalSeparator);
 
 // The general format with 15 significant digits.
 std::string FloatToStr(double value, char decimalSeparator);

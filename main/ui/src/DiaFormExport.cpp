@@ -1,0 +1,175 @@
+// The chart as a picture file: SVG, PNG or PDF at a physical size. The
+// decisions (format, sizes, the title's size) are in tdview/ChartExport.h.
+#include "tddiagram/DiaForm.h"
+
+#include "support/AtomicFile.h"
+#include "tdview/ChartExport.h"
+
+#include <QFile>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QSvgGenerator>
+
+#include <qcustomplot.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include <unistd.h>
+
+namespace kel {
+namespace {
+
+namespace fs = std::filesystem;
+
+QCPTextElement* headlineElement(QCustomPlot* chart)
+{
+    QCPLayoutGrid* top = chart->plotLayout();
+    for (int i = 0; i < top->elementCount(); ++i)
+        if (auto* text = qobject_cast<QCPTextElement*>(top->elementAt(i))) return text;
+    return nullptr;
+}
+
+// A file beside the target that is renamed over it once complete.
+fs::path partFile(const fs::path& target)
+{
+    return target.parent_path() / ("." + target.filename().string() + "." + std::to_string(::getpid()) + ".part");
+}
+
+bool renameOver(const fs::path& part, const fs::path& target)
+{
+    std::error_code ec;
+    fs::rename(part, target, ec);
+    if (ec) fs::remove(part, ec);
+    return !ec;
+}
+
+void prepare(QCPPainter& painter)
+{
+    // Texts stay text and lines stay lines: no cached label pixmaps.
+    painter.setMode(QCPPainter::pmVectorized);
+    painter.setMode(QCPPainter::pmNoCaching);
+}
+
+} // namespace
+
+QFont TDiaForm::FitTitleForExport(int chartWidth)
+{
+    QCPTextElement* title = Chart1 != nullptr ? headlineElement(Chart1) : nullptr;
+    if (title == nullptr || title->text().isEmpty()) return {};
+    const QFont original = title->font();
+    const std::string line = WidestTitleLine(title->text().toStdString(), [&](const std::string& l) {
+        return QFontMetrics(original).horizontalAdvance(QString::fromStdString(l));
+    });
+    const QString widest = QString::fromStdString(line);
+    const int size = FitTitlePointSize(original.pointSize(), chartWidth, [&](int pointSize) {
+        QFont f = original;
+        f.setPointSize(pointSize);
+        return QFontMetrics(f).horizontalAdvance(widest);
+    });
+    QFont fitted = original;
+    fitted.setPointSize(size);
+    title->setFont(fitted);
+    return original;
+}
+
+int TDiaForm::SaveChartAs(const std::string& fileName, double widthInch, double heightInch)
+{
+    if (Chart1 == nullptr) return -1;
+    const int dpi = logicalDpiX() > 0 ? logicalDpiX() : 96;
+    const int w = ChartPixels(widthInch, dpi);
+    const int h = ChartPixels(heightInch, dpi);
+    const QFont titleFont = FitTitleForExport(w);
+    const fs::path target(fileName);
+    const fs::path part = partFile(target);
+    const QString partName = QString::fromStdString(part.string());
+    bool ok = false;
+
+    switch (ChartFileKindOf(fileName)) {
+    case TChartFileKind::Png: {
+        // Drawn at the screen layout and scaled to the exact pixel size of
+        // the physical size at 300 dpi.
+        QImage image(ChartPixels(widthInch, ChartExportPngDpi), ChartPixels(heightInch, ChartExportPngDpi),
+                     QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        // Fonts are laid out at the screen's resolution while drawing; the
+        // file then states 300 dpi.
+        const auto dotsPerMeter = [](int dpi) { return static_cast<int>(dpi / 0.0254 + 0.5); };
+        image.setDotsPerMeterX(dotsPerMeter(dpi));
+        image.setDotsPerMeterY(dotsPerMeter(dpi));
+        {
+            QCPPainter painter;
+            if (painter.begin(&image)) {
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.scale(double(image.width()) / w, double(image.height()) / h);
+                painter.setMode(QCPPainter::pmNoCaching);
+                Chart1->toPainter(&painter, w, h);
+                ok = painter.end();
+            }
+        }
+        image.setDotsPerMeterX(dotsPerMeter(ChartExportPngDpi));
+        image.setDotsPerMeterY(dotsPerMeter(ChartExportPngDpi));
+        ok = ok && image.save(partName, "PNG") && renameOver(part, target);
+        break;
+    }
+    case TChartFileKind::Pdf: {
+        {
+            QPdfWriter writer(partName);
+            writer.setPageSize(QPageSize(QSizeF(widthInch * 25.4, heightInch * 25.4), QPageSize::Millimeter));
+            writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+            writer.setResolution(dpi);
+            writer.setTitle(QString::fromStdString(Headline));
+            QCPPainter painter;
+            if (painter.begin(&writer)) {
+                prepare(painter);
+                Chart1->toPainter(&painter, w, h);
+                ok = painter.end();
+            }
+        }
+        ok = ok && renameOver(part, target);
+        break;
+    }
+    case TChartFileKind::Svg: {
+        {
+            QSvgGenerator svg;
+            svg.setFileName(partName);
+            svg.setSize(QSize(w, h));
+            svg.setViewBox(QRect(0, 0, w, h));
+            svg.setResolution(dpi);
+            svg.setTitle(QString::fromStdString(Headline));
+            QCPPainter painter;
+            if (painter.begin(&svg)) {
+                prepare(painter);
+                Chart1->toPainter(&painter, w, h);
+                ok = painter.end();
+            }
+        }
+        // The generator rounds the size to whole pixels; the file states
+        // the exact physical size asked for.
+        QFile file(partName);
+        if (ok && file.open(QIODevice::ReadOnly)) {
+            const std::string text = SvgWithPhysicalSize(file.readAll().toStdString(), widthInch * 25.4,
+                                                         heightInch * 25.4);
+            file.close();
+            ok = writeFileAtomically(target, text) == 0;
+        } else {
+            ok = false;
+        }
+        std::error_code ec;
+        fs::remove(part, ec);
+        break;
+    }
+    }
+    if (QCPTextElement* title = headlineElement(Chart1); title != nullptr && titleFont != QFont())
+        title->setFont(titleFont);
+    Chart1->replot();
+    if (!ok) {
+        std::error_code ec;
+        fs::remove(part, ec);
+    }
+    return ok ? 0 : -1;
+}
+
+} // namespace kel

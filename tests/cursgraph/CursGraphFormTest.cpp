@@ -1,0 +1,162 @@
+// The cursor graph through the program's start-up: "Cursor-Grafik" on the
+// menu bar after an evaluation opens the cursor diagram modally with the
+// traces of the measurement diagram, the readouts of both cursors and the
+// value grid; the values over the cursors' range are computed on a copy of
+// the block.
+#include "EvalRoadUiFixture.h"
+
+#include "TestOutput.h"
+#include "XlsxCells.h"
+#include "tdui/CursGraphForm.h"
+#include "tdview/CursGraph.h"
+
+#include <QMenuBar>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+using evalroad_test::EvalRoadUi;
+using kel::TDiaForm;
+
+class CursGraphUi : public EvalRoadUi {
+protected:
+    // Clicks "Cursor-Grafik" on the menu bar; drive runs while the diagram
+    // is shown and must close it.
+    void openCursorGraph(const std::function<void(TDiaForm&)>& drive)
+    {
+        bool ran = false;
+        kel::CursGraphForm->Shown = [&](TDiaForm& dia) {
+            ran = true;
+            drive(dia);
+            if (dia.isVisible())
+                dia.close();
+        };
+        QMenuBar* bar = kel::MainForm->menuBar();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(kel::MainForm));
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->actionGeometry(kel::MainForm->Cursorgrafik1->menuAction()).center());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ran; }, 10000));
+        kel::CursGraphForm->Shown = nullptr;
+    }
+
+    static QString cell(QTableWidget* grid, int row, int column)
+    {
+        const QTableWidgetItem* item = grid->item(row, column);
+        return item != nullptr ? item->text() : QString();
+    }
+};
+
+TEST_F(CursGraphUi, OpensAfterAnEvaluationAndComputesTheRangeValues)
+{
+    kel::MainForm->resize(900, 500);
+    EXPECT_FALSE(kel::MainForm->Cursorgrafik1->menuAction()->isEnabled());
+    evaluateFromMenu();
+    ASSERT_TRUE(kel::MainForm->Cursorgrafik1->menuAction()->isEnabled());
+    const int currentFile = kel::DataModul->CurData.CurrentFile;
+    const double storedAw = kel::DataModul->CurData.SumChanInfo[0].Values[2];
+
+    openCursorGraph([&](TDiaForm& dia) {
+        EXPECT_TRUE(dia.isVisible());
+        EXPECT_EQ(dia.windowModality(), Qt::ApplicationModal);
+        EXPECT_EQ(dia.Setup.Role, kel::drCursorGraph);
+        EXPECT_EQ(dia.Setup.Kind, kel::dkMeas);
+        EXPECT_EQ(dia.Setup.TraceCount, 3);
+        // Every channel in the first pane.
+        EXPECT_EQ(dia.Setup.PaneCount, 1);
+
+        // The readout grid and the cursors at 2 % and 98 % of the axes.
+        QTableWidget* readout = dia.CursorGrid;
+        EXPECT_EQ(cell(readout, 1, 0), "Curs_1");
+        EXPECT_EQ(cell(readout, 3, 0), "Delta");
+        EXPECT_EQ(cell(readout, 0, 1), "X");
+        const kel::TXRange x = dia.BottomRange();
+        EXPECT_NEAR(dia.CursorPos[0].X, x.Min + 0.02 * (x.Max - x.Min), 1e-9);
+        EXPECT_NEAR(dia.CursorPos[1].X, x.Min + 0.98 * (x.Max - x.Min), 1e-9);
+        EXPECT_EQ(cell(readout, 1, 1).toStdString(), dia.CursorData.X[0].Text);
+        EXPECT_FALSE(cell(readout, 3, 1).isEmpty());
+        EXPECT_EQ(readout->item(1, 1)->foreground().color(), QColor(0xFF, 0, 0));
+        EXPECT_EQ(readout->item(2, 1)->foreground().color(), QColor(0, 0, 0xFF));
+        EXPECT_DOUBLE_EQ(dia.CursorMemory.Freq[1].X, 200.0);
+
+        // The value grid: whole-body standard, raw data.
+        QTableWidget* grid = dia.KennValGrid;
+        EXPECT_EQ(grid->rowCount(), 10);
+        EXPECT_EQ(cell(grid, 1, 0), "a_w");
+        EXPECT_EQ(cell(grid, 4, 0), "| a(t)_max |");
+        EXPECT_EQ(cell(grid, 9, 0), "Crest");
+        EXPECT_FALSE(cell(grid, 0, 1).isEmpty()); // X1's caption
+        EXPECT_TRUE(cell(grid, 1, 1).isEmpty());
+
+        QToolButton* values = dia.ToolButtons[kel::tbCursKennVal];
+        ASSERT_TRUE(values->isEnabled());
+        values->click();
+        EXPECT_TRUE(boxes.boxes.empty());
+        for (int column = 1; column <= 3; ++column) {
+            SCOPED_TRACE(column);
+            EXPECT_GT(cell(grid, 1, column).replace(',', '.').toDouble(), 0.0);
+            EXPECT_FALSE(cell(grid, 9, column).isEmpty());
+        }
+        EXPECT_TRUE(dia.TimeRangeLabel->text().startsWith("Kennwerte im Zeitbereich    "));
+
+        // The values go to a workbook: the grid, then the range label.
+        std::string workbook;
+        kel::MainForm->OpenDocument = [&](const std::string& path) {
+            workbook = path;
+            return true;
+        };
+        QToolButton* excel = dia.ToolButtons[kel::tbExcel];
+        ASSERT_TRUE(excel->isEnabled());
+        excel->click();
+        EXPECT_TRUE(boxes.boxes.empty());
+        ASSERT_FALSE(workbook.empty());
+        kel::test::keepTestOutput(workbook, "cursor-values-");
+        const auto sheets = kel::test::readXlsx(workbook);
+        ASSERT_EQ(sheets.size(), 1u);
+        EXPECT_EQ(sheets[0].Name, "road");
+        const auto& cells = sheets[0].Cells;
+        ASSERT_TRUE(cells.count("A2") && cells.count("B2") && cells.count("A11"));
+        EXPECT_EQ(cells.at("A2").Text, "a_w");
+        EXPECT_EQ(cells.at("B1").Text, cell(grid, 0, 1).toStdString());
+        ASSERT_TRUE(cells.at("B2").IsNumber);
+        EXPECT_DOUBLE_EQ(cells.at("B2").Number, cell(grid, 1, 1).replace(',', '.').toDouble());
+        EXPECT_EQ(cells.at("A11").Text, dia.TimeRangeLabel->text().toStdString());
+        kel::MainForm->OpenDocument = nullptr;
+
+        // Both cursors left of the block: nothing computed, cells empty.
+        dia.SetCursor(0, -3.0, 0.0);
+        dia.SetCursor(1, -1.0, 0.0);
+        values->click();
+        EXPECT_TRUE(cell(grid, 1, 1).isEmpty());
+        EXPECT_TRUE(dia.TimeRangeLabel->text().isEmpty());
+    });
+    // The program's block is as it was.
+    EXPECT_EQ(kel::DataModul->CurData.CurrentFile, currentFile);
+    EXPECT_TRUE(kel::DataModul->CurData.Files[0].Valid);
+    EXPECT_DOUBLE_EQ(kel::DataModul->CurData.SumChanInfo[0].Values[2], storedAw);
+
+    // Closed, the window is kept and opens again.
+    TDiaForm* first = kel::CursGraphForm->Diagram;
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(first->isVisible());
+    openCursorGraph([&](TDiaForm& dia) { EXPECT_EQ(&dia, first); });
+}
+
+TEST_F(CursGraphUi, TimeOfDayReadoutAfterAConfigurationChange)
+{
+    kel::MainForm->resize(900, 500);
+    evaluateFromMenu();
+    openCursorGraph([&](TDiaForm& dia) {
+        const std::string before = dia.CursorData.X[0].Text;
+        kel::ConfigForm->ConfigData.TimeMode = 1;
+        kel::MainForm->RefreshDiagrams();
+        const std::string clock =
+            kel::CursorClockText(kel::DataModul->RelTimeToDateTime(dia.CursorPos[0].X));
+        EXPECT_EQ(dia.CursorData.X[0].Text, clock);
+        EXPECT_NE(clock, before);
+        EXPECT_EQ(dia.CursorGrid->item(1, 1)->text().toStdString(), clock);
+        kel::ConfigForm->ConfigData.TimeMode = 0;
+    });
+}
+
+} // namespace

@@ -1,0 +1,470 @@
+// The editors through the program's start-up and menus: the weighting
+// definitions (list, editor) and the data block editor with its exposure
+// dialog. Modal windows are driven from timers while they run.
+#include "Commands.h"
+#include "MainWinFixture.h"
+#include "PipelineFixture.h"
+#include "TestOutput.h"
+
+#include "kelsynth/Synth.h"
+#include "qcustomplot.h"
+#include "support/ErrorCode.h"
+#include "tddata/ConfigData.h"
+#include "tddata/DataModul.h"
+#include "tddata/Progress.h"
+#include "tddata/TdIniFile.h"
+#include "tdeval/WeightDefs.h"
+#include "tddata/MaskFile.h"
+#include "tddiagram/DiaForm.h"
+#include "tdui/EditMaskForm.h"
+#include "tdui/KennValForm.h"
+#include "tdui/MainEvalRoad.h"
+#include "tdui/MainForm.h"
+#include "tdui/StartUp.h"
+#include "tdwidgets/BlockEditDialog.h"
+#include "tdwidgets/WeightForms.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <cmath>
+#include <tuple>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Mouse events through the chart's event filter, with the buttons held as a
+// real mouse reports them.
+void mouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons held)
+{
+    QMouseEvent e(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+void click(QWidget* w, QPoint p, Qt::MouseButton button)
+{
+    mouse(w, QEvent::MouseButtonPress, p, button, button);
+    mouse(w, QEvent::MouseButtonRelease, p, button, Qt::NoButton);
+}
+
+void drag(QWidget* w, QPoint a, QPoint b)
+{
+    mouse(w, QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
+    for (int i = 1; i <= 4; ++i)
+        mouse(w, QEvent::MouseMove, a + (b - a) * i / 4, Qt::NoButton, Qt::LeftButton);
+    mouse(w, QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
+}
+
+// The chart pixel of block time x in the middle of the first pane.
+QPoint at(const kel::TDiaForm& form, double x)
+{
+    const QCPAxisRect* rect = form.PaneRects[0];
+    return {static_cast<int>(std::lround(rect->axis(QCPAxis::atBottom)->coordToPixel(x))), rect->rect().center().y()};
+}
+
+double perPixel(const kel::TDiaForm& form)
+{
+    const kel::TXRange r = form.BottomRange();
+    return (r.Max - r.Min) / form.PaneRects[0]->rect().width();
+}
+
+// Runs `step` once the next modal loop has started.
+void whenShown(std::function<void()> step)
+{
+    QTimer::singleShot(0, std::move(step));
+}
+
+class EditorsUi : public mainwin_test::StartedProgram {
+protected:
+    void SetUp() override
+    {
+        StartedProgram::SetUp();
+        kel::MainForm->Beep = [this] { ++beeps; };
+        road = kel::MainEvalRoad;
+        road->Progress = &progress;
+    }
+
+    // A whole-body recording of `samples` frames at 1024 Hz.
+    std::string writeMeasFile(const std::string& name, int64_t samples, int64_t startOffset, double amplitude)
+    {
+        auto d = kel::synth::DefaultDescription();
+        d.rate = 1024.0;
+        d.samples = samples;
+        d.startSeconds += startOffset;
+        for (auto& ch : d.channels) {
+            ch.scale = 0.0001;
+            ch.signal.amplitude = amplitude;
+        }
+        fs::create_directories(dir / "meas");
+        const std::string path = (dir / "meas" / name).string();
+        kel::test::WriteSynthFile(path, d);
+        return path;
+    }
+
+    int beeps = 0;
+    kel::TMainEvalRoad* road = nullptr;
+    kel::TFakeProgress progress;
+};
+
+TEST_F(EditorsUi, WeightingDefinitionsAreAddedChangedAndDeletedFromTheMenu)
+{
+    QAction* item = kel::MainForm->Item("AcEinstellBewert");
+    ASSERT_TRUE(item->isEnabled());
+    kel::TConfWeightForm& keeper = *kel::ConfWeightForm;
+    kel::TConfWeightWindow& window = *kel::ConfWeightWindow;
+    kel::TEditWeightForm& editor = *kel::EditWeightForm;
+    const int builtins = keeper.Count;
+
+    // Add from the standard whole-body definition; Ti typed far too long.
+    whenShown([&] {
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(window.ListBoxBewertung->count(), builtins);
+        window.ListBoxBewertung->setCurrentRow(kel::TConfWeightForm::WholeBodyIndex);
+        EXPECT_FALSE(window.ButtonEdit->isEnabled());
+        EXPECT_FALSE(window.ButtonDelete->isEnabled());
+        whenShown([&] {
+            EXPECT_TRUE(editor.HwFilterCheckBox->isEnabled());
+            editor.EditName->setText("Radlader");
+            editor.TiButtons->button(3)->click();
+            EXPECT_TRUE(editor.EditUserTi->isEnabled());
+            editor.EditUserTi->setText("100");
+            editor.ButtonOk->click();
+        });
+        window.ButtonNew->click();
+        EXPECT_EQ(window.ListBoxBewertung->count(), builtins + 1);
+        EXPECT_EQ(window.ListBoxBewertung->currentRow(), builtins);
+        EXPECT_EQ(window.ListBoxBewertung->currentItem()->text(), "(U)    Radlader");
+        EXPECT_EQ(window.EditUserTi->text(), "50");
+        EXPECT_TRUE(window.ButtonEdit->isEnabled());
+        window.ButtonClose->click();
+    });
+    item->trigger();
+    ASSERT_EQ(keeper.Count, builtins + 1);
+    const kel::TBewertDataStru added = keeper.Definitions[static_cast<std::size_t>(builtins)];
+    EXPECT_EQ(added.UserTi, 50.0);
+    EXPECT_EQ(added.NormCode, keeper.Definitions[kel::TConfWeightForm::WholeBodyIndex].NormCode);
+    EXPECT_TRUE(fs::exists(dir / "User.uwd"));
+
+    // Change it while it is the whole-body default of the configuration and
+    // the settings: both follow the new identifier.
+    kel::ConfigForm->ConfigData.WeightConfID[0] = added.Id;
+    ASSERT_EQ(kel::TdIniFile->SetWeightConfID(kel::mkWholeBody, added.Id), kel::errOk);
+    whenShown([&] {
+        EXPECT_EQ(window.ListBoxBewertung->currentRow(), builtins);
+        whenShown([&] {
+            editor.TiButtons->button(1)->click();
+            EXPECT_FALSE(editor.EditUserTi->isEnabled());
+            editor.ButtonOk->click();
+        });
+        window.ButtonEdit->click();
+        window.ButtonClose->click();
+    });
+    item->trigger();
+    const int64_t changedId = keeper.Definitions[static_cast<std::size_t>(builtins)].Id;
+    EXPECT_NE(changedId, added.Id);
+    EXPECT_EQ(keeper.Definitions[static_cast<std::size_t>(builtins)].TiOption, 1);
+    EXPECT_EQ(kel::ConfigForm->ConfigData.WeightConfID[0], changedId);
+    EXPECT_EQ(kel::TdIniFile->GetWeightConfID(kel::mkWholeBody), changedId);
+
+    // Cancelling the editor changes nothing.
+    whenShown([&] {
+        whenShown([&] {
+            editor.EditName->setText("anders");
+            editor.ButtonQuit->click();
+        });
+        window.ButtonEdit->click();
+        window.ButtonClose->click();
+    });
+    item->trigger();
+    EXPECT_EQ(keeper.Definitions[static_cast<std::size_t>(builtins)].Name, "Radlader");
+
+    // Delete, confirmed in the box: the one before becomes current.
+    whenShown([&] {
+        window.ButtonDelete->click();
+        window.ButtonClose->click();
+    });
+    item->trigger();
+    EXPECT_EQ(keeper.Count, builtins);
+    EXPECT_EQ(keeper.CurrentIndex, builtins - 1);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_TRUE(boxes.boxes[0].text.endsWith("Radlader"));
+    EXPECT_FALSE(window.isVisible());
+}
+
+// A new block made of a folder's files, saved, evaluated through the road:
+// the summary equals the headless evaluation of the saved file.
+TEST_F(EditorsUi, NewBlockIsSavedOpenedAndEvaluatedAsTheHeadlessCommandDoes)
+{
+    writeMeasFile("m1.vmd", 40960, 0, 1.0);
+    writeMeasFile("m2.vmd", 20480, 3600, 2.0);
+    kel::DataModul->SetMeasDataPath((dir / "meas").string() + "/");
+    kel::DataModul->SetMeasMode(kel::mkWholeBody);
+    const std::string saved = (dir / "meas" / "schicht.mfl").string();
+    std::string proposed;
+    road->SaveBlockDialog = [&](std::string& name, std::string& comment) {
+        proposed = name;
+        name = (dir / "meas" / "schicht").string();
+        comment = "Frühschicht";
+        return true;
+    };
+
+    kel::TBlockEditDialog& form = *kel::EditFileListForm;
+    kel::TEditTiForm& ti = *kel::EditTiForm;
+    QAction* item = kel::MainForm->Item("DatenblockNewItem");
+    ASSERT_TRUE(item->isEnabled());
+    whenShown([&] {
+        EXPECT_TRUE(form.ComboBoxMeasMode->isEnabled());
+        EXPECT_EQ(form.ComboBoxMeasMode->currentIndex(), 0);
+        ASSERT_EQ(form.SourceView()->topLevelItemCount(), 2);
+        EXPECT_FALSE(form.Button("ButtonOk")->isEnabled());
+        EXPECT_FALSE(form.Button("ButtonTi")->isEnabled());
+        form.Button("SpeedButtonSelectAll")->click();
+        ASSERT_EQ(form.SelectionView()->topLevelItemCount(), 2);
+        EXPECT_EQ(form.SelectionView()->topLevelItem(0)->text(4), "1"); // 40 s
+        form.SelectionView()->setCurrentItem(form.SelectionView()->topLevelItem(1));
+        whenShown([&] {
+            EXPECT_TRUE(ti.Label1->text().endsWith("m2.vmd"));
+            ti.Edit1->setText("120");
+            ti.ButtonOk->click();
+        });
+        form.Button("ButtonTi")->click();
+        EXPECT_EQ(form.SelectionView()->topLevelItem(1)->text(4), "120");
+        form.Button("ButtonOk")->click();
+    });
+    item->trigger();
+    EXPECT_EQ(proposed, (dir / "meas").string() + "/*.mfl");
+    ASSERT_TRUE(fs::exists(saved));
+    kel::test::keepTestOutput(saved, "editors_");
+    kel::TDataBlockHeader header;
+    kel::TMeasFileNameList entries;
+    ASSERT_EQ(kel::ReadBlockFile(saved, header, entries), 0);
+    EXPECT_EQ(header.Kind, 1);
+    EXPECT_EQ(header.FileCount, 2);
+    EXPECT_EQ(header.Comment, "Frühschicht");
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].ExposureMinutes, 120);
+
+    const kel::TMultiFileDataStru& block = kel::DataModul->CurData;
+    EXPECT_EQ(block.SetName, "schicht.mfl");
+    EXPECT_EQ(block.FileCount, 2);
+    EXPECT_TRUE(block.MinutesEntered);
+
+    ASSERT_EQ(road->EvaluateAndShow(), kel::errOk);
+    std::ostringstream out, err;
+    // The headless command with the definition the program's road took.
+    const std::vector<std::string> args = {saved, "--definition", std::to_string(block.WeightConfId)};
+    ASSERT_EQ(kel::cli::cmdEvaluate(args, out, err), 0) << err.str();
+    const auto values = kel::test::ValuesArrays(out.str());
+
+    ASSERT_GE(values.size(), 3u);
+    QAction* table = kel::MainForm->Item("AcShowListKennVal");
+    ASSERT_TRUE(table->isEnabled());
+    table->trigger();
+    QTableWidget* grid = kel::KennValForm->Grid;
+    const kel::TMeasFileInfo& first = block.Files[0];
+    // Row 1 the summary's a_w (value 2), row 2 its largest running r.m.s.
+    // (value 0), 4 significant digits.
+    for (int c = 0; c < 3; ++c) {
+        const int column = 2 + kel::TDataModul::DirectionToDisplayIndex(first.ChanInfo[c].Direction);
+        for (const auto& [row, index] : {std::pair{1, 2}, {2, 0}}) {
+            SCOPED_TRACE(testing::Message() << "channel " << c << " row " << row);
+            const double computed = values[values.size() - 3 + static_cast<std::size_t>(c)][static_cast<std::size_t>(index)];
+            const double shown = grid->item(row, column)->text().replace(',', '.').toDouble();
+            EXPECT_GT(computed, 0.0);
+            EXPECT_NEAR(shown, computed, 5e-4 * computed);
+        }
+    }
+
+    // Editing the block: kind and folder fixed, the members preselected
+    // with their minutes; cancelling leaves the file as it is.
+    const std::string before = kel::test::readWholeFile(saved);
+    emit kel::MainForm->Datenblock1->aboutToShow();
+    QAction* edit = kel::MainForm->Item("DatenblockbearbeitenItem");
+    ASSERT_TRUE(edit->isEnabled());
+    whenShown([&] {
+        EXPECT_FALSE(form.ComboBoxMeasMode->isEnabled());
+        EXPECT_FALSE(form.Button("ButtonSelDir")->isEnabled());
+        EXPECT_TRUE(form.windowTitle().endsWith("schicht.mfl"));
+        ASSERT_EQ(form.SelectionView()->topLevelItemCount(), 2);
+        EXPECT_EQ(form.SelectionView()->topLevelItem(1)->text(4), "120");
+        form.Button("ButtonQuit")->click();
+    });
+    edit->trigger();
+    EXPECT_EQ(kel::test::readWholeFile(saved), before);
+}
+
+// The mask editor on a block of two files of different strength:
+// cancelled, nothing changes; a mask over most of the stronger file
+// confirmed reaches the block and that file's mask file, and the next
+// evaluation's summary equals the headless one of the block, which reads
+// the mask files beside its members.
+TEST_F(EditorsUi, MasksConfirmedInTheEditorReachTheNextEvaluation)
+{
+    std::vector<kel::TMeasFileNameEntry> entries;
+    for (const auto& [name, samples, offset, amplitude] :
+         {std::tuple{"m1.vmd", 40960, 0, 1.0}, std::tuple{"m2.vmd", 20480, 40, 2.0}}) {
+        const std::string path = writeMeasFile(name, samples, offset, amplitude);
+        kel::TMeasFileInfo info;
+        std::string next;
+        ASSERT_GT(kel::DataModul->ReadFileHeader(path, info, next), 0);
+        entries.push_back({name, info.HeaderCrc, 1, 0, 60});
+    }
+    const std::string mfl = (dir / "meas" / "masked.mfl").string();
+    ASSERT_EQ(kel::WriteBlockFile(mfl, {1, 60.0, 2, ""}, entries), 0);
+    // The headless command with the definition the program's road takes.
+    const auto headlessAw = [&] {
+        std::ostringstream out, err;
+        const std::vector<std::string> args = {mfl, "--definition",
+                                               std::to_string(kel::DataModul->CurData.WeightConfId)};
+        EXPECT_EQ(kel::cli::cmdEvaluate(args, out, err), 0) << err.str();
+        const auto values = kel::test::ValuesArrays(out.str());
+        std::vector<double> aw;
+        for (std::size_t i = values.size() - 3; i < values.size(); ++i)
+            aw.push_back(values[i][2]);
+        return aw;
+    };
+    ASSERT_EQ(road->OpenBlockFile(mfl), kel::errOk);
+    const std::vector<double> unmasked = headlessAw();
+    kel::TMultiFileDataStru& block = kel::DataModul->CurData;
+    kel::TEditMaskForm& editor = *kel::EditMaskForm;
+    const std::string maskFile = kel::GetMaskFileName((dir / "meas" / "m2.vmd").string());
+    const double from = block.Files[1].StartSec + 2.0;
+    const double to = block.Files[1].StartSec + 17.0;
+    // A new mask from the pop-up menu at `from`, its end line dragged to `to`.
+    double tolerance = 0.0;
+    const auto drawMask = [&](kel::TDiaForm& dia) {
+        EXPECT_FALSE(dia.ApplyButton->isEnabled());
+        tolerance = 2 * perPixel(dia);
+        click(dia.Chart1, at(dia, from), Qt::RightButton);
+        ASSERT_TRUE(dia.AcNewMask->isEnabled());
+        dia.AcNewMask->trigger();
+        dia.PopupMenuChart->close();
+        const kel::TFileMasks& f = dia.Masks.Files[1];
+        ASSERT_EQ(f.Count, 1);
+        drag(dia.Chart1, at(dia, f.Range[0].End), at(dia, to));
+        EXPECT_NEAR(f.Range[0].End, to, tolerance);
+        EXPECT_TRUE(dia.ApplyButton->isEnabled());
+    };
+
+    editor.Shown = [&](kel::TDiaForm& dia) {
+        EXPECT_TRUE(dia.isVisible());
+        EXPECT_FALSE(dia.ToolButtons[kel::tbRms]->isEnabled());
+        drawMask(dia);
+        QTest::mouseClick(dia.CancelButton, Qt::LeftButton);
+    };
+    bool changed = true;
+    EXPECT_EQ(editor.EditMasks(block, changed), -1);
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(block.Files[1].MaskCount, 0);
+    EXPECT_FALSE(fs::exists(maskFile));
+    EXPECT_FALSE(editor.MaskDiagram->isVisible());
+
+    editor.Shown = [&](kel::TDiaForm& dia) {
+        drawMask(dia);
+        QTest::mouseClick(dia.ApplyButton, Qt::LeftButton);
+    };
+    ASSERT_EQ(editor.EditMasks(block, changed), 0);
+    EXPECT_TRUE(changed);
+    ASSERT_EQ(block.Files[1].MaskCount, 1);
+    EXPECT_TRUE(block.Files[1].MaskOn);
+    // Saved in the file's own time.
+    EXPECT_NEAR(block.Files[1].MaskIntervals[0].t0, 2.0, tolerance);
+    EXPECT_NEAR(block.Files[1].MaskIntervals[0].t1, 17.0, tolerance);
+    EXPECT_NE(block.Files[1].MaskID, 0);
+    EXPECT_EQ(block.Files[0].MaskCount, 0);
+    ASSERT_TRUE(fs::exists(maskFile));
+
+    ASSERT_EQ(road->EvaluateAndShow(), kel::errOk);
+    const std::vector<double> masked = headlessAw();
+    kel::MainForm->Item("AcShowListKennVal")->trigger();
+    QTableWidget* grid = kel::KennValForm->Grid;
+    for (int c = 0; c < 3; ++c) {
+        SCOPED_TRACE(c);
+        // The mask takes most of the stronger file out of the summary.
+        EXPECT_LT(masked[static_cast<std::size_t>(c)], 0.9 * unmasked[static_cast<std::size_t>(c)]);
+        const int column = 2 + kel::TDataModul::DirectionToDisplayIndex(block.Files[0].ChanInfo[c].Direction);
+        const double shown = grid->item(1, column)->text().replace(',', '.').toDouble();
+        EXPECT_NEAR(shown, masked[static_cast<std::size_t>(c)], 5e-4 * masked[static_cast<std::size_t>(c)]);
+    }
+}
+
+// After the mask editor: an evaluated block offers its re-evaluation;
+// declined or never evaluated, the unweighted signals are drawn again.
+TEST_F(EditorsUi, ChangedMasksOfferTheReEvaluationOfAnEvaluatedBlock)
+{
+    const std::string file = writeMeasFile("m.vmd", 20480, 0, 1.0);
+    ASSERT_EQ(road->OpenBlockFile(file), kel::errOk);
+    int edits = 0;
+    bool change = true;
+    road->MaskEditor = [&](kel::TMultiFileDataStru&, bool& changed) {
+        ++edits;
+        changed = change;
+        return 0;
+    };
+    road->MessdatenbearbeitenItemClick();
+    EXPECT_EQ(edits, 1);
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(progress.Starts, 0);
+    EXPECT_GT(kel::DiaForm->GetTrace(0, 0, false)->Count, 0);
+
+    ASSERT_EQ(road->EvaluateAndShow(), kel::errOk);
+    ASSERT_TRUE(kel::DataModul->CurData.SumValid);
+    road->MessdatenbearbeitenItemClick(); // "Nein"
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_TRUE(boxes.boxes[0].text.startsWith(QString::fromStdString(texts.text(104))));
+    EXPECT_EQ(progress.Starts, 1);
+    EXPECT_EQ(kel::DiaForm->Setup.Kind, 0);
+
+    kel::MainForm->MessageBoxAsk = [](QMessageBox&) { return static_cast<int>(QMessageBox::Yes); };
+    road->MessdatenbearbeitenItemClick();
+    EXPECT_EQ(progress.Starts, 2);
+
+    change = false;
+    road->MessdatenbearbeitenItemClick();
+    EXPECT_EQ(edits, 4);
+    EXPECT_EQ(progress.Starts, 2);
+
+    kel::DataModul->CurData.FileCount = 0;
+    road->MessdatenbearbeitenItemClick();
+    EXPECT_EQ(edits, 4);
+    EXPECT_EQ(beeps, 1);
+}
+
+// "Übernehmen" refused: no file chosen, or more than a block holds.
+TEST_F(EditorsUi, AcceptingNoFilesShowsTheLimitBox)
+{
+    kel::TBlockEditDialog& form = *kel::EditFileListForm;
+    form.ButtonOkClick();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_TRUE(boxes.boxes[0].text.startsWith(QString::fromStdString(texts.text(305))));
+    EXPECT_FALSE(form.isVisible());
+}
+
+// A block whose file has gone: a beep, nothing opens.
+TEST_F(EditorsUi, EditingABlockWhoseFileIsMissingBeeps)
+{
+    kel::DataModul->CurData.FileCount = 1;
+    kel::DataModul->CurData.Folder = (dir / "gone").string() + "/";
+    kel::DataModul->CurData.SetName = "x.mfl";
+    EXPECT_EQ(road->EditDataBlock(false), -1);
+    EXPECT_EQ(beeps, 1);
+}
+
+} // namespace

@@ -1,0 +1,189 @@
+// The exports through the program's start-up: a kelsynth whole-body file
+// evaluated through the main window, then the "Export" menu's items with
+// the save dialogs and the range dialog answered by hooks. The documents
+// they write are checked and kept in KEL_TEST_OUTPUT when it is set.
+#include "ExportUiFixture.h"
+#include "TestOutput.h"
+#include "XlsxCells.h"
+
+#include "kelsynth/Synth.h"
+#include "support/ErrorCode.h"
+#include "tddata/DataModul.h"
+#include "tddata/Progress.h"
+#include "tddata/RWBuf.h"
+#include "tddata/TdIniFile.h"
+#include "tddiagram/DiaForm.h"
+#include "tdui/ExportForm.h"
+#include "tdui/MainEvalRoad.h"
+#include "tdui/MainForm.h"
+#include "tdui/StartUp.h"
+#include "tdview/MeasInfo.h"
+#include "tdview/OleModul.h"
+#include "tdwidgets/MeasInfoDlg.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QMenu>
+
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+using exports_test::ExportUi;
+using exports_test::readAll;
+namespace fs = std::filesystem;
+
+TEST_F(ExportUi, GraphicWithoutDiagramBeepsAndSaysSo)
+{
+    ASSERT_TRUE(itemEnabled("AcExportGraphic"));
+    EXPECT_FALSE(itemEnabled("DatenExportItem"));
+    kel::MainForm->Item("AcExportGraphic")->trigger();
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(lastBox(), texts.text(447));
+    EXPECT_TRUE(requests.empty());
+}
+
+// SVG by default (also for a name without extension), PNG at 300 dpi and PDF
+// by the extension, each 290 x 200 mm with the texts kept as text.
+TEST_F(ExportUi, ChartPicturesInThreeFormats)
+{
+    evaluate();
+    ASSERT_TRUE(itemEnabled("AcExportGraphic"));
+    const std::string headline = kel::DiaForm->Headline;
+    ASSERT_FALSE(headline.empty());
+
+    nextFile = (dir / "out" / "chart").string();
+    fs::create_directories(dir / "out");
+    kel::MainForm->Item("AcExportGraphic")->trigger();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].DefaultSuffix, "svg");
+    EXPECT_EQ(requests[0].Title, texts.text(448) + "  " + texts.text(760 + kel::DiaForm->Setup.Kind));
+    const fs::path svg = dir / "out" / "chart.svg";
+    EXPECT_EQ(lastBox(), texts.text(450) + "\n" + svg.string());
+    const std::string svgText = readAll(svg);
+    EXPECT_NE(svgText.find("width=\"290mm\" height=\"200mm\""), std::string::npos);
+    EXPECT_NE(svgText.find("<text"), std::string::npos);
+    kel::test::keepTestOutput(svg, "export_");
+
+    nextFile = (dir / "out" / "chart.png").string();
+    kel::MainForm->Item("AcExportGraphic")->trigger();
+    const QImage png(QString::fromStdString(nextFile));
+    EXPECT_EQ(png.width(), 3425);
+    EXPECT_EQ(png.height(), 2362);
+    EXPECT_NEAR(png.dotsPerMeterX(), 300 / 0.0254, 1);
+    kel::test::keepTestOutput(nextFile, "export_");
+
+    nextFile = (dir / "out" / "chart.pdf").string();
+    kel::MainForm->Item("AcExportGraphic")->trigger();
+    const std::string pdf = readAll(nextFile);
+    ASSERT_EQ(pdf.substr(0, 5), "%PDF-");
+    // 290 x 200 mm in points (1/72 inch).
+    const auto box = pdf.find("/MediaBox [");
+    ASSERT_NE(box, std::string::npos);
+    double x0 = -1, y0 = -1, x1 = 0, y1 = 0;
+    ASSERT_EQ(std::sscanf(pdf.c_str() + box, "/MediaBox [%lf %lf %lf %lf]", &x0, &y0, &x1, &y1), 4);
+    EXPECT_NEAR(x1 - x0, 290 / 25.4 * 72, 0.5);
+    EXPECT_NEAR(y1 - y0, 200 / 25.4 * 72, 0.5);
+    kel::test::keepTestOutput(nextFile, "export_");
+
+    // The folder is remembered for the next time.
+    EXPECT_EQ(kel::TdIniFile->GetPathExportDia(), (dir / "out").string() + "/");
+    EXPECT_EQ(beeps, 0);
+}
+
+TEST_F(ExportUi, TimeDataAndCharacteristicValuesAsText)
+{
+    evaluate();
+    ASSERT_TRUE(itemEnabled("DatenExportItem"));
+    ASSERT_TRUE(itemEnabled("KennValExportItem"));
+    fs::create_directories(dir / "out");
+
+    // Whole range, the channels the chart shows.
+    nextFile = (dir / "out" / "series.txt").string();
+    kel::MainForm->Item("DatenExportItem")->trigger();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].Title, "Datenexport 'unbewertete Messdaten''");
+    EXPECT_EQ(lastBox(), texts.text(453) + "\n" + nextFile);
+    const std::string series = readAll(nextFile);
+    EXPECT_EQ(series.rfind("Zeit [s];\tX1", 0), 0u) << series.substr(0, 80);
+    EXPECT_EQ(std::count(series.begin(), series.end(), '\n'), 1 + 8192);
+    EXPECT_EQ(export_->State.Channels.size(), 3u);
+    kel::test::keepTestOutput(nextFile, "export_");
+
+    // A given range typed the wrong way round, one channel.
+    adjustDialog = [](kel::TExportForm& form) {
+        form.State.Range = kel::TExportRange::Given;
+        form.State.XMin = 2.0;
+        form.State.XMax = 1.0;
+        for (std::size_t i = 1; i < form.State.Channels.size(); ++i) form.State.Channels[i].Checked = false;
+        kel::AcceptExportDialog(form.State);
+    };
+    nextFile = (dir / "out" / "given.txt").string();
+    kel::MainForm->Item("DatenExportItem")->trigger();
+    const std::string given = readAll(nextFile);
+    EXPECT_EQ(std::count(given.begin(), given.end(), '\n'), 1 + 1025);
+    EXPECT_EQ(std::count(given.begin(), given.end(), '\t'), 1 + 2 * 1025);
+    kel::test::keepTestOutput(nextFile, "export_");
+
+    // The cursor range chosen without two cursors: said so, nothing written.
+    adjustDialog = [](kel::TExportForm& form) { form.State.Range = kel::TExportRange::Cursor; };
+    nextFile = (dir / "out" / "cursors.txt").string();
+    const std::size_t asked = requests.size();
+    kel::MainForm->Item("DatenExportItem")->trigger();
+    EXPECT_EQ(lastBox(), texts.text(459));
+    EXPECT_EQ(requests.size(), asked);
+    EXPECT_FALSE(fs::exists(nextFile));
+
+    nextFile = (dir / "out" / "values.txt").string();
+    kel::MainForm->Item("KennValExportItem")->trigger();
+    EXPECT_EQ(lastBox(), texts.text(457) + "\n" + nextFile);
+    const std::string values = readAll(nextFile);
+    EXPECT_NE(values.find("Chan\ta_w\tMTVV"), std::string::npos) << values;
+    kel::test::keepTestOutput(nextFile, "export_");
+    EXPECT_EQ(kel::TdIniFile->GetPathExportResVal(), (dir / "out").string() + "/");
+    EXPECT_EQ(beeps, 0);
+}
+
+// The amplitude spectrum into a worksheet: frequencies in column A, each
+// channel in the column of its display index, the values the data module
+// reads for the chart.
+TEST_F(ExportUi, AmplitudeSpectrumIntoAWorkbook)
+{
+    evaluate();
+    ASSERT_EQ(kel::DiaForm->ShowChart(2, false, kel::DiaForm->DiaConfig, false), 0);
+    kel::OleModul->SetFolder((dir / "xl").string());
+    ASSERT_EQ(export_->ExportSpectrumToExcel(kel::DiaForm->Setup, {}, false), 0) << lastBox();
+    ASSERT_EQ(opened.size(), 1u);
+    kel::test::keepTestOutput(opened[0], "export_spectrum_");
+
+    const auto sheets = kel::test::readXlsx(opened[0]);
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(sheets[0].Name, "exp");
+    const auto& cells = sheets[0].Cells;
+    EXPECT_EQ(cells.at("A1").Text, " f");
+    EXPECT_EQ(cells.at("G1").Text, "Z2");
+
+    kel::TDataModul& data = *kel::DataModul;
+    double f0 = 0, f1 = 0;
+    data.GetSpectrumRange(f0, f1);
+    kel::TDoubleArray freqs(65536), values(65536);
+    int32_t count = 0;
+    ASSERT_EQ(data.GetSpectrumFreqs(false, count, f0, f1, freqs), 0);
+    ASSERT_GT(count, 10);
+    EXPECT_DOUBLE_EQ(cells.at("A2").Number, freqs[0]);
+    EXPECT_DOUBLE_EQ(cells.at("A" + std::to_string(count + 1)).Number, freqs[count - 1]);
+    EXPECT_EQ(cells.count("A" + std::to_string(count + 2)), 0u);
+    const kel::TMeasFileInfo& file = data.CurData.Files[0];
+    for (int c = 0; c < 3; ++c) {
+        const uint8_t direction = file.ChanInfo[c].Direction;
+        SCOPED_TRACE(int(direction));
+        ASSERT_EQ(data.GetSpectrumValues(*kel::RWBuf, direction, 2, f0, f1, false, false, false, count, values), 0);
+        const std::string column(1, static_cast<char>('A' + kel::SpectrumSheetColumn(direction) - 1));
+        EXPECT_DOUBLE_EQ(cells.at(column + "2").Number, values[0]);
+        EXPECT_DOUBLE_EQ(cells.at(column + "10").Number, values[8]);
+    }
+}
+
+} // namespace
