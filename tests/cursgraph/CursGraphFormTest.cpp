@@ -7,10 +7,16 @@
 
 #include "TestOutput.h"
 #include "XlsxCells.h"
+#include "tddata/RWBuf.h"
 #include "tdui/CursGraphForm.h"
+#include "tdui/ExportForm.h"
 #include "tdview/CursGraph.h"
+#include "tdwidgets/PlayNoiseForm.h"
+
+#include <qcustomplot.h>
 
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 
@@ -40,6 +46,15 @@ protected:
         kel::CursGraphForm->Shown = nullptr;
     }
 
+    // The meter file the next evaluation opens.
+    void useFile(const kel::synth::Description& d, const std::string& name)
+    {
+        const auto bytes = kel::synth::Synthesize(d);
+        file = (dir / "meas" / name).string();
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    std::streamsize(bytes.size()));
+    }
+
     static QString cell(QTableWidget* grid, int row, int column)
     {
         const QTableWidgetItem* item = grid->item(row, column);
@@ -64,6 +79,8 @@ TEST_F(CursGraphUi, OpensAfterAnEvaluationAndComputesTheRangeValues)
         EXPECT_EQ(dia.Setup.TraceCount, 3);
         // Every channel in the first pane.
         EXPECT_EQ(dia.Setup.PaneCount, 1);
+        EXPECT_TRUE(dia.TrackBands->isVisible());
+        EXPECT_TRUE(dia.ChannelBar->isVisible());
 
         // The readout grid and the cursors at 2 % and 98 % of the axes.
         QTableWidget* readout = dia.CursorGrid;
@@ -123,6 +140,19 @@ TEST_F(CursGraphUi, OpensAfterAnEvaluationAndComputesTheRangeValues)
         EXPECT_EQ(cells.at("A11").Text, dia.TimeRangeLabel->text().toStdString());
         kel::MainForm->OpenDocument = nullptr;
 
+        // A cancel in the progress window leaves the cells empty, no box.
+        kel::TProgress* window = kel::CursGraphForm->Progress;
+        kel::TFakeProgress cancel(1);
+        kel::CursGraphForm->Progress = &cancel;
+        values->click();
+        kel::CursGraphForm->Progress = window;
+        EXPECT_GE(cancel.Steps, 1);
+        EXPECT_TRUE(boxes.boxes.empty());
+        EXPECT_TRUE(cell(grid, 1, 1).isEmpty());
+        EXPECT_TRUE(dia.TimeRangeLabel->text().isEmpty());
+        values->click();
+        EXPECT_FALSE(cell(grid, 1, 1).isEmpty());
+
         // Both cursors left of the block: nothing computed, cells empty.
         dia.SetCursor(0, -3.0, 0.0);
         dia.SetCursor(1, -1.0, 0.0);
@@ -157,6 +187,145 @@ TEST_F(CursGraphUi, TimeOfDayReadoutAfterAConfigurationChange)
         EXPECT_EQ(dia.CursorGrid->item(1, 1)->text().toStdString(), clock);
         kel::ConfigForm->ConfigData.TimeMode = 0;
     });
+}
+
+// Level data: the interval chart of a_w, no peak rows, and the values from
+// the stored interval values with the range shown in clock times.
+TEST_F(CursGraphUi, LevelFileShowsIntervalValuesAndClockTimes)
+{
+    kel::MainForm->resize(900, 500);
+    auto d = kel::synth::DefaultDescription();
+    d.longTime = true;
+    d.samples = 600;
+    useFile(d, "level.vlt");
+    evaluateFromMenu();
+    openCursorGraph([&](TDiaForm& dia) {
+        EXPECT_EQ(dia.Setup.Kind, kel::dkLTaw);
+        EXPECT_TRUE(dia.Setup.Weighted);
+        QTableWidget* grid = dia.KennValGrid;
+        EXPECT_EQ(cell(grid, 1, 0), "a_w");
+        EXPECT_TRUE(cell(grid, 4, 0).isEmpty());
+        EXPECT_TRUE(cell(grid, 5, 0).isEmpty());
+        QToolButton* values = dia.ToolButtons[kel::tbCursKennVal];
+        ASSERT_TRUE(values->isEnabled());
+        values->click();
+        EXPECT_TRUE(boxes.boxes.empty());
+        EXPECT_GT(cell(grid, 1, 1).replace(',', '.').toDouble(), 0.0);
+        EXPECT_TRUE(cell(grid, 4, 1).isEmpty());
+        const QString label = dia.TimeRangeLabel->text();
+        EXPECT_TRUE(label.contains("   -   ")) << label.toStdString();
+        EXPECT_TRUE(label.contains(QRegularExpression("\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d")))
+            << label.toStdString();
+    });
+}
+
+// A double click on the noise pane hands the visible range to the noise
+// player; without an audio output it plays nothing, the cursor stays as it
+// was and zooming comes back.
+TEST_F(CursGraphUi, DoubleClickOnTheNoisePaneAsksThePlayer)
+{
+    kel::MainForm->resize(900, 700);
+    auto d = kel::synth::DefaultDescription();
+    d.rate = 1024.0;
+    d.samples = 16384;
+    d.noise = true;
+    for (auto& ch : d.channels)
+        ch.scale = 0.0001;
+    useFile(d, "noise.vmd");
+    kel::ConfigForm->ConfigData.Channel[6].Visible = 1;
+    evaluateFromMenu();
+    TDiaForm& dia = *kel::DiaForm;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dia));
+    ASSERT_GE(dia.Setup.NoisePane, 0);
+    QCPAxisRect* noise = dia.PaneRects[static_cast<std::size_t>(dia.Setup.NoisePane)];
+    ASSERT_NE(noise, nullptr);
+
+    int asked = 0;
+    kel::PlayNoiseForm->HasAudioOutput = [&] {
+        ++asked;
+        // The player's cursor stands at the start of the visible range.
+        EXPECT_TRUE(dia.CursorActive[0]);
+        EXPECT_DOUBLE_EQ(dia.CursorPos[0].X, dia.BottomRange().Min);
+        EXPECT_FALSE(dia.Setup.ZoomAllowed);
+        return false;
+    };
+    const bool active = dia.CursorActive[0];
+    const kel::TCursorPos pos = dia.CursorPos[0];
+    // Elsewhere on the chart nothing plays.
+    QTest::mouseDClick(dia.Chart1, Qt::LeftButton, {}, dia.PaneRects[0]->rect().center());
+    EXPECT_EQ(asked, 0);
+    QTest::mouseDClick(dia.Chart1, Qt::LeftButton, {}, noise->rect().center());
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(kel::PlayNoiseForm->isVisible());
+    EXPECT_EQ(dia.CursorActive[0], active);
+    EXPECT_DOUBLE_EQ(dia.CursorPos[0].X, pos.X);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dia.Setup.ZoomAllowed; }, 2000));
+    kel::PlayNoiseForm->HasAudioOutput = [] { return kel::TPlayNoiseForm::HasWaveOut(); };
+}
+
+// Caches gone under the running program: the values cannot be computed,
+// the error box names the step and the code, and no value is shown.
+TEST_F(CursGraphUi, MissingCachesEndInTheErrorBox)
+{
+    kel::MainForm->resize(900, 500);
+    evaluateFromMenu();
+    openCursorGraph([&](TDiaForm& dia) {
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(kel::RWBuf->WorkDir), ec))
+            if (e.path().extension() == ".hhc")
+                std::filesystem::remove(e.path(), ec);
+        dia.ToolButtons[kel::tbCursKennVal]->click();
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_TRUE(boxes.boxes[0].text.contains("Kennwert-Berechnung")) << boxes.boxes[0].text.toStdString();
+        EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::Critical);
+        EXPECT_TRUE(cell(dia.KennValGrid, 1, 1).isEmpty());
+        EXPECT_TRUE(dia.TimeRangeLabel->text().isEmpty());
+    });
+}
+
+// The spectrum of the cursor graph goes to a workbook over the cursors'
+// range: in the spectrum the cursors stand at 0.2 Hz and 200 Hz.
+TEST_F(CursGraphUi, SpectrumToAWorkbookOverTheCursorRange)
+{
+    kel::MainForm->resize(900, 500);
+    evaluateFromMenu();
+    std::string workbook;
+    kel::MainForm->OpenDocument = [&](const std::string& path) {
+        workbook = path;
+        return true;
+    };
+    kel::ExportForm->RunDialog = [](kel::TExportForm& form) {
+        EXPECT_TRUE(form.State.CursorChoiceEnabled);
+        form.State.Range = kel::TExportRange::Cursor;
+        return 1;
+    };
+    openCursorGraph([&](TDiaForm& dia) {
+        QToolButton* spectrum = dia.ToolButtons[kel::tbAmplit];
+        ASSERT_TRUE(spectrum->isEnabled());
+        spectrum->click();
+        ASSERT_EQ(dia.Setup.Kind, kel::dkAmplit);
+        EXPECT_DOUBLE_EQ(dia.CursorPos[0].X, 0.2);
+        EXPECT_DOUBLE_EQ(dia.CursorPos[1].X, 200.0);
+        dia.ToolButtons[kel::tbExcel]->click();
+    });
+    EXPECT_TRUE(boxes.boxes.empty());
+    ASSERT_FALSE(workbook.empty());
+    kel::test::keepTestOutput(workbook, "cursor-spectrum-");
+    const auto sheets = kel::test::readXlsx(workbook);
+    ASSERT_EQ(sheets.size(), 1u);
+    const auto& cells = sheets[0].Cells;
+    ASSERT_TRUE(cells.count("A2"));
+    double first = cells.at("A2").Number, last = first;
+    int rows = 0;
+    for (int row = 2; cells.count("A" + std::to_string(row)); ++row, ++rows)
+        last = cells.at("A" + std::to_string(row)).Number;
+    EXPECT_GT(rows, 10);
+    const double df = kel::DataModul->CurData.CurveStep;
+    EXPECT_GE(first, 0.2 - df);
+    EXPECT_LE(last, 200.0 + df);
+    EXPECT_GT(last, 100.0);
+    kel::MainForm->OpenDocument = nullptr;
+    kel::ExportForm->RunDialog = nullptr;
 }
 
 } // namespace

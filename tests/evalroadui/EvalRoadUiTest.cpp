@@ -103,4 +103,31 @@ TEST_F(EvalRoadUi, OpenBlockFileShowsRawSignalsUnevaluated)
     EXPECT_TRUE(kel::MainForm->StatusPanels[2]->text().isEmpty());
 }
 
+// A file cut short is evaluated as far as it goes; the warning names it and
+// the program log, when kept, gets a line for it.
+class LoggedEvalRoadUi : public EvalRoadUi {
+protected:
+    void beforeStart() override { writeIni("[Global]\r\nLogFile=1\r\n"); }
+};
+
+TEST_F(LoggedEvalRoadUi, FileCutShortIsWrittenIntoTheProgramLog)
+{
+    auto d = kel::synth::DefaultDescription();
+    d.rate = 1024.0;
+    d.samples = 32768;
+    d.headerCount = 65536;
+    const auto bytes = kel::synth::Synthesize(d);
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+
+    answers = {kel::MeasInfoEvaluate};
+    kel::MainForm->Item("Messdatenauswerten1")->trigger();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::Warning);
+    EXPECT_TRUE(boxes.boxes[0].text.contains("road.vmd")) << boxes.boxes[0].text.toStdString();
+    EXPECT_EQ(kel::DataModul->CurData.FileCount, 1);
+    const std::string log = kel::test::readWholeFile(dir / "tremoda.log");
+    EXPECT_NE(log.find("road.vmd: Messdauer laut Dateikopf 64 s, enthalten 32 s"), std::string::npos) << log;
+}
+
 } // namespace

@@ -87,6 +87,7 @@ protected:
     void SetUp() override
     {
         TempProgramFolder::SetUp();
+        beforeStart();
         texts.LoadBuiltin();
         startUp = std::make_unique<kel::TTremodaStartUp>(kel::ProgramFolder(kel::TProgramId::KelTremoda, dir),
                                                          texts);
@@ -97,6 +98,9 @@ protected:
         startUp.reset();
         TempProgramFolder::TearDown();
     }
+
+    // What the program finds in its folder when it starts (settings).
+    virtual void beforeStart() {}
 
     kel::TLangTable texts;
     std::unique_ptr<kel::TTremodaStartUp> startUp;

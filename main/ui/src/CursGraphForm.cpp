@@ -4,6 +4,7 @@
 #include "support/ErrorCode.h"
 #include "tddata/ConfigData.h"
 #include "tddata/MainServices.h"
+#include "tddata/Progress.h"
 #include "tddata/DataModul.h"
 #include "tddata/RWBuf.h"
 #include "tddata/TimeBook.h"
@@ -293,12 +294,17 @@ void TCursGraphForm::CursorKennValExecute()
     auto w = std::make_unique<TMultiFileDataStru>(dataModul_.CurData);
     clearCells(dia.KennValGrid, 1, 1);
     dia.TimeRangeLabel->clear();
-    TCalc calc(rwBuf_, nullptr);
+    if (Progress != nullptr)
+        Progress->StartProgress(std::max(w->FileCount, 1), std::clamp(w->Files[0].ChannelCount, 1, 6));
+    TCalc calc(rwBuf_, Progress);
     TCursRangeValues where;
     const int r = CalcCursorRangeValues(*w, calc, dia.CursorPos[0].X, dia.CursorPos[1].X, where);
+    // A cancelled run has hidden the window itself.
+    if (Progress != nullptr && r != errUserAbort)
+        Progress->HideProgress();
     // The cache follows the program's block again, whatever was computed.
     rwBuf_.SetSource(dataModul_.CurData);
-    if (r == 1)
+    if (r == 1 || r == errUserAbort)
         return;
     if (r != errOk) {
         TUtility(texts_, mainServices_).ShowErrorMsg(texts_.text(kTextRangeFailed), r, "");

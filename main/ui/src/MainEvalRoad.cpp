@@ -193,7 +193,8 @@ int TMainEvalRoad::RunEvaluation()
     kel::DiaForm->SetZoomAllowed(false);
     if (kel::MainForm != nullptr)
         kel::MainForm->DisableEvaluationMenus();
-    const TEvalRoadResult r = RunEvaluationSteps(*kel::DataModul, *kel::RWBuf, *prog, *kel::DiaForm, kel::MainForm);
+    const TEvalRoadResult r = RunEvaluationSteps(*kel::DataModul, *kel::RWBuf, *prog, *kel::DiaForm, kel::MainForm,
+                                                     kel::ProgLog);
     if (r.SummaryDone && kel::MainForm != nullptr)
         if (QAction* table = kel::MainForm->Item("AcShowListKennVal"))
             table->setEnabled(r.SummaryCode == 0);

@@ -539,6 +539,7 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              o.CursGraphForm = std::make_unique<TCursGraphForm>(*o.DataModul, *o.RWBuf, o.ConfigForm.get(),
                                                                 o.MainForm.get(), options.DecimalSeparator, texts);
              kel::CursGraphForm = o.CursGraphForm.get();
+             o.CursGraphForm->Progress = o.ProgressForm.get();
              o.CursGraphForm->Beep = [form = o.MainForm.get()] {
                  if (form->Beep)
                      form->Beep();

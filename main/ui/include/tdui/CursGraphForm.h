@@ -27,6 +27,7 @@ class TDiaForm;
 class TExportForm;
 class TMainServices;
 class TOleModul;
+class TProgress;
 class TRWBuf;
 
 class TCursGraphForm : public QWidget {
@@ -49,8 +50,9 @@ public:
     // A confirmed diagram configuration: the open cursor graph takes it
     // over and reads its cursors out again.
     void RefreshDiagram();
-    // The values over the cursors' range into the value grid; an error box
-    // (text 241) when a computation fails.
+    // The values over the cursors' range into the value grid, with the
+    // progress window; an error box (text 241) when a computation fails, the
+    // cells left empty when the user cancels.
     void CursorKennValExecute();
     // The amplitude spectrum, unless both cursors lie outside the block.
     void CursorFFTExecute();
@@ -67,6 +69,8 @@ public:
     TExportForm* Export = nullptr;
     TOleModul* Ole = nullptr;
     std::function<void()> Beep;
+    // The progress window of the range values (null: none, no cancel).
+    TProgress* Progress = nullptr;
 
     // The private diagram; null until the first ShowCursorGraph.
     TDiaForm* Diagram = nullptr;

@@ -51,6 +51,7 @@ class TCursGraphForm;
 class TPlayNoiseForm;
 class TExportForm;
 class TOleModul;
+class TProgLog;
 
 // Two forms that exist in the program but are never shown.
 class TStartForm : public QDialog {
@@ -92,6 +93,7 @@ extern TCursGraphForm* CursGraphForm;       // the cursor graph
 extern TPlayNoiseForm* PlayNoiseForm;       // the noise playback window
 extern TExportForm* ExportForm;           // the exports and their dialog
 extern TOleModul* OleModul;               // the workbooks of the spreadsheet exports
+extern TProgLog* ProgLog;                 // the program log, written while LogFile is set
 // Kel710Data is the instrument layer's own static instance (Kel710Data.h).
 
 struct TStartUpOptions {
