@@ -23,6 +23,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QMenu>
 
@@ -144,6 +145,28 @@ TEST_F(ExportUi, TimeDataAndCharacteristicValuesAsText)
     kel::test::keepTestOutput(nextFile, "export_");
     EXPECT_EQ(kel::TdIniFile->GetPathExportResVal(), (dir / "out").string() + "/");
     EXPECT_EQ(beeps, 0);
+}
+
+// The range dialog shows its whole caption: the controls alone would make
+// it narrower than "ASCII-Export 'unbewertete Messdaten'".
+TEST_F(ExportUi, RangeDialogIsWideEnoughForItsCaption)
+{
+    evaluate();
+    int shownWidth = 0, captionWidth = 0;
+    QString caption;
+    adjustDialog = [&](kel::TExportForm& form) {
+        form.show();
+        QApplication::processEvents();
+        caption = form.windowTitle();
+        shownWidth = form.width();
+        captionWidth = form.fontMetrics().horizontalAdvance(caption);
+        form.hide();
+    };
+    nextFile.clear();
+    kel::MainForm->Item("DatenExportItem")->trigger();
+    EXPECT_EQ(caption.toStdString(), texts.text(440));
+    // The frame draws its caption bold, beside an icon and three buttons.
+    EXPECT_GE(shownWidth, captionWidth + 6 * QFontMetrics(export_->font()).height());
 }
 
 // The amplitude spectrum into a worksheet: frequencies in column A, each
