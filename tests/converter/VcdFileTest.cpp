@@ -9,6 +9,7 @@
 #include "support/Format.h"
 
 #include "kelconv/ConvSettings.h"
+#include "kelconv/ExportIo.h"
 
 #include <gtest/gtest.h>
 
@@ -171,7 +172,8 @@ TEST(VcdFile, OpensFiles)
 }
 
 // A FIFO under a file's name is refused at once, not waited on: the vcd
-// reader and the settings reader share the file-head reader.
+// reader and the settings reader share the file-head reader; the samples of
+// an export are read through their own source.
 TEST(VcdFile, FifoIsRefusedWithoutWaiting)
 {
     test::TempFolder dir;
@@ -185,6 +187,10 @@ TEST(VcdFile, FifoIsRefusedWithoutWaiting)
         [&] {
             TConvSettings s;
             return LoadConfig(fifo, s);
+        },
+        [&] {
+            TFileByteSource samples;
+            return samples.Open(fifo, 0);
         },
     };
     for (const auto& read : readers) {

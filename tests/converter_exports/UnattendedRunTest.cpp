@@ -185,9 +185,11 @@ std::vector<std::string> temporaries(const fs::path& folder)
     return found;
 }
 
-// A conversion killed (SIGKILL) while it writes its pair over an older one:
-// what stands under the final names belongs together, and the next run
-// removes what the killed one left and converts.
+// A conversion killed (SIGKILL) while it writes its pair over an older one,
+// once as soon as it writes and once while it copies the samples (when a
+// header replaced ahead of its samples would show): what stands under the
+// final names belongs together, and the next run removes what the killed
+// ones left, in the destination and beside its settings, and converts.
 TEST_F(UnattendedRun, KilledInTheMiddleOfItsWritesTheNextRunCleansUp)
 {
     ASSERT_EQ(runKelTransit({"/dia", in("a"), out()}, dir / "home", dir / "stdout"), 0);
@@ -202,32 +204,54 @@ TEST_F(UnattendedRun, KilledInTheMiddleOfItsWritesTheNextRunCleansUp)
     const auto bytes = kel::synth::Synthesize(d);
     kel::test::writeWholeFile(dir / "big" / "big.vmd", std::string(bytes.begin(), bytes.end()));
     const std::string newI16(bytes.begin() + 2460, bytes.end());
+    const Lines convertBig = {"/dia", (dir / "big" / "big").string(), out()};
 
-    bool caught = false;
-    for (int attempt = 0; attempt < 10 && !caught; ++attempt) {
-        const pid_t pid = startKelTransit({"/dia", (dir / "big" / "big").string(), out()}, dir / "home", dir / "stdout");
-        ASSERT_GT(pid, 0);
-        for (int i = 0; i < 20000 && temporaries(dir / "out").empty(); ++i)
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        ::kill(pid, SIGSTOP);
-        caught = !temporaries(dir / "out").empty();
-        ::kill(pid, SIGKILL);
+    const auto writing = [this](const std::string& prefix) {
+        for (const std::string& name : temporaries(dir / "out"))
+            if (name.starts_with(prefix))
+                return true;
+        return false;
+    };
+    // Stops a run once a temporary of that prefix shows and kills it; false
+    // when the run ended before.
+    const auto killWhenWriting = [&](const std::string& prefix) {
+        const pid_t pid = startKelTransit(convertBig, dir / "home", dir / "stdout");
+        if (pid <= 0)
+            return false;
         int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-
-        const bool header = fs::exists(out("240305_083000.dat"));
-        ASSERT_TRUE(fs::exists(out("240305_083000.i16")));
-        if (header) {
-            const std::string dat = kel::test::readWholeFile(out("240305_083000.dat"));
-            const std::string i16 = kel::test::readWholeFile(out("240305_083000.i16"));
-            EXPECT_TRUE((dat == oldDat && i16 == oldI16) || (dat != oldDat && i16 == newI16))
-                << "the header stands beside samples of another conversion";
+        bool ended = false;
+        while (!writing(prefix) && !(ended = ::waitpid(pid, &status, WNOHANG) == pid))
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        if (ended)
+            return false;
+        ::kill(pid, SIGSTOP);
+        const bool caught = writing(prefix);
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        return caught;
+    };
+    for (const char* prefix : {".", ".240305_083000.i16."}) {
+        SCOPED_TRACE(std::string("killed once a temporary shows that starts with ") + prefix);
+        bool caught = false;
+        for (int attempt = 0; attempt < 10 && !caught; ++attempt) {
+            caught = killWhenWriting(prefix);
+            const bool header = fs::exists(out("240305_083000.dat"));
+            ASSERT_TRUE(fs::exists(out("240305_083000.i16")));
+            if (header) {
+                const std::string dat = kel::test::readWholeFile(out("240305_083000.dat"));
+                const std::string i16 = kel::test::readWholeFile(out("240305_083000.i16"));
+                EXPECT_TRUE((dat == oldDat && i16 == oldI16) || (dat != oldDat && i16 == newI16))
+                    << "the header stands beside samples of another conversion";
+            }
         }
+        ASSERT_TRUE(caught) << "the conversion was never caught in the middle of its writes";
     }
-    ASSERT_TRUE(caught) << "the conversion was never caught in the middle of its writes";
+    // What a run killed while it saved its log or settings leaves beside them.
+    kel::test::writeWholeFile(dir / "home" / ".KelTransit.log.4711.0.tmp", "left by a killed run");
 
-    ASSERT_EQ(runKelTransit({"/dia", (dir / "big" / "big").string(), out()}, dir / "home", dir / "stdout"), 0);
+    ASSERT_EQ(runKelTransit(convertBig, dir / "home", dir / "stdout"), 0);
     EXPECT_TRUE(temporaries(dir / "out").empty());
+    EXPECT_TRUE(temporaries(dir / "home").empty());
     EXPECT_EQ(kel::test::readWholeFile(out("240305_083000.i16")), newI16);
 }
 

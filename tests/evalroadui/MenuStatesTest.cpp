@@ -11,6 +11,7 @@
 #include "tdwidgets/FileInfoForm.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -260,6 +261,7 @@ TEST_F(EvalRoadUi, TheRoadChoosesInTheDialogWithItsPreview)
     answers = {kel::MeasInfoEvaluate};
     QPointer<kel::TOpenDataDialog> seen;
     std::string title, previewedKind;
+    int fileListRows = 0;
     QTimer::singleShot(0, [&] {
         seen = qobject_cast<kel::TOpenDataDialog*>(QApplication::activeModalWidget());
         if (seen.isNull())
@@ -268,6 +270,9 @@ TEST_F(EvalRoadUi, TheRoadChoosesInTheDialogWithItsPreview)
         seen->selectFile(QString::fromStdString(file));
         seen->SelectionChange(QString::fromStdString(file));
         previewedKind = seen->ListEditor->item(1, 1)->text().trimmed().toStdString();
+        for (const char* name : {"listView", "treeView"})
+            if (auto* view = seen->findChild<QAbstractItemView*>(QString::fromLatin1(name)); view && view->isVisible())
+                fileListRows = view->height() / view->fontMetrics().height();
         seen->accept();
     });
     kel::MainForm->Item("Messdatenauswerten1")->trigger();
@@ -275,6 +280,8 @@ TEST_F(EvalRoadUi, TheRoadChoosesInTheDialogWithItsPreview)
     EXPECT_EQ(seen->parent(), kel::MainForm);
     EXPECT_EQ(title, texts.text(103));
     EXPECT_FALSE(previewedKind.empty());
+    // The preview panel below does not squeeze the list of files.
+    EXPECT_GE(fileListRows, 10);
     EXPECT_EQ(kel::DataModul->CurData.SetName, "road.vmd");
     EXPECT_TRUE(kel::DiaForm->isVisible());
 

@@ -6,9 +6,13 @@
 #include "ExportUiFixture.h"
 
 #include "tddiagram/DiaForm.h"
+#include "tdeval/WeightDefs.h"
 #include "tdui/KennValForm.h"
+#include "tdview/KennValTable.h"
 #include "tdview/DiaActions.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QToolButton>
 
 #include <set>
@@ -120,6 +124,103 @@ TEST_F(ExportUi, WeightingAndResultTableButtons)
     ASSERT_TRUE(table->isEnabled());
     table->click();
     EXPECT_TRUE(kel::KennValForm->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+// A chart that cannot be shown (the unweighted running r.m.s. is not
+// computed by an evaluation) releases every chart button, also the one of
+// the kind asked for, from the button and from the menu alike.
+TEST_F(ExportUi, FailedChartLeavesNoButtonDown)
+{
+    evaluate();
+    if (HasFatalFailure()) return;
+    QToolButton* weighting = kel::DiaForm->ToolButtons[kel::tbWeighting];
+    kel::DiaForm->ToolButtons[kel::tbAmplit]->click();
+    ASSERT_TRUE(weighting->isChecked());
+    weighting->click();
+    ASSERT_FALSE(weighting->isChecked());
+    ASSERT_TRUE(kel::DiaForm->ToolButtons[kel::tbAmplit]->isChecked());
+
+    kel::MainForm->Item("AcShowChartRms")->trigger();
+    QApplication::processEvents();
+    for (int i = 0; i < kel::DiaToolButtonCount; ++i)
+        EXPECT_FALSE(kel::DiaForm->ToolButtons[static_cast<std::size_t>(i)]->isChecked() &&
+                     kel::ChartButtonAction(static_cast<kel::TDiaToolButton>(i)).IsChart)
+            << kel::DiaForm->ToolButtons[static_cast<std::size_t>(i)]->objectName().toStdString();
+}
+
+// The result table in front of the diagram: a chart from the menu brings
+// the diagram forward, and a new evaluation hides the table, whose values
+// belong to the evaluation before, instead of leaving them on top.
+TEST_F(ExportUi, ChartsComeInFrontOfAnOldResultTable)
+{
+    evaluate();
+    if (HasFatalFailure()) return;
+    QMdiArea* mdi = kel::MainForm->MdiArea;
+    const auto inFront = [mdi](QWidget* form) {
+        return mdi->activeSubWindow() != nullptr && mdi->activeSubWindow()->widget() == form;
+    };
+    ASSERT_TRUE(inFront(kel::DiaForm));
+    kel::DiaForm->ToolButtons[kel::tbKennVal]->click();
+    ASSERT_TRUE(inFront(kel::KennValForm));
+
+    kel::MainForm->Item("AcShowChartMeas")->trigger();
+    EXPECT_TRUE(inFront(kel::DiaForm));
+    EXPECT_EQ(kel::DiaForm->Setup.Kind, kel::dkMeas);
+
+    kel::DiaForm->ToolButtons[kel::tbKennVal]->click();
+    ASSERT_TRUE(inFront(kel::KennValForm));
+    evaluate(exports_test::wholeBody(), "again.vmd");
+    EXPECT_FALSE(kel::KennValForm->isVisible());
+    EXPECT_TRUE(inFront(kel::DiaForm));
+}
+
+// A user definition for DIN 4150-2 (the KB weighting on all three axes),
+// evaluated through the road: the result-table button shows the KB-F table
+// with every channel's values, as the chart shows the cycles.
+TEST_F(ExportUi, KBfTableOfAStandard100Evaluation)
+{
+    kel::TConfWeightForm& weights = *kel::ConfWeightForm;
+    kel::TBewertDataStru kb = weights.Definitions[kel::TConfWeightForm::WholeBodyIndex];
+    kb.UserDefined = 1;
+    kb.Name = "KB-F";
+    kb.NormCode = 100;
+    kb.WeightingX = kb.WeightingY = kb.WeightingZ = 100;
+    kb.TiOption = 0;
+    kb.Id = kel::TConfWeightForm::MakeId(kb);
+    weights.Definitions.resize(static_cast<std::size_t>(weights.Count));
+    weights.Definitions.push_back(kb);
+    ++weights.Count;
+
+    // Velocity channels, as the standard measures.
+    auto d = exports_test::wholeBody();
+    d.standard = 100;
+    d.samples = 1024 * 35;
+    for (auto& c : d.channels) c.unitKind = 3;
+    chooseDefinition = "KB-F";
+    evaluate(d, "kb.vmd");
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(kel::DataModul->CurData.NormCode, 100);
+
+    QToolButton* table = kel::DiaForm->ToolButtons[kel::tbKennVal];
+    ASSERT_TRUE(table->isEnabled());
+    table->click();
+    ASSERT_TRUE(kel::KBfKennValForm->isVisible());
+    const kel::TTableCells& cells = kel::KBfKennValForm->Table().Cells;
+    ASSERT_GE(cells.size(), 5u);
+    EXPECT_EQ(cells[4][0], "KBft_1_1");
+    const kel::TChanInfoList& sum = kel::DataModul->CurData.SumChanInfo;
+    for (int c = 0; c < 3; ++c) {
+        SCOPED_TRACE(c);
+        const std::size_t column = static_cast<std::size_t>(2 + c);
+        EXPECT_FALSE(cells[0][column].empty());
+        EXPECT_FALSE(cells[1][column].empty());
+        EXPECT_FALSE(cells[4][column].empty());
+        EXPECT_GT(sum[static_cast<std::size_t>(c)].KBFmax, 0.0);
+    }
 }
 
 } // namespace

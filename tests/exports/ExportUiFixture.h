@@ -15,6 +15,7 @@
 #include "tdwidgets/MeasInfoDlg.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QMenu>
 
@@ -91,8 +92,14 @@ protected:
             chosen = file;
             return true;
         };
-        road->InfoDialog = [](const std::string& name, kel::TMultiFileDataStru& block) {
+        road->InfoDialog = [this](const std::string& name, kel::TMultiFileDataStru& block) {
             kel::MeasInfoDlg->Prepare(name, block);
+            if (!chooseDefinition.empty()) {
+                QComboBox* box = kel::MeasInfoDlg->ComboBoxNorm;
+                const int index = box->findText(QString::fromStdString(chooseDefinition));
+                EXPECT_GE(index, 0) << chooseDefinition;
+                box->setCurrentIndex(index);
+            }
             return kel::MeasInfoDlg->Finish(kel::MeasInfoEvaluate, block);
         };
         road->Progress = &progress;
@@ -122,6 +129,9 @@ protected:
     std::vector<kel::TSaveFileRequest> requests;
     std::string nextFile;
     std::function<void(kel::TExportForm&)> adjustDialog;
+    // The weighting definition picked in the information dialog ("": its
+    // preselection).
+    std::string chooseDefinition;
     std::vector<std::string> opened;
     int beeps = 0;
 };

@@ -13,20 +13,29 @@
 #include "tddata/RWBuf.h"
 #include "tddata/TdIniFile.h"
 #include "tddiagram/DiaForm.h"
+#include "support/Format.h"
 #include "tdui/ExportForm.h"
+#include "tdui/KennValForm.h"
 #include "tdui/MainEvalRoad.h"
 #include "tdui/MainForm.h"
 #include "tdui/StartUp.h"
+#include "tdview/DiaActions.h"
+#include "tdview/KennValTable.h"
 #include "tdview/MeasInfo.h"
 #include "tdview/OleModul.h"
 #include "tdwidgets/MeasInfoDlg.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QMenu>
 
+#include <QToolButton>
+
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 namespace {
@@ -146,6 +155,28 @@ TEST_F(ExportUi, TimeDataAndCharacteristicValuesAsText)
     EXPECT_EQ(beeps, 0);
 }
 
+// The range dialog shows its whole caption: the controls alone would make
+// it narrower than "ASCII-Export 'unbewertete Messdaten'".
+TEST_F(ExportUi, RangeDialogIsWideEnoughForItsCaption)
+{
+    evaluate();
+    int shownWidth = 0, captionWidth = 0;
+    QString caption;
+    adjustDialog = [&](kel::TExportForm& form) {
+        form.show();
+        QApplication::processEvents();
+        caption = form.windowTitle();
+        shownWidth = form.width();
+        captionWidth = form.fontMetrics().horizontalAdvance(caption);
+        form.hide();
+    };
+    nextFile.clear();
+    kel::MainForm->Item("DatenExportItem")->trigger();
+    EXPECT_EQ(caption.toStdString(), texts.text(440));
+    // The frame draws its caption bold, beside an icon and three buttons.
+    EXPECT_GE(shownWidth, captionWidth + 6 * QFontMetrics(export_->font()).height());
+}
+
 // The amplitude spectrum into a worksheet: frequencies in column A, each
 // channel in the column of its display index, the values the data module
 // reads for the chart.
@@ -183,6 +214,110 @@ TEST_F(ExportUi, AmplitudeSpectrumIntoAWorkbook)
         const std::string column(1, static_cast<char>('A' + kel::SpectrumSheetColumn(direction) - 1));
         EXPECT_DOUBLE_EQ(cells.at(column + "2").Number, values[0]);
         EXPECT_DOUBLE_EQ(cells.at(column + "10").Number, values[8]);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The rows of a CSV file that LibreOffice wrote with ";" between fields.
+std::vector<std::vector<std::string>> readCsv(const fs::path& file)
+{
+    std::vector<std::vector<std::string>> rows;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::vector<std::string> fields(1);
+        bool quoted = false;
+        for (const char c : line) {
+            if (c == '"') quoted = !quoted;
+            else if (c == ';' && !quoted) fields.emplace_back();
+            else fields.back() += c;
+        }
+        rows.push_back(std::move(fields));
+    }
+    return rows;
+}
+
+// The first sheet of a workbook as CSV through a headless LibreOffice, with
+// a profile beside work (one per test folder) so parallel runs do not meet;
+// empty when the conversion failed.
+std::vector<std::vector<std::string>> workbookAsCsv(const fs::path& workbook, const fs::path& work)
+{
+    fs::create_directories(work);
+    const std::string command = "soffice -env:UserInstallation=file://" + (work.parent_path() / "office-profile").string() +
+                                " --headless --convert-to 'csv:Text - txt - csv (StarCalc):59,34,76,1' --outdir '" +
+                                work.string() + "' '" + workbook.string() + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return {};
+    return readCsv(work / (workbook.stem().string() + ".csv"));
+}
+
+double number(const std::string& text, char separator)
+{
+    double value = 0.0;
+    EXPECT_TRUE(kel::TryStrToFloat(text, value, separator)) << text;
+    return value;
+}
+
+// A spreadsheet reads from the program's workbooks the numbers the program
+// shows: the result table's values as numbers, the spectrum's lines.
+TEST_F(ExportUi, WorkbooksOpenInLibreOfficeWithTheShownNumbers)
+{
+    if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "soffice is not installed";
+    evaluate();
+    kel::OleModul->SetFolder((dir / "xl").string());
+
+    kel::DiaForm->ToolButtons[kel::tbKennVal]->click();
+    const kel::TTableCells& table = kel::KennValForm->Table().Cells;
+    kel::TTextGrid grid;
+    for (const auto& row : table) grid.emplace_back(row.begin(), row.end());
+    ASSERT_EQ(kel::OleModul->ExportGridToExcel(grid, "Kennwerte"), 0);
+    ASSERT_EQ(opened.size(), 1u);
+    kel::test::keepTestOutput(opened[0], "export_table_");
+    const auto csv = workbookAsCsv(opened[0], dir / "csv1");
+    ASSERT_EQ(csv.size(), table.size());
+    int numbers = 0;
+    for (std::size_t r = 0; r < table.size(); ++r)
+        for (std::size_t c = 0; c < table[r].size(); ++c) {
+            SCOPED_TRACE("row " + std::to_string(r) + " column " + std::to_string(c));
+            const std::string& shown = table[r][c];
+            const std::string read = c < csv[r].size() ? csv[r][c] : std::string();
+            double value = 0.0;
+            if (!shown.empty() && kel::TryStrToFloat(shown, value, ',')) {
+                EXPECT_DOUBLE_EQ(number(read, '.'), value);
+                ++numbers;
+            } else {
+                EXPECT_EQ(read, shown);
+            }
+        }
+    // a_w, MTVV and the others of three channels at least.
+    EXPECT_GE(numbers, 21);
+    EXPECT_EQ(csv[1][0], "a_w");
+
+    ASSERT_EQ(kel::DiaForm->ShowChart(kel::dkAmplit, false, kel::DiaForm->DiaConfig, false), 0);
+    ASSERT_EQ(export_->ExportSpectrumToExcel(kel::DiaForm->Setup, {}, false), 0) << lastBox();
+    ASSERT_EQ(opened.size(), 2u);
+    const auto spectrum = workbookAsCsv(opened[1], dir / "csv2");
+    ASSERT_GT(spectrum.size(), 10u);
+    EXPECT_EQ(spectrum[0][0], " f");
+    kel::TDataModul& data = *kel::DataModul;
+    double f0 = 0, f1 = 0;
+    data.GetSpectrumRange(f0, f1);
+    kel::TDoubleArray freqs(65536), values(65536);
+    int32_t count = 0;
+    ASSERT_EQ(data.GetSpectrumFreqs(false, count, f0, f1, freqs), 0);
+    ASSERT_EQ(spectrum.size(), static_cast<std::size_t>(count) + 1);
+    const uint8_t direction = data.CurData.Files[0].ChanInfo[0].Direction;
+    ASSERT_EQ(data.GetSpectrumValues(*kel::RWBuf, direction, 2, f0, f1, false, false, false, count, values), 0);
+    const auto column = static_cast<std::size_t>(kel::SpectrumSheetColumn(direction) - 1);
+    for (int32_t i = 0; i < count; i += std::max(1, count / 50)) {
+        SCOPED_TRACE(i);
+        const auto& row = spectrum[static_cast<std::size_t>(i) + 1];
+        ASSERT_GT(row.size(), column);
+        // LibreOffice writes what a cell shows: 15 significant digits.
+        EXPECT_NEAR(number(row[0], '.'), freqs[i], 1e-12 * std::max(1.0, freqs[i]));
+        EXPECT_NEAR(number(row[column], '.'), values[i], 1e-12 * std::max(1.0, std::fabs(values[i])));
     }
 }
 

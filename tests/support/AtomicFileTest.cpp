@@ -94,9 +94,12 @@ TEST_F(AtomicFileTest, CleanUpTakesOnlyTheDeadWritersFiles)
     ASSERT_EQ(living.Write(std::string_view("half")), kel::errOk);
 
     // A child that is killed in the middle of its write, and one that stays
-    // alive until told.
-    int toChild[2];
+    // alive until told. The living one says when its temporary is open and
+    // locked: a clean-up that comes between its creation and its lock takes
+    // it, and the writer makes another.
+    int toChild[2], fromChild[2];
     ASSERT_EQ(::pipe(toChild), 0);
+    ASSERT_EQ(::pipe(fromChild), 0);
     const auto spawnWriter = [&](bool die) {
         const pid_t pid = ::fork();
         if (pid == 0) {
@@ -105,6 +108,7 @@ TEST_F(AtomicFileTest, CleanUpTakesOnlyTheDeadWritersFiles)
             w.Write(std::string_view("x"));
             if (die)
                 ::raise(SIGKILL);
+            ::write(fromChild[1], "o", 1);
             char c;
             ::read(toChild[0], &c, 1);
             ::_exit(0);
@@ -115,15 +119,8 @@ TEST_F(AtomicFileTest, CleanUpTakesOnlyTheDeadWritersFiles)
     int status = 0;
     ASSERT_EQ(::waitpid(killed, &status, 0), killed);
     const pid_t alive = spawnWriter(false);
-    // The living child's temporary is there once its name shows.
-    for (int i = 0; i < 2000; ++i) {
-        bool seen = false;
-        for (const auto& n : names())
-            seen = seen || n.starts_with(".alive.ini.");
-        if (seen)
-            break;
-        ::usleep(1000);
-    }
+    char opened = 0;
+    ASSERT_EQ(::read(fromChild[0], &opened, 1), 1);
 
     EXPECT_EQ(kel::removeDeadTemporaries(dir_.path()), 2);
     std::set<std::string> left;
@@ -133,8 +130,8 @@ TEST_F(AtomicFileTest, CleanUpTakesOnlyTheDeadWritersFiles)
 
     ::write(toChild[1], "x", 1);
     ASSERT_EQ(::waitpid(alive, &status, 0), alive);
-    ::close(toChild[0]);
-    ::close(toChild[1]);
+    for (const int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]})
+        ::close(fd);
     EXPECT_EQ(living.Commit(), kel::errOk);
     EXPECT_EQ(read(dir_ / "c.ini"), "half");
 }

@@ -168,6 +168,12 @@ void TOpenDataDialog::showEvent(QShowEvent* event)
     // Every run previews its first selection, even the file of the last run.
     PreviousSelection.clear();
     TFileDialog::showEvent(event);
+    // The preview panel comes on top of the dialog's own height once; without
+    // that the file list is squeezed to two or three lines.
+    if (!enlarged_) {
+        enlarged_ = true;
+        resize(width(), height() + PanelExtraHeight);
+    }
     // A preset file is previewed at once: the save dialog must offer the
     // comment of the block it is about to overwrite, not an empty one.
     const QStringList files = selectedFiles();

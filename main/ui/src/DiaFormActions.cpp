@@ -5,6 +5,7 @@
 
 #include "tdview/DiaActions.h"
 
+#include <QButtonGroup>
 #include <QSignalBlocker>
 #include <QToolButton>
 
@@ -45,12 +46,15 @@ int TDiaForm::AcShowChart(TDiaToolButton button)
 
 void TDiaForm::UncheckChartButtons()
 {
+    // An exclusive group keeps its checked button down.
+    ChartButtons->setExclusive(false);
     for (int i = 0; i < DiaToolButtonCount; ++i) {
         if (!ChartButtonAction(static_cast<TDiaToolButton>(i)).IsChart) continue;
         QToolButton* b = ToolButtons[static_cast<std::size_t>(i)];
         const QSignalBlocker block(b);
         b->setChecked(false);
     }
+    ChartButtons->setExclusive(true);
 }
 
 void TDiaForm::AcChangeChartAutoScale()

@@ -5,6 +5,7 @@
 #include "tdui/KennValForm.h"
 #include "tdui/MainForm.h"
 #include "tdui/StartUp.h"
+#include "tdwidgets/MdiChild.h"
 
 namespace kel {
 
@@ -19,6 +20,19 @@ void ShowResultTableOfCurrentBlock()
     }
 }
 
+void HideResultTables()
+{
+    if (kel::KennValForm != nullptr) kel::KennValForm->HideWindow();
+    if (kel::KBfKennValForm != nullptr) kel::KBfKennValForm->HideWindow();
+}
+
+void ShowDiagramInFront()
+{
+    if (kel::DiaForm == nullptr || kel::MainForm == nullptr || kel::MainForm->MdiArea == nullptr)
+        return;
+    ShowMdiChild(*kel::MainForm->MdiArea, *kel::DiaForm, true, true);
+}
+
 void BindDiagramMenu(TMainForm& mainForm)
 {
     const struct { const char* item; TDiaToolButton button; } charts[] = {
@@ -29,7 +43,7 @@ void BindDiagramMenu(TMainForm& mainForm)
     };
     for (const auto& c : charts) {
         mainForm.BindItem(c.item, [button = c.button] {
-            if (kel::DiaForm != nullptr) kel::DiaForm->AcShowChart(button);
+            if (kel::DiaForm != nullptr && kel::DiaForm->AcShowChart(button) == 0) ShowDiagramInFront();
         });
     }
     if (kel::DiaForm != nullptr) kel::DiaForm->ShowResultTable = ShowResultTableOfCurrentBlock;

@@ -56,7 +56,6 @@ std::string withSeparator(std::string folder)
 TExportForm::TExportForm(TExportServices services, char decimalSeparator, const TLangTable& texts, QWidget* parent)
     : QDialog(parent), Services(std::move(services)), decimalSeparator_(decimalSeparator), texts_(texts)
 {
-    setWindowTitle(Q(texts_.text(440)));
     auto* layout = new QVBoxLayout(this);
 
     auto* rangeGroup = new QGroupBox(Q(texts_.text(441)), this);
@@ -125,11 +124,23 @@ TExportForm::TExportForm(TExportServices services, char decimalSeparator, const 
     });
     connect(buttons, &QDialogButtonBox::rejected, this, [this] { done(2); });
 
+    setCaption(440);
     if (Services.Settings != nullptr) {
         PathGraphic = withSeparator(Services.Settings->GetPathExportDia());
         PathData = withSeparator(Services.Settings->GetPathExportData());
         PathValues = withSeparator(Services.Settings->GetPathExportResVal());
     }
+}
+
+void TExportForm::setCaption(int textNumber)
+{
+    const QString caption = Q(texts_.text(textNumber));
+    setWindowTitle(caption);
+    // Room for the frame's icon and buttons beside the caption, which the
+    // narrow controls alone would cut.
+    const int frameButtons = 8 * fontMetrics().height();
+    setMinimumWidth(std::max(layout()->minimumSize().width(),
+                             fontMetrics().horizontalAdvance(caption) + frameButtons));
 }
 
 void TExportForm::beep()
@@ -259,7 +270,7 @@ int TExportForm::ExportGraphic(TDiaForm* diagram)
 
 int TExportForm::ExportTimeData(TDiaSetup setup, std::array<TCursorData, 2> cursorX)
 {
-    setWindowTitle(Q(texts_.text(440)));
+    setCaption(440);
     if (!IsTimeDataExportKind(setup.Kind) || Services.Data == nullptr || Services.RWBuf == nullptr) return errOk;
     double t0 = 0.0, t1 = 0.0;
     Services.Data->GetTimeRange(t0, t1);
@@ -326,7 +337,7 @@ int TExportForm::ExportCharValues()
 
 int TExportForm::ExportSpectrumToExcel(TDiaSetup setup, std::array<TCursorData, 2> cursorX, bool thirdOctave)
 {
-    setWindowTitle(Q(texts_.text(460)));
+    setCaption(460);
     if (setup.Kind != 2 || Services.Data == nullptr || Services.RWBuf == nullptr || Services.Ole == nullptr) {
         beep();
         return errOk;

@@ -9,6 +9,7 @@
 #include "tddiagram/DiaForm.h"
 #include "tdeval/Calc.h"
 #include "tdview/EvalRoad.h"
+#include "tdui/DiagramMenu.h"
 #include "tdui/MainForm.h"
 #include "tdui/StartUp.h"
 #include "tdwidgets/DataDialogs.h"
@@ -171,10 +172,10 @@ int TMainEvalRoad::EvaluateAndShow()
     const TMultiFileDataStru& block = kel::DataModul->CurData;
     const bool level = kel::DataModul->IsLevelData();
     if (kel::DiaForm != nullptr) {
-        if (level)
-            kel::DiaForm->ShowChart(kChartInterval, true, currentConfig(), false);
-        else
-            kel::DiaForm->ShowChart(kChartRms, true, currentConfig(), block.NormCode == kNormKBF);
+        const int shown = level ? kel::DiaForm->ShowChart(kChartInterval, true, currentConfig(), false)
+                                : kel::DiaForm->ShowChart(kChartRms, true, currentConfig(), block.NormCode == kNormKBF);
+        if (shown == 0)
+            ShowDiagramInFront();
     }
     if (kel::MainForm != nullptr) {
         kel::MainForm->ShowBlockPanel(block);
@@ -190,6 +191,7 @@ int TMainEvalRoad::RunEvaluation()
     if (kel::DataModul == nullptr || kel::RWBuf == nullptr || kel::DiaForm == nullptr || prog == nullptr)
         return errGeneral;
     kel::DiaForm->ClearTraces(false);
+    HideResultTables();
     kel::DiaForm->SetZoomAllowed(false);
     if (kel::MainForm != nullptr)
         kel::MainForm->DisableEvaluationMenus();
@@ -269,7 +271,10 @@ int TMainEvalRoad::LoadAndShowRaw()
         clearBlockPanels();
         return code;
     }
-    kel::DiaForm->ShowChart(kChartSignal, false, currentConfig(), false);
+    // The tables hold values of the block this one replaces.
+    HideResultTables();
+    if (kel::DiaForm->ShowChart(kChartSignal, false, currentConfig(), false) == 0)
+        ShowDiagramInFront();
     if (kel::MainForm != nullptr) {
         kel::MainForm->ShowBlockPanel(kel::DataModul->CurData);
         kel::MainForm->SetStatusText(texts_.text(kTextUnweighted));

@@ -10,6 +10,15 @@ class TMainForm;
 // (standard 100), else the table of characteristic values.
 void ShowResultTableOfCurrentBlock();
 
+// Hides both result tables: their values belong to an evaluation that a new
+// one or another block replaces.
+void HideResultTables();
+
+// Brings the measurement diagram in front of the other windows of the frame
+// (a result table left open would hide the chart just asked for). Called
+// after a chart was shown.
+void ShowDiagramInFront();
+
 // Binds "a(t)", "RMS", "Frequenzspektrum" and "Leistungsdichte" to the
 // diagram's chart actions and its result-table button to
 // ShowResultTableOfCurrentBlock.

@@ -101,6 +101,8 @@ private:
     void prepare(const TDiaSetup& setup, const std::array<TCursorData, 2>& cursorX, double wholeMin,
                  double wholeMax);
     void showState();
+    // The caption of a text number; the form is made wide enough to show it.
+    void setCaption(int textNumber);
     void takeState();
     int runDialog();
     // The dialog run over the whole range [wholeMin, wholeMax]: 1 with the

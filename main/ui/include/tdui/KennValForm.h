@@ -54,6 +54,9 @@ public:
     QTableWidget* Grid;
     TTableCellDelegate* CellDelegate; // owned by Grid
 
+    // Escape: the window and its frame are hidden, never closed for good.
+    void HideWindow();
+
 protected:
     explicit TTableFormBase(QWidget* parent);
     // Copies cells and tabs into the widgets; oddColor colours the odd
@@ -65,8 +68,6 @@ protected:
     virtual void TabChanged(int index) = 0;
     // Shows the window (ShowAsMdiChild) and brings it to the front.
     void ShowWindow();
-    // Escape: the window and its frame are hidden, never closed for good.
-    void HideWindow();
 
 private:
     // Widens the columns whose texts the fixed widths would cut.

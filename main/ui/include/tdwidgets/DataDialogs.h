@@ -86,7 +86,10 @@ protected:
 private:
     void showPreview(const TDataPreview& preview);
 
+    // How much taller than the system dialog the first showing makes it.
+    static constexpr int PanelExtraHeight = 280;
     TDataDialogContext context_;
+    bool enlarged_ = false;
 };
 
 class TSaveDataDialog : public TOpenDataDialog {
