@@ -85,6 +85,16 @@ double perPixel(const kel::TDiaForm& form)
     return (r.Max - r.Min) / form.PaneRects[0]->rect().width();
 }
 
+// Every cell of the list shows its whole text, none cut to "...".
+void expectWholeTexts(QTreeWidget* view)
+{
+    for (int c = 0; c < view->columnCount(); ++c)
+        for (int i = 0; i < view->topLevelItemCount(); ++i) {
+            const QString text = view->topLevelItem(i)->text(c);
+            EXPECT_GE(view->columnWidth(c), view->fontMetrics().horizontalAdvance(text)) << text.toStdString();
+        }
+}
+
 // Runs `step` once the next modal loop has started.
 void whenShown(std::function<void()> step)
 {
@@ -233,14 +243,18 @@ TEST_F(EditorsUi, NewBlockIsSavedOpenedAndEvaluatedAsTheHeadlessCommandDoes)
         EXPECT_TRUE(form.ComboBoxMeasMode->isEnabled());
         EXPECT_EQ(form.ComboBoxMeasMode->currentIndex(), 0);
         ASSERT_EQ(form.SourceView()->topLevelItemCount(), 2);
+        expectWholeTexts(form.SourceView());
         EXPECT_FALSE(form.Button("ButtonOk")->isEnabled());
         EXPECT_FALSE(form.Button("ButtonTi")->isEnabled());
         form.Button("SpeedButtonSelectAll")->click();
         ASSERT_EQ(form.SelectionView()->topLevelItemCount(), 2);
+        expectWholeTexts(form.SelectionView());
         EXPECT_EQ(form.SelectionView()->topLevelItem(0)->text(4), "1"); // 40 s
         form.SelectionView()->setCurrentItem(form.SelectionView()->topLevelItem(1));
         whenShown([&] {
             EXPECT_TRUE(ti.Label1->text().endsWith("m2.vmd"));
+            // Wide enough for "Vorgaben für A(8)-Berechnung" in the frame.
+            EXPECT_GE(ti.width(), ti.fontMetrics().horizontalAdvance(ti.windowTitle()) + 6 * ti.fontMetrics().height());
             ti.Edit1->setText("120");
             ti.ButtonOk->click();
         });

@@ -269,6 +269,9 @@ void TBlockEditDialog::Refresh()
             view->addTopLevelItem(item);
             item->setSelected(r.Selected);
         }
+        // Start times and channel lists cut to "..." say nothing.
+        for (int c = 0; c < view->columnCount(); ++c)
+            view->resizeColumnToContents(c);
     }
     const std::string total = Services.FormatDuration ? Services.FormatDuration(summary_.TotalSeconds)
                                                       : std::to_string(summary_.TotalSeconds) + " s";

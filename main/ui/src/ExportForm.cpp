@@ -12,6 +12,7 @@
 #include "tdview/OleModul.h"
 #include "tdui/MainForm.h"
 #include "tdui/StartUp.h"
+#include "tdwidgets/CaptionWidth.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -134,13 +135,8 @@ TExportForm::TExportForm(TExportServices services, char decimalSeparator, const 
 
 void TExportForm::setCaption(int textNumber)
 {
-    const QString caption = Q(texts_.text(textNumber));
-    setWindowTitle(caption);
-    // Room for the frame's icon and buttons beside the caption, which the
-    // narrow controls alone would cut.
-    const int frameButtons = 8 * fontMetrics().height();
-    setMinimumWidth(std::max(layout()->minimumSize().width(),
-                             fontMetrics().horizontalAdvance(caption) + frameButtons));
+    setWindowTitle(Q(texts_.text(textNumber)));
+    FitWidthToCaption(*this);
 }
 
 void TExportForm::beep()

@@ -1,5 +1,7 @@
 #include "tdwidgets/WeightForms.h"
 
+#include "tdwidgets/CaptionWidth.h"
+
 #include "tddata/MainServices.h"
 
 #include <QButtonGroup>
@@ -141,6 +143,7 @@ void TEditTiForm::Prepare(const std::string& name, int32_t minutes)
 {
     setWindowTitle(q(texts_.text(430)));
     Label1->setText(q(texts_.text(431) + "  " + name));
+    FitWidthToCaption(*this);
     Minutes = minutes;
     Edit1->setText(QString::number(minutes));
 }
