@@ -173,9 +173,13 @@ TEST_F(ExportUi, ChartsComeInFrontOfAnOldResultTable)
 
     kel::DiaForm->ToolButtons[kel::tbKennVal]->click();
     ASSERT_TRUE(inFront(kel::KennValForm));
+    const bool maximized = mdi->activeSubWindow()->isMaximized();
     evaluate(exports_test::wholeBody(), "again.vmd");
     EXPECT_FALSE(kel::KennValForm->isVisible());
     EXPECT_TRUE(inFront(kel::DiaForm));
+    // The diagram keeps the size the table had, not a corner of the frame.
+    EXPECT_EQ(mdi->activeSubWindow()->isMaximized(), maximized);
+    EXPECT_TRUE(maximized);
 }
 
 // A user definition for DIN 4150-2 (the KB weighting on all three axes),

@@ -29,10 +29,26 @@ QMdiSubWindow* ShowMdiChild(QMdiArea& area, QWidget& form, bool maximizeFirst, b
 
 void HideMdiChild(QWidget& form)
 {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(form.parentWidget()))
-        sub->close();
-    else
+    auto* sub = qobject_cast<QMdiSubWindow*>(form.parentWidget());
+    if (sub == nullptr) {
         form.hide();
+        return;
+    }
+    const bool maximized = sub->isMaximized();
+    QMdiArea* area = sub->mdiArea();
+    sub->close();
+    // The frame restores the others when a maximised child goes; the window
+    // left in front keeps the whole frame instead of shrinking to a corner.
+    if (!maximized || area == nullptr)
+        return;
+    const QList<QMdiSubWindow*> order = area->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        if (*it != sub && (*it)->isVisible()) {
+            area->setActiveSubWindow(*it);
+            (*it)->showMaximized();
+            break;
+        }
+    }
 }
 
 } // namespace kel
