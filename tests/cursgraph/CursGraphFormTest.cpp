@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 namespace {
 
@@ -186,6 +187,58 @@ TEST_F(CursGraphUi, TimeOfDayReadoutAfterAConfigurationChange)
         EXPECT_NE(clock, before);
         EXPECT_EQ(dia.CursorGrid->item(1, 1)->text().toStdString(), clock);
         kel::ConfigForm->ConfigData.TimeMode = 0;
+    });
+}
+
+// On a desktop the window must stay usable: every channel's values are read
+// without scrolling (the three of a whole-body file, also at 1280 pixels),
+// and the window sits above the program's window, which the progress window
+// and the message boxes raise.
+TEST_F(CursGraphUi, ValuesReadableAndWindowAboveTheProgram)
+{
+    kel::MainForm->resize(900, 500);
+    evaluateFromMenu();
+    openCursorGraph([&](TDiaForm& dia) {
+        dia.showNormal();
+        dia.resize(1280, 800);
+        QTest::qWait(20);
+        QTableWidget* grid = dia.KennValGrid;
+        for (int column = 0; column <= 3; ++column) {
+            SCOPED_TRACE(column);
+            EXPECT_FALSE(grid->isColumnHidden(column));
+            EXPECT_LE(grid->columnViewportPosition(column) + grid->columnWidth(column), grid->viewport()->width());
+        }
+        for (int column = 4; column <= 6; ++column)
+            EXPECT_TRUE(grid->isColumnHidden(column)) << column;
+        EXPECT_GE(dia.Chart1->width(), 800);
+
+        ASSERT_NE(dia.windowHandle(), nullptr);
+        EXPECT_EQ(dia.windowHandle()->transientParent(), kel::MainForm->windowHandle());
+    });
+}
+
+// "(Teilbereich)" under the chart says that less than the full range is
+// shown; a chart of another kind, or the window opened again, shows the full
+// range and must not say so.
+TEST_F(CursGraphUi, PartialRangeCaptionFollowsTheShownRange)
+{
+    kel::MainForm->resize(900, 500);
+    evaluateFromMenu();
+    const auto bottomTitle = [](TDiaForm& dia) {
+        QCPAxisRect* last = dia.PaneRects[static_cast<std::size_t>(dia.Setup.PaneCount - 1)];
+        return last != nullptr ? last->axis(QCPAxis::atBottom)->label() : QString("no pane");
+    };
+    openCursorGraph([&](TDiaForm& dia) {
+        EXPECT_FALSE(bottomTitle(dia).contains("(Teilbereich)"));
+        const kel::TXRange full = dia.BottomRange();
+        dia.SetBottomRange({full.Min, full.Min + 0.5 * (full.Max - full.Min)});
+        dia.Chart1Zoom();
+        EXPECT_TRUE(bottomTitle(dia).contains("(Teilbereich)"));
+        dia.ToolButtons[kel::tbAmplit]->click();
+        EXPECT_FALSE(bottomTitle(dia).contains("(Teilbereich)")) << bottomTitle(dia).toStdString();
+    });
+    openCursorGraph([&](TDiaForm& dia) {
+        EXPECT_FALSE(bottomTitle(dia).contains("(Teilbereich)")) << bottomTitle(dia).toStdString();
     });
 }
 

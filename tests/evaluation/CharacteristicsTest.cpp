@@ -604,6 +604,25 @@ TEST(RangeValues, SineInsideRange)
     EXPECT_NEAR(high.EvDuration, 10.0, 1e-9);
 }
 
+// The times of MTVV and of the peak both count from the start of the
+// evaluated range, so they can be read against the chart's time axis.
+TEST(RangeValues, PeakAndMtvvTimesShareTheTimeLine)
+{
+    const double dt = 0.01;
+    std::vector<double> x(2000, 0.0), rr(2000, 0.1);
+    TRangeParams p;
+    p.Dt = dt;
+    p.PreCount = 50;
+    p.First = 100;
+    p.Last = 999;
+    x[50 + 500] = -3.0;   // 5 s into the evaluated range
+    rr[50 + 600] = 2.0;   // 6 s
+    const TChanInfoStru info = rangeValues(p, rr, x, 256);
+    EXPECT_EQ(info.PeakValue, -3.0);
+    EXPECT_NEAR(info.PeakTime, 5.0, 1e-12);
+    EXPECT_NEAR(info.Values[1], 6.0, 1e-12);
+}
+
 TEST(RangeValues, Refusals)
 {
     TRangeValuesRun run;

@@ -415,7 +415,9 @@ int TRangeValuesRun::Finish(TChanInfoStru& info) const
         info.EvDuration = static_cast<double>(evCount_) * dt;
     }
     info.PeakValue = peak;
-    info.PeakTime = static_cast<double>(peakIndex) * dt;
+    // On the same time line as MTVV's time: the grid shows both side by side
+    // and the user reads them against the chart's axis.
+    info.PeakTime = static_cast<double>(p_.First + peakIndex) * dt;
     if (aw != 0.0) {
         info.Values[5] = vdv / (aw * std::pow(n * dt, 0.25));
         info.Values[6] = mtvv_ / aw;

@@ -21,9 +21,11 @@
 #include <QEventLoop>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 #include <filesystem>
 
@@ -39,6 +41,8 @@ constexpr double kNear = 0.02;
 constexpr double kFar = 0.98;
 // The remembered positions for the spectra, in Hz.
 constexpr double kFreqCursor[2] = {0.2, 200.0};
+// Wide enough for a value in general format with 4 digits ("-0.0001234").
+constexpr int kValueColumnWidth = 72;
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -176,6 +180,12 @@ void TCursGraphForm::ShowCursorGraph(TDiaForm& source)
     QEventLoop loop;
     TCloseEndsLoop closeFilter(loop);
     dia.setWindowModality(Qt::ApplicationModal);
+    // The progress window and the message boxes belong to the program's
+    // window; raising them raises it too, and a window manager would put it
+    // over this modal window, where nothing can be clicked any more.
+    dia.winId();
+    if (QWindow* handle = dia.windowHandle(); handle != nullptr && source.window() != &dia)
+        handle->setTransientParent(source.window()->windowHandle());
     dia.showMaximized();
     dia.installEventFilter(&closeFilter);
     if (Shown)
@@ -209,6 +219,18 @@ void TCursGraphForm::layoutValueGrid()
         dataModul_.GetChannelCaption(row, block, caption);
         setCell(grid, 0, display + 1, q(caption));
     }
+    // Only the block's channels get a column on screen, and the panel is as
+    // wide as they are, so every value is read without scrolling.
+    int width = 2 * grid->frameWidth() + grid->columnWidth(0);
+    for (int c = 1; c < grid->columnCount(); ++c) {
+        const QTableWidgetItem* caption = grid->item(0, c);
+        const bool used = caption != nullptr && !caption->text().isEmpty();
+        grid->setColumnHidden(c, !used);
+        grid->setColumnWidth(c, kValueColumnWidth);
+        if (used)
+            width += kValueColumnWidth;
+    }
+    grid->setMinimumWidth(width + grid->verticalScrollBar()->sizeHint().width());
     dia.TimeRangeLabel->clear();
 }
 

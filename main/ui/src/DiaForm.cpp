@@ -273,6 +273,9 @@ int TDiaForm::ShowChart(uint8_t kind, bool weighted, TConfigData configuration, 
     // mean nothing on a time axis.
     const bool domainChanged =
         Setup.Role == drCursorGraph && SwitchCursorDomain(CursorMemory, CursorPos, Setup.Kind, kind);
+    // A new chart starts at its full range; a remembered zoom restored
+    // afterwards says so again.
+    Zoom.Zoomed = false;
     const int r = SetupChart(kind, weighted, configuration, autoscale, extra);
     if (domainChanged && r == 0)
         for (int c = 0; c < 2; ++c)
