@@ -44,6 +44,27 @@ using exports_test::ExportUi;
 using exports_test::readAll;
 namespace fs = std::filesystem;
 
+// The lines of the whole spectrum range the chart shows, and the unweighted
+// amplitude spectrum of one channel over them, as the data module reads them.
+struct RangeSpectrum {
+    double f0 = 0.0, f1 = 0.0;
+    int32_t count = 0;
+    kel::TDoubleArray freqs = kel::TDoubleArray(65536);
+    kel::TDoubleArray values = kel::TDoubleArray(65536);
+
+    RangeSpectrum()
+    {
+        kel::DataModul->GetSpectrumRange(f0, f1);
+        EXPECT_EQ(kel::DataModul->GetSpectrumFreqs(false, count, f0, f1, freqs), 0);
+    }
+    void read(uint8_t direction)
+    {
+        EXPECT_EQ(kel::DataModul->GetSpectrumValues(*kel::RWBuf, direction, 2, f0, f1, false, false, false, count,
+                                                    values),
+                  0);
+    }
+};
+
 TEST_F(ExportUi, GraphicWithoutDiagramBeepsAndSaysSo)
 {
     ASSERT_TRUE(itemEnabled("AcExportGraphic"));
@@ -196,24 +217,20 @@ TEST_F(ExportUi, AmplitudeSpectrumIntoAWorkbook)
     EXPECT_EQ(cells.at("A1").Text, " f");
     EXPECT_EQ(cells.at("G1").Text, "Z2");
 
-    kel::TDataModul& data = *kel::DataModul;
-    double f0 = 0, f1 = 0;
-    data.GetSpectrumRange(f0, f1);
-    kel::TDoubleArray freqs(65536), values(65536);
-    int32_t count = 0;
-    ASSERT_EQ(data.GetSpectrumFreqs(false, count, f0, f1, freqs), 0);
+    RangeSpectrum shown;
+    const int32_t count = shown.count;
     ASSERT_GT(count, 10);
-    EXPECT_DOUBLE_EQ(cells.at("A2").Number, freqs[0]);
-    EXPECT_DOUBLE_EQ(cells.at("A" + std::to_string(count + 1)).Number, freqs[count - 1]);
+    EXPECT_DOUBLE_EQ(cells.at("A2").Number, shown.freqs[0]);
+    EXPECT_DOUBLE_EQ(cells.at("A" + std::to_string(count + 1)).Number, shown.freqs[count - 1]);
     EXPECT_EQ(cells.count("A" + std::to_string(count + 2)), 0u);
-    const kel::TMeasFileInfo& file = data.CurData.Files[0];
+    const kel::TMeasFileInfo& file = kel::DataModul->CurData.Files[0];
     for (int c = 0; c < 3; ++c) {
         const uint8_t direction = file.ChanInfo[c].Direction;
         SCOPED_TRACE(int(direction));
-        ASSERT_EQ(data.GetSpectrumValues(*kel::RWBuf, direction, 2, f0, f1, false, false, false, count, values), 0);
+        shown.read(direction);
         const std::string column(1, static_cast<char>('A' + kel::SpectrumSheetColumn(direction) - 1));
-        EXPECT_DOUBLE_EQ(cells.at(column + "2").Number, values[0]);
-        EXPECT_DOUBLE_EQ(cells.at(column + "10").Number, values[8]);
+        EXPECT_DOUBLE_EQ(cells.at(column + "2").Number, shown.values[0]);
+        EXPECT_DOUBLE_EQ(cells.at(column + "10").Number, shown.values[8]);
     }
 }
 
@@ -301,15 +318,13 @@ TEST_F(ExportUi, WorkbooksOpenInLibreOfficeWithTheShownNumbers)
     const auto spectrum = workbookAsCsv(opened[1], dir / "csv2");
     ASSERT_GT(spectrum.size(), 10u);
     EXPECT_EQ(spectrum[0][0], " f");
-    kel::TDataModul& data = *kel::DataModul;
-    double f0 = 0, f1 = 0;
-    data.GetSpectrumRange(f0, f1);
-    kel::TDoubleArray freqs(65536), values(65536);
-    int32_t count = 0;
-    ASSERT_EQ(data.GetSpectrumFreqs(false, count, f0, f1, freqs), 0);
+    RangeSpectrum shown;
+    const int32_t count = shown.count;
+    const auto& freqs = shown.freqs;
+    const auto& values = shown.values;
     ASSERT_EQ(spectrum.size(), static_cast<std::size_t>(count) + 1);
-    const uint8_t direction = data.CurData.Files[0].ChanInfo[0].Direction;
-    ASSERT_EQ(data.GetSpectrumValues(*kel::RWBuf, direction, 2, f0, f1, false, false, false, count, values), 0);
+    const uint8_t direction = kel::DataModul->CurData.Files[0].ChanInfo[0].Direction;
+    shown.read(direction);
     const auto column = static_cast<std::size_t>(kel::SpectrumSheetColumn(direction) - 1);
     for (int32_t i = 0; i < count; i += std::max(1, count / 50)) {
         SCOPED_TRACE(i);
