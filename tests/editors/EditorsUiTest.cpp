@@ -39,6 +39,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -365,6 +366,10 @@ TEST_F(EditorsUi, MasksConfirmedInTheEditorReachTheNextEvaluation)
     double tolerance = 0.0;
     const auto drawMask = [&](kel::TDiaForm& dia) {
         EXPECT_FALSE(dia.ApplyButton->isEnabled());
+        // The channel boxes and the range bands are the editor's own.
+        EXPECT_TRUE(dia.ChannelBar->isVisible());
+        EXPECT_TRUE(dia.TrackBands->isVisible());
+        EXPECT_TRUE(dia.ChanCheckBox[3]->isVisible() && dia.ChanCheckBox[3]->isEnabled());
         tolerance = 2 * perPixel(dia);
         click(dia.Chart1, at(dia, from), Qt::RightButton);
         ASSERT_TRUE(dia.AcNewMask->isEnabled());

@@ -344,7 +344,7 @@ void TDiaForm::SetupRole()
     bool zoom = false;
     CursorPanel->setVisible(Setup.Role == drCursorGraph);
     ButtonPanel->setVisible(Setup.Role == drMaskEditor);
-    TrackBands->setVisible(Setup.Role == drCursorGraph);
+    TrackBands->setVisible(Setup.Role == drCursorGraph || Setup.Role == drMaskEditor);
     switch (Setup.Role) {
     case drMaskEditor:
         setWindowTitle(Q(texts_.text(154) + "     " + name));

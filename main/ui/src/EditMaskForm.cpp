@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QStatusBar>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -60,6 +61,8 @@ bool TEditMaskForm::createDiagram()
     diagram_->setObjectName("MaskDiagram");
     diagram_->SetRole(0);
     diagram_->CacheBuffer = &rwBuf_;
+    // The channel boxes choose what is drawn while masks are placed.
+    diagram_->ChannelBar->show();
     MaskDiagram = diagram_.get();
     return true;
 }

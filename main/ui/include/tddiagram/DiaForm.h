@@ -279,7 +279,7 @@ public:
     QTimer* DelayTrackPosTimer = nullptr;    // 300 ms
     QTimer* DelayTrackWidthTimer = nullptr;  // 300 ms
     QTimer* ZoomEnableTimer = nullptr;       // 200 ms; property "tag" the permission to restore
-    QToolBar* TrackBands = nullptr;          // "Bereich:" and "Breite:", cursor graph only
+    QToolBar* TrackBands = nullptr;          // "Bereich:" and "Breite:", cursor graph and mask editor
     QSlider* TrackBarPos = nullptr;
     QSlider* TrackBarWidth = nullptr;
     QLineEdit* EditTrackPos = nullptr;
