@@ -135,6 +135,9 @@ TBlockEditDialog::TBlockEditDialog(TBlockEditList& list, TAxisMask axisMask, QWi
     all->addLayout(top);
     all->addWidget(Splitter1, 1);
     all->addLayout(bottom);
+    // Both lists show their columns side by side without scrolling: name,
+    // start time, duration and channels (and minutes on the right).
+    resize(1120, 660);
 
     connect(sel, &QPushButton::clicked, this, [this] { moveSelected(true); });
     connect(back, &QPushButton::clicked, this, [this] { moveSelected(false); });
