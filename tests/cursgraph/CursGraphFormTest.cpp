@@ -214,6 +214,9 @@ TEST_F(CursGraphUi, ValuesReadableAndWindowAboveTheProgram)
 
         ASSERT_NE(dia.windowHandle(), nullptr);
         EXPECT_EQ(dia.windowHandle()->transientParent(), kel::MainForm->windowHandle());
+        // Window managers keep only dialogs above their parent window.
+        EXPECT_EQ(dia.windowType(), Qt::Dialog);
+        EXPECT_TRUE(dia.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     });
 }
 

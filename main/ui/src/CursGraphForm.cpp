@@ -21,11 +21,11 @@
 #include <QEventLoop>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
-#include <QWindow>
 
 #include <filesystem>
 
@@ -111,7 +111,10 @@ bool TCursGraphForm::createDiagram()
         return true;
     diagram_ = std::make_unique<TDiaForm>(dataModul_, configForm_, nullptr, texts_);
     TDiaForm& dia = *diagram_;
-    dia.setWindowFlag(Qt::Window);
+    // A dialog to the window manager: only a dialog is kept above the
+    // window it belongs to (see ShowCursorGraph), yet it can be maximised.
+    dia.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                       Qt::WindowCloseButtonHint);
     dia.setObjectName("CursorDiagram");
     dia.SetRole(drCursorGraph);
     dia.CacheBuffer = &rwBuf_;
@@ -179,13 +182,20 @@ void TCursGraphForm::ShowCursorGraph(TDiaForm& source)
 
     QEventLoop loop;
     TCloseEndsLoop closeFilter(loop);
-    dia.setWindowModality(Qt::ApplicationModal);
     // The progress window and the message boxes belong to the program's
     // window; raising them raises it too, and a window manager would put it
-    // over this modal window, where nothing can be clicked any more.
-    dia.winId();
-    if (QWindow* handle = dia.windowHandle(); handle != nullptr && source.window() != &dia)
-        handle->setTransientParent(source.window()->windowHandle());
+    // over this modal window, where nothing can be clicked any more. A
+    // window that belongs to the program's window stays above it. It is
+    // given that parent only while shown, so that only this form ever
+    // deletes it.
+    QWidget* owner = source.window();
+    if (owner != &dia)
+        dia.setParent(owner, dia.windowFlags());
+    dia.setWindowModality(Qt::ApplicationModal);
+    // Some window managers do not maximise a dialog: it fills the screen
+    // all the same.
+    if (const QScreen* screen = owner->screen(); screen != nullptr && !dia.isVisible())
+        dia.setGeometry(screen->availableGeometry());
     dia.showMaximized();
     dia.installEventFilter(&closeFilter);
     if (Shown)
@@ -194,6 +204,7 @@ void TCursGraphForm::ShowCursorGraph(TDiaForm& source)
         loop.exec();
     dia.removeEventFilter(&closeFilter);
     dia.hide();
+    dia.setParent(nullptr, dia.windowFlags());
 }
 
 void TCursGraphForm::layoutValueGrid()
