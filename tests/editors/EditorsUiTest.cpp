@@ -349,11 +349,7 @@ TEST_F(EditorsUi, MasksConfirmedInTheEditorReachTheNextEvaluation)
         const std::vector<std::string> args = {mfl, "--definition",
                                                std::to_string(kel::DataModul->CurData.WeightConfId)};
         EXPECT_EQ(kel::cli::cmdEvaluate(args, out, err), 0) << err.str();
-        const auto values = kel::test::ValuesArrays(out.str());
-        std::vector<double> aw;
-        for (std::size_t i = values.size() - 3; i < values.size(); ++i)
-            aw.push_back(values[i][2]);
-        return aw;
+        return kel::test::SummaryAw(out.str());
     };
     ASSERT_EQ(road->OpenBlockFile(mfl), kel::errOk);
     const std::vector<double> unmasked = headlessAw();

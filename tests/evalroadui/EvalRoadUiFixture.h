@@ -85,11 +85,7 @@ protected:
         std::ostringstream out, err;
         const std::vector<std::string> args = {file};
         EXPECT_EQ(kel::cli::cmdEvaluate(args, out, err), 0) << err.str();
-        const auto values = kel::test::ValuesArrays(out.str());
-        std::vector<double> aw;
-        for (std::size_t i = values.size() - 3; i < values.size(); ++i)
-            aw.push_back(values[i][2]);
-        return aw;
+        return kel::test::SummaryAw(out.str());
     }
 
     // The a_w row of the result table, opened through its menu item.

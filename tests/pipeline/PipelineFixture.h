@@ -40,6 +40,17 @@ inline std::vector<std::vector<double>> ValuesArrays(const std::string& json)
     return all;
 }
 
+// The summary a_w (value 2) of the first three summary channels: the last
+// three "Values" arrays of the command's JSON.
+inline std::vector<double> SummaryAw(const std::string& json)
+{
+    const auto values = ValuesArrays(json);
+    std::vector<double> aw;
+    for (std::size_t i = values.size() < 3 ? 0 : values.size() - 3; i < values.size(); ++i)
+        aw.push_back(values[i].size() > 2 ? values[i][2] : 0.0);
+    return aw;
+}
+
 // Writes the meter file of a description.
 inline void WriteSynthFile(const std::filesystem::path& path, const synth::Description& d)
 {
