@@ -242,6 +242,13 @@ TEST_F(CursGraphUi, PartialRangeCaptionFollowsTheShownRange)
     });
     openCursorGraph([&](TDiaForm& dia) {
         EXPECT_FALSE(bottomTitle(dia).contains("(Teilbereich)")) << bottomTitle(dia).toStdString();
+        // Opened again, the window forgets the last visit's zoom: a chart
+        // button shows the whole range, not a span of the earlier look.
+        const kel::TXRange full = dia.BottomRange();
+        dia.ToolButtons[kel::tbMeas]->click();
+        EXPECT_EQ(dia.BottomRange().Min, full.Min);
+        EXPECT_EQ(dia.BottomRange().Max, full.Max);
+        EXPECT_FALSE(bottomTitle(dia).contains("(Teilbereich)")) << bottomTitle(dia).toStdString();
     });
 }
 

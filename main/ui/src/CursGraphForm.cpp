@@ -167,6 +167,9 @@ void TCursGraphForm::ShowCursorGraph(TDiaForm& source)
     readout->setCurrentCell(0, 0);
     dia.CursorData = TCursorDataList{};
 
+    // Every visit is a new look at the data: a zoom remembered from the
+    // last one would bring back a span of other data on the next chart.
+    dia.Zoom.Clear();
     dia.SetupChannelCheckBoxes();
     TConfigData config = configForm_ != nullptr ? configForm_->ConfigData : defaultConfigData();
     for (int row = 0; row < kChannelRows; ++row) {
