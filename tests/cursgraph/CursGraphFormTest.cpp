@@ -50,10 +50,8 @@ protected:
     // The meter file the next evaluation opens.
     void useFile(const kel::synth::Description& d, const std::string& name)
     {
-        const auto bytes = kel::synth::Synthesize(d);
         file = (dir / "meas" / name).string();
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    std::streamsize(bytes.size()));
+        kel::test::WriteSynthFile(file, d);
     }
 
     static QString cell(QTableWidget* grid, int row, int column)

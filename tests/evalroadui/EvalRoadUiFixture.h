@@ -51,11 +51,9 @@ protected:
         d.pre = 1024;
         for (auto& ch : d.channels)
             ch.scale = 0.0001;
-        const auto bytes = kel::synth::Synthesize(d);
         file = (dir / "meas" / "road.vmd").string();
         fs::create_directories(dir / "meas");
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    std::streamsize(bytes.size()));
+        kel::test::WriteSynthFile(file, d);
 
         road->OpenDataDialog = [this](const std::string& folder, const std::string&, std::string& chosen) {
             dialogFolders.push_back(folder);

@@ -116,9 +116,7 @@ TEST_F(LoggedEvalRoadUi, FileCutShortIsWrittenIntoTheProgramLog)
     d.rate = 1024.0;
     d.samples = 32768;
     d.headerCount = 65536;
-    const auto bytes = kel::synth::Synthesize(d);
-    std::ofstream(file, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    kel::test::WriteSynthFile(file, d);
 
     answers = {kel::MeasInfoEvaluate};
     kel::MainForm->Item("Messdatenauswerten1")->trigger();

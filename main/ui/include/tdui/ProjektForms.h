@@ -264,6 +264,5 @@ extern TProjektTemplateForm* ProjektTemplateForm;
 extern TSelProjektTemplForm* SelProjektTemplForm;
 extern TProjVibClassForm* ProjVibClassForm;
 extern TEditPathForm* EditPathForm;
-extern TProgLog* ProgLog; // the program log the report steps write into
 
 } // namespace kel
