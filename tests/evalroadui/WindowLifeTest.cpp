@@ -5,10 +5,19 @@
 
 #include "tdwidgets/FileInfoForm.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
 
 namespace {
 
@@ -53,6 +62,104 @@ TEST_F(EvalRoadUi, ClosingTheDiagramHidesItAndTheNextEvaluationShowsIt)
     flushDeletions();
     startUp.reset();
     EXPECT_EQ(kel::DiaForm, nullptr);
+}
+
+// What a user reaches after an evaluation: every enabled menu item and
+// diagram button used once, each dialog it opens left with Escape, every
+// window closed; the program then evaluates again and shows its windows.
+TEST_F(EvalRoadUi, EveryEnabledCommandRunsAndTheProgramEvaluatesAgain)
+{
+    // No desktop program is started from a test.
+    kel::MainForm->OpenDocument = [](const std::string&) { return false; };
+    evaluateFromMenu();
+
+    // Whatever modal window a command opens is answered with Escape.
+    QTimer escape;
+    escape.setInterval(10);
+    QObject::connect(&escape, &QTimer::timeout, [] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            if (auto* dialog = qobject_cast<QDialog*>(w))
+                dialog->reject();
+            else
+                w->close();
+        }
+    });
+    // A window that waits in a loop of its own without being modal would
+    // leave the rest of the program usable under it, and Escape above would
+    // never reach it: it fails the test instead of hanging it.
+    QTimer stuck;
+    stuck.setSingleShot(true);
+    stuck.setInterval(10000);
+    QObject::connect(&stuck, &QTimer::timeout, [] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w == kel::MainForm || !w->isVisible())
+                continue;
+            ADD_FAILURE() << "not modal: " << w->objectName().toStdString();
+            w->close();
+        }
+    });
+    escape.start();
+
+    std::vector<QAction*> items;
+    const std::function<void(QMenu*)> collect = [&](QMenu* menu) {
+        for (QAction* a : menu->actions()) {
+            if (a->menu() != nullptr)
+                collect(a->menu());
+            else if (!a->isSeparator())
+                items.push_back(a);
+        }
+    };
+    for (QAction* top : kel::MainForm->menuBar()->actions())
+        if (top->menu() != nullptr)
+            collect(top->menu());
+    int used = 0;
+    for (QAction* item : items) {
+        if (item == kel::MainForm->Item("FileExit") || !item->isEnabled() || !item->isVisible())
+            continue;
+        SCOPED_TRACE(item->text().toStdString());
+        stuck.start();
+        item->trigger();
+        QApplication::processEvents();
+        ++used;
+    }
+    // "Cursor-Grafik" is a command on the menu bar itself.
+    stuck.start();
+    emit kel::MainForm->Cursorgrafik1->aboutToShow();
+    QTest::qWait(50);
+    ++used;
+    kel::MainForm->Item("Messdatenauswerten1")->trigger(); // leaves the evaluated block
+    for (QToolButton* button : kel::DiaForm->ToolButtons) {
+        if (!button->isEnabled() || !button->isVisible())
+            continue;
+        SCOPED_TRACE(button->objectName().toStdString());
+        stuck.start();
+        button->click();
+        QApplication::processEvents();
+        ++used;
+    }
+    escape.stop();
+    stuck.stop();
+    EXPECT_GT(used, 20);
+    for (const auto& box : boxes.boxes)
+        EXPECT_FALSE(box.text.isEmpty()) << box.title.toStdString();
+
+    for (QMdiSubWindow* frame : kel::MainForm->MdiArea->subWindowList())
+        frame->close();
+    flushDeletions();
+    ASSERT_NE(kel::DiaForm, nullptr);
+    boxes.boxes.clear();
+    evaluateFromMenu();
+    EXPECT_TRUE(kel::DiaForm->isVisible());
+    kel::MainForm->Item("AcShowListKennVal")->trigger();
+    EXPECT_TRUE(kel::KennValForm->isVisible());
+
+    // Quit, and start again with what the run left in the program folder.
+    kel::MainForm->Item("FileExit")->trigger();
+    flushDeletions();
+    startUp.reset();
+    startUp = std::make_unique<kel::TTremodaStartUp>(kel::ProgramFolder(kel::TProgramId::KelTremoda, dir), texts);
+    ASSERT_NE(kel::MainForm, nullptr);
+    EXPECT_TRUE(kel::MainForm->Item("Messdatenauswerten1")->isEnabled());
 }
 
 } // namespace

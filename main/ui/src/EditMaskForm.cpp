@@ -58,6 +58,10 @@ bool TEditMaskForm::createDiagram()
         return true;
     diagram_ = std::make_unique<TDiaForm>(dataModul_, configForm_, nullptr, texts_);
     diagram_->setWindowFlag(Qt::Window);
+    // Modal from its first showing: drawing the chart shows the window
+    // already, and a modality set on a shown window never takes effect, so
+    // the main window would stay usable under the editor's own loop.
+    diagram_->setWindowModality(Qt::ApplicationModal);
     diagram_->setObjectName("MaskDiagram");
     diagram_->SetRole(0);
     diagram_->CacheBuffer = &rwBuf_;
@@ -102,7 +106,6 @@ int TEditMaskForm::EditMasks(TMultiFileDataStru& block, bool& changed)
     dia.MaskEditFinished = finish;
     TCloseAsCancel closeFilter([&] { finish(2); });
     dia.installEventFilter(&closeFilter);
-    dia.setWindowModality(Qt::ApplicationModal);
     dia.showMaximized();
     if (Shown)
         QMetaObject::invokeMethod(&loop, [this, &dia] { Shown(dia); }, Qt::QueuedConnection);
