@@ -80,6 +80,9 @@ TEST_F(LoadChain, TruncatedFilesHoldTheirFramesAndKeepTheAnnouncedCount)
         EXPECT_EQ(info.FFTLength, c.fftLength);
         EXPECT_DOUBLE_EQ(info.Duration, c.held * info.SampleInterval);
     }
+    // The older file cut short is reported in the program's language.
+    ASSERT_EQ(services.boxes.size(), 1u);
+    EXPECT_EQ(services.boxes[0].detail, "laut Dateikopf 300 Messwerte je Kanal, die Datei enthält 139");
 }
 
 TEST_F(LoadChain, ReadFileHeaderFailuresLeaveTheRecord)

@@ -150,8 +150,8 @@ int TLoadData::ReadFileHeader(const std::string& fileName, TMeasFileInfo& info, 
     const int64_t held = (fileSize - static_cast<int64_t>(oldfile::HeaderSize)) / (2 * header.ChannelCount);
     if (announced > held) {
         services_.ShowErrorMsg(fileName, errFileStructure,
-                               "header announces " + std::to_string(announced)
-                                   + " samples per channel, the file holds " + std::to_string(held));
+                               "laut Dateikopf " + std::to_string(announced)
+                                   + " Messwerte je Kanal, die Datei enthält " + std::to_string(held));
         header.SampleCount = static_cast<int32_t>(held);
     }
     TMeasFileInfo filled = info;

@@ -13,8 +13,10 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTableWidget>
+#include <QVBoxLayout>
 #include <QToolTip>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -60,27 +62,30 @@ TOpenDataDialog::TOpenDataDialog(QWidget* owner, const TDataDialogContext& conte
     const TLangTable& texts = textsOf(context_);
     SetFilter(context_.FileFilter);
 
-    // The panel below the dialog's own controls; the controls in it at
-    // fixed places, as the preview has always been laid out.
+    // The panel below the dialog's own controls, laid out from its texts:
+    // the grid shows its seven rows and its longest caption whole, without
+    // scrolling, below the file name.
     DataPanel = new QFrame(this);
     DataPanel->setObjectName(QStringLiteral("DataPanel"));
     DataPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     DataPanel->setLineWidth(1);
-    DataPanel->setMinimumSize(410, 270);
+    auto* panelLayout = new QVBoxLayout(DataPanel);
+    panelLayout->setContentsMargins(15, 8, 15, 8);
+    panelLayout->setSpacing(4);
 
     DataLabel = new QLabel(DataPanel);
     DataLabel->setObjectName(QStringLiteral("DataLabel"));
-    DataLabel->setGeometry(20, 10, 157, 23);
+    // A long name must not widen the dialog.
+    DataLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    DataLabel->setMinimumHeight(DataLabel->fontMetrics().height() + 4);
+    panelLayout->addWidget(DataLabel);
 
     ListEditor = new QTableWidget(PreviewRowCount, 2, DataPanel);
     ListEditor->setObjectName(QStringLiteral("ListEditor"));
-    ListEditor->setGeometry(15, 25, 380, 117);
     ListEditor->horizontalHeader()->hide();
     ListEditor->verticalHeader()->hide();
-    ListEditor->setColumnWidth(0, 100);
-    ListEditor->setColumnWidth(1, 250);
-    for (int r = 0; r < PreviewRowCount; ++r)
-        ListEditor->setRowHeight(r, 16);
+    ListEditor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ListEditor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ListEditor->setShowGrid(false);
     ListEditor->setFrameShape(QFrame::NoFrame);
     // Out of the user's reach, yet drawn in the normal text colour (a
@@ -94,27 +99,44 @@ TOpenDataDialog::TOpenDataDialog(QWidget* owner, const TDataDialogContext& conte
     QPalette gridPalette = ListEditor->palette();
     gridPalette.setColor(QPalette::Base, gridPalette.color(QPalette::Button));
     ListEditor->setPalette(gridPalette);
+    const QFontMetrics gridMetrics = ListEditor->fontMetrics();
+    int captionWidth = 0;
     for (int r = 0; r < PreviewRowCount; ++r) {
         const std::size_t row = static_cast<std::size_t>(r);
         const QString caption = row < PreviewCaptionTexts.size() ? q(texts.text(PreviewCaptionTexts[row])) : QString();
+        captionWidth = std::max(captionWidth, gridMetrics.horizontalAdvance(caption));
         ListEditor->setItem(r, 0, new QTableWidgetItem(caption));
         ListEditor->setItem(r, 1, new QTableWidgetItem(QStringLiteral(" ")));
     }
+    // A value row holds channel captions up to a little over 40 characters.
+    const int cellPadding = 2 * gridMetrics.averageCharWidth();
+    const int captionColumn = std::max(100, captionWidth + cellPadding);
+    const int valueColumn = std::max(250, gridMetrics.horizontalAdvance(QString(46, u'X')));
+    const int rowHeight = std::max(16, gridMetrics.height() + 4);
+    ListEditor->setColumnWidth(0, captionColumn);
+    ListEditor->setColumnWidth(1, valueColumn);
+    ListEditor->verticalHeader()->setMinimumSectionSize(rowHeight);
+    for (int r = 0; r < PreviewRowCount; ++r)
+        ListEditor->setRowHeight(r, rowHeight);
+    ListEditor->setFixedSize(captionColumn + valueColumn, PreviewRowCount * rowHeight);
+    panelLayout->addWidget(ListEditor);
 
     CommentLabel = new QLabel(DataPanel);
     CommentLabel->setObjectName(QStringLiteral("CommentLabel"));
-    CommentLabel->setGeometry(20, 145, 157, 16);
+    panelLayout->addWidget(CommentLabel);
 
     MemoComment = new QPlainTextEdit(DataPanel);
     MemoComment->setObjectName(QStringLiteral("MemoComment"));
-    MemoComment->setGeometry(20, 163, 370, 80);
     MemoComment->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MemoComment->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MemoComment->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    MemoComment->setFixedHeight(std::max(80, 4 * MemoComment->fontMetrics().lineSpacing() + 12));
+    MemoComment->setMinimumWidth(370);
+    panelLayout->addWidget(MemoComment);
 
     ClearButton = new QPushButton(DataPanel);
     ClearButton->setObjectName(QStringLiteral("ClearButton"));
-    ClearButton->setGeometry(20, 248, 60, 18);
+    panelLayout->addWidget(ClearButton, 0, Qt::AlignLeft);
     connect(ClearButton, &QPushButton::clicked, this, &TOpenDataDialog::ClearButtonClick);
 
     if (auto* grid = qobject_cast<QGridLayout*>(layout()))
@@ -143,15 +165,28 @@ void TOpenDataDialog::PrepareSave()
     ClearButton->show();
 }
 
+void TOpenDataDialog::EnlargeForPanel()
+{
+    // The preview panel comes on top of the dialog's own height once, before
+    // the dialog is shown and kept on the screen; without that the file list
+    // is squeezed to two or three lines.
+    if (enlarged_)
+        return;
+    enlarged_ = true;
+    resize(width(), height() + DataPanel->sizeHint().height());
+}
+
 bool TOpenDataDialog::Execute()
 {
     PrepareOpen();
+    EnlargeForPanel();
     return exec() == QDialog::Accepted;
 }
 
 bool TSaveDataDialog::Execute()
 {
     PrepareSave();
+    EnlargeForPanel();
     return exec() == QDialog::Accepted;
 }
 
@@ -168,12 +203,6 @@ void TOpenDataDialog::showEvent(QShowEvent* event)
     // Every run previews its first selection, even the file of the last run.
     PreviousSelection.clear();
     TFileDialog::showEvent(event);
-    // The preview panel comes on top of the dialog's own height once; without
-    // that the file list is squeezed to two or three lines.
-    if (!enlarged_) {
-        enlarged_ = true;
-        resize(width(), height() + PanelExtraHeight);
-    }
     // A preset file is previewed at once: the save dialog must offer the
     // comment of the block it is about to overwrite, not an empty one.
     const QStringList files = selectedFiles();

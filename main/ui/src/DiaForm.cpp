@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>
@@ -177,7 +178,10 @@ void TDiaForm::FormCreate()
     for (int i = 0; i < DiaToolButtonCount; ++i)
         if (ButtonSpecs[static_cast<std::size_t>(i)].Chart)
             ChartButtons->addButton(ToolButtons[static_cast<std::size_t>(i)], i);
-    hints_[tbTerz] = QStringLiteral("Third-octave");
+    // A fixed text outside the text table: German in the program's German,
+    // the English hint in any other language.
+    hints_[tbTerz] = QLocale().language() == QLocale::German ? QStringLiteral("Terzbänder")
+                                                             : QStringLiteral("Third-octave");
     connect(ToolButtons[tbTerz], &QToolButton::toggled, this, [this](bool on) { terzDown_ = on; });
     ConnectActions();
     layout->addWidget(ToolBar);

@@ -12,7 +12,6 @@
 #include "tdview/OleModul.h"
 #include "tdui/MainForm.h"
 #include "tdui/StartUp.h"
-#include "tdwidgets/CaptionWidth.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -136,7 +135,6 @@ TExportForm::TExportForm(TExportServices services, char decimalSeparator, const 
 void TExportForm::setCaption(int textNumber)
 {
     setWindowTitle(Q(texts_.text(textNumber)));
-    FitWidthToCaption(*this);
 }
 
 void TExportForm::beep()

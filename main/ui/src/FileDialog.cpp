@@ -2,6 +2,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QListView>
+#include <QLocale>
+#include <QSplitter>
+#include <QStyle>
+#include <QTreeView>
 
 namespace kel {
 
@@ -26,11 +33,64 @@ QStringList QtNameFilters(const std::string& filter)
     return out;
 }
 
+QString TFileListDelegate::Text(const QModelIndex& index)
+{
+    const auto* model = qobject_cast<const QFileSystemModel*>(index.model());
+    if (model == nullptr || model->isDir(index))
+        return index.data().toString();
+    switch (index.column()) {
+    case 1:
+        return QLocale().formattedDataSize(model->size(index));
+    case 3:
+        return QLocale().toString(model->lastModified(index), QLocale::ShortFormat);
+    default:
+        return index.data().toString();
+    }
+}
+
+void TFileListDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    // The file model writes sizes and dates in the system's locale, not in
+    // the program's language.
+    if (index.column() == 1 || index.column() == 3)
+        option->text = Text(index);
+}
+
+void SetUpFileList(QFileDialog& dialog)
+{
+    // The places on the left as wide as their names.
+    auto* places = dialog.findChild<QListView*>(QStringLiteral("sidebar"));
+    auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
+    if (places != nullptr && splitter != nullptr && splitter->count() == 2) {
+        const int needed = places->sizeHintForColumn(0) + 2 * places->frameWidth() +
+                           places->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        QList<int> sizes = splitter->sizes();
+        if (sizes.size() == 2 && sizes[0] < needed && sizes[0] + sizes[1] > 2 * needed) {
+            sizes[1] -= needed - sizes[0];
+            sizes[0] = needed;
+            splitter->setSizes(sizes);
+        }
+    }
+    // The detail view: size, kind and date as wide as their texts, the name
+    // takes the rest.
+    auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (details == nullptr || qobject_cast<TFileListDelegate*>(details->itemDelegate()) != nullptr)
+        return;
+    details->setItemDelegate(new TFileListDelegate(details));
+    QHeaderView* header = details->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < header->count(); ++column)
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+}
+
 TFileDialog::TFileDialog(QWidget* parent) : QFileDialog(parent)
 {
     setOption(QFileDialog::DontUseNativeDialog, true);
     // Names made on other systems differ in letter case from the filters.
     setFilter(filter() & ~QDir::CaseSensitive);
+    SetUpFileList(*this);
 }
 
 void TFileDialog::SetFilter(const std::string& filter)

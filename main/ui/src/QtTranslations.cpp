@@ -6,6 +6,17 @@
 
 namespace kel {
 
+QLocale ProgramLocale(const std::string& languageCode)
+{
+    // The language list writes Greek as "gr"; its ISO code is "el".
+    const QString code = languageCode == "gr" ? QStringLiteral("el") : QString::fromStdString(languageCode);
+    const QLocale locale(code);
+    // An unknown code: the language of the built-in texts.
+    if (code.isEmpty() || locale.language() == QLocale::C)
+        return QLocale(QLocale::German, QLocale::Germany);
+    return locale;
+}
+
 std::unique_ptr<QTranslator> InstallQtTranslations(const std::string& languageCode)
 {
     if (languageCode.empty() || QCoreApplication::instance() == nullptr)

@@ -20,6 +20,7 @@
 #include "tdwidgets/MdiChild.h"
 #include "tdwidgets/QtTranslations.h"
 #include "tdwidgets/ProgressForm.h"
+#include "tdwidgets/WindowFit.h"
 #include "tddiagram/DiaForm.h"
 #include "tdui/MainEvalRoad.h"
 #include "tdview/EvalRoad.h"
@@ -37,7 +38,9 @@
 #include "tdui/ProjectReport.h"
 #include "tddata/ProgLog.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QLocale>
 
 #include <QAction>
 #include <QMdiArea>
@@ -133,6 +136,7 @@ std::span<const char* const> TTremodaStartUp::FullOrder()
 // Owners of the created objects, in start-up order, so that the members are
 // destroyed in the reverse order.
 struct TTremodaStartUp::TObjects {
+    std::unique_ptr<TWindowFitter> WindowFitter;
     std::unique_ptr<TTdIniFile> TdIniFile;
     std::unique_ptr<TLanguModul> LanguModul;
     std::unique_ptr<QTranslator> QtTranslator;
@@ -184,6 +188,15 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
     TObjects& o = *objects_;
     const std::string programFolder = folder.folderText();
 
+    // Every window sized from its texts and kept on its screen; list rows
+    // with room for the accents of capitals.
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        o.WindowFitter = std::make_unique<TWindowFitter>();
+        app->installEventFilter(o.WindowFitter.get());
+        if (qobject_cast<TProgramStyle*>(QApplication::style()) == nullptr)
+            QApplication::setStyle(new TProgramStyle);
+    }
+
     // The creation of each object that exists so far, by its class name.
     // An object of kFullOrder without an entry here belongs to a module not
     // built yet; its creation is added here when the module lands (the
@@ -209,10 +222,15 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              o.MainForm = std::make_unique<TMainForm>(*o.TdIniFile, *o.LanguModul, texts, programFolder,
                                                       options.DiagnosticMode);
              kel::MainForm = o.MainForm.get();
-             // Qt's own dialog texts in the language of the program's.
+             // Qt's own dialog texts, dates and month names in the language
+             // of the program's.
              const int language = o.MainForm->LanguageIndex;
-             if (language >= 1 && language <= texts.LangCount)
-                 o.QtTranslator = InstallQtTranslations(texts.LangCodes[static_cast<std::size_t>(language - 1)]);
+             const std::string code = language >= 1 && language <= texts.LangCount
+                                          ? texts.LangCodes[static_cast<std::size_t>(language - 1)]
+                                          : std::string();
+             QLocale::setDefault(ProgramLocale(code));
+             if (!code.empty())
+                 o.QtTranslator = InstallQtTranslations(code);
          }},
         {"TDataModul",
          [&] {

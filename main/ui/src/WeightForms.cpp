@@ -1,6 +1,5 @@
 #include "tdwidgets/WeightForms.h"
 
-#include "tdwidgets/CaptionWidth.h"
 
 #include "tddata/MainServices.h"
 
@@ -143,7 +142,6 @@ void TEditTiForm::Prepare(const std::string& name, int32_t minutes)
 {
     setWindowTitle(q(texts_.text(430)));
     Label1->setText(q(texts_.text(431) + "  " + name));
-    FitWidthToCaption(*this);
     Minutes = minutes;
     Edit1->setText(QString::number(minutes));
 }

@@ -86,8 +86,11 @@ protected:
 private:
     void showPreview(const TDataPreview& preview);
 
-    // How much taller than the system dialog the first showing makes it.
-    static constexpr int PanelExtraHeight = 280;
+protected:
+    void EnlargeForPanel();
+
+private:
+
     TDataDialogContext context_;
     bool enlarged_ = false;
 };

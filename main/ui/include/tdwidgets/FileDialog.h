@@ -6,6 +6,7 @@
 
 #include <QFileDialog>
 #include <QStringList>
+#include <QStyledItemDelegate>
 
 #include <functional>
 #include <string>
@@ -18,6 +19,23 @@ namespace kel {
 // description without patterns (a lone piece such as "*.*") becomes the
 // patterns themselves.
 QStringList QtNameFilters(const std::string& filter);
+
+// The detail view's rows: sizes and dates of files in the program's locale
+// (QLocale's default), which follows its language.
+class TFileListDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    // The text shown for index of a file-system model.
+    static QString Text(const QModelIndex& index);
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+};
+
+// Sets up the detail view of a Qt file dialog as TFileDialog has it (once),
+// and widens its places to their names (each time it is shown).
+void SetUpFileList(QFileDialog& dialog);
 
 class TFileDialog : public QFileDialog {
     Q_OBJECT

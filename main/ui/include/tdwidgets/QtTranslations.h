@@ -3,6 +3,8 @@
 // language: the translations Qt ships for its libraries (qtbase_<code>.qm
 // in Qt's translations folder, Debian package qt6-translations-l10n).
 
+#include <QLocale>
+
 #include <memory>
 #include <string>
 
@@ -14,5 +16,10 @@ namespace kel {
 // application. The translator stays installed while the result lives; null
 // when Qt has no translations for that language (its texts stay English).
 std::unique_ptr<QTranslator> InstallQtTranslations(const std::string& languageCode);
+
+// The locale of the program's language (dates, month names, file kinds in
+// Qt's dialogs): languageCode as the language list writes it; German, the
+// language of the built-in texts, for an empty or unknown code.
+QLocale ProgramLocale(const std::string& languageCode);
 
 } // namespace kel

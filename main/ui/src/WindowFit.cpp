@@ -1,0 +1,115 @@
+#include "tdwidgets/WindowFit.h"
+
+#include "tdwidgets/FileDialog.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QScreen>
+#include <QStyleOptionViewItem>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kel {
+
+namespace {
+
+TWindowRect rectOf(const QRect& r)
+{
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
+bool isFramedWindow(const QWidget& w)
+{
+    if (!w.isWindow() || w.windowFlags().testFlag(Qt::FramelessWindowHint))
+        return false;
+    const Qt::WindowType type = w.windowType();
+    return type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet || type == Qt::Tool;
+}
+
+} // namespace
+
+int CaptionWidthInTitleFont(const QWidget& window)
+{
+    QFont font = window.font();
+    font.setBold(true);
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * TitleFontScale);
+    else
+        font.setPixelSize(static_cast<int>(std::ceil(font.pixelSize() * TitleFontScale)));
+    return QFontMetrics(font).horizontalAdvance(window.windowTitle());
+}
+
+void FitWindowToCaptionAndScreen(QWidget& window)
+{
+    const QScreen* screen = window.screen();
+    if (screen == nullptr)
+        return;
+    TWindowFitInput in;
+    in.CaptionWidth = CaptionWidthInTitleFont(window);
+    in.LineHeight = window.fontMetrics().height();
+    in.Window = rectOf(window.geometry());
+    const QSize minimum = window.minimumSize().expandedTo(window.minimumSizeHint());
+    in.MinimumWidth = minimum.width();
+    in.MinimumHeight = minimum.height();
+    in.Screen = rectOf(screen->availableGeometry());
+    // A dialog that nobody moved is centred over its owner by Qt when it
+    // is shown, within the screen.
+    in.ToolkitPlacesIt = !window.testAttribute(Qt::WA_Moved);
+    const TWindowRect out = FitWindow(in);
+    if (out.Width == in.Window.Width && out.Height == in.Window.Height && out.X == in.Window.X &&
+        out.Y == in.Window.Y)
+        return;
+    // A window of fixed width still widens for its caption.
+    if (window.maximumWidth() < out.Width)
+        window.setMaximumWidth(out.Width);
+    if (in.ToolkitPlacesIt)
+        window.resize(out.Width, out.Height);
+    else
+        window.setGeometry(out.X, out.Y, out.Width, out.Height);
+}
+
+TWindowFitter::TWindowFitter(QObject* parent) : QObject(parent) {}
+
+bool TWindowFitter::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Show || type == QEvent::WindowTitleChange) && watched->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(watched);
+        if (isFramedWindow(*w) && (type == QEvent::Show || w->isVisible()) && !event->spontaneous()) {
+            // Also the file dialogs that Qt makes for a static call.
+            if (auto* files = qobject_cast<QFileDialog*>(w); files != nullptr && type == QEvent::Show)
+                SetUpFileList(*files);
+            FitWindowToCaptionAndScreen(*w);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+int ItemRowHeightFor(const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    // How far accents of capitals reach above the font's ascent: a row
+    // centres one line of the font's height, so it needs that room twice.
+    const int top = metrics.boundingRect(QStringLiteral("ÄÖÜÅÉÂ")).top();
+    const int overshoot = std::max(0, -top - metrics.ascent());
+    return metrics.height() + 2 * overshoot + 2;
+}
+
+QSize TProgramStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                                      const QWidget* widget) const
+{
+    QSize s = QProxyStyle::sizeFromContents(type, option, size, widget);
+    if (type == CT_ItemViewItem && option != nullptr) {
+        const auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(option);
+        if (item != nullptr && item->features.testFlag(QStyleOptionViewItem::HasDisplay))
+            s.setHeight(std::max(s.height(), ItemRowHeightFor(item->font)));
+    }
+    return s;
+}
+
+} // namespace kel
