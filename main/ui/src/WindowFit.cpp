@@ -44,11 +44,10 @@ int CaptionWidthInTitleFont(const QWidget& window)
     return QFontMetrics(font).horizontalAdvance(window.windowTitle());
 }
 
-void FitWindowToCaptionAndScreen(QWidget& window)
+namespace {
+
+TWindowFitInput measure(const QWidget& window, const QScreen& screen)
 {
-    const QScreen* screen = window.screen();
-    if (screen == nullptr)
-        return;
     TWindowFitInput in;
     in.CaptionWidth = CaptionWidthInTitleFont(window);
     in.LineHeight = window.fontMetrics().height();
@@ -56,21 +55,50 @@ void FitWindowToCaptionAndScreen(QWidget& window)
     const QSize minimum = window.minimumSize().expandedTo(window.minimumSizeHint());
     in.MinimumWidth = minimum.width();
     in.MinimumHeight = minimum.height();
-    in.Screen = rectOf(screen->availableGeometry());
+    in.Screen = rectOf(screen.availableGeometry());
     // A dialog that nobody moved is centred over its owner by Qt when it
     // is shown, within the screen.
     in.ToolkitPlacesIt = !window.testAttribute(Qt::WA_Moved);
+    return in;
+}
+
+void widenTo(QWidget& window, int width)
+{
+    // A window of fixed width still widens for its caption.
+    if (window.maximumWidth() < width)
+        window.setMaximumWidth(width);
+}
+
+} // namespace
+
+void FitWindowToCaptionAndScreen(QWidget& window)
+{
+    const QScreen* screen = window.screen();
+    if (screen == nullptr || (window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const TWindowFitInput in = measure(window, *screen);
     const TWindowRect out = FitWindow(in);
     if (out.Width == in.Window.Width && out.Height == in.Window.Height && out.X == in.Window.X &&
         out.Y == in.Window.Y)
         return;
-    // A window of fixed width still widens for its caption.
-    if (window.maximumWidth() < out.Width)
-        window.setMaximumWidth(out.Width);
+    widenTo(window, out.Width);
     if (in.ToolkitPlacesIt)
         window.resize(out.Width, out.Height);
     else
         window.setGeometry(out.X, out.Y, out.Width, out.Height);
+}
+
+void WidenWindowToCaption(QWidget& window)
+{
+    const QScreen* screen = window.screen();
+    if (screen == nullptr || (window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const TWindowFitInput in = measure(window, *screen);
+    const int width = FitWindow(in).Width;
+    if (width > in.Window.Width) {
+        widenTo(window, width);
+        window.resize(width, window.height());
+    }
 }
 
 TWindowFitter::TWindowFitter(QObject* parent) : QObject(parent) {}
@@ -84,7 +112,11 @@ bool TWindowFitter::eventFilter(QObject* watched, QEvent* event)
             // Also the file dialogs that Qt makes for a static call.
             if (auto* files = qobject_cast<QFileDialog*>(w); files != nullptr && type == QEvent::Show)
                 SetUpFileList(*files);
-            FitWindowToCaptionAndScreen(*w);
+            // A new caption only widens: the size the user gave stays.
+            if (type == QEvent::Show)
+                FitWindowToCaptionAndScreen(*w);
+            else
+                WidenWindowToCaption(*w);
         }
     }
     return QObject::eventFilter(watched, event);

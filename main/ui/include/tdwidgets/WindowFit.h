@@ -17,8 +17,10 @@ namespace kel {
 // the window's font.
 int CaptionWidthInTitleFont(const QWidget& window);
 
-// Applies FitWindow to window (a top-level widget).
+// Applies FitWindow to window (a top-level widget that is not maximised).
 void FitWindowToCaptionAndScreen(QWidget& window);
+// Only the caption's part of it: widens window when its caption needs more.
+void WidenWindowToCaption(QWidget& window);
 
 // Installed on the application: applies the rule to each window shown.
 // Menus, tool tips and other frameless windows are left alone.
