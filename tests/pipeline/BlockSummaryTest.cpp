@@ -354,6 +354,28 @@ TEST_F(MeanSpectrum, ShorterSpectraLandOnEveryUthLine)
     EXPECT_DOUBLE_EQ(pds[1], 1.5 * 1.5 / block_->CurveStep);
 }
 
+// A channel whose quantity does not fit the standard still has its
+// spectra; only files left out of the block (their weight stays in the
+// sample sum) add nothing.
+TEST_F(MeanSpectrum, FilesLeftOutAddNothingChannelsThatDoNotFitDo)
+{
+    AddSpectrumFile("a.vmd", 1024, 1000, [](int) { return 1.0; });
+    AddSpectrumFile("b.vmd", 1024, 3000, [](int) { return 2.0; });
+    struct Case {
+        bool firstUsed, firstValid;
+        double line;
+    };
+    for (const Case c : {Case{false, true, 0.25 + 1.5}, Case{true, false, 1.5}}) {
+        SCOPED_TRACE(c.line);
+        block_->Files[0].ChanInfo[0].Used = c.firstUsed;
+        block_->Files[0].Valid = c.firstValid;
+        ASSERT_EQ(CalcMultiFileSpectrum(*block_, *rwBuf_), errOk);
+        TDoubleArray mean;
+        ASSERT_EQ(ReadCache(bkMeanAmplit, 5, 1024, mean, 1), errOk);
+        EXPECT_DOUBLE_EQ(mean[7], c.line);
+    }
+}
+
 TEST_F(MeanSpectrum, DifferentChannelSetsAreRefused)
 {
     AddSpectrumFile("a.vmd", 1024, 1000, [](int) { return 1.0; });
