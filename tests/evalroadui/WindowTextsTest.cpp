@@ -1,0 +1,171 @@
+// Windows sized from their texts: every dialog a user reaches after an
+// evaluation shows its caption whole beside a frame's icon and buttons,
+// lies within its screen, and shows its labels whole; the measurement-file
+// dialog's preview and file list show their texts whole and in German.
+#include "EvalRoadUiFixture.h"
+
+#include "tdwidgets/DataDialogs.h"
+#include "tdwidgets/FileDialog.h"
+#include "tdwidgets/WindowFit.h"
+
+#include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QToolButton>
+#include "tdwidgets/WeightForms.h"
+#include <QApplication>
+#include <QDate>
+#include <QDialog>
+#include <QFileSystemModel>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLocale>
+#include <QPointer>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTreeView>
+
+#include <functional>
+#include <set>
+
+namespace evalroad_test {
+namespace {
+
+// The rule for one shown window; labels and check boxes show their texts.
+void expectFits(QWidget& w)
+{
+    SCOPED_TRACE(w.windowTitle().toStdString());
+    const int line = w.fontMetrics().height();
+    const QRect screen = w.screen()->availableGeometry();
+    const int room = screen.width() - 2 * kel::FrameBorder(line);
+    const int needed = std::min(kel::CaptionNeedsWidth(kel::CaptionWidthInTitleFont(w), line), room);
+    EXPECT_GE(w.width(), needed);
+    const QSize minimum = w.minimumSize().expandedTo(w.minimumSizeHint());
+    if (minimum.height() + kel::TitleBarHeight(line) <= screen.height())
+        EXPECT_LE(w.height() + kel::TitleBarHeight(line) + kel::FrameBorder(line), screen.height());
+    for (QLabel* label : w.findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(&w) || label->wordWrap() || label->text().isEmpty() || label->textFormat() == Qt::RichText ||
+            label->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored)
+            continue;
+        EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(label->text()))
+            << label->text().toStdString();
+    }
+    for (QAbstractButton* button : w.findChildren<QAbstractButton*>()) {
+        if (!button->isVisibleTo(&w) || button->text().isEmpty() || qobject_cast<QPushButton*>(button) != nullptr ||
+            qobject_cast<QToolButton*>(button) != nullptr)
+            continue;
+        EXPECT_GE(button->width(), button->minimumSizeHint().width()) << button->text().toStdString();
+    }
+}
+
+} // namespace
+
+// Every dialog that the menus open after an evaluation, checked while it is
+// shown and then left with Escape.
+TEST_F(EvalRoadUi, EveryDialogShowsItsCaptionAndTextsWhole)
+{
+    kel::MainForm->OpenDocument = [](const std::string&) { return false; };
+    evaluateFromMenu();
+    std::set<std::string> checked;
+    QTimer escape;
+    escape.setInterval(10);
+    QObject::connect(&escape, &QTimer::timeout, [&] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            expectFits(*w);
+            checked.insert(w->windowTitle().toStdString());
+            if (auto* dialog = qobject_cast<QDialog*>(w))
+                dialog->reject();
+            else
+                w->close();
+        }
+    });
+    escape.start();
+    std::vector<QAction*> items;
+    const std::function<void(QMenu*)> collect = [&](QMenu* menu) {
+        for (QAction* a : menu->actions()) {
+            if (a->menu() != nullptr)
+                collect(a->menu());
+            else if (!a->isSeparator())
+                items.push_back(a);
+        }
+    };
+    for (QAction* top : kel::MainForm->menuBar()->actions())
+        if (top->menu() != nullptr)
+            collect(top->menu());
+    for (QAction* item : items) {
+        if (item == kel::MainForm->Item("FileExit") || !item->isEnabled() || !item->isVisible())
+            continue;
+        SCOPED_TRACE(item->text().toStdString());
+        item->trigger();
+        QApplication::processEvents();
+    }
+    escape.stop();
+    EXPECT_GE(checked.size(), 5u);
+
+    // The exposure dialog, whose caption its controls alone made cut.
+    kel::EditTiForm->Prepare("road.vmd", 480);
+    kel::EditTiForm->show();
+    QApplication::processEvents();
+    expectFits(*kel::EditTiForm);
+    kel::EditTiForm->hide();
+}
+
+// The measurement-file dialog: the preview's captions and the file list's
+// columns show whole, its rows leave room for the dots of capital umlauts,
+// sizes and dates are German, and it lies within its screen.
+TEST_F(EvalRoadUi, FileDialogShowsItsTextsWholeAndInGerman)
+{
+    road->OpenDataDialog = [this](const std::string& folder, const std::string& proposed, std::string& chosen) {
+        return road->RunOpenDataDialog(folder, proposed, chosen);
+    };
+    answers = {kel::MeasInfoEvaluate};
+    bool looked = false;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<kel::TOpenDataDialog*>(QApplication::activeModalWidget());
+        if (d == nullptr)
+            return;
+        looked = true;
+        d->selectFile(QString::fromStdString(file));
+        d->SelectionChange(QString::fromStdString(file));
+        auto* model = d->findChild<QFileSystemModel*>();
+        QElapsedTimer clock;
+        clock.start();
+        while (model->rowCount(model->index(d->directory().absolutePath())) == 0 && clock.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents();
+        expectFits(*d);
+
+        QTableWidget* grid = d->ListEditor;
+        const QFontMetrics gm = grid->fontMetrics();
+        for (int r = 0; r < grid->rowCount(); ++r)
+            EXPECT_GE(grid->columnWidth(0), gm.horizontalAdvance(grid->item(r, 0)->text())) << r;
+        EXPECT_EQ(grid->verticalScrollBar()->maximum(), 0);
+        EXPECT_GE(grid->height(), grid->rowCount() * gm.height());
+        EXPECT_LE(d->DataLabel->geometry().bottom(), grid->geometry().top());
+
+        auto* details = d->findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(details, nullptr);
+        const QModelIndex folder = model->index(d->directory().absolutePath());
+        ASSERT_GT(model->rowCount(folder), 0);
+        const QModelIndex row = model->index(0, 0, folder);
+        for (int column = 1; column < 4; ++column) {
+            const QModelIndex cell = row.siblingAtColumn(column);
+            EXPECT_GE(details->columnWidth(column),
+                      details->fontMetrics().horizontalAdvance(kel::TFileListDelegate::Text(cell)))
+                << column;
+        }
+        // Month names and dates of the program's German.
+        EXPECT_EQ(kel::TFileListDelegate::Text(row.siblingAtColumn(3)),
+                  QLocale(QLocale::German).toString(model->lastModified(row), QLocale::ShortFormat));
+        EXPECT_EQ(QLocale().toString(QDate(2026, 12, 14), QStringLiteral("MMMM")), QStringLiteral("Dezember"));
+        // A row is taller than the font by the accents above capitals.
+        EXPECT_GE(details->visualRect(row).height(), kel::ItemRowHeightFor(details->font()));
+        EXPECT_GT(kel::ItemRowHeightFor(details->font()), details->fontMetrics().height());
+        d->accept();
+    });
+    kel::MainForm->Item("Messdatenauswerten1")->trigger();
+    EXPECT_TRUE(looked);
+}
+
+} // namespace evalroad_test
