@@ -2,11 +2,11 @@
 // decisions (format, sizes, the title's size) are in tdview/ChartExport.h.
 #include "tddiagram/DiaForm.h"
 
+#include "tddiagram/ChartOutputLayout.h"
 #include "tdview/ChartExport.h"
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QFontMetrics>
 #include <QImage>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -22,14 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QCPTextElement* headlineElement(QCustomPlot* chart)
-{
-    QCPLayoutGrid* top = chart->plotLayout();
-    for (int i = 0; i < top->elementCount(); ++i)
-        if (auto* text = qobject_cast<QCPTextElement*>(top->elementAt(i))) return text;
-    return nullptr;
-}
-
 void prepare(QCPPainter& painter)
 {
     // Texts stay text and lines stay lines: no cached label pixmaps.
@@ -39,33 +31,13 @@ void prepare(QCPPainter& painter)
 
 } // namespace
 
-QFont TDiaForm::FitTitleForExport(int chartWidth)
-{
-    QCPTextElement* title = Chart1 != nullptr ? headlineElement(Chart1) : nullptr;
-    if (title == nullptr || title->text().isEmpty()) return {};
-    const QFont original = title->font();
-    const std::string line = WidestTitleLine(title->text().toStdString(), [&](const std::string& l) {
-        return QFontMetrics(original).horizontalAdvance(QString::fromStdString(l));
-    });
-    const QString widest = QString::fromStdString(line);
-    const int size = FitTitlePointSize(original.pointSize(), chartWidth, [&](int pointSize) {
-        QFont f = original;
-        f.setPointSize(pointSize);
-        return QFontMetrics(f).horizontalAdvance(widest);
-    });
-    QFont fitted = original;
-    fitted.setPointSize(size);
-    title->setFont(fitted);
-    return original;
-}
-
 int TDiaForm::SaveChartAs(const std::string& fileName, double widthInch, double heightInch)
 {
     if (Chart1 == nullptr) return -1;
     const int dpi = logicalDpiX() > 0 ? logicalDpiX() : 96;
     const int w = ChartPixels(widthInch, dpi);
     const int h = ChartPixels(heightInch, dpi);
-    const QFont titleFont = FitTitleForExport(w);
+    TChartOutputLayout layout(*Chart1, w, h);
     const fs::path target(fileName);
     const TChartFileKind kind = ChartFileKindOf(fileName);
     QByteArray bytes;
@@ -139,9 +111,7 @@ int TDiaForm::SaveChartAs(const std::string& fileName, double widthInch, double 
     // exact physical size asked for.
     if (ok && kind == TChartFileKind::Svg)
         bytes = QByteArray::fromStdString(SvgWithPhysicalSize(bytes.toStdString(), widthInch * 25.4, heightInch * 25.4));
-    if (QCPTextElement* title = headlineElement(Chart1); title != nullptr && titleFont != QFont())
-        title->setFont(titleFont);
-    Chart1->replot();
+    layout.Restore();
     // Drawn into memory, checked and then written through the atomic writer:
     // a full disk or a painter that lost its output leaves an older file as
     // it was and is reported.

@@ -2,6 +2,7 @@
 
 #include "support/ErrorCode.h"
 #include "tddata/MainServices.h"
+#include "tddiagram/ChartOutputLayout.h"
 #include "tddiagram/DiaForm.h"
 #include "tdview/ChartExport.h"
 
@@ -31,6 +32,7 @@ int SaveChartAsPngForReport(TDiaForm& dia, const std::filesystem::path& file, do
         return errGeneral;
     const int width = static_cast<int>(widthInch * kLogicalDpi + 0.5);
     const int height = static_cast<int>(heightInch * kLogicalDpi + 0.5);
+    const TChartOutputLayout layout(*dia.Chart1, width, height);
     QImage image = dia.Chart1->toPixmap(width, height, dpi / kLogicalDpi).toImage();
     const int dotsPerMeter = static_cast<int>(static_cast<int>(dpi + 0.5) / 0.0254);
     image.setDotsPerMeterX(dotsPerMeter);

@@ -319,10 +319,6 @@ public:
     // dpi) or PDF by the file name's extension; written beside the target
     // and renamed over it. 0, or -1 when it could not be written.
     int SaveChartAs(const std::string& fileName, double widthInch, double heightInch);
-    // Shrinks the headline (down to 5 points) until its widest line fits
-    // into chartWidth pixels; returns the font to restore afterwards
-    // (QFont() without a headline).
-    QFont FitTitleForExport(int chartWidth);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
