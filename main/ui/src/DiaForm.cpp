@@ -232,7 +232,7 @@ void TDiaForm::FormCreate()
         button->setText(QString::fromLatin1(ButtonSpecs[static_cast<std::size_t>(i)].Caption));
         button->setCheckable(ButtonSpecs[static_cast<std::size_t>(i)].Chart || b == tbAutoScale ||
                              b == tbWeighting || b == tbTerz);
-        ToolBar->addWidget(button);
+        ToolButtonActions[static_cast<std::size_t>(i)] = ToolBar->addWidget(button);
         ToolButtons[static_cast<std::size_t>(i)] = button;
     }
     ChartButtons = new QButtonGroup(this);
@@ -252,7 +252,7 @@ void TDiaForm::FormCreate()
     for (uint8_t code : {3, 4, 5, 0, 1, 2, 6}) {
         auto* box = new QCheckBox(Q(std::string(DirectionNames[code])), ChannelBar);
         box->setProperty("tag", static_cast<int>(code));
-        ChannelBar->addWidget(box);
+        ChanCheckBoxActions[code] = ChannelBar->addWidget(box);
         ChanCheckBox[code] = box;
         connect(box, &QCheckBox::clicked, this, [this, code](bool checked) { ChanCheckBoxClick(code, checked); });
     }
@@ -671,7 +671,7 @@ void TDiaForm::UpdateToolbar(uint8_t role, uint8_t kind, bool autoscale, bool ex
         if (b->isCheckable())
             b->setChecked(state[i].Down);
         b->setEnabled(state[i].Enabled && ButtonBuilt[i]);
-        b->setVisible(state[i].Visible);
+        ToolButtonActions[i]->setVisible(state[i].Visible);
         // A disabled button shows no hint.
         b->setToolTip(b->isEnabled() ? hints_[i] : QString());
     }
@@ -765,7 +765,7 @@ void TDiaForm::SetupChannelCheckBoxes()
             ChanCheckBox[code]->setEnabled(true);
         }
     }
-    ChanCheckBox[DiaNoiseCode]->hide();
+    ChanCheckBoxActions[DiaNoiseCode]->setVisible(false);
 }
 
 void TDiaForm::ChanCheckBoxClick(int code, bool checked)

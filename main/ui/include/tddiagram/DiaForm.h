@@ -121,6 +121,9 @@ public:
 
     QToolBar* ToolBar = nullptr;
     std::array<QToolButton*, DiaToolButtonCount> ToolButtons{};  // by TDiaToolButton
+    // A widget placed in a tool bar shows and hides through its action, not
+    // through the widget itself.
+    std::array<QAction*, DiaToolButtonCount> ToolButtonActions{};
     // The chart buttons (a(t) .. VDV): one of them is down at a time.
     QButtonGroup* ChartButtons = nullptr;
     // A button is enabled only once its action is bound (and its rule allows
@@ -129,6 +132,7 @@ public:
     void BindButton(TDiaToolButton button, std::function<void()> action);
     QToolBar* ChannelBar = nullptr;
     std::array<QCheckBox*, 7> ChanCheckBox{};  // by direction code
+    std::array<QAction*, 7> ChanCheckBoxActions{};
     QCustomPlot* Chart1 = nullptr;
     QWidget* CursorPanel = nullptr;
     QTableWidget* CursorGrid = nullptr;

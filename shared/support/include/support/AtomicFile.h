@@ -85,6 +85,9 @@ public:
     void Discard();
     bool IsOpen() const { return fd_ >= 0; }
     const std::filesystem::path& Target() const { return target_; }
+    // The system's error number of the last failure (ENOSPC, EACCES, ...;
+    // 0 when none), so that a caller can tell the user why.
+    int SystemError() const { return error_; }
     // The open temporary file, for output that a library writes by name
     // (into this file, not in its place). CheckWrittenByName then checks it
     // before Commit: the name still holds the writer's file, with at least
@@ -103,6 +106,7 @@ private:
     std::filesystem::path temp_;
     std::string buffer_;
     std::size_t written_ = 0; // bytes handed to Write so far
+    int error_ = 0;
 };
 
 // Replaces two files that belong together - `last` names or describes
