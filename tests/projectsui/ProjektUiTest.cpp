@@ -119,6 +119,30 @@ protected:
         ASSERT_EQ(kel::WriteBlockFile((dir / "proj" / "tag.mfl").string(), header, list), 0);
     }
 
+    // "Neues Projekt" goes on at once with the folder given.
+    void newProjectIn(const std::string& folder)
+    {
+        kel::ProjVibClassForm->RunModal = [folder](QDialog& d) {
+            kel::ProjVibClassForm->EditProjektPfad->setText(QString::fromStdString(folder));
+            kel::ProjVibClassForm->ButtonOk->click();
+            return d.result();
+        };
+    }
+
+    // Boxes are recorded and answered from `answers` in turn (OK when it
+    // is empty).
+    void answerBoxesWith(std::vector<QMessageBox::StandardButton>& answers)
+    {
+        kel::MainForm->MessageBoxAsk = [this, &answers](QMessageBox& box) {
+            boxes.boxes.push_back({box.windowTitle(), box.text(), box.icon(), box.standardButtons()});
+            if (answers.empty())
+                return int(QMessageBox::Ok);
+            const auto answer = answers.front();
+            answers.erase(answers.begin());
+            return int(answer);
+        };
+    }
+
     kel::TLangTable texts;
     std::unique_ptr<kel::TTremodaStartUp> startUp;
     BoxRecorder boxes;
@@ -365,11 +389,7 @@ TEST_F(ProjektUi, AProjectIsMadeEvaluatedSavedAndOpenedAgain)
     kel::MainForm->Item("AcEinstellProjVorgabSelect")->trigger();
 
     const std::string proj = (dir / "proj").string() + "/";
-    kel::ProjVibClassForm->RunModal = [&](QDialog& d) {
-        kel::ProjVibClassForm->EditProjektPfad->setText(QString::fromStdString(proj));
-        kel::ProjVibClassForm->ButtonOk->click();
-        return d.result();
-    };
+    newProjectIn(proj);
     kel::TEditProjektForm& form = *kel::EditProjektForm;
     form.RunModal = [&](QDialog& d) {
         EXPECT_EQ(form.ValueList->rowCount(), 2);
@@ -637,11 +657,7 @@ TEST_F(ProjektUi, ANewProjectFromADefaultTemplateGetsItsReport)
         return false;
     };
     const std::string proj = (dir / "proj").string() + "/";
-    kel::ProjVibClassForm->RunModal = [&](QDialog& d) {
-        kel::ProjVibClassForm->EditProjektPfad->setText(QString::fromStdString(proj));
-        kel::ProjVibClassForm->ButtonOk->click();
-        return d.result();
-    };
+    newProjectIn(proj);
     kel::TEditProjektForm& form = *kel::EditProjektForm;
     form.RunModal = [&](QDialog& d) {
         EXPECT_EQ(form.EditDoc->text(), "default_gk.docx");
@@ -698,21 +714,10 @@ TEST_F(ProjektUi, AnUnsavedOrFailedProjectIsNeverLostOnQuitting)
     const std::string proj = (dir / "proj").string() + "/";
     kel::TEditProjektForm& form = *kel::EditProjektForm;
     std::vector<QMessageBox::StandardButton> answers;
-    kel::MainForm->MessageBoxAsk = [&](QMessageBox& box) {
-        boxes.boxes.push_back({box.windowTitle(), box.text(), box.icon(), box.standardButtons()});
-        if (answers.empty())
-            return int(QMessageBox::Ok);
-        const auto answer = answers.front();
-        answers.erase(answers.begin());
-        return int(answer);
-    };
+    answerBoxesWith(answers);
     // A project with its data, typed and then saved into a folder that can
     // no longer be written.
-    kel::ProjVibClassForm->RunModal = [&](QDialog& d) {
-        kel::ProjVibClassForm->EditProjektPfad->setText(QString::fromStdString(proj));
-        kel::ProjVibClassForm->ButtonOk->click();
-        return d.result();
-    };
+    newProjectIn(proj);
     form.RunModal = [&](QDialog& d) {
         form.EditData->setText("fahrt.vmd");
         form.ValueList->item(0, 1)->setText("getippt");
@@ -804,14 +809,7 @@ TEST_F(ProjektUi, NewProjectsStartWhereTheDataAreAndNeverLoseWhatWasTyped)
         return d.result();
     };
     std::vector<QMessageBox::StandardButton> answers;
-    kel::MainForm->MessageBoxAsk = [&](QMessageBox& box) {
-        boxes.boxes.push_back({box.windowTitle(), box.text(), box.icon(), box.standardButtons()});
-        if (answers.empty())
-            return int(QMessageBox::Ok);
-        const auto answer = answers.front();
-        answers.erase(answers.begin());
-        return int(answer);
-    };
+    answerBoxesWith(answers);
     const std::string other = (dir / "anders").string() + "/";
     kel::TEditProjektForm& form = *kel::EditProjektForm;
     const auto chooseData = [&](const std::string& file) {
