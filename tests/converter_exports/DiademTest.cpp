@@ -256,7 +256,8 @@ TEST_F(DiademPair, AFailedExportKeepsTheOlderPair)
         {"disk full in the samples", 6000, -1, {}, kel::errFileWrite},
         {"source breaks off", {}, 300, {}, kel::errFileRead},
         {"source unreadable", {}, 0, {}, kel::errFileRead},
-        {"older header cannot be set aside", {}, -1, kel::TPairStep::Prepared, kel::errFileWrite},
+        {"replacement cannot be recorded", {}, -1, kel::TPairStep::Prepared, kel::errFileWrite},
+        {"older header cannot be set aside", {}, -1, kel::TPairStep::Journaled, kel::errFileWrite},
         {"samples cannot be kept", {}, -1, kel::TPairStep::LastRemoved, kel::errFileWrite},
         {"samples cannot be renamed", {}, -1, kel::TPairStep::FirstKept, kel::errFileWrite},
         {"header cannot be renamed", {}, -1, kel::TPairStep::FirstPublished, kel::errFileWrite},
@@ -281,14 +282,16 @@ TEST_F(DiademPair, AFailedExportKeepsTheOlderPair)
 }
 
 // The writer killed at each step of the replacement: a header under its name
-// always belongs to the samples beside it, and the next run's clean-up
-// leaves nothing of the killed run.
-TEST_F(DiademPair, KilledAtEveryStepNeverLeavesAMismatchedPair)
+// always belongs to the samples beside it; the next run into the folder
+// first clears what the killed run left (as every output run does) and finds
+// a matching pair, the older one or the newer, before it writes its own.
+TEST_F(DiademPair, KilledAtEveryStepTheNextRunFindsAMatchingPair)
 {
-    const kel::TPairStep steps[] = {kel::TPairStep::Prepared, kel::TPairStep::LastRemoved,
-                                    kel::TPairStep::FirstKept, kel::TPairStep::FirstPublished,
-                                    kel::TPairStep::LastPublished};
+    const kel::TPairStep steps[] = {kel::TPairStep::Prepared,    kel::TPairStep::Journaled,
+                                    kel::TPairStep::LastRemoved, kel::TPairStep::FirstKept,
+                                    kel::TPairStep::FirstPublished, kel::TPairStep::LastPublished};
     const std::string newI16 = readWholeFile(vmd).substr(2460);
+    const std::vector<std::string> pair = {"110305_140709.dat", "110305_140709.i16"};
     for (const kel::TPairStep step : steps) {
         SCOPED_TRACE("killed at step " + std::to_string(static_cast<int>(step)));
         // Back to the older pair.
@@ -312,23 +315,25 @@ TEST_F(DiademPair, KilledAtEveryStepNeverLeavesAMismatchedPair)
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFSIGNALED(status));
 
-        const bool header = fs::exists(dat());
-        const bool samples = fs::exists(i16());
-        EXPECT_TRUE(samples) << "a sample file stands at every moment";
-        if (header) {
+        if (fs::exists(dat())) {
             const std::string d = readWholeFile(dat());
             const std::string s = readWholeFile(i16());
             EXPECT_TRUE((d == oldDat && s == oldI16) || (d != oldDat && s == newI16)) << "header and samples differ";
         }
-        if (step == kel::TPairStep::Prepared)
-            EXPECT_TRUE(header && readWholeFile(dat()) == oldDat) << "killed before any rename";
 
         kel::removeDeadTemporaries(dir / "out");
-        std::vector<std::string> expected;
-        if (header)
-            expected.push_back("110305_140709.dat");
-        expected.push_back("110305_140709.i16");
-        EXPECT_EQ(names(), expected);
+        ASSERT_EQ(names(), pair);
+        const std::string d = readWholeFile(dat());
+        const std::string s = readWholeFile(i16());
+        if (step < kel::TPairStep::FirstPublished)
+            EXPECT_TRUE(d == oldDat && s == oldI16) << "the older pair is back";
+        else
+            EXPECT_TRUE(d != oldDat && s == newI16) << "the newer pair is completed";
+
+        std::string outName;
+        ASSERT_EQ(TDiadem::ExportDiademFile(vmd, namerFor(dir / "out"), outName), kel::errOk);
+        EXPECT_EQ(names(), pair);
+        EXPECT_EQ(readWholeFile(i16()), newI16);
     }
 }
 

@@ -3,6 +3,7 @@
 // their fields, named pictures, and new documents.
 
 #include "DocxFixtures.h"
+#include "HostileDocx.h"
 #include "TempFolder.h"
 
 #include "support/ErrorCode.h"
@@ -103,6 +104,86 @@ TEST(DocxPackageTest, OpenOfAMissingFileAndSaveIntoAMissingFolderFailCleanly)
     ASSERT_EQ(doc.OpenBytes(editorSavedDocxBytes(), message), errOk);
     EXPECT_EQ(doc.Save(dir.path() / "no" / "such" / "x.docx", message), errFileWrite);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "no"));
+}
+
+TEST(DocxPackageTest, ATemplateFilledBehindItsMiddleIsSavedWithoutHarmToItsBytes)
+{
+    // Where only parts behind the middle of the file change, libzip keeps the
+    // front of the old bytes and hands them on: the case of the crash.
+    const std::string templateBytes = test::bytesOf(test::smallTemplate());
+    ASSERT_GT(test::zipEntry(templateBytes, "word/document.xml").local, templateBytes.size() / 2);
+    const std::string properties = part(templateBytes, "docProps/core.xml");
+
+    test::TempFolder dir;
+    TDocxDocument doc;
+    std::string message, first, second;
+    ASSERT_EQ(doc.OpenBytes(templateBytes, message), errOk) << message;
+    EXPECT_EQ(doc.ReplaceAll("#DataVal_1#", "Halle 3"), 1);
+    ASSERT_EQ(doc.ToBytes(first, message), errOk) << message;
+    ASSERT_EQ(doc.ToBytes(second, message), errOk) << message;
+    EXPECT_EQ(first, second) << "the second save starts from the same bytes";
+    ASSERT_EQ(doc.Save(dir / "report.docx", message), errOk) << message;
+
+    TDocxDocument again;
+    ASSERT_EQ(again.Open(dir / "report.docx", message), errOk) << message;
+    EXPECT_EQ(again.Text(), "Name: Halle 3\n\n");
+    EXPECT_EQ(part(second, "docProps/core.xml"), properties);
+}
+
+TEST(DocxPackageTest, DamagedAndHostilePackagesAreRefusedWithAMessage)
+{
+    const std::string sound = test::bytesOf(test::smallTemplate());
+    TDocxPackage caseTwins = test::smallTemplate();
+    caseTwins.SetPart("Word/Document.xml", test::smallDocumentXml());
+    TDocxPackage emptyTypes = test::smallTemplate();
+    emptyTypes.SetPart("[Content_Types].xml", "");
+    const TDocxLimits lowered{64 << 10, 1 << 20};
+    constexpr uint32_t MB = 1u << 20;
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        TDocxLimits limits;
+        const char* says; // nullptr: opens
+    } cases[] = {
+        {"sound template", sound, {}, nullptr},
+        {"sound template under lowered bounds", sound, lowered, nullptr},
+        {"directory gives [Content_Types].xml size 0", test::contentTypesSizedZero(), {}, "widersprechen sich"},
+        {"directory and local header disagree on a part never read",
+         test::withStatedSizes(sound, "docProps/core.xml", test::statedCompressedSize(sound, "docProps/core.xml"), 7,
+                               test::ZipHeaders::Central),
+         {},
+         "widersprechen sich"},
+        {"empty type list", test::bytesOf(emptyTypes), {}, "\"[Content_Types].xml\" ist beschädigt"},
+        {"document part twice", test::documentPartTwice(), {}, "Teil \"word/document.xml\" kommt zweimal vor"},
+        {"names that differ in letter case only", test::bytesOf(caseTwins), {}, "kommt zweimal vor"},
+        {"document claims 500 MB", test::claimingBomb(500 * MB, 0), {},
+         "Teil \"word/document.xml\" ist entpackt größer als 64 MB"},
+        {"eight parts claim 400 MB each", test::claimingBomb(400 * MB, 8), {}, "ist entpackt größer als 64 MB"},
+        {"eight parts of 40 MB, too much together", test::claimingBomb(40 * MB, 8), {},
+         "die Teile sind entpackt zusammen größer als 256 MB"},
+        {"document of 1 MB", test::inflatingBomb(MB, MB), {}, nullptr},
+        {"document inflates beyond its stated size", test::inflatingBomb(MB, 2000), {},
+         "Teil \"word/document.xml\" ist beschädigt"},
+        {"document beyond a lowered part bound", test::inflatingBomb(MB, MB), lowered,
+         "Teil \"word/document.xml\" ist entpackt größer als 65536 Bytes"},
+        {"parts beyond a lowered total", test::claimingBomb(60 << 10, 20), lowered,
+         "zusammen größer als 1 MB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDocxDocument doc;
+        std::string message;
+        const int rc = doc.OpenBytes(c.bytes, message, c.limits);
+        if (!c.says) {
+            EXPECT_EQ(rc, errOk) << message;
+            continue;
+        }
+        EXPECT_EQ(rc, errFileStructure);
+        EXPECT_NE(message.find("kein Word-Dokument (.docx)"), std::string::npos) << message;
+        EXPECT_NE(message.find(c.says), std::string::npos) << message;
+        EXPECT_TRUE(doc.Text().empty());
+    }
 }
 
 TEST(DocxReplaceTest, PlaceholdersSplitAcrossRunsAreFoundAndTakeTheFirstRunsFormat)

@@ -407,6 +407,50 @@ TEST_F(MainWin, HelpNeedsItsFileInTheProgramFolder)
     }
 }
 
+// The language files and help pages laid beside the program by the build,
+// copied into the test's program folder as an installation would hold them.
+TEST_F(MainWin, ShippedFilesOfferEnglishAndHelpInBothLanguages)
+{
+    const fs::path shipped = KEL_SHIPPED_FOLDER;
+    for (const char* entry : {"Language", "help", "Tremoda_Help.html"})
+        fs::copy(shipped / entry, dir / entry, fs::copy_options::recursive);
+
+    struct Case {
+        const char* ini; // settings file content, empty for a first start
+        int language;
+        const char* fileMenu;
+        const char* helpFile;
+    };
+    // A first start takes the list's third language, English.
+    const Case cases[] = {
+        {"", 3, "File", "help/en/help_en.html"},
+        {"[Global]\r\nLanguage=de\r\n", 2, "Datei", "help/de/help_de.html"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini);
+        fs::remove(dir / "KelTremoda.ini");
+        if (*c.ini)
+            writeIni(c.ini);
+        start();
+        EXPECT_EQ(form->LanguageIndex, c.language);
+        EXPECT_EQ(form->Datei1->title().toStdString(), c.fileMenu);
+        EXPECT_TRUE(form->LanguageItems[1]->isEnabled());
+        EXPECT_TRUE(form->LanguageItems[2]->isEnabled());
+        EXPECT_TRUE(form->Item("Hilfe1")->isEnabled());
+        EXPECT_EQ(form->HelpFile, folderText + c.helpFile);
+        EXPECT_TRUE(fs::is_regular_file(form->HelpFile));
+        std::vector<std::string> opened;
+        form->OpenDocument = [&](const std::string& file) {
+            opened.push_back(file);
+            return true;
+        };
+        form->Item("Hilfe1")->trigger();
+        EXPECT_EQ(opened, std::vector<std::string>{form->HelpFile});
+        EXPECT_TRUE(boxes.boxes.empty());
+        startUp.reset();
+    }
+}
+
 TEST_F(MainWin, HelpThatCannotBeOpenedBeepsAndTellsTheFile)
 {
     writeFile("Tremoda_Help.html", "<html></html>");

@@ -4,6 +4,7 @@
 
 #include "tdview/WordReport.h"
 
+#include "HostileDocx.h"
 #include "TempFolder.h"
 #include "TestOutput.h"
 
@@ -27,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Writes each diagram as a plain PNG of the asked size at 300 dpi, or fails
-// for the kinds in `failing`.
+// for the kinds in `failing`, or runs out of memory for those in `exhausting`.
 class FakeReportHost : public TWordReportHost {
 public:
     struct Export {
@@ -41,6 +42,8 @@ public:
         exports.push_back({kind, weighted, extra, widthInch, heightInch});
         if (failing.count(kind))
             return errGeneral;
+        if (exhausting.count(kind))
+            throw std::bad_alloc(); // as a picture too large for the memory left
         test::writeWholeFile(file, MakePlainPng(static_cast<uint32_t>(widthInch * 300 + 0.5),
                                                 static_cast<uint32_t>(heightInch * 300 + 0.5), 300.0,
                                                 static_cast<uint8_t>(0x40 * kind)));
@@ -57,6 +60,7 @@ public:
 
     std::vector<Export> exports;
     std::set<int> failing;
+    std::set<int> exhausting;
     std::string calls;
     std::vector<fs::path> opened;
 };
@@ -476,6 +480,26 @@ TEST_F(WordReportTest, ATemplateResavedWithSplitPlaceholdersStillFills)
     EXPECT_FALSE(contains(text, "#aw_Z1#"));
 }
 
+TEST_F(WordReportTest, MemoryRunningOutEndsTheReportWithAMessageAndKeepsTheOlderOne)
+{
+    const std::string doc = MakeTemplate();
+    test::writeWholeFile(proj_ / "Messung.docx", "older report");
+    host_.exhausting = {1};
+    host_.calls.clear();
+    services_.messages.clear();
+    fs::path file;
+    EXPECT_EQ(report_.MakeProjectReport(Project(doc), *data_, data_->CurData, &file), errNoMemory);
+    EXPECT_TRUE(file.empty());
+    EXPECT_EQ(host_.calls, "save;busy;idle;restore;");
+    ASSERT_EQ(services_.messages.size(), 1u);
+    EXPECT_EQ(services_.messages[0].text, "Fehler bei Zugriff auf MS-Word\r\nzu wenig Speicher verfügbar");
+    EXPECT_EQ(test::readWholeFile(proj_ / "Messung.docx"), "older report");
+    EXPECT_FALSE(fs::exists(proj_ / "Messung_1.docx"));
+
+    host_.exhausting.clear();
+    EXPECT_EQ(report_.MakeProjectReport(Project(doc), *data_, data_->CurData, &file), errOk) << "the next one works";
+}
+
 TEST_F(WordReportTest, AMissingOrDamagedTemplateWritesNothing)
 {
     struct Case {
@@ -490,6 +514,12 @@ TEST_F(WordReportTest, AMissingOrDamagedTemplateWritesNothing)
         {"empty name", "", "", errFileMissing, "Erforderlich Word-Vorlage-Datei nicht gefunden:"},
         {"old binary document under the new name", "alt.docx", std::string("\xD0\xCF\x11\xE0", 4) + std::string(100, 'x'), errFileStructure,
          ".docx"},
+        {"directory and entries disagree", "kaputt.docx", test::contentTypesSizedZero(), errFileStructure,
+         "kaputt.docx: kein Word-Dokument (.docx): beschädigtes Zip-Archiv"},
+        {"zip bomb", "bombe.docx", test::claimingBomb(500u << 20, 0), errFileStructure,
+         "Teil \"word/document.xml\" ist entpackt größer als 64 MB"},
+        {"document part twice", "doppelt.docx", test::documentPartTwice(), errFileStructure,
+         "Teil \"word/document.xml\" kommt zweimal vor"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

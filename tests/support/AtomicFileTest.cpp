@@ -8,6 +8,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -149,8 +150,8 @@ TEST_F(AtomicFileTest, PairFailureAtEveryStepKeepsTheOlderPair)
         last.Write(std::string_view("new header"));
         return kel::commitFilePair(first, last);
     };
-    const TPairStep steps[] = {TPairStep::Prepared, TPairStep::LastRemoved, TPairStep::FirstKept,
-                               TPairStep::FirstPublished};
+    const TPairStep steps[] = {TPairStep::Prepared, TPairStep::Journaled, TPairStep::LastRemoved,
+                               TPairStep::FirstKept, TPairStep::FirstPublished};
     for (const bool older : {true, false}) {
         for (const TPairStep failAt : steps) {
             SCOPED_TRACE(std::string(older ? "older pair, " : "no older pair, ") + "step "
@@ -177,6 +178,168 @@ TEST_F(AtomicFileTest, PairFailureAtEveryStepKeepsTheOlderPair)
     EXPECT_EQ(names(), (std::set<std::string>{"p.dat", "p.i16"}));
     EXPECT_EQ(read(dir_ / "p.i16"), "new samples");
     EXPECT_EQ(read(dir_ / "p.dat"), "new header");
+}
+
+class PairRecovery : public AtomicFileTest {
+protected:
+    // Replaces p.i16/p.dat by the new pair; `atStep` runs at each step.
+    int commitNewPair(const kel::TPairStepHook& atStep = {})
+    {
+        kel::setPairStepHook(atStep);
+        kel::TAtomicFileWriter first, last;
+        if (first.Open(dir_ / "p.i16") != kel::errOk || last.Open(dir_ / "p.dat") != kel::errOk)
+            return kel::errGeneral;
+        first.Write(std::string_view("new samples"));
+        last.Write(std::string_view("new header"));
+        return kel::commitFilePair(first, last);
+    }
+    void olderPair(bool older)
+    {
+        for (const auto& e : fs::directory_iterator(dir_.path()))
+            fs::remove(e.path());
+        if (older) {
+            kel::test::writeWholeFile(dir_ / "p.i16", "old samples");
+            kel::test::writeWholeFile(dir_ / "p.dat", "old header");
+        }
+    }
+    // "old", "new" or "none" for a matching pair and nothing else in the
+    // folder; what is there otherwise.
+    std::string pairState() const
+    {
+        const std::set<std::string> n = names();
+        if (n.empty())
+            return "none";
+        if (n == std::set<std::string>{"p.dat", "p.i16"}) {
+            const std::string samples = read(dir_ / "p.i16"), header = read(dir_ / "p.dat");
+            if (samples == "old samples" && header == "old header")
+                return "old";
+            if (samples == "new samples" && header == "new header")
+                return "new";
+        }
+        std::string listing;
+        for (const auto& name : n)
+            listing += name + (name.starts_with('.') ? " " : "=" + read(dir_ / name) + " ");
+        return listing;
+    }
+    static const std::vector<kel::TPairStep>& allSteps()
+    {
+        using kel::TPairStep;
+        static const std::vector<TPairStep> steps = {TPairStep::Prepared,      TPairStep::Journaled,
+                                                     TPairStep::LastRemoved,   TPairStep::FirstKept,
+                                                     TPairStep::FirstPublished, TPairStep::LastPublished};
+        return steps;
+    }
+};
+
+// A writer killed at any step of the replacement: the next clean-up of the
+// folder leaves a matching pair (the older one until the new first file
+// stands, the new one from then on) and nothing temporary.
+TEST_F(PairRecovery, KilledAtEveryStepTheCleanUpLeavesAMatchingPair)
+{
+    for (const bool older : {true, false}) {
+        for (const kel::TPairStep step : allSteps()) {
+            SCOPED_TRACE(std::string(older ? "older pair, " : "no older pair, ") + "killed at step "
+                         + std::to_string(static_cast<int>(step)));
+            olderPair(older);
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                commitNewPair([step](kel::TPairStep s) {
+                    if (s == step)
+                        ::raise(SIGKILL);
+                    return kel::errOk;
+                });
+                ::_exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(WIFSIGNALED(status));
+            kel::removeDeadTemporaries(dir_.path());
+            const bool published = step >= kel::TPairStep::FirstPublished;
+            EXPECT_EQ(pairState(), published ? "new" : older ? "old" : "none");
+            // A second clean-up finds nothing more to do.
+            EXPECT_EQ(kel::removeDeadTemporaries(dir_.path()), 0);
+        }
+    }
+}
+
+// A clean-up while a living writer waits at any step takes none of its
+// files and leaves the pair as the writer has it; the writer then finishes.
+TEST_F(PairRecovery, TheCleanUpLeavesALivingReplacementAlone)
+{
+    for (const kel::TPairStep step : allSteps()) {
+        SCOPED_TRACE("clean-up at step " + std::to_string(static_cast<int>(step)));
+        olderPair(true);
+        int toChild[2], fromChild[2];
+        ASSERT_EQ(::pipe(toChild), 0);
+        ASSERT_EQ(::pipe(fromChild), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int r = commitNewPair([&](kel::TPairStep s) {
+                if (s == step) {
+                    char c = 's';
+                    ::write(fromChild[1], &c, 1);
+                    ::read(toChild[0], &c, 1);
+                }
+                return kel::errOk;
+            });
+            ::_exit(r == kel::errOk ? 0 : 1);
+        }
+        char c = 0;
+        ASSERT_EQ(::read(fromChild[0], &c, 1), 1);
+        const std::set<std::string> before = names();
+        EXPECT_EQ(kel::removeDeadTemporaries(dir_.path()), 0);
+        EXPECT_EQ(names(), before);
+        ::write(toChild[1], "g", 1);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        for (const int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]})
+            ::close(fd);
+        EXPECT_EQ(pairState(), "new");
+    }
+}
+
+// A journal that is damaged or names files outside the folder is an
+// ordinary dead temporary: removed, and nothing it names is touched.
+TEST_F(PairRecovery, AJournalThatIsNotOursMovesNothing)
+{
+    const auto journal = [](std::initializer_list<std::string> fields) {
+        std::string text("KelPair 1", 9);
+        text.push_back('\0');
+        for (const std::string& f : fields) {
+            text += f;
+            text.push_back('\0');
+        }
+        return text;
+    };
+    const std::string aside = ".p.dat.77.3.tmp";
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"aside outside the folder", journal({"p.i16", "p.dat", ".p.i16.77.1.tmp", "0", ".p.dat.77.2.tmp", "0", "",
+                                              "../victim.77.4.tmp", "end"})},
+        {"target outside the folder", journal({"p.i16", "../p.dat", ".p.i16.77.1.tmp", "0", ".p.dat.77.2.tmp", "0",
+                                               "", aside, "end"})},
+        {"target is a temporary", journal({"p.i16", ".x.77.9.tmp", ".p.i16.77.1.tmp", "0", ".p.dat.77.2.tmp", "0",
+                                           "", aside, "end"})},
+        {"size not a number", journal({"p.i16", "p.dat", ".p.i16.77.1.tmp", "x", ".p.dat.77.2.tmp", "0", "", aside,
+                                       "end"})},
+        {"cut short", journal({"p.i16", "p.dat", ".p.i16.77.1.tmp", "0"})},
+        {"no end", journal({"p.i16", "p.dat", ".p.i16.77.1.tmp", "0", ".p.dat.77.2.tmp", "0", "", aside, "more"})},
+        {"other magic", "KelPair 2" + journal({}).substr(9)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        olderPair(true);
+        fs::create_directories(dir_.path() / "sub");
+        kel::test::writeWholeFile(dir_.path() / "sub" / "keep", "x");
+        kel::test::writeWholeFile(dir_ / ".p.dat.pair.77.5.tmp", c.text);
+        EXPECT_EQ(kel::removeDeadTemporaries(dir_.path()), 1);
+        EXPECT_EQ(names(), (std::set<std::string>{"p.dat", "p.i16", "sub"}));
+        EXPECT_EQ(read(dir_ / "p.dat"), "old header");
+        fs::remove_all(dir_.path() / "sub");
+    }
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
-#include <sstream>
 
 namespace kel {
 
@@ -23,6 +22,7 @@ constexpr const char* DocumentRelsPart = "word/_rels/document.xml.rels";
 constexpr const char* ContentTypesPart = "[Content_Types].xml";
 constexpr const char* ImageRelType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
 constexpr const char* SettingsRelType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings";
+constexpr const char* NoMemoryText = "zu wenig Speicher für das Dokument (.docx)";
 constexpr const char* WordNs = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 
 // Children of w:settings that the schema puts after w:docVars.
@@ -162,25 +162,34 @@ int replaceInStretch(TextRun& s, const Matcher& m, const std::vector<TTextReplac
     return count;
 }
 
+// Collects a part's XML. A string stream would swallow a failed allocation
+// and cut the part short; this lets it through.
+struct StringWriter : pugi::xml_writer {
+    std::string text;
+    void write(const void* data, std::size_t size) override { text.append(static_cast<const char*>(data), size); }
+};
+
 // The variable name of a DOCVARIABLE field code, or "" for another field.
 std::string docVariableName(const std::string& code)
 {
-    std::istringstream in(code);
-    std::string word, name;
-    in >> word;
-    std::string upper;
-    for (const char c : word)
-        upper += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    if (upper != "DOCVARIABLE")
+    // Parsed by hand: a string stream would take a failed allocation for the
+    // end of the code.
+    constexpr const char* Space = " \t\n\v\f\r";
+    const std::size_t start = code.find_first_not_of(Space);
+    if (start == std::string::npos)
         return {};
-    in >> std::ws;
-    if (in.peek() == '"') {
-        in.get();
-        std::getline(in, name, '"');
-    } else {
-        in >> name;
-    }
-    return name;
+    const std::size_t end = std::min(code.find_first_of(Space, start), code.size());
+    std::string word = code.substr(start, end - start);
+    for (char& c : word)
+        c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    if (word != "DOCVARIABLE")
+        return {};
+    const std::size_t name = code.find_first_not_of(Space, end);
+    if (name == std::string::npos)
+        return {};
+    if (code[name] == '"')
+        return code.substr(name + 1, code.find('"', name + 1) - (name + 1));
+    return code.substr(name, code.find_first_of(Space, name) - name);
 }
 
 pugi::xml_node firstRunProperties(pugi::xml_node run) { return run.child("w:rPr"); }
@@ -202,16 +211,42 @@ struct TDocxDocument::Impl {
     std::map<std::string, std::unique_ptr<pugi::xml_document>> parts;
     std::set<std::string> dirty;
     int nextMedia = 1;
+    // The first failure inside an operation (errNoMemory, errGeneral): the
+    // document is then incomplete, and ToBytes and Save refuse it.
+    int failure = errOk;
+
+    // Runs one public operation; what it throws stays here and becomes the
+    // failure, and the operation gives `fallback`.
+    template <class R, class F>
+    R Guard(R fallback, F&& operation) noexcept
+    {
+        try {
+            return operation();
+        } catch (const std::bad_alloc&) {
+            failure = errNoMemory;
+        } catch (...) {
+            if (failure == errOk)
+                failure = errGeneral;
+        }
+        return fallback;
+    }
 
     pugi::xml_document* Part(const std::string& name)
     {
         if (auto it = parts.find(name); it != parts.end())
             return it->second.get();
         std::string bytes;
-        if (!package.ReadPart(name, bytes))
+        if (const int rc = package.LoadPart(name, bytes); rc != errOk) {
+            if (rc == errNoMemory)
+                failure = errNoMemory;
             return nullptr;
+        }
         auto doc = std::make_unique<pugi::xml_document>();
-        if (!doc->load_buffer(bytes.data(), bytes.size(), ParseFlags, pugi::encoding_utf8))
+        const pugi::xml_parse_result parsed = doc->load_buffer(bytes.data(), bytes.size(), ParseFlags,
+                                                                pugi::encoding_utf8);
+        if (parsed.status == pugi::status_out_of_memory)
+            failure = errNoMemory;
+        if (!parsed)
             return nullptr;
         return parts.emplace(name, std::move(doc)).first->second.get();
     }
@@ -329,24 +364,32 @@ struct TDocxDocument::Impl {
         }
     }
 
-    void Flush()
+    // Puts the changed parts into the package; errOk, or the failure of an
+    // earlier operation, which leaves the document unfit to be written.
+    int Flush(std::string& message)
     {
-        for (const auto& name : dirty) {
-            std::ostringstream out;
-            parts.at(name)->save(out, "", SaveFlags, pugi::encoding_utf8);
-            package.SetPart(name, out.str());
-        }
-        dirty.clear();
+        Guard(0, [&] {
+            for (const auto& name : dirty) {
+                StringWriter out;
+                parts.at(name)->save(out, "", SaveFlags, pugi::encoding_utf8);
+                package.SetPart(name, std::move(out.text));
+            }
+            dirty.clear();
+            return 0;
+        });
+        if (failure != errOk)
+            message = failure == errNoMemory ? NoMemoryText : "Dokument kann nicht zusammengestellt werden";
+        return failure;
     }
 };
 
 TDocxDocument::TDocxDocument() : impl_(std::make_unique<Impl>()) {}
 TDocxDocument::~TDocxDocument() = default;
 
-int TDocxDocument::Open(const std::filesystem::path& file, std::string& message)
+int TDocxDocument::Open(const std::filesystem::path& file, std::string& message, const TDocxLimits& limits)
 {
     TDocxPackage package;
-    if (const int rc = package.Open(file, message); rc != errOk)
+    if (const int rc = package.Open(file, message, limits); rc != errOk)
         return rc;
     const int rc = OpenPackage(std::move(package), message);
     if (rc != errOk)
@@ -354,285 +397,324 @@ int TDocxDocument::Open(const std::filesystem::path& file, std::string& message)
     return rc;
 }
 
-int TDocxDocument::OpenBytes(std::string bytes, std::string& message)
+int TDocxDocument::OpenBytes(std::string bytes, std::string& message, const TDocxLimits& limits)
 {
     TDocxPackage package;
-    if (const int rc = package.OpenBytes(std::move(bytes), message); rc != errOk)
+    if (const int rc = package.OpenBytes(std::move(bytes), message, limits); rc != errOk)
         return rc;
     return OpenPackage(std::move(package), message);
 }
 
 int TDocxDocument::OpenPackage(TDocxPackage package, std::string& message)
 {
-    impl_ = std::make_unique<Impl>();
-    impl_->package = std::move(package);
-    pugi::xml_document* doc = impl_->Part(DocumentPart);
-    if (!doc || !doc->child("w:document").child("w:body")) {
-        impl_ = std::make_unique<Impl>();
-        message = "kein Word-Dokument (.docx): \"word/document.xml\" ist kein Word-Text";
+    Impl fresh;
+    const char* damaged = fresh.Guard<const char*>(nullptr, [&]() -> const char* {
+        fresh.package = std::move(package);
+        const pugi::xml_document* doc = fresh.Part(DocumentPart);
+        if (!doc || !doc->child("w:document").child("w:body"))
+            return "kein Word-Dokument (.docx): \"word/document.xml\" ist kein Word-Text";
+        // Every picture put in adds its type here; a report whose types are
+        // lost is one that Word refuses to open.
+        const pugi::xml_document* types = fresh.Part(ContentTypesPart);
+        if (!types || !types->child("Types"))
+            return "kein Word-Dokument (.docx): \"[Content_Types].xml\" ist beschädigt";
+        return nullptr;
+    });
+    if (fresh.failure == errNoMemory) {
+        *impl_ = Impl();
+        message = NoMemoryText;
+        return errNoMemory;
+    }
+    if (damaged || fresh.failure != errOk) {
+        *impl_ = Impl();
+        message = damaged ? damaged : "kein Word-Dokument (.docx): unlesbarer Inhalt";
         return errFileStructure;
     }
+    *impl_ = std::move(fresh);
     return errOk;
 }
 
 int TDocxDocument::ReplaceAll(const std::vector<TTextReplacement>& replacements)
 {
-    const Matcher matcher(replacements);
-    int count = 0;
-    for (const auto& name : impl_->TextParts()) {
-        pugi::xml_document* doc = impl_->Part(name);
-        if (!doc)
-            continue;
-        int here = 0;
-        for (const auto& x : doc->select_nodes("//w:p"))
-            for (TextRun& s : paragraphStretches(x.node()))
-                here += replaceInStretch(s, matcher, replacements);
-        if (here > 0)
-            impl_->dirty.insert(name);
-        count += here;
-    }
-    return count;
+    return impl_->Guard(0, [&] {
+        const Matcher matcher(replacements);
+        int count = 0;
+        for (const auto& name : impl_->TextParts()) {
+            pugi::xml_document* doc = impl_->Part(name);
+            if (!doc)
+                continue;
+            int here = 0;
+            for (const auto& x : doc->select_nodes("//w:p"))
+                for (TextRun& s : paragraphStretches(x.node()))
+                    here += replaceInStretch(s, matcher, replacements);
+            if (here > 0)
+                impl_->dirty.insert(name);
+            count += here;
+        }
+        return count;
+    });
 }
 
 std::string TDocxDocument::Text() const
 {
-    std::string out;
-    for (const auto& name : impl_->TextParts()) {
-        pugi::xml_document* doc = impl_->Part(name);
-        if (!doc)
-            continue;
-        for (const auto& x : doc->select_nodes("//w:p")) {
-            const auto stretches = paragraphStretches(x.node());
-            for (std::size_t i = 0; i < stretches.size(); ++i)
-                out += (i ? "\t" : "") + stretches[i].text;
-            out += '\n';
+    return impl_->Guard(std::string(), [&] {
+        std::string out;
+        for (const auto& name : impl_->TextParts()) {
+            pugi::xml_document* doc = impl_->Part(name);
+            if (!doc)
+                continue;
+            for (const auto& x : doc->select_nodes("//w:p")) {
+                const auto stretches = paragraphStretches(x.node());
+                for (std::size_t i = 0; i < stretches.size(); ++i)
+                    out += (i ? "\t" : "") + stretches[i].text;
+                out += '\n';
+            }
         }
-    }
-    return out;
+        return out;
+    });
 }
 
 std::vector<std::pair<std::string, std::string>> TDocxDocument::Variables() const
 {
-    std::vector<std::pair<std::string, std::string>> out;
-    if (pugi::xml_document* s = impl_->Settings(false))
-        for (pugi::xml_node v : s->child("w:settings").child("w:docVars").children("w:docVar"))
-            out.emplace_back(v.attribute("w:name").value(), v.attribute("w:val").value());
-    return out;
+    return impl_->Guard(std::vector<std::pair<std::string, std::string>>(), [&] {
+        std::vector<std::pair<std::string, std::string>> out;
+        if (pugi::xml_document* s = impl_->Settings(false))
+            for (pugi::xml_node v : s->child("w:settings").child("w:docVars").children("w:docVar"))
+                out.emplace_back(v.attribute("w:name").value(), v.attribute("w:val").value());
+        return out;
+    });
 }
 
 bool TDocxDocument::GetVariable(const std::string& name, std::string& value) const
 {
-    for (const auto& [n, v] : Variables())
-        if (n == name) {
-            value = v;
-            return true;
-        }
-    return false;
+    return impl_->Guard(false, [&] {
+        for (const auto& [n, v] : Variables())
+            if (n == name) {
+                value = v;
+                return true;
+            }
+        return false;
+    });
 }
 
 void TDocxDocument::SetVariable(const std::string& name, const std::string& value)
 {
-    pugi::xml_node settings = impl_->Settings(true)->child("w:settings");
-    pugi::xml_node vars = settings.child("w:docVars");
-    if (!vars) {
-        pugi::xml_node before;
-        for (pugi::xml_node c : settings.children()) {
-            for (const char* n : AfterDocVars)
-                if (std::strcmp(c.name(), n) == 0) {
-                    before = c;
+    impl_->Guard(0, [&] {
+        pugi::xml_node settings = impl_->Settings(true)->child("w:settings");
+        pugi::xml_node vars = settings.child("w:docVars");
+        if (!vars) {
+            pugi::xml_node before;
+            for (pugi::xml_node c : settings.children()) {
+                for (const char* n : AfterDocVars)
+                    if (std::strcmp(c.name(), n) == 0) {
+                        before = c;
+                        break;
+                    }
+                if (before)
                     break;
-                }
-            if (before)
-                break;
+            }
+            vars = before ? settings.insert_child_before("w:docVars", before) : settings.append_child("w:docVars");
         }
-        vars = before ? settings.insert_child_before("w:docVars", before) : settings.append_child("w:docVars");
-    }
-    pugi::xml_node v = vars.find_child_by_attribute("w:docVar", "w:name", name.c_str());
-    if (!v) {
-        v = vars.append_child("w:docVar");
-        v.append_attribute("w:name") = xmlText(name).c_str();
-        v.append_attribute("w:val");
-    }
-    v.attribute("w:val") = xmlText(value).c_str();
-    impl_->dirty.insert(SettingsPart);
+        pugi::xml_node v = vars.find_child_by_attribute("w:docVar", "w:name", name.c_str());
+        if (!v) {
+            v = vars.append_child("w:docVar");
+            v.append_attribute("w:name") = xmlText(name).c_str();
+            v.append_attribute("w:val");
+        }
+        v.attribute("w:val") = xmlText(value).c_str();
+        impl_->dirty.insert(SettingsPart);
+        return 0;
+    });
 }
 
 int TDocxDocument::UpdateVariableFields()
 {
-    std::map<std::string, std::string> values;
-    for (const auto& [n, v] : Variables())
-        values[n] = v;
-    const auto result = [&](const std::string& name) {
-        const auto it = values.find(name);
-        return it == values.end() ? std::string() : it->second;
-    };
-    // Puts the value into the first result text and empties the others.
-    const auto setResult = [](const std::vector<pugi::xml_node>& texts, const std::string& value) {
-        for (std::size_t i = 0; i < texts.size(); ++i)
-            setRunText(texts[i], i == 0 ? value : std::string());
-    };
-    int count = 0;
-    for (const auto& partName : impl_->TextParts()) {
-        pugi::xml_document* doc = impl_->Part(partName);
-        if (!doc)
-            continue;
-        int here = 0;
-        for (const auto& x : doc->select_nodes("//w:fldSimple")) {
-            pugi::xml_node f = x.node();
-            const std::string name = docVariableName(f.attribute("w:instr").value());
-            if (name.empty())
-                continue;
-            std::vector<pugi::xml_node> texts;
-            for (const auto& t : f.select_nodes(".//w:t"))
-                texts.push_back(t.node());
-            if (texts.empty())
-                texts.push_back(f.append_child("w:r").append_child("w:t"));
-            setResult(texts, result(name));
-            ++here;
-        }
-        // Complex fields: begin, code, separate, result runs, end; they nest.
-        struct Open {
-            std::string code;
-            bool separated = false;
-            std::vector<pugi::xml_node> texts;
+    return impl_->Guard(0, [&] {
+        std::map<std::string, std::string> values;
+        for (const auto& [n, v] : Variables())
+            values[n] = v;
+        const auto result = [&](const std::string& name) {
+            const auto it = values.find(name);
+            return it == values.end() ? std::string() : it->second;
         };
-        std::vector<Open> stack;
-        for (const auto& x : doc->select_nodes("//w:r")) {
-            pugi::xml_node run = x.node();
-            for (pugi::xml_node c : run.children()) {
-                if (std::strcmp(c.name(), "w:fldChar") == 0) {
-                    const std::string type = c.attribute("w:fldCharType").value();
-                    if (type == "begin") {
-                        stack.emplace_back();
-                    } else if (type == "separate" && !stack.empty()) {
-                        stack.back().separated = true;
-                    } else if (type == "end" && !stack.empty()) {
-                        Open f = std::move(stack.back());
-                        stack.pop_back();
-                        const std::string name = docVariableName(f.code);
-                        if (name.empty())
-                            continue;
-                        if (!f.separated) {
-                            // A field without a result gets one before its end.
-                            pugi::xml_node parent = run.parent();
-                            pugi::xml_node sep = parent.insert_child_before("w:r", run);
-                            if (pugi::xml_node rpr = firstRunProperties(run))
-                                sep.append_copy(rpr);
-                            sep.append_child("w:fldChar").append_attribute("w:fldCharType") = "separate";
-                            pugi::xml_node res = parent.insert_child_before("w:r", run);
-                            if (pugi::xml_node rpr = firstRunProperties(run))
-                                res.append_copy(rpr);
-                            f.texts.push_back(res.append_child("w:t"));
-                        } else if (f.texts.empty()) {
-                            pugi::xml_node res = run.parent().insert_child_before("w:r", run);
-                            f.texts.push_back(res.append_child("w:t"));
+        // Puts the value into the first result text and empties the others.
+        const auto setResult = [](const std::vector<pugi::xml_node>& texts, const std::string& value) {
+            for (std::size_t i = 0; i < texts.size(); ++i)
+                setRunText(texts[i], i == 0 ? value : std::string());
+        };
+        int count = 0;
+        for (const auto& partName : impl_->TextParts()) {
+            pugi::xml_document* doc = impl_->Part(partName);
+            if (!doc)
+                continue;
+            int here = 0;
+            for (const auto& x : doc->select_nodes("//w:fldSimple")) {
+                pugi::xml_node f = x.node();
+                const std::string name = docVariableName(f.attribute("w:instr").value());
+                if (name.empty())
+                    continue;
+                std::vector<pugi::xml_node> texts;
+                for (const auto& t : f.select_nodes(".//w:t"))
+                    texts.push_back(t.node());
+                if (texts.empty())
+                    texts.push_back(f.append_child("w:r").append_child("w:t"));
+                setResult(texts, result(name));
+                ++here;
+            }
+            // Complex fields: begin, code, separate, result runs, end; they nest.
+            struct Open {
+                std::string code;
+                bool separated = false;
+                std::vector<pugi::xml_node> texts;
+            };
+            std::vector<Open> stack;
+            for (const auto& x : doc->select_nodes("//w:r")) {
+                pugi::xml_node run = x.node();
+                for (pugi::xml_node c : run.children()) {
+                    if (std::strcmp(c.name(), "w:fldChar") == 0) {
+                        const std::string type = c.attribute("w:fldCharType").value();
+                        if (type == "begin") {
+                            stack.emplace_back();
+                        } else if (type == "separate" && !stack.empty()) {
+                            stack.back().separated = true;
+                        } else if (type == "end" && !stack.empty()) {
+                            Open f = std::move(stack.back());
+                            stack.pop_back();
+                            const std::string name = docVariableName(f.code);
+                            if (name.empty())
+                                continue;
+                            if (!f.separated) {
+                                // A field without a result gets one before its end.
+                                pugi::xml_node parent = run.parent();
+                                pugi::xml_node sep = parent.insert_child_before("w:r", run);
+                                if (pugi::xml_node rpr = firstRunProperties(run))
+                                    sep.append_copy(rpr);
+                                sep.append_child("w:fldChar").append_attribute("w:fldCharType") = "separate";
+                                pugi::xml_node res = parent.insert_child_before("w:r", run);
+                                if (pugi::xml_node rpr = firstRunProperties(run))
+                                    res.append_copy(rpr);
+                                f.texts.push_back(res.append_child("w:t"));
+                            } else if (f.texts.empty()) {
+                                pugi::xml_node res = run.parent().insert_child_before("w:r", run);
+                                f.texts.push_back(res.append_child("w:t"));
+                            }
+                            setResult(f.texts, result(name));
+                            ++here;
                         }
-                        setResult(f.texts, result(name));
-                        ++here;
+                    } else if (std::strcmp(c.name(), "w:instrText") == 0 && !stack.empty() && !stack.back().separated) {
+                        stack.back().code += c.text().get();
+                    } else if (std::strcmp(c.name(), "w:t") == 0 && !stack.empty() && stack.back().separated) {
+                        stack.back().texts.push_back(c);
                     }
-                } else if (std::strcmp(c.name(), "w:instrText") == 0 && !stack.empty() && !stack.back().separated) {
-                    stack.back().code += c.text().get();
-                } else if (std::strcmp(c.name(), "w:t") == 0 && !stack.empty() && stack.back().separated) {
-                    stack.back().texts.push_back(c);
                 }
             }
+            if (here > 0)
+                impl_->dirty.insert(partName);
+            count += here;
         }
-        if (here > 0)
-            impl_->dirty.insert(partName);
-        count += here;
-    }
-    return count;
+        return count;
+    });
 }
 
 std::vector<TDocxPicture> TDocxDocument::Pictures() const
 {
-    std::vector<TDocxPicture> out;
-    for (pugi::xml_node d : impl_->Drawings()) {
-        TDocxPicture p;
-        pugi::xml_node frame = d.first_child(); // wp:inline or wp:anchor
-        p.Name = frame.child("wp:docPr").attribute("name").value();
-        p.Cx = frame.child("wp:extent").attribute("cx").as_llong();
-        p.Cy = frame.child("wp:extent").attribute("cy").as_llong();
-        out.push_back(p);
-    }
-    return out;
+    return impl_->Guard(std::vector<TDocxPicture>(), [&] {
+        std::vector<TDocxPicture> out;
+        for (pugi::xml_node d : impl_->Drawings()) {
+            TDocxPicture p;
+            pugi::xml_node frame = d.first_child(); // wp:inline or wp:anchor
+            p.Name = frame.child("wp:docPr").attribute("name").value();
+            p.Cx = frame.child("wp:extent").attribute("cx").as_llong();
+            p.Cy = frame.child("wp:extent").attribute("cy").as_llong();
+            out.push_back(p);
+        }
+        return out;
+    });
 }
 
 bool TDocxDocument::ReplacePicture(std::size_t index, const std::string& image)
 {
-    struct Format {
-        const char* extension;
-        const char* contentType;
-    };
-    Format format;
-    switch (DetectImageKind(image)) {
-    case TDocxImageKind::Png: format = {"png", "image/png"}; break;
-    case TDocxImageKind::Jpeg: format = {"jpeg", "image/jpeg"}; break;
-    case TDocxImageKind::Gif: format = {"gif", "image/gif"}; break;
-    case TDocxImageKind::Bmp: format = {"bmp", "image/bmp"}; break;
-    default: return false;
-    }
-    const auto drawings = impl_->Drawings();
-    if (index >= drawings.size())
-        return false;
-    pugi::xml_node blip =
-        drawings[index].find_node([](pugi::xml_node n) { return std::strcmp(n.name(), "a:blip") == 0; });
-    if (!blip)
-        return false;
-    const std::string media = impl_->NewMediaName(format.extension);
-    impl_->package.SetPart("word/" + media, image);
-    const std::string id = impl_->AddRelationship(ImageRelType, media);
-    impl_->EnsureContentType(format.extension, format.contentType);
-    blip.remove_attribute("r:link");
-    if (!blip.attribute("r:embed"))
-        blip.append_attribute("r:embed");
-    blip.attribute("r:embed") = id.c_str();
-    impl_->dirty.insert(DocumentPart);
-    return true;
+    return impl_->Guard(false, [&] {
+        struct Format {
+            const char* extension;
+            const char* contentType;
+        };
+        Format format;
+        switch (DetectImageKind(image)) {
+        case TDocxImageKind::Png: format = {"png", "image/png"}; break;
+        case TDocxImageKind::Jpeg: format = {"jpeg", "image/jpeg"}; break;
+        case TDocxImageKind::Gif: format = {"gif", "image/gif"}; break;
+        case TDocxImageKind::Bmp: format = {"bmp", "image/bmp"}; break;
+        default: return false;
+        }
+        const auto drawings = impl_->Drawings();
+        if (index >= drawings.size())
+            return false;
+        pugi::xml_node blip =
+            drawings[index].find_node([](pugi::xml_node n) { return std::strcmp(n.name(), "a:blip") == 0; });
+        if (!blip)
+            return false;
+        const std::string media = impl_->NewMediaName(format.extension);
+        impl_->package.SetPart("word/" + media, image);
+        const std::string id = impl_->AddRelationship(ImageRelType, media);
+        impl_->EnsureContentType(format.extension, format.contentType);
+        blip.remove_attribute("r:link");
+        if (!blip.attribute("r:embed"))
+            blip.append_attribute("r:embed");
+        blip.attribute("r:embed") = id.c_str();
+        impl_->dirty.insert(DocumentPart);
+        return true;
+    });
 }
 
 bool TDocxDocument::ReplacePictureByText(std::size_t index, const std::string& text)
 {
-    const auto drawings = impl_->Drawings();
-    if (index >= drawings.size())
-        return false;
-    const pugi::xml_node run = runOfDrawing(drawings[index]);
-    if (!run)
-        return false;
-    pugi::xml_node textRun = run.parent().insert_child_before("w:r", run);
-    if (pugi::xml_node rpr = run.child("w:rPr"))
-        textRun.append_copy(rpr);
-    setRunText(textRun.append_child("w:t"), xmlText(text));
-    run.parent().remove_child(run);
-    impl_->dirty.insert(DocumentPart);
-    return true;
+    return impl_->Guard(false, [&] {
+        const auto drawings = impl_->Drawings();
+        if (index >= drawings.size())
+            return false;
+        const pugi::xml_node run = runOfDrawing(drawings[index]);
+        if (!run)
+            return false;
+        pugi::xml_node textRun = run.parent().insert_child_before("w:r", run);
+        if (pugi::xml_node rpr = run.child("w:rPr"))
+            textRun.append_copy(rpr);
+        setRunText(textRun.append_child("w:t"), xmlText(text));
+        run.parent().remove_child(run);
+        impl_->dirty.insert(DocumentPart);
+        return true;
+    });
 }
 
 bool TDocxDocument::RemovePicture(std::size_t index)
 {
-    const auto drawings = impl_->Drawings();
-    if (index >= drawings.size())
-        return false;
-    pugi::xml_node d = drawings[index];
-    // Its run goes with it, and with the run any fallback drawing beside it.
-    const pugi::xml_node run = runOfDrawing(d);
-    if (run)
-        run.parent().remove_child(run);
-    else
-        d.parent().remove_child(d);
-    impl_->dirty.insert(DocumentPart);
-    return true;
+    return impl_->Guard(false, [&] {
+        const auto drawings = impl_->Drawings();
+        if (index >= drawings.size())
+            return false;
+        pugi::xml_node d = drawings[index];
+        // Its run goes with it, and with the run any fallback drawing beside it.
+        const pugi::xml_node run = runOfDrawing(d);
+        if (run)
+            run.parent().remove_child(run);
+        else
+            d.parent().remove_child(d);
+        impl_->dirty.insert(DocumentPart);
+        return true;
+    });
 }
 
 int TDocxDocument::ToBytes(std::string& bytes, std::string& message)
 {
-    impl_->Flush();
+    if (const int rc = impl_->Flush(message); rc != errOk)
+        return rc;
     return impl_->package.ToBytes(bytes, message);
 }
 
 int TDocxDocument::Save(const std::filesystem::path& file, std::string& message)
 {
-    impl_->Flush();
+    if (const int rc = impl_->Flush(message); rc != errOk)
+        return rc;
     return impl_->package.Save(file, message);
 }
 

@@ -7,32 +7,58 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <new>
+#include <set>
 
 namespace kel {
 
 namespace {
 
-// A Word document part larger than this is taken for a damaged or hostile
-// archive rather than inflated into memory.
-constexpr zip_uint64_t MaxPartSize = 512ull * 1024 * 1024;
+constexpr const char* NotZipText = "kein Word-Dokument (.docx): die Datei ist kein Zip-Archiv";
+constexpr const char* NoMemoryText = "zu wenig Speicher für das Dokument (.docx)";
+constexpr const char* NotComposedText = "Dokument kann nicht zusammengestellt werden";
 
 struct ZipCloser {
     void operator()(zip_t* za) const { zip_discard(za); }
 };
 using ZipHandle = std::unique_ptr<zip_t, ZipCloser>;
 
+struct SourceReleaser {
+    void operator()(zip_source_t* src) const { zip_source_free(src); }
+};
+using SourceRef = std::unique_ptr<zip_source_t, SourceReleaser>;
+
 struct ZipFileCloser {
     void operator()(zip_file_t* f) const { zip_fclose(f); }
 };
 
-bool readEntry(zip_t* za, zip_uint64_t index, std::string& bytes)
+// A read-only archive over bytes that stay the caller's: nothing is written
+// through its source, so the source never hands the bytes on or frees them.
+ZipHandle openArchive(const std::string& bytes, int flags)
+{
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &err);
+    zip_t* za = src ? zip_open_from_source(src, ZIP_RDONLY | flags, &err) : nullptr;
+    if (!za && src)
+        zip_source_free(src);
+    zip_error_fini(&err);
+    return ZipHandle(za);
+}
+
+// Reads an entry whose stated size was checked against the limits; it must
+// inflate to exactly that size, so a stream that inflates further is read no
+// further than one byte past it.
+bool readEntry(zip_t* za, zip_uint64_t index, uint64_t limit, std::string& bytes)
 {
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat_index(za, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || st.size > MaxPartSize)
+    if (zip_stat_index(za, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || st.size > limit)
         return false;
     std::unique_ptr<zip_file_t, ZipFileCloser> f(zip_fopen_index(za, index, 0));
     if (!f)
@@ -45,9 +71,63 @@ bool readEntry(zip_t* za, zip_uint64_t index, std::string& bytes)
             return false;
         done += static_cast<zip_uint64_t>(n);
     }
-    // One byte more than the stored size means the directory lied.
+    // One byte more than the stated size means the directory lied.
     char extra;
     return zip_fread(f.get(), &extra, 1) == 0;
+}
+
+std::string sizeText(uint64_t bytes)
+{
+    return bytes % (1u << 20) == 0 ? std::to_string(bytes >> 20) + " MB" : std::to_string(bytes) + " Bytes";
+}
+
+std::string lowerAscii(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return s;
+}
+
+// The part names of a package, once its directory passed every check that
+// needs no inflating; errOk or errFileStructure with the message.
+int inspectDirectory(const std::string& bytes, const TDocxLimits& limits, std::vector<std::string>& names,
+                     std::string& message)
+{
+    const ZipHandle za = openArchive(bytes, 0);
+    if (!za) {
+        message = NotZipText;
+        return errFileStructure;
+    }
+    const zip_int64_t count = zip_get_num_entries(za.get(), 0);
+    std::set<std::string> seen;
+    uint64_t total = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const auto index = static_cast<zip_uint64_t>(i);
+        const char* name = zip_get_name(za.get(), index, ZIP_FL_ENC_RAW);
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (!name || zip_stat_index(za.get(), index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
+            message = "kein Word-Dokument (.docx): beschädigtes Inhaltsverzeichnis";
+            return errFileStructure;
+        }
+        if (!seen.insert(lowerAscii(name)).second) {
+            message = std::string("kein Word-Dokument (.docx): Teil \"") + name + "\" kommt zweimal vor";
+            return errFileStructure;
+        }
+        if (st.size > limits.MaxPartBytes) {
+            message = std::string("kein Word-Dokument (.docx): Teil \"") + name + "\" ist entpackt größer als "
+                      + sizeText(limits.MaxPartBytes);
+            return errFileStructure;
+        }
+        total += st.size;
+        if (total > limits.MaxTotalBytes) {
+            message = "kein Word-Dokument (.docx): die Teile sind entpackt zusammen größer als "
+                      + sizeText(limits.MaxTotalBytes);
+            return errFileStructure;
+        }
+        names.emplace_back(name);
+    }
+    return errOk;
 }
 
 // Pictures that are compressed already are stored as they are: deflating
@@ -57,16 +137,14 @@ bool isCompressedPicture(const std::string& name)
     const auto dot = name.rfind('.');
     if (dot == std::string::npos)
         return false;
-    std::string ext = name.substr(dot + 1);
-    for (char& c : ext)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    const std::string ext = lowerAscii(name.substr(dot + 1));
     return ext == "png" || ext == "jpg" || ext == "jpeg" || ext == "gif";
 }
 
 } // namespace
 
-int TDocxPackage::Open(const std::filesystem::path& file, std::string& message)
-{
+int TDocxPackage::Open(const std::filesystem::path& file, std::string& message, const TDocxLimits& limits)
+try {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         message = "Datei kann nicht gelesen werden: " + file.string();
@@ -77,39 +155,28 @@ int TDocxPackage::Open(const std::filesystem::path& file, std::string& message)
         message = "Datei kann nicht gelesen werden: " + file.string();
         return errFileRead;
     }
-    const int rc = OpenBytes(std::move(bytes), message);
+    const int rc = OpenBytes(std::move(bytes), message, limits);
     if (rc != errOk)
         message = file.string() + ": " + message;
     return rc;
+} catch (const std::bad_alloc&) {
+    message = NoMemoryText;
+    return errNoMemory;
 }
 
-int TDocxPackage::OpenBytes(std::string bytes, std::string& message)
-{
+int TDocxPackage::OpenBytes(std::string bytes, std::string& message, const TDocxLimits& limits)
+try {
     *this = TDocxPackage();
-    zip_error_t err;
-    zip_error_init(&err);
-    zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &err);
-    if (!src) {
-        zip_error_fini(&err);
-        message = "kein Word-Dokument (.docx): die Datei ist kein Zip-Archiv";
-        return errFileStructure;
-    }
-    ZipHandle za(zip_open_from_source(src, ZIP_RDONLY, &err));
-    zip_error_fini(&err);
-    if (!za) {
-        zip_source_free(src);
-        message = "kein Word-Dokument (.docx): die Datei ist kein Zip-Archiv";
-        return errFileStructure;
-    }
-    const zip_int64_t count = zip_get_num_entries(za.get(), 0);
     std::vector<std::string> names;
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const char* name = zip_get_name(za.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
-        if (!name) {
-            message = "kein Word-Dokument (.docx): beschädigtes Inhaltsverzeichnis";
-            return errFileStructure;
-        }
-        names.emplace_back(name);
+    if (const int rc = inspectDirectory(bytes, limits, names, message); rc != errOk)
+        return rc;
+    // Every local header must agree with the directory: the entries are read
+    // by the directory's sizes and copied by them into a saved package.
+    const ZipHandle za = openArchive(bytes, ZIP_CHECKCONS);
+    if (!za) {
+        message = "kein Word-Dokument (.docx): beschädigtes Zip-Archiv (Einträge und Inhaltsverzeichnis "
+                  "widersprechen sich)";
+        return errFileStructure;
     }
     for (const char* required : {"[Content_Types].xml", "word/document.xml"}) {
         const auto it = std::find(names.begin(), names.end(), required);
@@ -118,15 +185,19 @@ int TDocxPackage::OpenBytes(std::string bytes, std::string& message)
             message = std::string("kein Word-Dokument (.docx): Teil \"") + required + "\" fehlt";
             return errFileStructure;
         }
-        if (!readEntry(za.get(), static_cast<zip_uint64_t>(it - names.begin()), probe)) {
+        if (!readEntry(za.get(), static_cast<zip_uint64_t>(it - names.begin()), limits.MaxPartBytes, probe)) {
             message = std::string("kein Word-Dokument (.docx): Teil \"") + required + "\" ist beschädigt";
             return errFileStructure;
         }
     }
-    za.reset();
     original_ = std::move(bytes);
     originalNames_ = std::move(names);
+    limits_ = limits;
     return errOk;
+} catch (const std::bad_alloc&) {
+    *this = TDocxPackage();
+    message = NoMemoryText;
+    return errNoMemory;
 }
 
 std::vector<std::string> TDocxPackage::PartNames() const
@@ -146,28 +217,25 @@ bool TDocxPackage::HasPart(std::string_view name) const
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-bool TDocxPackage::ReadPart(std::string_view name, std::string& bytes) const
-{
+int TDocxPackage::LoadPart(std::string_view name, std::string& bytes) const
+try {
     if (const auto it = changed_.find(std::string(name)); it != changed_.end()) {
         bytes = it->second;
-        return true;
+        return errOk;
     }
     if (std::find(removed_.begin(), removed_.end(), name) != removed_.end())
-        return false;
+        return errFileStructure;
     const auto it = std::find(originalNames_.begin(), originalNames_.end(), name);
     if (it == originalNames_.end() || original_.empty())
-        return false;
-    zip_error_t err;
-    zip_error_init(&err);
-    zip_source_t* src = zip_source_buffer_create(original_.data(), original_.size(), 0, &err);
-    ZipHandle za(src ? zip_open_from_source(src, ZIP_RDONLY, &err) : nullptr);
-    zip_error_fini(&err);
-    if (!za) {
-        if (src)
-            zip_source_free(src);
-        return false;
-    }
-    return readEntry(za.get(), static_cast<zip_uint64_t>(it - originalNames_.begin()), bytes);
+        return errFileStructure;
+    const ZipHandle za = openArchive(original_, 0);
+    if (!za)
+        return errFileStructure;
+    return readEntry(za.get(), static_cast<zip_uint64_t>(it - originalNames_.begin()), limits_.MaxPartBytes, bytes)
+               ? errOk
+               : errFileStructure;
+} catch (const std::bad_alloc&) {
+    return errNoMemory;
 }
 
 void TDocxPackage::SetPart(const std::string& name, std::string bytes)
@@ -190,31 +258,43 @@ void TDocxPackage::RemovePart(const std::string& name)
 }
 
 int TDocxPackage::ToBytes(std::string& bytes, std::string& message) const
-{
+try {
     zip_error_t err;
     zip_error_init(&err);
-    // The buffer source copies on write, so original_ itself is never touched.
-    zip_source_t* src = original_.empty() ? zip_source_buffer_create(nullptr, 0, 0, &err)
-                                          : zip_source_buffer_create(original_.data(), original_.size(), 0, &err);
+    // libzip writes the new package through the source it opened, and when
+    // it keeps the front of the old bytes it passes them to the new buffer
+    // with ownership, whatever the source was told about them. So the source
+    // gets a copy that is libzip's own from the start (freed by libzip, and
+    // only by libzip), and original_ is never handed over.
+    SourceRef src;
+    if (original_.empty()) {
+        src.reset(zip_source_buffer_create(nullptr, 0, 0, &err));
+    } else if (void* copy = std::malloc(original_.size())) {
+        std::memcpy(copy, original_.data(), original_.size());
+        src.reset(zip_source_buffer_create(copy, original_.size(), 1, &err));
+        if (!src)
+            std::free(copy);
+    }
     if (!src) {
         zip_error_fini(&err);
-        message = "Speicher für das Dokument fehlt";
+        message = NoMemoryText;
         return errNoMemory;
     }
-    zip_source_keep(src);
-    const auto freeSource = [&] { zip_source_free(src); };
-    zip_t* za = zip_open_from_source(src, original_.empty() ? (ZIP_CREATE | ZIP_TRUNCATE) : 0, &err);
+    zip_source_keep(src.get()); // the archive's reference; src keeps ours
+    zip_t* za = zip_open_from_source(src.get(), original_.empty() ? (ZIP_CREATE | ZIP_TRUNCATE) : 0, &err);
     zip_error_fini(&err);
     if (!za) {
-        freeSource();
-        message = "Dokument kann nicht zusammengestellt werden";
+        zip_source_free(src.get()); // the reference the archive did not take
+        message = NotComposedText;
         return errFileWrite;
     }
-    bool ok = true;
+    ZipHandle archive(za);
     for (const auto& name : removed_) {
         const zip_int64_t idx = zip_name_locate(za, name.c_str(), ZIP_FL_ENC_RAW);
-        if (idx >= 0 && zip_delete(za, static_cast<zip_uint64_t>(idx)) != 0)
-            ok = false;
+        if (idx >= 0 && zip_delete(za, static_cast<zip_uint64_t>(idx)) != 0) {
+            message = NotComposedText;
+            return errFileWrite;
+        }
     }
     std::vector<std::string> order;
     for (const auto& n : originalNames_)
@@ -222,49 +302,51 @@ int TDocxPackage::ToBytes(std::string& bytes, std::string& message) const
             order.push_back(n);
     order.insert(order.end(), addedOrder_.begin(), addedOrder_.end());
     for (const auto& name : order) {
+        // Read only, while the archive is written: changed_ stays ours.
         const std::string& data = changed_.at(name);
         zip_source_t* part = zip_source_buffer(za, data.data(), data.size(), 0);
         if (!part) {
-            ok = false;
-            break;
+            message = NotComposedText;
+            return errFileWrite;
         }
         const zip_int64_t idx = zip_file_add(za, name.c_str(), part, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
         if (idx < 0) {
             zip_source_free(part);
-            ok = false;
-            break;
+            message = NotComposedText;
+            return errFileWrite;
         }
         zip_set_file_compression(za, static_cast<zip_uint64_t>(idx),
                                  isCompressedPicture(name) ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
     }
-    if (!ok || zip_close(za) != 0) {
-        zip_discard(za);
-        freeSource();
-        message = "Dokument kann nicht zusammengestellt werden";
-        return errFileWrite;
+    if (zip_close(za) != 0) {
+        message = NotComposedText;
+        return errFileWrite; // the handle discards the archive
     }
-    bool read = zip_source_open(src) == 0;
+    archive.release(); // closed, and freed with it
+    bool read = zip_source_open(src.get()) == 0;
     if (read) {
-        zip_source_seek(src, 0, SEEK_END);
-        const zip_int64_t size = zip_source_tell(src);
-        zip_source_seek(src, 0, SEEK_SET);
+        zip_source_seek(src.get(), 0, SEEK_END);
+        const zip_int64_t size = zip_source_tell(src.get());
+        zip_source_seek(src.get(), 0, SEEK_SET);
         read = size >= 0;
         if (read) {
             bytes.assign(static_cast<std::size_t>(size), '\0');
-            read = zip_source_read(src, bytes.data(), static_cast<zip_uint64_t>(size)) == size;
+            read = zip_source_read(src.get(), bytes.data(), static_cast<zip_uint64_t>(size)) == size;
         }
-        zip_source_close(src);
+        zip_source_close(src.get());
     }
-    freeSource();
     if (!read) {
-        message = "Dokument kann nicht zusammengestellt werden";
+        message = NotComposedText;
         return errFileWrite;
     }
     return errOk;
+} catch (const std::bad_alloc&) {
+    message = NoMemoryText;
+    return errNoMemory;
 }
 
 int TDocxPackage::Save(const std::filesystem::path& file, std::string& message) const
-{
+try {
     std::string bytes;
     if (const int rc = ToBytes(bytes, message); rc != errOk)
         return rc;
@@ -273,6 +355,9 @@ int TDocxPackage::Save(const std::filesystem::path& file, std::string& message) 
         return errFileWrite;
     }
     return errOk;
+} catch (const std::bad_alloc&) {
+    message = NoMemoryText;
+    return errNoMemory;
 }
 
 } // namespace kel

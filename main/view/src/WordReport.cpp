@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <optional>
 
 namespace kel {
@@ -440,9 +441,10 @@ int TWordReport::CreateWordReport(const TProjektData& project, TDataModul& data,
     std::filesystem::path movedTo;
     int rc = MoveAside(report, movedTo, false);
     if (rc == errOk && doc.Save(report, message) != errOk) {
-        services_.MessageDialog(T(713) + Crlf + "    " + pathText(report), mkError, mbOK);
+        // The older report gets its name back before anything else can fail.
         if (!movedTo.empty())
             std::filesystem::rename(movedTo, report, ec);
+        services_.MessageDialog(T(713) + Crlf + "    " + pathText(report), mkError, mbOK);
         rc = errWordAccess;
     }
     if (rc == errOk) {
@@ -464,7 +466,17 @@ int TWordReport::MakeProjectReport(const TProjektData& project, TDataModul& data
                                    const TMultiFileDataStru& block, std::filesystem::path* reportFile)
 {
     host_.SaveChartState();
-    const int rc = CreateWordReport(project, data, block, reportFile);
+    int rc = errNoMemory;
+    try {
+        rc = CreateWordReport(project, data, block, reportFile);
+    } catch (const std::bad_alloc&) {
+        host_.SetBusyCursor(false);
+        try {
+            services_.MessageDialog(T(713) + Crlf + T(707), mkError, mbOK);
+        } catch (const std::bad_alloc&) {
+            // Not even the box could be made; the code still tells.
+        }
+    }
     host_.RestoreChartState();
     return rc;
 }

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <sys/file.h>
 
@@ -93,22 +95,6 @@ void syncFolder(const std::filesystem::path& target)
         ::fsync(dir.get()); // best effort: the rename itself already happened
 }
 
-// A hidden name of the temporary kind beside target that holds the same file
-// (a second link). fd is an open description of that file, locked already.
-bool linkAside(const std::filesystem::path& target, std::filesystem::path& aside)
-{
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        aside = folder / ("." + target.filename().string() + "." + std::to_string(::getpid()) + "."
-                          + std::to_string(gTempCounter.fetch_add(1)) + TempSuffix);
-        if (::link(target.c_str(), aside.c_str()) == 0)
-            return true;
-        if (errno != EEXIST)
-            return false;
-    }
-    return false;
-}
-
 bool allDigits(std::string_view s)
 {
     if (s.empty())
@@ -133,27 +119,6 @@ bool isAtomicTemporaryName(std::string_view name)
     rest = rest.substr(0, counterDot);
     const std::size_t pidDot = rest.rfind('.');
     return pidDot != std::string_view::npos && pidDot > 1 && allDigits(rest.substr(pidDot + 1));
-}
-
-int removeDeadTemporaries(const std::filesystem::path& folder)
-{
-    int removed = 0;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::filesystem::path path = it->path();
-        if (!isAtomicTemporaryName(path.filename().string()))
-            continue;
-        FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        struct stat held {}, named {};
-        // A living writer holds its lock; a dead one's lock died with it.
-        if (fd.get() < 0 || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || ::fstat(fd.get(), &held) != 0
-            || !S_ISREG(held.st_mode) || ::lstat(path.c_str(), &named) != 0 || named.st_ino != held.st_ino
-            || named.st_dev != held.st_dev)
-            continue;
-        if (::unlink(path.c_str()) == 0)
-            ++removed;
-    }
-    return removed;
 }
 
 int writeFileAtomically(const std::filesystem::path& target, std::span<const uint8_t> bytes)
@@ -305,8 +270,199 @@ void TAtomicFileWriter::Discard()
 
 namespace {
 
-// An older file set aside under a hidden temporary name while its
-// replacement is published; locked, so no clean-up removes it meanwhile.
+namespace fs = std::filesystem;
+
+fs::path folderOf(const fs::path& target)
+{
+    return target.has_parent_path() ? target.parent_path() : fs::path(".");
+}
+
+// The replacement of a pair in progress, written to a journal beside the
+// pair before the first name changes: a clean-up that finds it after a kill
+// completes the replacement or puts the older pair back. All names are bare
+// names in the pair's folder; an empty aside means there was no older file.
+struct TPairJournal {
+    std::string First, Last;
+    std::string NewFirst, NewLast; // the writers' temporary files, complete
+    std::uint64_t NewFirstSize = 0, NewLastSize = 0;
+    std::string AsideFirst, AsideLast; // where the older files are set aside
+};
+
+// A journal is a temporary of the writer's kind whose target name ends so.
+constexpr std::string_view JournalSuffix = ".pair";
+constexpr std::string_view JournalMagic{"KelPair 1\0", 10};
+constexpr std::size_t JournalMaxSize = 4096;
+
+std::string journalText(const TPairJournal& j)
+{
+    std::string text(JournalMagic);
+    for (const std::string& field : {j.First, j.Last, j.NewFirst, std::to_string(j.NewFirstSize), j.NewLast,
+                                     std::to_string(j.NewLastSize), j.AsideFirst, j.AsideLast, std::string("end")}) {
+        text += field;
+        text.push_back('\0');
+    }
+    return text;
+}
+
+bool isPlainName(std::string_view n)
+{
+    return !n.empty() && n != "." && n != ".." && n.find('/') == std::string_view::npos;
+}
+
+std::optional<std::uint64_t> decimal(std::string_view s)
+{
+    if (!allDigits(s) || s.size() > 19)
+        return std::nullopt;
+    std::uint64_t v = 0;
+    for (char c : s)
+        v = v * 10 + static_cast<std::uint64_t>(c - '0');
+    return v;
+}
+
+// Refuses anything but what journalText writes: names that leave the
+// folder, a target that is a temporary, a temporary that is none.
+std::optional<TPairJournal> parseJournal(std::string_view text)
+{
+    if (!text.starts_with(JournalMagic))
+        return std::nullopt;
+    text.remove_prefix(JournalMagic.size());
+    std::vector<std::string_view> f;
+    while (!text.empty() && f.size() < 10) {
+        const std::size_t end = text.find('\0');
+        if (end == std::string_view::npos)
+            return std::nullopt;
+        f.push_back(text.substr(0, end));
+        text.remove_prefix(end + 1);
+    }
+    if (f.size() != 9 || !text.empty() || f[8] != "end")
+        return std::nullopt;
+    TPairJournal j;
+    j.First = f[0], j.Last = f[1], j.NewFirst = f[2], j.NewLast = f[4], j.AsideFirst = f[6], j.AsideLast = f[7];
+    const auto firstSize = decimal(f[3]), lastSize = decimal(f[5]);
+    if (!firstSize || !lastSize)
+        return std::nullopt;
+    j.NewFirstSize = *firstSize, j.NewLastSize = *lastSize;
+    const auto temporary = [](const std::string& n) { return isPlainName(n) && isAtomicTemporaryName(n); };
+    if (!isPlainName(j.First) || !isPlainName(j.Last) || isAtomicTemporaryName(j.First)
+        || isAtomicTemporaryName(j.Last) || j.First == j.Last || !temporary(j.NewFirst) || !temporary(j.NewLast)
+        || (!j.AsideFirst.empty() && !temporary(j.AsideFirst)) || (!j.AsideLast.empty() && !temporary(j.AsideLast)))
+        return std::nullopt;
+    return j;
+}
+
+// "." target "." pid "." counter ".tmp" -> target
+std::string_view temporaryTarget(std::string_view name)
+{
+    name.remove_suffix(std::string_view(TempSuffix).size());
+    name = name.substr(0, name.rfind('.'));
+    return name.substr(1, name.rfind('.') - 1);
+}
+
+bool isJournalName(std::string_view name)
+{
+    return isAtomicTemporaryName(name) && temporaryTarget(name).ends_with(JournalSuffix);
+}
+
+// A name of the temporary kind beside target that nothing carries now.
+std::string freeTemporaryName(const fs::path& target)
+{
+    for (;;) {
+        const std::string name = "." + target.filename().string() + "." + std::to_string(::getpid()) + "."
+                                 + std::to_string(gTempCounter.fetch_add(1)) + TempSuffix;
+        struct stat st {};
+        if (::lstat((folderOf(target) / name).c_str(), &st) != 0 && errno == ENOENT)
+            return name;
+    }
+}
+
+bool sameFile(const fs::path& a, const fs::path& b)
+{
+    struct stat sa {}, sb {};
+    return ::lstat(a.c_str(), &sa) == 0 && ::lstat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev
+           && sa.st_ino == sb.st_ino;
+}
+
+bool present(const fs::path& p)
+{
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0;
+}
+
+bool regularOfSize(const fs::path& p, std::uint64_t size)
+{
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) == size;
+}
+
+// Removes a temporary name; true when it is gone. Counts what it removed.
+bool drop(const fs::path& folder, const std::string& name, int& removed)
+{
+    if (name.empty())
+        return true;
+    if (::unlink((folder / name).c_str()) == 0) {
+        ++removed;
+        return true;
+    }
+    return errno == ENOENT;
+}
+
+// The older file set aside back under its name. Nothing to do when there
+// was none, or when the name still carries it (the aside is a second link).
+bool putBack(const fs::path& folder, const std::string& aside, const std::string& target, int& removed)
+{
+    if (aside.empty() || !present(folder / aside))
+        return true;
+    if (sameFile(folder / aside, folder / target))
+        return drop(folder, aside, removed);
+    return ::rename((folder / aside).c_str(), (folder / target).c_str()) == 0;
+}
+
+// Back to the older pair, whatever of the replacement has happened:
+// firstIsNew tells whether the new first file stands under its name. The
+// temporaries go only once the older files stand again; false leaves what
+// is left for the next try.
+bool rollBack(const fs::path& folder, const TPairJournal& j, bool firstIsNew, int& removed)
+{
+    bool ok;
+    if (firstIsNew && present(folder / j.AsideFirst) && !j.AsideFirst.empty())
+        ok = ::rename((folder / j.AsideFirst).c_str(), (folder / j.First).c_str()) == 0;
+    else if (firstIsNew) // no older first file: the new one has no partner
+        ok = ::unlink((folder / j.First).c_str()) == 0 || errno == ENOENT;
+    else
+        ok = putBack(folder, j.AsideFirst, j.First, removed);
+    if (!ok || !putBack(folder, j.AsideLast, j.Last, removed))
+        return false;
+    // The older pair stands: the new files and any second links go.
+    for (const std::string* name : {&j.NewLast, &j.NewFirst, &j.AsideFirst, &j.AsideLast})
+        ok = drop(folder, *name, removed) && ok;
+    syncFolder(folder / j.Last);
+    return ok;
+}
+
+// Completes or undoes a replacement whose writer died; true when the pair
+// stands again (older or newer) and the journal may go.
+bool recoverPair(const fs::path& folder, const TPairJournal& j, int& removed)
+{
+    const bool newFirstWaits = present(folder / j.NewFirst);
+    const bool newLastWaits = present(folder / j.NewLast);
+    if (!newLastWaits && present(folder / j.Last)) {
+        // The new pair was published; only the older files are left.
+        const bool ok = drop(folder, j.AsideFirst, removed) && drop(folder, j.AsideLast, removed);
+        return drop(folder, j.NewFirst, removed) && ok;
+    }
+    if (!newFirstWaits && newLastWaits && regularOfSize(folder / j.NewLast, j.NewLastSize)
+        && regularOfSize(folder / j.First, j.NewFirstSize)) {
+        // The new first file stands and its partner is complete: roll forward.
+        if (::rename((folder / j.NewLast).c_str(), (folder / j.Last).c_str()) != 0)
+            return false;
+        syncFolder(folder / j.Last);
+        return drop(folder, j.AsideFirst, removed) && drop(folder, j.AsideLast, removed);
+    }
+    return rollBack(folder, j, !newFirstWaits, removed);
+}
+
+// An older file taken off its name (or given a second one) for the time of
+// the replacement; locked, so no clean-up takes it meanwhile.
 class TAside {
 public:
     ~TAside()
@@ -314,39 +470,25 @@ public:
         if (fd_ >= 0)
             ::close(fd_);
     }
-    // Nothing to keep when target does not exist. false on failure.
-    bool Keep(const std::filesystem::path& target)
+    // Locks target when it exists. false on failure.
+    bool Lock(const fs::path& target)
     {
-        target_ = target;
         struct stat st {};
         if (::lstat(target.c_str(), &st) != 0)
             return errno == ENOENT;
         fd_ = ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd_ < 0 || ::flock(fd_, LOCK_EX | LOCK_NB) != 0)
-            return false;
-        return linkAside(target, aside_);
-    }
-    bool Existed() const { return !aside_.empty(); }
-    // Puts the older file back under its name (or removes the name when there
-    // was none).
-    bool Restore()
-    {
-        if (aside_.empty())
-            return ::unlink(target_.c_str()) == 0 || errno == ENOENT;
-        return ::rename(aside_.c_str(), target_.c_str()) == 0 && (aside_.clear(), true);
-    }
-    void Drop()
-    {
-        if (!aside_.empty())
-            ::unlink(aside_.c_str());
-        aside_.clear();
+        return fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
     }
 
 private:
     int fd_ = -1;
-    std::filesystem::path target_;
-    std::filesystem::path aside_;
 };
+
+std::uint64_t fileSize(const fs::path& p)
+{
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+}
 
 } // namespace
 
@@ -364,34 +506,125 @@ int commitFilePair(TAtomicFileWriter& first, TAtomicFileWriter& last)
     if (r != errOk)
         return give_up(r);
 
+    const fs::path folder = folderOf(last.Target());
+    TPairJournal j;
+    j.First = first.Target().filename().string();
+    j.Last = last.Target().filename().string();
+    j.NewFirst = first.TemporaryPath().filename().string();
+    j.NewLast = last.TemporaryPath().filename().string();
+    j.NewFirstSize = fileSize(first.TemporaryPath());
+    j.NewLastSize = fileSize(last.TemporaryPath());
+    if (present(first.Target()))
+        j.AsideFirst = freeTemporaryName(first.Target());
+    if (present(last.Target()))
+        j.AsideLast = freeTemporaryName(last.Target());
+
+    // The journal stays open and locked until the pair stands: while it is
+    // locked no clean-up acts on it.
+    fs::path journalPath;
+    FileDescriptor journal(createTemporary(folder / (j.Last + std::string(JournalSuffix)), journalPath));
+    const std::string text = journalText(j);
+    if (journal.get() < 0 || !writeAll(journal.get(), reinterpret_cast<const uint8_t*>(text.data()), text.size())
+        || ::fsync(journal.get()) != 0) {
+        if (journal.get() >= 0)
+            ::unlink(journalPath.c_str());
+        return give_up(errFileWrite);
+    }
+    syncFolder(journalPath);
+    int removed = 0;
+    bool firstIsNew = false;
+    const auto undo = [&](int result) {
+        if (rollBack(folder, j, firstIsNew, removed))
+            ::unlink(journalPath.c_str()); // else the journal stays for the next clean-up
+        return give_up(result);
+    };
+    if ((r = step(TPairStep::Journaled)) != errOk)
+        return undo(r);
+
     // Until the new pair stands, no file stands under the last one's name.
     TAside oldLast, oldFirst;
-    if (!oldLast.Keep(last.Target()))
-        return give_up(errFileWrite);
-    if (oldLast.Existed() && ::unlink(last.Target().c_str()) != 0) {
-        oldLast.Drop();
-        return give_up(errFileWrite);
-    }
-    if ((r = step(TPairStep::LastRemoved)) != errOk || !oldFirst.Keep(first.Target())) {
-        oldFirst.Drop();
-        oldLast.Restore();
-        return give_up(r);
-    }
-    if ((r = step(TPairStep::FirstKept)) != errOk || first.Publish() != errOk) {
-        oldFirst.Drop();
-        oldLast.Restore();
-        return give_up(r);
-    }
-    if ((r = step(TPairStep::FirstPublished)) != errOk || last.Publish() != errOk) {
-        oldFirst.Restore();
-        oldLast.Restore();
-        return give_up(r);
-    }
+    if (!oldLast.Lock(last.Target()) || !oldFirst.Lock(first.Target()))
+        return undo(errFileWrite);
+    if (!j.AsideLast.empty() && ::rename(last.Target().c_str(), (folder / j.AsideLast).c_str()) != 0)
+        return undo(errFileWrite);
+    if ((r = step(TPairStep::LastRemoved)) != errOk)
+        return undo(r);
+    // The older first file keeps its name until the new one takes it; where
+    // the file system has no second links it is moved aside.
+    if (!j.AsideFirst.empty() && ::link(first.Target().c_str(), (folder / j.AsideFirst).c_str()) != 0
+        && ((errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != ENOSYS && errno != EMLINK)
+            || ::rename(first.Target().c_str(), (folder / j.AsideFirst).c_str()) != 0))
+        return undo(errFileWrite);
+    if ((r = step(TPairStep::FirstKept)) != errOk)
+        return undo(r);
+    if (first.Publish() != errOk)
+        return undo(errFileWrite);
+    firstIsNew = true;
+    if ((r = step(TPairStep::FirstPublished)) != errOk || last.Publish() != errOk)
+        return undo(r);
     step(TPairStep::LastPublished);
-    oldFirst.Drop();
-    oldLast.Drop();
+    drop(folder, j.AsideFirst, removed);
+    drop(folder, j.AsideLast, removed);
     syncFolder(last.Target());
+    ::unlink(journalPath.c_str());
     return errOk;
+}
+
+int removeDeadTemporaries(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (isAtomicTemporaryName(name))
+            names.push_back(std::move(name));
+    }
+    int removed = 0;
+    // Takes name away when its writer is dead: its lock died with it. After
+    // `dead` (with the lock held) the file is only unlinked when it gives true.
+    const auto whenDead = [&](const std::string& name, const std::function<bool(int fd)>& dead) {
+        const fs::path path = folder / name;
+        FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat held {}, named {};
+        if (fd.get() < 0 || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || ::fstat(fd.get(), &held) != 0
+            || !S_ISREG(held.st_mode) || ::lstat(path.c_str(), &named) != 0 || named.st_ino != held.st_ino
+            || named.st_dev != held.st_dev)
+            return false;
+        if (!dead(fd.get()))
+            return false;
+        if (::unlink(path.c_str()) == 0)
+            ++removed;
+        return true;
+    };
+
+    // First the interrupted pair replacements: their temporaries may hold
+    // the only copy of a file. A journal that stays (a living writer's, one
+    // another clean-up is working on, one that could not be completed)
+    // keeps every file it names.
+    std::set<std::string> kept;
+    for (const std::string& name : names) {
+        if (!isJournalName(name))
+            continue;
+        std::optional<TPairJournal> journal;
+        {
+            FileDescriptor fd(::open((folder / name).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+            std::string text(JournalMaxSize + 1, '\0');
+            const ssize_t n = fd.get() >= 0 ? ::read(fd.get(), text.data(), text.size()) : -1;
+            if (n > 0 && static_cast<std::size_t>(n) <= JournalMaxSize)
+                journal = parseJournal(std::string_view(text).substr(0, static_cast<std::size_t>(n)));
+        }
+        if (!journal)
+            continue; // an ordinary temporary after all, or a journal not yet written
+        if (whenDead(name, [&](int) { return recoverPair(folder, *journal, removed); }))
+            continue;
+        kept.insert(name);
+        for (const std::string* n : {&journal->NewFirst, &journal->NewLast, &journal->AsideFirst, &journal->AsideLast})
+            kept.insert(*n);
+    }
+    for (const std::string& name : names)
+        if (!kept.contains(name))
+            whenDead(name, [](int) { return true; });
+    return removed;
 }
 
 } // namespace kel

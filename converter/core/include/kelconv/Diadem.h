@@ -20,7 +20,8 @@
 // its final name always describes the sample file beside it. A failed export
 // leaves an older pair of the same names exactly as it was and nothing
 // temporary; a run killed in the middle leaves at worst a sample file
-// without header, and hidden temporaries that the next run removes.
+// without header, and hidden temporaries from which the next run's clean-up
+// (removeDeadTemporaries) completes the new pair or puts the older one back.
 //
 // Results are kel::TErrorCode values; nothing throws.
 

@@ -26,8 +26,13 @@
 // shows the new PNG; a removed picture disappears with its run.
 //
 // Result codes (kel::TErrorCode): errOk; Open as TDocxPackage::Open, plus
-// errFileStructure when word/document.xml is not a Word body; Save as
-// TDocxPackage::Save.
+// errFileStructure when word/document.xml is not a Word body or
+// [Content_Types].xml is no list of types; Save as TDocxPackage::Save.
+//
+// No exception leaves this class. An operation that runs out of memory
+// gives its empty result (0, false, nothing), and the document remembers it:
+// ToBytes and Save then return errNoMemory with a message and write nothing,
+// so a half-filled report is never taken for a finished one.
 
 #include "tddocx/DocxPackage.h"
 
@@ -61,8 +66,8 @@ public:
     TDocxDocument(const TDocxDocument&) = delete;
     TDocxDocument& operator=(const TDocxDocument&) = delete;
 
-    int Open(const std::filesystem::path& file, std::string& message);
-    int OpenBytes(std::string bytes, std::string& message);
+    int Open(const std::filesystem::path& file, std::string& message, const TDocxLimits& limits = {});
+    int OpenBytes(std::string bytes, std::string& message, const TDocxLimits& limits = {});
     // A document from a package built in memory (TDocxBuilder).
     int OpenPackage(TDocxPackage package, std::string& message);
 

@@ -11,14 +11,25 @@
 // Open checks that the bytes are a zip archive holding the parts every Word
 // document has ("[Content_Types].xml" and "word/document.xml"); anything else
 // is refused with errFileStructure (errFileMissing for a file that cannot be
-// read) and a message that says what is wrong. Save writes the whole package
-// to a temporary file beside the target and renames it over the target
-// (kel::writeFileAtomically): a failed save leaves no file behind and an
-// older target untouched.
+// read) and a message that says what is wrong. Also refused: an archive whose
+// local entry headers disagree with its central directory (names, sizes,
+// checksums, entries overlapping), two parts of one name (letter case aside:
+// a reader could take either), and an archive that would inflate beyond the
+// limits (TDocxLimits, from the sizes the directory states; a part that
+// inflates beyond its stated size is damaged and never read further), so a
+// hostile template cannot take the program's memory.
+//
+// Save writes the whole package to a temporary file beside the target and
+// renames it over the target (kel::writeFileAtomically): a failed save leaves
+// no file behind and an older target untouched.
 //
 // Result codes (kel::TErrorCode): errOk, errFileMissing, errFileStructure,
-// errFileWrite.
+// errFileWrite, errNoMemory (Open, LoadPart, ToBytes and Save return it for
+// an allocation that failed; they never throw).
 
+#include "support/ErrorCode.h"
+
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -27,20 +38,30 @@
 
 namespace kel {
 
+// How far a package read from a file may inflate. A report template is a
+// few MB; the bounds leave ample room and keep a zip bomb out.
+struct TDocxLimits {
+    uint64_t MaxPartBytes = 64ull << 20;
+    uint64_t MaxTotalBytes = 256ull << 20;
+};
+
 class TDocxPackage {
 public:
     // An empty package (for a new document); parts are added with SetPart.
     TDocxPackage() = default;
 
-    int Open(const std::filesystem::path& file, std::string& message);
-    int OpenBytes(std::string bytes, std::string& message);
+    int Open(const std::filesystem::path& file, std::string& message, const TDocxLimits& limits = {});
+    int OpenBytes(std::string bytes, std::string& message, const TDocxLimits& limits = {});
 
     // Part names as stored, without a leading "/", in the package's order
     // (added parts last).
     std::vector<std::string> PartNames() const;
     bool HasPart(std::string_view name) const;
     // The part's bytes; false when it does not exist or cannot be inflated.
-    bool ReadPart(std::string_view name, std::string& bytes) const;
+    bool ReadPart(std::string_view name, std::string& bytes) const { return LoadPart(name, bytes) == errOk; }
+    // As ReadPart, with the reason: 0 (errOk), -4 (errFileStructure: no such
+    // part, or damaged) or -7 (errNoMemory).
+    int LoadPart(std::string_view name, std::string& bytes) const;
     // Replaces or adds a part.
     void SetPart(const std::string& name, std::string bytes);
     void RemovePart(const std::string& name);
@@ -56,6 +77,7 @@ private:
     std::map<std::string, std::string> changed_;
     std::vector<std::string> addedOrder_;
     std::vector<std::string> removed_;
+    TDocxLimits limits_;
 };
 
 } // namespace kel

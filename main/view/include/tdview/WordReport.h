@@ -131,7 +131,9 @@ public:
                          std::filesystem::path* reportFile = nullptr);
 
     // SaveChartState, CreateWordReport, RestoreChartState: the report step of
-    // a project's evaluation.
+    // a project's evaluation. Memory that runs out on the way (a large photo,
+    // a diagram picture) ends it with texts 713 and 707 in a message box and
+    // -7 (errNoMemory); the program goes on.
     int MakeProjectReport(const TProjektData& project, TDataModul& data, const TMultiFileDataStru& block,
                           std::filesystem::path* reportFile = nullptr);
 

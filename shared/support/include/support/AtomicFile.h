@@ -44,7 +44,9 @@ bool isAtomicTemporaryName(std::string_view name);
 
 // Removes the temporary files of the kind above in folder (not in its
 // subfolders) whose writer is no longer alive; a file whose lock is held is
-// left alone. Result: how many were removed. Never throws.
+// left alone. An interrupted pair replacement (commitFilePair) is finished
+// or undone first, and a temporary that holds the only copy of a file is
+// never removed. Result: how many were removed. Never throws.
 int removeDeadTemporaries(const std::filesystem::path& folder);
 
 // The same guarantee for output too long to build in memory first: Open
@@ -74,6 +76,10 @@ public:
     void Discard();
     bool IsOpen() const { return fd_ >= 0; }
     const std::filesystem::path& Target() const { return target_; }
+    // The open temporary file, for output that a library writes by name
+    // (it must write into this file, not replace it). Commit then takes the
+    // file as it is after the bytes handed to Write, if any.
+    const std::filesystem::path& TemporaryPath() const { return temp_; }
 
 private:
     int Flush();
@@ -90,18 +96,21 @@ private:
 // Replaces two files that belong together - `last` names or describes
 // `first` (a header and its samples) - so that no moment shows `last`'s
 // target beside a `first` target it does not belong to: both temporary files
-// are completed first, then the older `last` is taken off its name, `first`
-// is renamed into place and `last` after it. A run killed in between leaves
-// either the older pair, or `first` alone (old or new) without its partner,
-// or the new pair; the older files it had set aside are temporaries of the
-// kind above. Any failure puts the older pair back exactly as it was and
-// discards both writers. errOk or errFileWrite.
+// are completed first, a journal beside them records the replacement, then
+// the older `last` is taken off its name, `first` is renamed into place and
+// `last` after it. Any failure puts the older pair back exactly as it was
+// and discards both writers. A run killed in between leaves the journal
+// (a temporary of the kind above, its target name ending in ".pair"); the
+// next removeDeadTemporaries of the folder completes the replacement when
+// the new first file stands and its partner is complete, else puts the older
+// pair back, and only then removes the temporaries: the folder holds a
+// matching pair again, the older or the newer. errOk or errFileWrite.
 int commitFilePair(TAtomicFileWriter& first, TAtomicFileWriter& last);
 
 // Test hook of commitFilePair: called at each step in order; a result other
 // than errOk fails the commit at that point as a failing file operation
 // would. An empty function clears it. Not thread-safe; tests only.
-enum class TPairStep { Prepared, LastRemoved, FirstKept, FirstPublished, LastPublished };
+enum class TPairStep { Prepared, Journaled, LastRemoved, FirstKept, FirstPublished, LastPublished };
 using TPairStepHook = std::function<int(TPairStep)>;
 void setPairStepHook(TPairStepHook hook);
 

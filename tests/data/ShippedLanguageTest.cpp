@@ -1,0 +1,71 @@
+// The English language file and the language list that ship beside the
+// program, read the way the program reads them at start-up.
+#include "tddata/BuiltinTexts.h"
+#include "tddata/LanguModul.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kProgramFolder = KEL_SHIPPED_FOLDER;
+
+// Every built-in text is first marked, so an entry the file lacks shows as
+// the mark rather than as the German text it would silently keep.
+const std::string kMissing = "\x01missing";
+
+TEST(ShippedLanguages, EnglishFileHasATextForEveryBuiltInNumber)
+{
+    kel::TLangTable table;
+    kel::TLanguModul modul(table);
+    modul.LanguageFolder = kProgramFolder + "Language/";
+    ASSERT_EQ(modul.ReadLanguageList(), 0);
+    for (const auto& t : kel::builtinTexts())
+        table.setText(t.Number, kMissing);
+
+    const int english = 3;
+    ASSERT_EQ(table.LangCodes[english - 1], "en");
+    EXPECT_GT(modul.LoadLanguage(english), 0);
+
+    std::vector<int> missing, empty;
+    for (const auto& t : kel::builtinTexts()) {
+        if (table.text(t.Number) == kMissing)
+            missing.push_back(t.Number);
+        else if (table.text(t.Number).empty())
+            empty.push_back(t.Number);
+    }
+    EXPECT_TRUE(missing.empty()) << "text " << missing.front() << " (and " << missing.size() - 1
+                                 << " more) has no entry in Language/Tremoda_en.lng.utf8";
+    EXPECT_TRUE(empty.empty()) << "text " << empty.front() << " is empty in Tremoda_en.lng.utf8";
+
+    // A sample of texts a user meets first, to catch a file that was read but
+    // not translated.
+    EXPECT_EQ(table.text(1), "File");
+    EXPECT_EQ(table.text(112), "Error");
+    EXPECT_EQ(table.text(702), "Error reading the file");
+    EXPECT_EQ(table.text(2004), "Français");
+}
+
+TEST(ShippedLanguages, ListKeepsTheBuiltInOrderSoNamesAndTheDefaultAgree)
+{
+    kel::TLangTable builtIn;
+    kel::TLangTable table;
+    kel::TLanguModul modul(table);
+    modul.LanguageFolder = kProgramFolder + "Language/";
+    ASSERT_EQ(modul.ReadLanguageList(), 0);
+    EXPECT_EQ(table.LangCount, builtIn.LangCount);
+    EXPECT_EQ(table.LangIndex, builtIn.LangIndex);
+    for (int i = 0; i < builtIn.LangCount; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(table.LangCodes[i], builtIn.LangCodes[i]);
+        EXPECT_EQ(table.text(2001 + i), builtIn.text(2001 + i));
+    }
+    // Loading the English file afterwards must not rename any language.
+    modul.LoadLanguage(3);
+    for (int i = 0; i < builtIn.LangCount; ++i)
+        EXPECT_EQ(table.text(2001 + i), builtIn.text(2001 + i)) << 2001 + i;
+}
+
+} // namespace
