@@ -91,6 +91,16 @@ const GoldenCase kGolden[] = {
      {"05.03.11 14:07.09", "3600 s", "Whole_body", "DIN4150-2", "Health", "IM2 IM2 IM2",
       "Chan\tUnit\tKBfmax\tKBftm\tt_KBfmax\tOvfl\tOvfl_%", "X1\tmms-1\t0,250\t0,125\t15:08:10\t0\t0,0",
       "Y1\tmms-1\t0,500\t0,250\t14:07:09\t1\t0,5", "Z1\tmms-1\t1,500\t0,750\t14:07:08\t0\t0,0"}},
+    // A building measurement under the building standard itself: the rows
+    // carry the KB-F values the header names, not v_w and PPV.
+    {"KB-F header, building measurement",
+     {"standard=8", "kind=5", "channels=X1,Z1", "unitkinds=3,3", "aw=7,8", "ppv=9,10", "flags=33,33",
+      "kbfmax=0.25,1.5", "kbftm=0.125,0.75", "kbftimes=60,0", "weightings=11,11"},
+     2,
+     '.',
+     {"05.03.11 14:07.09", "3600 s", "Buildings", "DIN4150-2", "Health", "IM2 - IM2",
+      "Chan\tUnit\tKBfmax\tKBftm\tt_KBfmax\tOvfl\tOvfl_%", "X1\tmms-1\t0.250\t0.125\t14:08:09\t0\t0.0",
+      "Z1\tmms-1\t1.500\t0.750\t14:07:09\t0\t0.0"}},
     // Standard 9: a velocity channel matches (E_v, a_ws, t_e), an "En" channel
     // shows a_ws only, an acceleration channel nothing.
     {"standard 9 header",

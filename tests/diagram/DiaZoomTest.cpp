@@ -222,3 +222,46 @@ TEST(DiaWholeViewMemo, KeepsTheWholeViewAndGivesItBackForItOnly)
 
 } // namespace
 } // namespace kel
+
+namespace kel {
+namespace {
+
+// Time-of-day labels round to their pattern's finest field: a tick a
+// fraction of a millisecond (or more) short of 09:31:40 reads 09:31:40.
+TEST(DiaZoom, TimeOfDayLabelsRoundToTheirResolution)
+{
+    TDateTime day = 0.0;
+    ASSERT_TRUE(TryEncodeDateTime(2024, 3, 5, 0, 0, 0, 0, day));
+    const auto at = [day](double seconds) { return day + seconds / 86400.0; };
+    const double t = 9 * 3600.0 + 31 * 60.0 + 40.0; // 09:31:40
+    struct Case {
+        const char* pattern;
+        double seconds;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"hh:nn:ss", t, "09:31:40"},
+        {"hh:nn:ss", t - 0.0006, "09:31:40"},  // truncated to the millisecond before
+        {"hh:nn:ss", t - 0.4, "09:31:40"},
+        {"hh:nn:ss", t - 0.5, "09:31:40"},     // halves go up
+        {"hh:nn:ss", t - 0.501, "09:31:39"},
+        {"hh:nn:ss", t + 0.499, "09:31:40"},
+        {"hh:nn:ss", 9 * 3600.0 + 59 * 60.0 + 59.7, "10:00:00"},  // carries into the hour
+        {"hh:nn:ss", 86399.6, "00:00:00"},                         // and into the next day
+        {"hh:nn:ss.zzz", t - 0.0006, "09:31:39.999"},
+        {"hh:nn:ss.zzz", t - 0.0004, "09:31:40.000"},
+        {"hh:nn", t - 10.0, "09:32"},                              // 09:31:30 rounds up
+        {"hh:nn", t - 10.001, "09:31"},
+        {"h:mm 'Uhr'", t + 20.0, "9:32 Uhr"},                      // "m" after an hour is minutes
+        {"hh", 9 * 3600.0 + 1799.0, "09"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " " + std::to_string(c.seconds));
+        EXPECT_EQ(DiaTimeOfDayLabel(c.pattern, at(c.seconds), {}), c.label);
+    }
+    // A chosen time separator is kept.
+    EXPECT_EQ(DiaTimeOfDayLabel("hh:nn:ss", at(t - 0.3), {'/', '.'}), "09.31.40");
+}
+
+} // namespace
+} // namespace kel

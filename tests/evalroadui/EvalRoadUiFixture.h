@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -64,6 +65,12 @@ protected:
         };
         road->InfoDialog = [this](const std::string& name, kel::TMultiFileDataStru& block) {
             kel::MeasInfoDlg->Prepare(name, block);
+            if (!chooseDefinition.empty()) {
+                QComboBox* box = kel::MeasInfoDlg->ComboBoxNorm;
+                const int index = box->findText(QString::fromStdString(chooseDefinition));
+                EXPECT_GE(index, 0) << chooseDefinition;
+                box->setCurrentIndex(index);
+            }
             if (exposureMinutes > 0) {
                 kel::MeasInfoDlg->CheckBoxA8->setChecked(true);
                 kel::MeasInfoDlg->CheckBoxA8Click();
@@ -128,6 +135,7 @@ protected:
     std::string file;
     std::vector<int> answers; // modal results of the information dialog, in turn
     int exposureMinutes = 0;  // > 0: entered as the daily exposure in the information dialog
+    std::string chooseDefinition; // picked in the information dialog ("": its preselection)
     std::vector<std::string> dialogFolders;
 };
 

@@ -1,4 +1,5 @@
 #include "tdeval/BlockSummary.h"
+#include "tdview/EvalRoad.h"
 
 #include "instrument/CodeTables.h"
 #include "support/ErrorCode.h"
@@ -163,16 +164,87 @@ TEST(CalcExposure, HandArmVectorSums)
     EXPECT_NEAR(f.A8.A8Values[0], 7.0 * std::sqrt(0.5), 1e-12);
 }
 
+// A file left out of the block is not summed; a file whose first channel
+// does not fit the standard (Used clear) or has no samples is judged by the
+// active flag alone.
 TEST(CalcMultiFileSummary, UnusedFilesAndEmptyBlocks)
 {
-    auto b = TwoFiles();
-    b->Files[1].ChanInfo[0].Used = false;
-    ASSERT_EQ(CalcMultiFileSummary(*b), errOk);
-    EXPECT_EQ(b->FilesSummed, 1);
-    EXPECT_DOUBLE_EQ(b->SumChanInfo[0].PeakValue, 3.0);
+    struct Case {
+        const char* name;
+        void (*change)(TMultiFileDataStru&);
+        int summed;
+        double peak;
+    };
+    const Case cases[] = {
+        {"second file left out", [](TMultiFileDataStru& b) { b.Files[1].Valid = false; }, 1, 3.0},
+        {"second file's first channel does not fit",
+         [](TMultiFileDataStru& b) { b.Files[1].ChanInfo[0].Used = false; }, 2, -3.5},
+        {"every channel of both files does not fit",
+         [](TMultiFileDataStru& b) {
+             for (TMeasFileInfo& f : b.Files)
+                 for (TChanInfoStru& c : f.ChanInfo)
+                     c.Used = false;
+         },
+         2, -3.5},
+        {"second file's first channel has no samples",
+         [](TMultiFileDataStru& b) { b.Files[1].ChanInfo[0].Active = false; }, 1, 3.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto b = TwoFiles();
+        c.change(*b);
+        ASSERT_EQ(CalcMultiFileSummary(*b), errOk);
+        EXPECT_EQ(b->FilesSummed, c.summed);
+        EXPECT_EQ(b->SumChanInfo[0].Direction, 5);
+        EXPECT_DOUBLE_EQ(b->SumChanInfo[0].PeakValue, c.peak);
+    }
 
     TMultiFileDataStru empty;
     EXPECT_EQ(CalcMultiFileSummary(empty), errGeneral);
+}
+
+// A whole-body block under an acceleration standard whose X1 records a
+// velocity: the summary holds X1 (the result table shows it marked), but
+// the daily exposure is that of Y1 and Z1 alone. With X1 counted, its
+// 1.4 * 2.0 would dominate sensor 1.
+TEST(CalcMultiFileSummary, AChannelThatDoesNotFitIsSummedButKeptOutOfTheExposure)
+{
+    auto b = std::make_unique<TMultiFileDataStru>();
+    b->FileCount = 1;
+    b->NormCode = 6;
+    b->ExposureTime = 2 * 3600.0;
+    b->A8.NormIndex = 0;
+    b->A8.ExposureEntered = true;
+    TMeasFileInfo& f = b->Files[0];
+    f.Valid = true;
+    f.MeasKind = mkWholeBody;
+    f.ChannelCount = 3;
+    f.Duration = 600.0;
+    f.ExposureMinutes = 120;
+    const double aw[3] = {2.0, 0.3, 0.5};
+    for (int c = 0; c < 3; ++c) {
+        TChanInfoStru& ch = f.ChanInfo[c];
+        ch = {};
+        ch.Active = true;
+        ch.Direction = static_cast<uint8_t>(3 + c);
+        ch.UnitKind = c == 0 ? 3 : 0;
+        ch.Values[2] = aw[c];
+    }
+    MarkUsedChannels(*b);
+    ASSERT_FALSE(f.ChanInfo[0].Used);
+    ASSERT_EQ(CalcMultiFileSummary(*b), errOk);
+    EXPECT_EQ(b->FilesSummed, 1);
+    for (int c = 0; c < 3; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_TRUE(b->SumChanInfo[c].Active);
+        EXPECT_EQ(b->SumChanInfo[c].Used, c != 0);
+        EXPECT_NEAR(b->SumChanInfo[c].Values[2], aw[c], 1e-12);
+    }
+    ASSERT_TRUE(b->A8.SensorPresent[0]);
+    // max(1.4 * 0.3, 0.5) = 0.5 on z, over 2 h of 8: 0.25.
+    EXPECT_EQ(b->A8.DominantAxis[0], 2);
+    EXPECT_NEAR(b->A8.A8Values[0], 0.25, 1e-12);
+    EXPECT_NEAR(f.A8.A8Values[0], 0.25, 1e-12);
 }
 
 } // namespace
@@ -280,6 +352,28 @@ TEST_F(MeanSpectrum, ShorterSpectraLandOnEveryUthLine)
     TDoubleArray pds;
     ASSERT_EQ(ReadCache(bkMeanPDS, 5, 8192, pds, 0), errOk);
     EXPECT_DOUBLE_EQ(pds[1], 1.5 * 1.5 / block_->CurveStep);
+}
+
+// A channel whose quantity does not fit the standard still has its
+// spectra; only files left out of the block (their weight stays in the
+// sample sum) add nothing.
+TEST_F(MeanSpectrum, FilesLeftOutAddNothingChannelsThatDoNotFitDo)
+{
+    AddSpectrumFile("a.vmd", 1024, 1000, [](int) { return 1.0; });
+    AddSpectrumFile("b.vmd", 1024, 3000, [](int) { return 2.0; });
+    struct Case {
+        bool firstUsed, firstValid;
+        double line;
+    };
+    for (const Case c : {Case{false, true, 0.25 + 1.5}, Case{true, false, 1.5}}) {
+        SCOPED_TRACE(c.line);
+        block_->Files[0].ChanInfo[0].Used = c.firstUsed;
+        block_->Files[0].Valid = c.firstValid;
+        ASSERT_EQ(CalcMultiFileSpectrum(*block_, *rwBuf_), errOk);
+        TDoubleArray mean;
+        ASSERT_EQ(ReadCache(bkMeanAmplit, 5, 1024, mean, 1), errOk);
+        EXPECT_DOUBLE_EQ(mean[7], c.line);
+    }
 }
 
 TEST_F(MeanSpectrum, DifferentChannelSetsAreRefused)

@@ -62,11 +62,14 @@ std::string channelLine(const TVcdRecord& vcd, int k, bool match, char sep)
             f = {u, kBlank8, fixed(b.ValueB, 3, sep), kBlank8};
         else
             f = {"ms-2", kBlank8, kBlank8, kBlank8};
-    } else if (vcd.MeasKind == mkBuilding) {
-        f = {u, fixed(b.ValueA, 3, sep), fixed(b.ValueD, 3, sep)};
     } else if (vcd.Settings.StandardCode == 8) {
+        // Tested before the building kind, in the header's order, so that a
+        // building measurement under the KB-F standard lists the KB-F values
+        // under their own column names.
         const TDateTime at = vcd.StartTime + static_cast<double>(b.KBFmaxTime) * SecToDays;
         f = {u, fixed(b.KBFmax, 3, sep), fixed(b.KBFTm, 3, sep), FormatDateTime("hh:nn:ss", at)};
+    } else if (vcd.MeasKind == mkBuilding) {
+        f = {u, fixed(b.ValueA, 3, sep), fixed(b.ValueD, 3, sep)};
     } else if (match) {
         f = {u, fixed(b.ValueA, 3, sep), fixed(b.ValueB, 3, sep), fixed(b.ValueC, 3, sep)};
     } else {

@@ -70,8 +70,11 @@ int CalcMultiFileSummary(TMultiFileDataStru& block)
     double total = 0.0;
     for (int i = 0; i < files; ++i) {
         const TMeasFileInfo& f = block.Files[i];
-        // A file left out of the block (not valid) has no exposure share.
-        if (!f.Valid || !f.ChanInfo[0].Used || !f.ChanInfo[0].Active)
+        // A file left out of the block (not valid) has no exposure share. A
+        // channel whose quantity does not fit the standard is still summed:
+        // the tables show it with its marker, and its Used flag keeps it out
+        // of the exposure.
+        if (!f.Valid || !f.ChanInfo[0].Active)
             continue;
         ++summed;
         for (int j = 0; j < channels; ++j) {
@@ -183,7 +186,7 @@ int CalcMultiFileSpectrum(TMultiFileDataStru& block, TRWBuf& rwBuf)
             for (int i = 0; i < files; ++i) {
                 const TMeasFileInfo& f = block.Files[i];
                 const int32_t lines = SpectrumLinesOf(f);
-                if (!f.ChanInfo[0].Used || lines < 1)
+                if (!f.Valid || lines < 1)
                     continue;
                 block.CurrentFile = i;
                 if ((r = rwBuf.SetSource(block)) != errOk)

@@ -554,8 +554,8 @@ void TDiaForm::UpdateAxisIncrements()
             std::function<std::string(double)> clock;
             if (bottom && timeOfDay) {
                 clock = [this](double t) {
-                    return FormatDateTime(dataModul_.LongTimeFormat, dataModul_.RelTimeToDateTime(t),
-                                          dataModul_.DateTimeSeparators);
+                    return DiaTimeOfDayLabel(dataModul_.LongTimeFormat, dataModul_.RelTimeToDateTime(t),
+                                             dataModul_.DateTimeSeparators);
                 };
                 const std::string date = FormatDateTime(dataModul_.ShortDateFormat,
                                                         dataModul_.RelTimeToDateTime(range.lower),

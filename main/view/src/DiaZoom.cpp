@@ -170,6 +170,60 @@ std::string DiaTimeOfDayAxisTitle(const std::string& date, bool zoomed, const TL
     return zoomed ? date + "         " + texts.text(152) : date;
 }
 
+namespace {
+
+// Milliseconds of the finest time field of a date/time pattern; 0 when the
+// pattern shows no time. Quoted text is skipped, as when formatting.
+int64_t PatternResolutionMs(const std::string& pattern)
+{
+    int64_t finest = 0;
+    const auto take = [&finest](int64_t ms) {
+        if (finest == 0 || ms < finest)
+            finest = ms;
+    };
+    bool afterHour = false;
+    char quote = 0;
+    for (const char raw : pattern) {
+        if (quote) {
+            if (raw == quote)
+                quote = 0;
+            continue;
+        }
+        const char c = static_cast<char>(raw >= 'A' && raw <= 'Z' ? raw - 'A' + 'a' : raw);
+        if (c == '\'' || c == '"')
+            quote = c;
+        else if (c == 'z')
+            take(1);
+        else if (c == 's')
+            take(1000);
+        else if (c == 'n' || (c == 'm' && afterHour))
+            take(60000);
+        else if (c == 'h')
+            take(3600000);
+        // "m" means minutes right after an hour field, as when formatting.
+        if (c == 'h')
+            afterHour = true;
+        else if (c >= 'a' && c <= 'z' && c != 'm')
+            afterHour = false;
+    }
+    return finest;
+}
+
+} // namespace
+
+std::string DiaTimeOfDayLabel(const std::string& pattern, TDateTime clock, const TDateTimeSeparators& separators)
+{
+    const int64_t unit = PatternResolutionMs(pattern);
+    constexpr double msPerDay = 86400000.0;
+    // Days before 1899-12-30 count their time backwards; such clocks are
+    // shown as they come.
+    if (unit > 1 && std::isfinite(clock) && clock >= 0.0 && clock < 3.0e6) {
+        const int64_t ms = std::llround(clock * msPerDay);
+        clock = static_cast<double>((ms + unit / 2) / unit * unit) / msPerDay;
+    }
+    return FormatDateTime(pattern, clock, separators);
+}
+
 void TDiaWholeViewMemo::Keep(const TTraceData& trace, TXRange whole)
 {
     if (trace.Valid && trace.Count > 0 && trace.XMin == whole.Min && trace.XMax == whole.Max)

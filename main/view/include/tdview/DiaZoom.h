@@ -12,6 +12,7 @@
 
 #include "tdview/DiaSetup.h"
 #include "tddata/RWBuf.h"
+#include "support/Format.h"
 
 #include <cstdint>
 #include <map>
@@ -161,5 +162,10 @@ std::string DiaBottomAxisTitle(const std::string& xCaption, bool zoomed, const T
 // The bottom axis title in time-of-day mode: the date of the view's left
 // end, and while the chart is zoomed the date + "         " + text 152.
 std::string DiaTimeOfDayAxisTitle(const std::string& date, bool zoomed, const TLangTable& texts);
+// A bottom axis label in time-of-day mode: the clock time formatted with the
+// pattern after rounding it to the pattern's finest field (milliseconds,
+// seconds, minutes or hours), so that 09:31:39.6 reads "09:31:40" and not
+// the second before.
+std::string DiaTimeOfDayLabel(const std::string& pattern, TDateTime clock, const TDateTimeSeparators& separators);
 
 } // namespace kel
