@@ -432,7 +432,9 @@ TEST_F(WeightFormTest, DamagedUserFileKeepsTheBuiltins)
     form.FormCreate(folder_, ini());
     EXPECT_EQ(form.Count, 22);
     ASSERT_EQ(services_.messages.size(), 1u);
-    EXPECT_EQ(services_.messages[0].text, "Fehler beim Laden der Bewertungsvorschrift  (Datei fehlerhaft)");
+    // The second line names the damaged file.
+    EXPECT_EQ(services_.messages[0].text,
+              "Fehler beim Laden der Bewertungsvorschrift  (Datei fehlerhaft)\r\n" + std::string(path("User.uwd")));
     EXPECT_EQ(services_.messages[0].kind, kel::mkError);
     EXPECT_EQ(load(path("User.uwd")), bytes);
 

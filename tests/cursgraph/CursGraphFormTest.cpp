@@ -9,6 +9,7 @@
 #include "XlsxCells.h"
 #include "tddata/RWBuf.h"
 #include "tdui/CursGraphForm.h"
+#include "tdui/EditMaskForm.h"
 #include "tdui/ExportForm.h"
 #include "tdview/CursGraph.h"
 #include "tdwidgets/PlayNoiseForm.h"
@@ -21,10 +22,13 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <set>
+
 namespace {
 
 using evalroad_test::EvalRoadUi;
 using kel::TDiaForm;
+namespace fs = std::filesystem;
 
 class CursGraphUi : public EvalRoadUi {
 protected:
@@ -387,6 +391,129 @@ TEST_F(CursGraphUi, SpectrumToAWorkbookOverTheCursorRange)
     EXPECT_GT(last, 100.0);
     kel::MainForm->OpenDocument = nullptr;
     kel::ExportForm->RunDialog = nullptr;
+}
+
+// The cursor range chosen in the cursor graph does not exist in the
+// measurement diagram: its data export opens on the whole range, which it
+// writes, instead of a greyed choice with the range 0 to 0.
+TEST_F(CursGraphUi, CursorRangeChoiceFallsBackToTheWholeRangeInTheDiagram)
+{
+    kel::MainForm->resize(900, 500);
+    evaluateFromMenu();
+    fs::create_directories(dir / "out");
+    std::string target = (dir / "out" / "cursor.txt").string();
+    kel::ExportForm->AskFileName = [&](const kel::TSaveFileRequest&) { return target; };
+    kel::ExportForm->RunDialog = [](kel::TExportForm& form) {
+        EXPECT_TRUE(form.RangeCursor->isEnabled());
+        form.RangeCursor->click();
+        return 1;
+    };
+    openCursorGraph([&](TDiaForm& dia) {
+        QToolButton* values = dia.ToolButtons[kel::tbExport];
+        ASSERT_TRUE(values->isEnabled());
+        values->click();
+    });
+    ASSERT_EQ(kel::ExportForm->State.Range, kel::TExportRange::Cursor);
+    ASSERT_TRUE(fs::exists(target));
+
+    double t0 = 0.0, t1 = 0.0;
+    kel::DataModul->GetTimeRange(t0, t1);
+    bool asked = false;
+    kel::ExportForm->RunDialog = [&](kel::TExportForm& form) {
+        asked = true;
+        EXPECT_FALSE(form.RangeCursor->isEnabled());
+        EXPECT_TRUE(form.RangeWhole->isChecked());
+        EXPECT_FALSE(form.RangeCursor->isChecked());
+        EXPECT_NEAR(form.EditXMax->text().replace(',', '.').toDouble(), t1, 1e-3);
+        EXPECT_GT(t1, 30.0);
+        return 1;
+    };
+    boxes.boxes.clear();
+    target = (dir / "out" / "whole.txt").string();
+    kel::MainForm->Item("DatenExportItem")->trigger();
+    EXPECT_TRUE(asked);
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_EQ(boxes.boxes.back().text.toStdString().rfind(texts.text(453), 0), 0u)
+        << boxes.boxes.back().text.toStdString();
+    std::ifstream in(target);
+    const std::string whole{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_GT(std::count(whole.begin(), whole.end(), '\n'), 30000);
+    kel::ExportForm->RunDialog = nullptr;
+    kel::ExportForm->AskFileName = nullptr;
+}
+
+// What the tool bars show in each role, read from the shown windows: the
+// chart buttons of the other data kind, the cursor graph's actions outside
+// it and the never-built cursor spectrum stay out of sight, and the channel
+// bar of the cursor graph and the mask editor has no noise box.
+TEST_F(CursGraphUi, ToolBarsShowWhatEachRoleOffers)
+{
+    kel::MainForm->resize(900, 600);
+    const auto shownButtons = [](TDiaForm& dia) {
+        // The tool bar lays its widgets out when the events have run.
+        QApplication::processEvents();
+        std::set<std::string> names;
+        for (QToolButton* b : dia.ToolButtons)
+            if (b->isVisible())
+                names.insert(b->objectName().toStdString());
+        return names;
+    };
+    const std::set<std::string> signalCharts = {
+        "ToolButtonMeas", "ToolButtonMeasCept", "ToolButtonRms",        "ToolButtonRmsMtvv",
+        "ToolButtonAmplit", "ToolButtonPDS",    "ToolButtonAutoScale", "ToolButtonWeighting",
+        "ToolButtonKennVal"};
+    const auto with = [](std::set<std::string> names, std::initializer_list<const char*> more) {
+        names.insert(more.begin(), more.end());
+        return names;
+    };
+    const std::set<std::string> levelCharts = {"ToolButtonLTaw", "ToolButtonLTMtvv", "ToolButtonLTVdv",
+                                               "ToolButtonAutoScale", "ToolButtonKennVal"};
+    struct Case {
+        const char* name;
+        bool level;
+        std::set<std::string> diagram, cursorGraph;
+    };
+    const std::vector<Case> cases = {
+        {"road.vmd", false, signalCharts,
+         with(signalCharts, {"ToolButtonCursKennVal", "ToolButtonExport", "ToolButtonExcel", "ToolButtonTerz"})},
+        {"level.vlt", true, levelCharts, with(levelCharts, {"ToolButtonCursKennVal", "ToolButtonExcel"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto d = kel::synth::DefaultDescription();
+        if (!c.level)
+            d.rate = 1024.0;
+        d.samples = c.level ? 600 : 32768;
+        d.longTime = c.level;
+        useFile(d, c.name);
+        evaluateFromMenu();
+        TDiaForm& diagram = *kel::DiaForm;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&diagram));
+        EXPECT_EQ(diagram.Setup.Kind, c.level ? kel::dkLTaw : kel::dkRms);
+        EXPECT_EQ(shownButtons(diagram), c.diagram);
+        EXPECT_FALSE(diagram.ChannelBar->isVisible());
+        openCursorGraph([&](TDiaForm& dia) {
+            EXPECT_EQ(shownButtons(dia), c.cursorGraph);
+            EXPECT_TRUE(dia.ChanCheckBox[0]->isVisible());
+            EXPECT_FALSE(dia.ChanCheckBox[kel::DiaNoiseCode]->isVisible());
+        });
+    }
+
+    // The mask editor of the signal file, from its menu item.
+    useFile(kel::synth::DefaultDescription(), "road.vmd");
+    evaluateFromMenu();
+    bool ran = false;
+    kel::EditMaskForm->Shown = [&](TDiaForm& dia) {
+        ran = true;
+        EXPECT_EQ(dia.Setup.Role, kel::drMaskEditor);
+        EXPECT_EQ(shownButtons(dia), signalCharts);
+        EXPECT_TRUE(dia.ChanCheckBox[0]->isVisible());
+        EXPECT_FALSE(dia.ChanCheckBox[kel::DiaNoiseCode]->isVisible());
+        QTest::mouseClick(dia.CancelButton, Qt::LeftButton);
+    };
+    kel::MainForm->Item("MessdatenbearbeitenItem")->trigger();
+    kel::EditMaskForm->Shown = nullptr;
+    EXPECT_TRUE(ran);
 }
 
 } // namespace

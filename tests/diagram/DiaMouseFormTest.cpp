@@ -410,23 +410,9 @@ TEST_F(DiaMouseFormTest, ChannelShownAfterAZoomShowsTheZoomedRange)
 // objects pile up; a hidden chart is neither blank nor printed.
 TEST_F(DiaMouseFormTest, LegendAndAxisClicksOpenTheConfigurationInTheProgram)
 {
-    const test::TempFolder temp;
-    TLangTable texts;
-    texts.LoadBuiltin();
-    TTremodaStartUp startUp(ProgramFolder(TProgramId::KelTremoda, temp.path()), texts);
-    ASSERT_NE(DiaForm, nullptr);
-    MainForm->resize(1200, 900);
-    MainForm->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(MainForm));
-    DataModul->TakeOverDataBlock(dm_->CurData);
+    ASSERT_NO_FATAL_FAILURE(StartProgramWithSignalChart(t0_, t1_));
     TDiaForm& dia = *DiaForm;
-    dia.CacheBuffer = rwBuf_.get();
-    DataModul->CurData.CurrentFile = 0;
-    for (int row = 0; row < 3; ++row)
-        ASSERT_EQ(DataModul->FillChannelTrace(dia, *rwBuf_, row, t0_, t1_, bkSignal, false, false, 2), errOk);
-    ASSERT_EQ(dia.ShowChart(0, false, ConfigForm->ConfigData, false), 0);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dia));
-    dia.Chart1->replot();
+    const TLangTable& texts = programTexts_;
 
     struct Case {
         const char* name;

@@ -5,6 +5,8 @@
 // evaluate command computes for the same file.
 #include "EvalRoadUiFixture.h"
 
+#include <QToolButton>
+
 namespace {
 
 using evalroad_test::EvalRoadUi;
@@ -47,22 +49,32 @@ TEST_F(EvalRoadUi, EvaluatesShowsTheHeadlessValuesAndRecoversFromCancel)
         << boxes.boxes[0].text.toStdString();
     EXPECT_FALSE(kel::MainForm->Auswerten1->menuAction()->isEnabled());
     EXPECT_FALSE(cancelling.Visible);
+    // Plainly nothing evaluated: no empty diagram, no result table.
+    EXPECT_FALSE(kel::DiaForm->isVisible());
+    EXPECT_FALSE(kel::MainForm->Item("AcShowListKennVal")->isEnabled());
+    EXPECT_FALSE(kel::DataModul->CurData.SumValid);
 
-    // Cancelled at the last check, after the summary: the result table
-    // stays offered, the menus stay off.
+    // Cancelled at the last check, after the summary, while the diagram of
+    // the run before is up: nothing of either run stays offered, the menus
+    // stay off.
     kel::TFakeProgress measure;
     road->Progress = &measure;
     ASSERT_EQ(road->EvaluateAndShow(), kel::errOk);
+    EXPECT_TRUE(kel::DiaForm->isVisible());
     kel::TFakeProgress late(measure.Steps);
     road->Progress = &late;
     EXPECT_EQ(road->EvaluateAndShow(), kel::errUserAbort);
-    EXPECT_TRUE(kel::MainForm->Item("AcShowListKennVal")->isEnabled());
+    EXPECT_FALSE(kel::MainForm->Item("AcShowListKennVal")->isEnabled());
     EXPECT_FALSE(kel::MainForm->Auswerten1->menuAction()->isEnabled());
+    EXPECT_FALSE(kel::MainForm->Cursorgrafik1->menuAction()->isEnabled());
+    EXPECT_FALSE(kel::DiaForm->isVisible());
+    EXPECT_FALSE(kel::DiaForm->ToolButtons[kel::tbKennVal]->isEnabled());
 
     kel::TFakeProgress again;
     road->Progress = &again;
     EXPECT_EQ(road->EvaluateAndShow(), kel::errOk);
     EXPECT_TRUE(kel::MainForm->Auswerten1->menuAction()->isEnabled());
+    EXPECT_TRUE(kel::DiaForm->isVisible());
     expectSameAw(tableAw(), expected);
 
     // The program's own progress window: its cancel button, pressed while
@@ -71,6 +83,36 @@ TEST_F(EvalRoadUi, EvaluatesShowsTheHeadlessValuesAndRecoversFromCancel)
     QTimer::singleShot(0, kel::ProgressForm, [] { kel::ProgressForm->CancelBtnClick(); });
     EXPECT_EQ(road->EvaluateAndShow(), kel::errUserAbort);
     EXPECT_FALSE(kel::ProgressForm->isVisible());
+    road->Progress = &progress;
+}
+
+// A measurement file deleted between choosing and evaluating, under the
+// program's own progress window: the box comes after the progress window
+// has gone, and names the file.
+TEST_F(EvalRoadUi, FileDeletedBeforeTheEvaluationIsNamedInTheBox)
+{
+    road->Progress = nullptr;
+    const auto info = road->InfoDialog;
+    road->InfoDialog = [&](const std::string& name, kel::TMultiFileDataStru& block) {
+        std::filesystem::remove(file);
+        return info(name, block);
+    };
+    bool progressUnderTheBox = true;
+    const kel::TMessageBoxAsk record = boxes.ask();
+    kel::MainForm->MessageBoxAsk = [&](QMessageBox& box) {
+        progressUnderTheBox = kel::ProgressForm->isVisible();
+        return record(box);
+    };
+    answers = {kel::MeasInfoEvaluate};
+    kel::MainForm->Item("Messdatenauswerten1")->trigger();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    const QString text = boxes.boxes[0].text;
+    EXPECT_TRUE(text.startsWith(QString::fromStdString(texts.text(102)))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith("\n" + QString::fromStdString(file))) << text.toStdString();
+    EXPECT_FALSE(progressUnderTheBox);
+    EXPECT_FALSE(kel::ProgressForm->isVisible());
+    EXPECT_FALSE(kel::DiaForm->isVisible());
+    EXPECT_FALSE(kel::MainForm->Item("AcShowListKennVal")->isEnabled());
     road->Progress = &progress;
 }
 

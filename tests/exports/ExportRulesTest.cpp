@@ -54,13 +54,16 @@ TEST(ExportDialog, RangeFromCursorsWholeRangeOrGiven)
     EXPECT_EQ(x0, 2.25);
     EXPECT_EQ(x1, 7.5);
 
-    // No valid cursors while the cursor choice is still selected: nothing to
-    // export instead of the range 0 to 0.
+    // No valid cursors while the cursor choice is still selected from the
+    // cursor graph: the whole range takes its place, not the range 0 to 0.
     cursors[1].Valid = false;
     s = PrepareExportDialog(threeChannels(), {}, cursors, 0.0, 12.345678, previous, ',');
     EXPECT_FALSE(s.CursorChoiceEnabled);
-    EXPECT_EQ(s.XMinText, "0");
-    EXPECT_FALSE(ExportRangeOf(s, x0, x1));
+    EXPECT_EQ(s.Range, TExportRange::Whole);
+    EXPECT_EQ(s.XMaxText, "12,3457");
+    ASSERT_TRUE(ExportRangeOf(s, x0, x1));
+    EXPECT_EQ(x0, 0.0);
+    EXPECT_EQ(x1, 12.345678);
 
     // The whole range shows in the fields with 6 digits and is exported.
     previous.Range = TExportRange::Whole;

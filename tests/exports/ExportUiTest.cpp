@@ -7,6 +7,7 @@
 #include "XlsxCells.h"
 
 #include "kelsynth/Synth.h"
+#include "support/AtomicFile.h"
 #include "support/ErrorCode.h"
 #include "tddata/DataModul.h"
 #include "tddata/Progress.h"
@@ -23,6 +24,7 @@
 #include "tdview/KennValTable.h"
 #include "tdview/MeasInfo.h"
 #include "tdview/OleModul.h"
+#include "tdwidgets/ProgressForm.h"
 #include "tdwidgets/MeasInfoDlg.h"
 
 #include <QAction>
@@ -174,6 +176,40 @@ TEST_F(ExportUi, TimeDataAndCharacteristicValuesAsText)
     kel::test::keepTestOutput(nextFile, "export_");
     EXPECT_EQ(kel::TdIniFile->GetPathExportResVal(), (dir / "out").string() + "/");
     EXPECT_EQ(beeps, 0);
+}
+
+// A disk that fills up while the data export writes, under the program's
+// own progress window: the progress window is gone before the error box
+// opens, stays gone after it, and the box names the file and the reason.
+TEST_F(ExportUi, WriteFailureClosesTheProgressWindowBeforeItsBox)
+{
+    evaluate();
+    fs::create_directories(dir / "out");
+    export_->Services.Progress = kel::ProgressForm;
+    bool progressUnderTheBox = true;
+    const kel::TMessageBoxAsk record = boxes.ask();
+    kel::MainForm->MessageBoxAsk = [&](QMessageBox& box) {
+        progressUnderTheBox = kel::ProgressForm->isVisible();
+        return record(box);
+    };
+    nextFile = (dir / "out" / "full.txt").string();
+    kel::setAtomicWriteFailurePoint(2000);
+    kel::MainForm->Item("DatenExportItem")->trigger();
+    kel::setAtomicWriteFailurePoint(std::nullopt);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_FALSE(progressUnderTheBox);
+    EXPECT_FALSE(kel::ProgressForm->isVisible());
+    EXPECT_EQ(lastBox(), texts.text(454) + "  (" + texts.text(711) + ")\n" + nextFile);
+    EXPECT_EQ(boxes.boxes.back().icon, QMessageBox::Critical);
+    EXPECT_FALSE(fs::exists(nextFile));
+
+    // The menus answer again: the next export writes its file.
+    kel::MainForm->MessageBoxAsk = record;
+    nextFile = (dir / "out" / "after.txt").string();
+    kel::MainForm->Item("DatenExportItem")->trigger();
+    EXPECT_EQ(lastBox(), texts.text(453) + "\n" + nextFile);
+    EXPECT_TRUE(fs::exists(nextFile));
+    EXPECT_FALSE(kel::ProgressForm->isVisible());
 }
 
 // The range dialog shows its whole caption: the controls alone would make

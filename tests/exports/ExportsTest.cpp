@@ -13,6 +13,7 @@
 #include "tddata/RWBuf.h"
 #include "tddata/TdIniFile.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -190,7 +191,9 @@ TEST_F(ExportTest, TimeSeriesFailuresLeaveNoFile)
         {"load fails", bkSignal, 0.0, 3.0, errFileMissing, std::nullopt, false, errFileMissing, 526},
         {"range beyond the block", bkSignal, 10.0, 20.0, errOk, std::nullopt, false, errNoValidData, 459},
         {"folder does not exist", bkSignal, 0.0, 3.0, errOk, std::nullopt, true, errFileWrite, 0},
-        {"disk full while writing", bkSignal, 0.0, 3.0, errOk, 100, false, errFileWrite, 528},
+        // Told by the caller with the file and the reason, after the
+        // progress window has gone.
+        {"disk full while writing", bkSignal, 0.0, 3.0, errOk, 100, false, errDiskFull, 0},
         {"cache of another kind missing", bkKennVal, 0.0, 3.0, errOk, std::nullopt, false, errFileRead, 0},
     };
     WriteSignalCaches();
@@ -208,6 +211,8 @@ TEST_F(ExportTest, TimeSeriesFailuresLeaveNoFile)
                                         false),
                   c.expected);
         setAtomicWriteFailurePoint(std::nullopt);
+        if (c.expected == errDiskFull || c.expected == errFileWrite)
+            EXPECT_EQ(dm_->LastWriteError, c.expected == errDiskFull ? ENOSPC : ENOENT);
         if (c.messageText == 0) {
             EXPECT_TRUE(services_.messages.empty());
         } else {

@@ -4,6 +4,7 @@
 #include "tddata/DataModul.h"
 #include "tddata/TdIniFile.h"
 #include "tddiagram/DiaForm.h"
+#include "PdfWords.h"
 #include "TempFolder.h"
 #include "TestOutput.h"
 
@@ -92,28 +93,8 @@ TEST(DiaPrint, ChartGoesOnOnePageInsideTheMargins)
     }
 }
 
-// The words of a PDF file with their boxes in points (pdftotext -bbox).
-struct PdfWord {
-    std::string text;
-    double xMin, yMin, xMax, yMax;
-};
-std::vector<PdfWord> pdfWords(const fs::path& pdf, double& pageWidth)
-{
-    const fs::path html = pdf.parent_path() / (pdf.stem().string() + ".html");
-    const std::string command = "pdftotext -bbox '" + pdf.string() + "' '" + html.string() + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    const std::string text = kel::test::readWholeFile(html);
-    const std::regex page(R"re(<page width="([0-9.]+)")re");
-    std::smatch m;
-    pageWidth = std::regex_search(text, m, page) ? std::stod(m[1].str()) : 0.0;
-    const std::regex word(
-        R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
-    std::vector<PdfWord> words;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), word); it != std::sregex_iterator(); ++it)
-        words.push_back({(*it)[5].str(), std::stod((*it)[1].str()), std::stod((*it)[2].str()),
-                         std::stod((*it)[3].str()), std::stod((*it)[4].str())});
-    return words;
-}
+using kel::test::PdfWord;
+using kel::test::pdfWords;
 
 // Printed from the preview into a PDF file (offered also without any
 // printer), the chart's texts are extractable and of the size they have on

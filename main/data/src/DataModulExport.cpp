@@ -98,7 +98,14 @@ int TDataModul::ExportTimeSeries(TRWBuf& rwBuf, const TLoadAllData& loadAllData,
         return errNoMemory;
     }
     TAtomicFileWriter out;
-    if (out.Open(fileName) != errOk) return errFileWrite;
+    // A write failure is told by the caller, with the file and the reason
+    // (LastWriteError), once the progress window is gone.
+    const auto writeFailed = [&] {
+        LastWriteError = out.SystemError();
+        return fileWriteCode(LastWriteError);
+    };
+    LastWriteError = 0;
+    if (out.Open(fileName) != errOk) return writeFailed();
 
     std::string line = texts_.text(527) + " [s];";
     for (int32_t i = 0; i < nChan; ++i) {
@@ -109,10 +116,7 @@ int TDataModul::ExportTimeSeries(TRWBuf& rwBuf, const TLoadAllData& loadAllData,
         line += "\t" + trimmed(caption) + " [" + unit + "];";
     }
     line += CrLf;
-    if (out.Write(utf8ToCp1252(line)) != errOk) {
-        message("...." + texts_.text(528) + "...", mkError);
-        return errFileWrite;
-    }
+    if (out.Write(utf8ToCp1252(line)) != errOk) return writeFailed();
 
     const int32_t firstFile = std::max(file0, 0);
     const int32_t lastFile = std::min(file1, TMultiFileDataStru::FileCapacity - 1);
@@ -164,18 +168,13 @@ int TDataModul::ExportTimeSeries(TRWBuf& rwBuf, const TLoadAllData& loadAllData,
                 *p++ = '\r';
                 *p++ = '\n';
             }
-            if (out.Write(std::string_view(text.data(), static_cast<std::size_t>(p - text.data()))) != errOk) {
-                message(texts_.text(528), mkError);
-                return errFileWrite;
-            }
+            if (out.Write(std::string_view(text.data(), static_cast<std::size_t>(p - text.data()))) != errOk)
+                return writeFailed();
             first += b;
         }
         for (TBufFile& c : caches) c.Close();
     }
-    if (out.Commit() != errOk) {
-        message(texts_.text(528), mkError);
-        return errFileWrite;
-    }
+    if (out.Commit() != errOk) return writeFailed();
     if (progress) progress->HideProgress();
     return errOk;
 }

@@ -1,11 +1,13 @@
 #include "tddata/Utility.h"
 
+#include "support/ErrorCode.h"
 #include "support/Format.h"
 
 #include "tddata/MainServices.h"
 
 #include "TextScan.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -248,6 +250,29 @@ std::string TUtility::AddTrailingBackslash(const std::string& path)
     if (!path.empty() && path.back() == '/')
         return path;
     return path + '/';
+}
+
+namespace {
+
+bool isDiskFull(int systemError)
+{
+    return systemError == ENOSPC || systemError == EDQUOT || systemError == EFBIG;
+}
+
+} // namespace
+
+std::string fileWriteReason(int systemError, const TLangTable& texts)
+{
+    if (isDiskFull(systemError))
+        return errorCodeText(errDiskFull, texts);
+    if (systemError == EACCES || systemError == EPERM || systemError == EROFS)
+        return "keine Schreibberechtigung";
+    return errorCodeText(errFileWrite, texts);
+}
+
+int fileWriteCode(int systemError)
+{
+    return isDiskFull(systemError) ? errDiskFull : errFileWrite;
 }
 
 } // namespace kel

@@ -335,7 +335,7 @@ int TConfWeightForm::LoadUserFile(TBewertDataList& list, int& n, const std::stri
     const int result = bytes ? readUserFile(*bytes, list, n) : errGeneral;
     if (result == errOk)
         return errOk;
-    TUtility(texts_, mainServices_).ShowErrorMsg(texts_.text(kTextLoadError), result, "");
+    TUtility(texts_, mainServices_).ShowErrorMsg(texts_.text(kTextLoadError), result, fileName);
     return errGeneral;
 }
 

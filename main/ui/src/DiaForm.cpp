@@ -4,12 +4,15 @@
 #include "instrument/CodeTables.h"
 #include "support/Format.h"
 #include "tddata/DataModul.h"
+#include "tddiagram/ChartOutputLayout.h"
+#include "tdview/ChartTextLayout.h"
 #include "tdview/DiaCaptions.h"
 
 #include <qcustomplot.h>
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -76,15 +79,66 @@ int HintNumber(TDiaToolButton b)
     }
 }
 
+// Tick labels thinned out where they would run into each other at the
+// axis's length; the length they were thinned for is kept, so that a
+// layout that changed it can ask for another pass.
+class TDiaLabelThinning {
+public:
+    explicit TDiaLabelThinning(const QCPAxis* axis) : axis_(axis) {}
+    virtual ~TDiaLabelThinning() = default;
+    // The axis's length differs from the one the labels were made for.
+    bool Stale() const { return axis_ != nullptr && std::abs(length() - length_) > 0.5; }
+
+protected:
+    void thin(const QCPRange& range, const QVector<double>& ticks, QVector<QString>* tickLabels, bool logarithmic)
+    {
+        if (axis_ == nullptr || axis_->axisRect() == nullptr)
+            return;
+        length_ = length();
+        if (tickLabels == nullptr)
+            return;
+        QVector<QString>& labels = *tickLabels;
+        const QFontMetricsF metrics(axis_->tickLabelFont());
+        const bool horizontal = axis_->orientation() == Qt::Horizontal;
+        std::vector<TAxisLabelBox> boxes;
+        boxes.reserve(static_cast<std::size_t>(ticks.size()));
+        for (qsizetype i = 0; i < ticks.size() && i < labels.size(); ++i) {
+            const double at = axis_->coordToPixel(ticks[i]);
+            const double half = (horizontal ? metrics.horizontalAdvance(labels[i]) : metrics.height()) / 2.0;
+            boxes.push_back({ticks[i], at - half, at + half, !labels[i].isEmpty() && range.contains(ticks[i])});
+        }
+        const std::vector<bool> keep =
+            ThinAxisLabels(boxes, logarithmic, horizontal ? metrics.horizontalAdvance(QLatin1Char(' ')) : 1.0);
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            if (boxes[i].Shown && !keep[i])
+                labels[static_cast<qsizetype>(i)].clear();
+    }
+
+private:
+    double length() const
+    {
+        const QCPAxisRect* rect = axis_->axisRect();
+        return rect == nullptr ? 0.0 : axis_->orientation() == Qt::Horizontal ? rect->width() : rect->height();
+    }
+    const QCPAxis* axis_;
+    double length_ = -1.0;
+};
+
 // Linear axes: a fixed increment (0: the chart's own choice) and labels by
 // the axis value format, or the time of day of the position.
-class TDiaLinearTicker : public QCPAxisTicker {
+class TDiaLinearTicker : public QCPAxisTicker, public TDiaLabelThinning {
 public:
-    TDiaLinearTicker(double increment, std::string format, char decimalSeparator,
+    TDiaLinearTicker(const QCPAxis* axis, double increment, std::string format, char decimalSeparator,
                      std::function<std::string(double)> timeOfDay)
-        : increment_(increment), format_(std::move(format)), separator_(decimalSeparator),
+        : TDiaLabelThinning(axis), increment_(increment), format_(std::move(format)), separator_(decimalSeparator),
           timeOfDay_(std::move(timeOfDay))
     {
+    }
+    void generate(const QCPRange& range, const QLocale& locale, QChar formatChar, int precision,
+                  QVector<double>& ticks, QVector<double>* subTicks, QVector<QString>* tickLabels) override
+    {
+        QCPAxisTicker::generate(range, locale, formatChar, precision, ticks, subTicks, tickLabels);
+        thin(range, ticks, tickLabels, false);
     }
 
 protected:
@@ -108,9 +162,18 @@ private:
 
 // Logarithmic axes: decade steps for spectra, and the bottom axis without
 // the labels 0.08, 0.008, ... when it spans more than a factor 100.
-class TDiaLogTicker : public QCPAxisTickerLog {
+class TDiaLogTicker : public QCPAxisTickerLog, public TDiaLabelThinning {
 public:
-    TDiaLogTicker(bool decades, bool bottomAxis) : decades_(decades), bottom_(bottomAxis) {}
+    TDiaLogTicker(const QCPAxis* axis, bool decades, bool bottomAxis)
+        : TDiaLabelThinning(axis), decades_(decades), bottom_(bottomAxis)
+    {
+    }
+    void generate(const QCPRange& range, const QLocale& locale, QChar formatChar, int precision,
+                  QVector<double>& ticks, QVector<double>* subTicks, QVector<QString>* tickLabels) override
+    {
+        QCPAxisTickerLog::generate(range, locale, formatChar, precision, ticks, subTicks, tickLabels);
+        thin(range, ticks, tickLabels, true);
+    }
 
 protected:
     QVector<double> createTickVector(double tickStep, const QCPRange& range) override
@@ -169,7 +232,7 @@ void TDiaForm::FormCreate()
         button->setText(QString::fromLatin1(ButtonSpecs[static_cast<std::size_t>(i)].Caption));
         button->setCheckable(ButtonSpecs[static_cast<std::size_t>(i)].Chart || b == tbAutoScale ||
                              b == tbWeighting || b == tbTerz);
-        ToolBar->addWidget(button);
+        ToolButtonActions[static_cast<std::size_t>(i)] = ToolBar->addWidget(button);
         ToolButtons[static_cast<std::size_t>(i)] = button;
     }
     ChartButtons = new QButtonGroup(this);
@@ -189,7 +252,7 @@ void TDiaForm::FormCreate()
     for (uint8_t code : {3, 4, 5, 0, 1, 2, 6}) {
         auto* box = new QCheckBox(Q(std::string(DirectionNames[code])), ChannelBar);
         box->setProperty("tag", static_cast<int>(code));
-        ChannelBar->addWidget(box);
+        ChanCheckBoxActions[code] = ChannelBar->addWidget(box);
         ChanCheckBox[code] = box;
         connect(box, &QCheckBox::clicked, this, [this, code](bool checked) { ChanCheckBoxClick(code, checked); });
     }
@@ -204,6 +267,20 @@ void TDiaForm::FormCreate()
     Chart1->setObjectName(QStringLiteral("Chart1"));
     Chart1->setBackground(Qt::white);
     chartLayout->addWidget(Chart1, 1);
+    // Tick labels are thinned while the layout starts, from the axes'
+    // lengths of the layout before; when the lengths changed (a resize, a
+    // drawing for a page), the chart is laid out once more. A few passes
+    // at most: thinning hardly changes the margins.
+    connect(Chart1, &QCustomPlot::afterLayout, this, [this, passes = 0]() mutable {
+        bool stale = false;
+        for (QCPAxisRect* rect : Chart1->axisRects())
+            for (QCPAxis* axis : rect->axes())
+                if (auto* t = dynamic_cast<TDiaLabelThinning*>(axis->ticker().data()); t != nullptr && t->Stale())
+                    stale = true;
+        passes = stale ? passes + 1 : 0;
+        if (stale && passes <= 3)
+            Chart1->replot(QCustomPlot::rpQueuedReplot);
+    });
     NoChartLabel = new QLabel(Q(texts_.text(447)), chartPanel);
     NoChartLabel->setObjectName(QStringLiteral("NoChartLabel"));
     NoChartLabel->setAlignment(Qt::AlignCenter);
@@ -379,10 +456,13 @@ void TDiaForm::BuildChart()
     int row = 0;
     if (current != nullptr && current->ShowHeadLine != 0) {
         QFont font = Chart1->font();
-        font.setPointSize(10);
+        font.setPointSize(ChartHeadlinePointSize);
         font.setBold(true);
         font.setUnderline(true);
-        top->addElement(row++, 0, new QCPTextElement(Chart1, Q(Headline), font));
+        auto* headline = new QCPTextElement(Chart1, Q(Headline), font);
+        headline->setProperty(kChartHeadlineProperty, Q(Headline));
+        FitHeadlineElement(*headline, Chart1->width(), ChartHeadlinePointSize, ChartOutputMinPointSize);
+        top->addElement(row++, 0, headline);
         top->addElement(row++, 0, new QCPTextElement(Chart1, Q(Subtitle), Chart1->font()));
     }
     auto* body = new QCPLayoutGrid;
@@ -545,7 +625,7 @@ void TDiaForm::UpdateAxisIncrements()
             const QCPRange range = axis->range();
             if (axis->scaleType() == QCPAxis::stLogarithmic) {
                 auto ticker = QSharedPointer<TDiaLogTicker>::create(
-                    UsesDecadeLabels(Setup.Kind, true, range.lower, range.upper), bottom);
+                    axis, UsesDecadeLabels(Setup.Kind, true, range.lower, range.upper), bottom);
                 ticker->range_ = range;
                 axis->setTicker(ticker);
                 continue;
@@ -563,7 +643,7 @@ void TDiaForm::UpdateAxisIncrements()
                 if (!axis->label().isEmpty())
                     axis->setLabel(Q(DiaTimeOfDayAxisTitle(date, Zoom.Zoomed, texts_)));
             }
-            axis->setTicker(QSharedPointer<TDiaLinearTicker>::create(inc.Increment, bottom ? inc.Format : std::string(),
+            axis->setTicker(QSharedPointer<TDiaLinearTicker>::create(axis, inc.Increment, bottom ? inc.Format : std::string(),
                                                                      separator, clock));
         }
     }
@@ -591,7 +671,7 @@ void TDiaForm::UpdateToolbar(uint8_t role, uint8_t kind, bool autoscale, bool ex
         if (b->isCheckable())
             b->setChecked(state[i].Down);
         b->setEnabled(state[i].Enabled && ButtonBuilt[i]);
-        b->setVisible(state[i].Visible);
+        ToolButtonActions[i]->setVisible(state[i].Visible);
         // A disabled button shows no hint.
         b->setToolTip(b->isEnabled() ? hints_[i] : QString());
     }
@@ -685,7 +765,7 @@ void TDiaForm::SetupChannelCheckBoxes()
             ChanCheckBox[code]->setEnabled(true);
         }
     }
-    ChanCheckBox[DiaNoiseCode]->hide();
+    ChanCheckBoxActions[DiaNoiseCode]->setVisible(false);
 }
 
 void TDiaForm::ChanCheckBoxClick(int code, bool checked)

@@ -3,10 +3,10 @@
 #include "tddiagram/DiaForm.h"
 
 #include "support/AtomicFile.h"
+#include "tddiagram/ChartOutputLayout.h"
 #include "tdview/ChartExport.h"
 
 #include <QFile>
-#include <QFontMetrics>
 #include <QImage>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -23,14 +23,6 @@ namespace kel {
 namespace {
 
 namespace fs = std::filesystem;
-
-QCPTextElement* headlineElement(QCustomPlot* chart)
-{
-    QCPLayoutGrid* top = chart->plotLayout();
-    for (int i = 0; i < top->elementCount(); ++i)
-        if (auto* text = qobject_cast<QCPTextElement*>(top->elementAt(i))) return text;
-    return nullptr;
-}
 
 // A file beside the target that is renamed over it once complete.
 fs::path partFile(const fs::path& target)
@@ -55,33 +47,13 @@ void prepare(QCPPainter& painter)
 
 } // namespace
 
-QFont TDiaForm::FitTitleForExport(int chartWidth)
-{
-    QCPTextElement* title = Chart1 != nullptr ? headlineElement(Chart1) : nullptr;
-    if (title == nullptr || title->text().isEmpty()) return {};
-    const QFont original = title->font();
-    const std::string line = WidestTitleLine(title->text().toStdString(), [&](const std::string& l) {
-        return QFontMetrics(original).horizontalAdvance(QString::fromStdString(l));
-    });
-    const QString widest = QString::fromStdString(line);
-    const int size = FitTitlePointSize(original.pointSize(), chartWidth, [&](int pointSize) {
-        QFont f = original;
-        f.setPointSize(pointSize);
-        return QFontMetrics(f).horizontalAdvance(widest);
-    });
-    QFont fitted = original;
-    fitted.setPointSize(size);
-    title->setFont(fitted);
-    return original;
-}
-
 int TDiaForm::SaveChartAs(const std::string& fileName, double widthInch, double heightInch)
 {
     if (Chart1 == nullptr) return -1;
     const int dpi = logicalDpiX() > 0 ? logicalDpiX() : 96;
     const int w = ChartPixels(widthInch, dpi);
     const int h = ChartPixels(heightInch, dpi);
-    const QFont titleFont = FitTitleForExport(w);
+    TChartOutputLayout layout(*Chart1, w, h);
     const fs::path target(fileName);
     const fs::path part = partFile(target);
     const QString partName = QString::fromStdString(part.string());
@@ -162,9 +134,7 @@ int TDiaForm::SaveChartAs(const std::string& fileName, double widthInch, double 
         break;
     }
     }
-    if (QCPTextElement* title = headlineElement(Chart1); title != nullptr && titleFont != QFont())
-        title->setFont(titleFont);
-    Chart1->replot();
+    layout.Restore();
     if (!ok) {
         std::error_code ec;
         fs::remove(part, ec);

@@ -2,6 +2,8 @@
 // apply what tdview/DiaZoom.h decides, and the traces are refilled from the
 // cache files whenever the x range has come to rest.
 #include "tddiagram/DiaForm.h"
+#include "tddiagram/ChartOutputLayout.h"
+#include "tdview/ChartTextLayout.h"
 
 #include "tddata/DataModul.h"
 #include "tddata/Utility.h"
@@ -10,6 +12,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
@@ -439,6 +442,12 @@ void TDiaForm::ZoomEnableTimerTimer()
 
 bool TDiaForm::eventFilter(QObject* watched, QEvent* event)
 {
+    // The headline is fitted to the new width before the chart lays itself
+    // out for it.
+    if (watched == Chart1 && event->type() == QEvent::Resize)
+        if (QCPTextElement* headline = ChartHeadlineElement(*Chart1))
+            FitHeadlineElement(*headline, static_cast<QResizeEvent*>(event)->size().width(), ChartHeadlinePointSize,
+                               ChartOutputMinPointSize);
     if (watched == Chart1 && ChartMouseEvent(event))
         return true;
     if (event->type() == QEvent::KeyPress) {

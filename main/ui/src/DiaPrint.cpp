@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "support/ErrorCode.h"
+#include "tddiagram/ChartOutputLayout.h"
 #include "tddiagram/DiaForm.h"
 
 namespace kel {
@@ -33,28 +34,26 @@ QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cas
 
 int PrintChartOnPage(QCustomPlot& chart, QPrinter& printer, const TPrintMargins& margins, TPrintRect* chartRect)
 {
-    // Fonts given in points are sized by the device's resolution, whatever
-    // the painter's scale: at a printer's 600 or 1200 dpi the chart's texts
-    // would come out many times too large. Laid out at the screen's
-    // resolution, texts, pens and curves keep the proportions of the
-    // diagram on screen; the output stays vector graphics.
+    // The chart is laid out for the page, not scaled from the window: at
+    // the screen's resolution a point on paper is a point of the chart's
+    // fonts, so texts keep their sizes whatever the window's size (fonts
+    // given in points follow the device's resolution, whatever the
+    // painter's scale). The output stays vector graphics.
     if (printer.resolution() != chart.logicalDpiX())
         printer.setResolution(chart.logicalDpiX());
     const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
     const TPrintRect r = PrintChartRect(page.width(), page.height(), margins);
     if (chartRect) *chartRect = r;
-    if (r.IsEmpty() || chart.width() <= 0) return errGeneral;
+    const int width = static_cast<int>(r.Width());
+    const int height = static_cast<int>(r.Height());
+    if (r.IsEmpty() || width <= 0 || height <= 0) return errGeneral;
+    TChartOutputLayout layout(chart, width, height);
     QCPPainter painter;
     if (!painter.begin(&printer)) return errGeneral;
     painter.setMode(QCPPainter::pmVectorized);
     painter.setMode(QCPPainter::pmNoCaching);
-    // The chart is laid out at its screen width and scaled onto the page, so
-    // fonts and pens keep their proportions to the plot.
-    const double scale = r.Width() / chart.width();
-    const int plotHeight = std::max(1, static_cast<int>(r.Height() / scale));
     painter.translate(r.Left, r.Top);
-    painter.scale(scale, scale);
-    chart.toPainter(&painter, chart.width(), plotHeight);
+    chart.toPainter(&painter, width, height);
     painter.end();
     return errOk;
 }

@@ -291,7 +291,14 @@ int TExportForm::ExportTimeData(TDiaSetup setup, std::array<TCursorData, 2> curs
     // An empty range and a cancel were told already.
     if (r != errOk && r != errNoValidData && r != errUserAbort) {
         beep();
-        message(454, file, mkError);
+        // The box says why: a full disk, a refused folder, a missing cache.
+        const std::string reason = r == errFileWrite || r == errDiskFull
+                                       ? fileWriteReason(Services.Data->LastWriteError, texts_)
+                                       : errorCodeText(r, texts_);
+        if (Services.Main != nullptr)
+            Services.Main->MessageDialog(texts_.text(454) + (reason.empty() ? "" : "  (" + reason + ")") + "\r\n" +
+                                             file,
+                                         mkError, mbOK);
     } else if (r == errOk) {
         message(453, file, mkInformation);
     }

@@ -14,10 +14,12 @@
 #include "tdui/StartUp.h"
 #include "tdwidgets/DataDialogs.h"
 #include "tdwidgets/FileDialog.h"
+#include "tdwidgets/MdiChild.h"
 #include "tdwidgets/MeasInfoDlg.h"
 #include "tdwidgets/ProgressForm.h"
 
 #include <QAction>
+#include <QToolButton>
 #include <QMenu>
 
 #include <filesystem>
@@ -164,7 +166,7 @@ int TMainEvalRoad::EvaluateAndShow()
         if (kel::MainForm != nullptr)
             kel::MainForm->ClearBlockPanel();
         if (kel::Utility != nullptr)
-            kel::Utility->ShowErrorMsg(texts_.text(kTextEvalError), code, "");
+            kel::Utility->ShowErrorMsg(texts_.text(kTextEvalError), code, failedFile_);
         if (kel::MainForm != nullptr)
             kel::MainForm->SetStatusText("");
         return code;
@@ -187,6 +189,7 @@ int TMainEvalRoad::EvaluateAndShow()
 
 int TMainEvalRoad::RunEvaluation()
 {
+    failedFile_.clear();
     TProgress* prog = progress();
     if (kel::DataModul == nullptr || kel::RWBuf == nullptr || kel::DiaForm == nullptr || prog == nullptr)
         return errGeneral;
@@ -197,11 +200,23 @@ int TMainEvalRoad::RunEvaluation()
         kel::MainForm->DisableEvaluationMenus();
     const TEvalRoadResult r = RunEvaluationSteps(*kel::DataModul, *kel::RWBuf, *prog, *kel::DiaForm, kel::MainForm,
                                                      kel::ProgLog);
-    if (r.SummaryDone && kel::MainForm != nullptr)
-        if (QAction* table = kel::MainForm->Item("AcShowListKennVal"))
-            table->setEnabled(r.SummaryCode == 0);
-    if (!r.Completed)
-        return r.Result; // zooming stays off, the menus stay disabled
+    failedFile_ = r.FailedFile;
+    QAction* table = kel::MainForm != nullptr ? kel::MainForm->Item("AcShowListKennVal") : nullptr;
+    if (!r.Completed) {
+        // A cancelled or failed run shows plainly that nothing is evaluated:
+        // no empty diagram, no result table, no summary left from an earlier
+        // run of the block. The block stays chosen for the next run; zooming
+        // stays off and the evaluation menus stay disabled.
+        kel::DataModul->CurData.SumValid = false;
+        kel::DiaForm->ResetDiagram();
+        kel::DiaForm->ToolButtons[tbKennVal]->setEnabled(false);
+        HideMdiChild(*kel::DiaForm);
+        if (table != nullptr)
+            table->setEnabled(false);
+        return r.Result;
+    }
+    if (table != nullptr)
+        table->setEnabled(r.SummaryCode == 0);
     if (kel::MainForm != nullptr)
         kel::MainForm->EnableEvaluationMenus();
     kel::DiaForm->SetZoomAllowed(true);

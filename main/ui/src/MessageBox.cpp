@@ -1,6 +1,12 @@
 #include "tdwidgets/MessageBox.h"
 
 #include "tddata/MainServices.h"
+#include "tdwidgets/ProgressForm.h"
+
+#include <QApplication>
+#include <QPointer>
+
+#include <vector>
 
 namespace kel {
 
@@ -40,6 +46,20 @@ QMessageBox::Icon boxIcon(TMsgIcon icon)
     return QMessageBox::NoIcon;
 }
 
+// The progress window stays on top and is modal while a step runs, so a box
+// asked for during the step would open under it, unseen. It steps aside
+// while the box is up.
+std::vector<QPointer<TProgressForm>> setProgressAside()
+{
+    std::vector<QPointer<TProgressForm>> aside;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* progress = qobject_cast<TProgressForm*>(w); progress != nullptr && progress->isVisible()) {
+            progress->HideProgress();
+            aside.emplace_back(progress);
+        }
+    return aside;
+}
+
 } // namespace
 
 int modalResultOfButton(int standardButton)
@@ -74,7 +94,15 @@ int showMessageDialog(QWidget* owner, const TLangTable& texts, const std::string
                     standardButtons(messageButtonSet(buttons)), owner);
     box.setTextFormat(Qt::PlainText); // a file name is never markup
     box.setWindowModality(Qt::ApplicationModal);
+    const std::vector<QPointer<TProgressForm>> aside = setProgressAside();
     const int answer = ask ? ask(box) : box.exec();
+    // An error ends the step that reports it: its progress window stays
+    // closed, so that nothing is left to block the menus. After any other
+    // box the step goes on and shows its progress again.
+    if (kind != mkError)
+        for (const QPointer<TProgressForm>& progress : aside)
+            if (progress != nullptr)
+                progress->show();
     return normalisedModalResult(modalResultOfButton(answer));
 }
 

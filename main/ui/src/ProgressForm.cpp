@@ -118,6 +118,7 @@ bool TProgressForm::StepCalc()
 void TProgressForm::HideProgress()
 {
     hide();
+    setWindowFlag(Qt::WindowStaysOnTopHint, false);
 }
 
 void TProgressForm::CancelBtnClick()

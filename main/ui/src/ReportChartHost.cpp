@@ -2,6 +2,7 @@
 
 #include "support/ErrorCode.h"
 #include "tddata/MainServices.h"
+#include "tddiagram/ChartOutputLayout.h"
 #include "tddiagram/DiaForm.h"
 
 #include <qcustomplot.h>
@@ -25,6 +26,7 @@ int SaveChartAsPngForReport(TDiaForm& dia, const std::filesystem::path& file, do
         return errGeneral;
     const int width = static_cast<int>(widthInch * kLogicalDpi + 0.5);
     const int height = static_cast<int>(heightInch * kLogicalDpi + 0.5);
+    const TChartOutputLayout layout(*dia.Chart1, width, height);
     const bool ok = dia.Chart1->savePng(QString::fromStdString(file.string()), width, height, dpi / kLogicalDpi, -1,
                                         static_cast<int>(dpi + 0.5), QCP::ruDotsPerInch);
     return ok ? errOk : errFileWrite;

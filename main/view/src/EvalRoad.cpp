@@ -137,6 +137,8 @@ TEvalRoadResult EvaluateBlockSteps(TMultiFileDataStru& block, TRWBuf& rwBuf, TPr
         if (!block.Files[i].Valid)
             continue;
         const int r = evaluateFile(block, i, rwBuf, newBuf, calc, progress, mainServices);
+        if (r < 0 && r != errUserAbort)
+            out.FailedFile = block.Folder + block.Files[i].FileName;
         if (r < 0) {
             progress.HideProgress();
             out.Result = r;

@@ -39,6 +39,11 @@ TExportDialogState PrepareExportDialog(const std::vector<TExportChannelSource>& 
         s.CursorMin = x0 = lo.Value;
         s.CursorMax = x1 = hi.Value;
     } else {
+        // The cursor range chosen in another window (the cursor graph) does
+        // not exist here: the whole range takes its place rather than an
+        // empty range the user could neither see nor change.
+        if (s.Range == TExportRange::Cursor)
+            s.Range = TExportRange::Whole;
         if (s.Range == TExportRange::Whole) {
             x0 = wholeMin;
             x1 = wholeMax;

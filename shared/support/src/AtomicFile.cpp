@@ -176,8 +176,10 @@ TAtomicFileWriter::~TAtomicFileWriter()
 int TAtomicFileWriter::Open(const std::filesystem::path& target)
 {
     Discard();
+    error_ = 0;
     fd_ = createTemporary(target, temp_);
     if (fd_ < 0) {
+        error_ = errno;
         temp_.clear();
         return errFileWrite;
     }
@@ -196,6 +198,7 @@ int TAtomicFileWriter::Write(std::string_view bytes)
         return errFileWrite;
     const long long failAt = gFailurePoint.load();
     if (failAt >= 0 && written_ + bytes.size() > static_cast<unsigned long long>(failAt)) {
+        error_ = ENOSPC; // the injected failure stands for a full disk
         Discard();
         return errFileWrite;
     }
@@ -212,6 +215,7 @@ int TAtomicFileWriter::Flush()
     const bool ok = writeAll(fd_, reinterpret_cast<const uint8_t*>(buffer_.data()), buffer_.size());
     buffer_.clear();
     if (!ok) {
+        error_ = errno;
         Discard();
         return errFileWrite;
     }
@@ -225,6 +229,7 @@ int TAtomicFileWriter::Prepare()
     if (Flush() != errOk)
         return errFileWrite;
     if (::fsync(fd_) != 0) {
+        error_ = errno;
         Discard();
         return errFileWrite;
     }
@@ -238,6 +243,7 @@ int TAtomicFileWriter::Publish()
         return errFileWrite;
     // Renamed while still open and locked, so no clean-up can take it first.
     if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+        error_ = errno;
         Discard();
         return errFileWrite;
     }

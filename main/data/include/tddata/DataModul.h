@@ -71,6 +71,8 @@ public:
     // Formats of the user's locale for the texts below (the program sets
     // them at start-up; tests pin them).
     char DecimalSeparator = ',';
+    // The system's error number of the last failed export write (0: none).
+    int LastWriteError = 0;
     std::string ShortDateFormat = "dd/mm/yyyy";
     std::string LongTimeFormat = "hh:nn:ss";
     TDateTimeSeparators DateTimeSeparators{};
@@ -262,8 +264,9 @@ public:
     // and steps about every 16000 lines; cancel ends with errUserAbort.
     // Results: errOk, errNoValidData (the range holds no sample: message, no
     // file), errGeneral, errUserAbort, errFileRead (a cache file
-    // shorter than the range), errFileWrite (file cannot be created or
-    // written; nothing is left), errNoMemory, and the codes of loadAllData
+    // shorter than the range), errFileWrite or errDiskFull (file cannot be
+    // created or written; nothing is left, no message, LastWriteError tells
+    // why), errNoMemory, and the codes of loadAllData
     // and of the cache layer unchanged.
     int ExportTimeSeries(TRWBuf& rwBuf, const TLoadAllData& loadAllData,
                          const std::string& fileName, int32_t channelCount, std::span<const uint8_t> channels,

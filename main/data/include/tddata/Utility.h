@@ -29,6 +29,15 @@ std::string errorCodeText(int code, const TLangTable& texts);
 std::string errorBoxMessage(const std::string& text, int code, const std::string& detail,
                             const TLangTable& texts);
 
+// Why a file could not be written, from the system's error number of the
+// failure: text 711 ("zu wenig Festplatten-Speicher") for a full disk or
+// quota, "keine Schreibberechtigung" for a refused or read-only folder,
+// text 703 ("Fehler bei Datei-Schreiben") otherwise.
+std::string fileWriteReason(int systemError, const TLangTable& texts);
+
+// The result code of a write failure: -11 for a full disk or quota, else -3.
+int fileWriteCode(int systemError);
+
 // x in the general float format with at most `digits` (1..18) significant
 // digits, rounded half away from zero on the decimal digits, trailing zeros
 // dropped. With x written as 0.ddd * 10^E it is fixed notation for

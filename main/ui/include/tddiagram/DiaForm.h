@@ -121,6 +121,9 @@ public:
 
     QToolBar* ToolBar = nullptr;
     std::array<QToolButton*, DiaToolButtonCount> ToolButtons{};  // by TDiaToolButton
+    // A widget placed in a tool bar shows and hides through its action, not
+    // through the widget itself.
+    std::array<QAction*, DiaToolButtonCount> ToolButtonActions{};
     // The chart buttons (a(t) .. VDV): one of them is down at a time.
     QButtonGroup* ChartButtons = nullptr;
     // A button is enabled only once its action is bound (and its rule allows
@@ -129,6 +132,7 @@ public:
     void BindButton(TDiaToolButton button, std::function<void()> action);
     QToolBar* ChannelBar = nullptr;
     std::array<QCheckBox*, 7> ChanCheckBox{};  // by direction code
+    std::array<QAction*, 7> ChanCheckBoxActions{};
     QCustomPlot* Chart1 = nullptr;
     QWidget* CursorPanel = nullptr;
     QTableWidget* CursorGrid = nullptr;
@@ -319,10 +323,6 @@ public:
     // dpi) or PDF by the file name's extension; written beside the target
     // and renamed over it. 0, or -1 when it could not be written.
     int SaveChartAs(const std::string& fileName, double widthInch, double heightInch);
-    // Shrinks the headline (down to 5 points) until its widest line fits
-    // into chartWidth pixels; returns the font to restore afterwards
-    // (QFont() without a headline).
-    QFont FitTitleForExport(int chartWidth);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -95,6 +95,7 @@ private:
     TProgress* progress() const;
     const TLangTable& texts_;
     std::string dialogFolder_; // where the open dialog of SelectMeasData starts
+    std::string failedFile_;   // the file the last RunEvaluation failed on ("" for none)
 };
 
 // Converts every file of a block into cache files (the engine's block

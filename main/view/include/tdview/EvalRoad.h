@@ -11,6 +11,7 @@
 #include "instrument/Records.h"
 
 #include <functional>
+#include <string>
 
 namespace kel {
 
@@ -50,6 +51,9 @@ struct TEvalRoadResult {
     int SummaryCode = -1;
     // Every step ran (Result is then the summary's code).
     bool Completed = false;
+    // The file (folder and name) whose conversion or evaluation failed;
+    // empty when the failure belongs to no single file or was a cancel.
+    std::string FailedFile;
 };
 
 // The evaluation of the data module's current block (data.CurData) into

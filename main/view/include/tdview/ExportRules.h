@@ -52,8 +52,9 @@ struct TExportChannelSource {
 // one of the set-up's first TraceCount entries (codes below 6) shows the
 // channel row; with two valid cursors their range (fields show the cursors'
 // texts, smaller first) and the cursor choice enabled; otherwise the cursor
-// choice disabled and, when the whole range is chosen, the whole range in
-// the fields (general format, 6 digits). previous: the state of the last use
+// choice disabled and, when the whole range is chosen (or the cursor range
+// was, which then falls back to the whole range), the whole range in the
+// fields (general format, 6 digits). previous: the state of the last use
 // (its range choice and XMin/XMax are kept).
 TExportDialogState PrepareExportDialog(const std::vector<TExportChannelSource>& channels, const TDiaSetup& setup,
                                        const std::array<TCursorData, 2>& cursorX, double wholeMin, double wholeMax,

@@ -76,6 +76,9 @@ public:
     void Discard();
     bool IsOpen() const { return fd_ >= 0; }
     const std::filesystem::path& Target() const { return target_; }
+    // The system's error number of the last failure (ENOSPC, EACCES, ...;
+    // 0 when none), so that a caller can tell the user why.
+    int SystemError() const { return error_; }
     // The open temporary file, for output that a library writes by name
     // (it must write into this file, not replace it). Commit then takes the
     // file as it is after the bytes handed to Write, if any.
@@ -91,6 +94,7 @@ private:
     std::filesystem::path temp_;
     std::string buffer_;
     std::size_t written_ = 0; // bytes handed to Write so far
+    int error_ = 0;
 };
 
 // Replaces two files that belong together - `last` names or describes

@@ -1,0 +1,65 @@
+#pragma once
+// Texts of a chart laid out for the surface it is drawn on (window, printed
+// page, report picture, exported graphic): the smallest point size on
+// paper, a headline that fits the picture's width, and axis labels thinned
+// out where they would run into each other.
+//
+// Widget-free: the caller measures texts (widthAt) and places labels (their
+// extents along the axis); the decisions are made here.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kel {
+
+// No text of a printed or exported chart is smaller: read on A4 it stays
+// legible.
+constexpr int ChartOutputMinPointSize = 8;
+// The headline's size where it has room; it is drawn bold.
+constexpr int ChartHeadlinePointSize = 10;
+
+// The point size a chart text gets on paper or in a picture.
+int ChartOutputPointSize(int pointSize);
+
+// A headline laid out for a width: its point size and its lines.
+struct TFittedHeadline {
+    int PointSize = 0;
+    std::vector<std::string> Lines;
+    // Every line is within the width (false only when a single word at the
+    // smallest size is wider).
+    bool Fits = false;
+    // The lines joined by '\n'.
+    std::string Text() const;
+};
+
+// Measures a line at a point size, in the unit of the available width.
+using TTextWidthAt = std::function<double(const std::string& line, int pointSize)>;
+
+// The headline within `available`: from basePointSize down to minPointSize,
+// the first size at which it fits on one line or, broken after one of its
+// ",  " separators (else at a blank), on two; at the smallest size it is
+// broken on as many lines as it needs. Line breaks already in the text are
+// kept. An empty text gives no lines.
+TFittedHeadline FitHeadline(const std::string& text, int basePointSize, int minPointSize, double available,
+                            const TTextWidthAt& widthAt);
+
+// One tick label along its axis: its value and the extent it covers along
+// the axis (pixels, Low <= High). Labels without text are not Shown.
+struct TAxisLabelBox {
+    double Value = 0.0;
+    double Low = 0.0;
+    double High = 0.0;
+    bool Shown = true;
+};
+
+// Which labels to draw so that no two of them come closer than `gap`.
+// Labels that keep their distance all stay. Otherwise, on a logarithmic
+// axis the decades go first (1, 10, 100 ...), then the other labels in the
+// order of their leading digit (2, 4, 5, 6, 8), each only where it leaves
+// room to its neighbours already kept; on a linear axis every second,
+// fifth, tenth ... label by its multiple of the tick step stays, the
+// smallest such stride that leaves room. A label not Shown stays hidden.
+std::vector<bool> ThinAxisLabels(const std::vector<TAxisLabelBox>& labels, bool logarithmic, double gap);
+
+} // namespace kel
