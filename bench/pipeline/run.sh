@@ -3,7 +3,7 @@
 # recordings (3 axes at 2734.7 Hz) of 1 and 8 hours, against two baselines:
 #   convert-only  reading the file and writing its converted-signal caches;
 #   io-only       the same, then for every channel as many cache bytes as the
-#                 evaluation writes (weighted signal, running r.m.s.,
+#                 evaluation writes (weighted signal, both running r.m.s.,
 #                 spectra) through the same writer, without arithmetic.
 # The ratio column is evaluate / io-only: the evaluation's cost over the
 # input and output it cannot avoid.

@@ -5,7 +5,14 @@
 // evaluate command computes for the same file.
 #include "EvalRoadUiFixture.h"
 
+#include "tdeval/Calc.h"
+
+#include <qcustomplot.h>
+
+#include <QTest>
 #include <QToolButton>
+
+#include <cmath>
 
 namespace {
 
@@ -84,6 +91,99 @@ TEST_F(EvalRoadUi, EvaluatesShowsTheHeadlessValuesAndRecoversFromCancel)
     EXPECT_EQ(road->EvaluateAndShow(), kel::errUserAbort);
     EXPECT_FALSE(kel::ProgressForm->isVisible());
     road->Progress = &progress;
+}
+
+// "W" off and "eff" show the unweighted running r.m.s. of every channel:
+// sines of amplitude A give A/sqrt(2) once the averaging window has filled,
+// whatever the weighting (each averaging time holds whole half periods of
+// these sines). The chart buttons show the chart that is up and stay usable.
+TEST_F(EvalRoadUi, WeightingOffShowsTheUnweightedRunningRms)
+{
+    auto d = kel::synth::DefaultDescription();
+    d.rate = 1024.0;
+    d.samples = 32768;
+    d.pre = 1024;
+    const double amplitude[3] = {1.0, 2.0, 0.5};
+    for (int c = 0; c < 3; ++c) {
+        d.channels[c].scale = 0.0001;
+        d.channels[c].signal.frequency = 8.0 * (c + 1);
+        d.channels[c].signal.amplitude = amplitude[c];
+    }
+    kel::test::WriteSynthFile(file, d);
+    evaluateFromMenu();
+    kel::TDiaForm& dia = *kel::DiaForm;
+    const auto button = [&](kel::TDiaToolButton b) { return dia.ToolButtons[static_cast<std::size_t>(b)]; };
+    struct ButtonState {
+        kel::TDiaToolButton button;
+        bool down, enabled;
+    };
+    const auto expectButtons = [&](std::initializer_list<ButtonState> states) {
+        for (const ButtonState& st : states) {
+            SCOPED_TRACE(button(st.button)->objectName().toStdString());
+            EXPECT_EQ(button(st.button)->isChecked(), st.down);
+            EXPECT_EQ(button(st.button)->isEnabled(), st.enabled);
+        }
+    };
+    // The road shows the weighted running r.m.s. with "eff" down.
+    EXPECT_EQ(dia.Setup.Kind, kel::dkRms);
+    EXPECT_TRUE(dia.Setup.Weighted);
+    expectButtons({{kel::tbRms, true, true}, {kel::tbRmsMtvv, false, true}, {kel::tbWeighting, true, true}});
+
+    const double filled = kel::TiOfBlock(kel::DataModul->CurData) + 0.2;   // s on the chart's axis
+    const auto expectUnweightedCurves = [&] {
+        EXPECT_FALSE(dia.NoChartLabel->isVisible());
+        EXPECT_TRUE(dia.Chart1->isVisible());
+        EXPECT_EQ(dia.Setup.Kind, kel::dkRms);
+        EXPECT_FALSE(dia.Setup.Weighted);
+        EXPECT_FALSE(dia.Setup.Extra);
+        int curves = 0;
+        for (int i = 0; i < dia.Setup.TraceCount; ++i) {
+            const kel::TDiaTraceEntry& entry = dia.Setup.Trace[static_cast<std::size_t>(i)];
+            if (entry.Channel == 6)
+                continue;   // the noise channel
+            SCOPED_TRACE(testing::Message() << "channel " << entry.Channel);
+            ++curves;
+            EXPECT_EQ(entry.Trace, dia.GetTrace(entry.Channel, kel::dkRms, false));
+            QCPGraph* graph = dia.Series[static_cast<std::size_t>(i)];
+            ASSERT_NE(graph, nullptr);
+            ASSERT_GT(graph->data()->size(), 100);
+            int checked = 0;
+            for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it) {
+                if (it->key < filled)
+                    continue;
+                ++checked;
+                const double a = amplitude[entry.Channel];
+                ASSERT_NEAR(it->value, a / std::sqrt(2.0), 2e-4 * a) << "at " << it->key << " s";
+            }
+            EXPECT_GT(checked, 100);
+            EXPECT_EQ(dia.ExtraSeries[static_cast<std::size_t>(i)], nullptr);
+        }
+        EXPECT_EQ(curves, 3);
+    };
+
+    // "W" off: the same chart kind, unweighted.
+    QTest::mouseClick(button(kel::tbWeighting), Qt::LeftButton);
+    expectUnweightedCurves();
+    expectButtons({{kel::tbRms, true, true}, {kel::tbRmsMtvv, false, true}, {kel::tbWeighting, false, true}});
+
+    // "MTVV/eff" asks for the ratio curves, which exist only weighted: the
+    // unweighted running r.m.s. alone, shown as "eff".
+    QTest::mouseClick(button(kel::tbRmsMtvv), Qt::LeftButton);
+    expectUnweightedCurves();
+    expectButtons({{kel::tbRms, true, true}, {kel::tbRmsMtvv, false, true}, {kel::tbWeighting, false, true}});
+
+    // From another chart back to "eff", still unweighted.
+    QTest::mouseClick(button(kel::tbMeas), Qt::LeftButton);
+    EXPECT_EQ(dia.Setup.Kind, kel::dkMeas);
+    QTest::mouseClick(button(kel::tbRms), Qt::LeftButton);
+    expectUnweightedCurves();
+
+    // "W" on again: the weighted running r.m.s.
+    QTest::mouseClick(button(kel::tbWeighting), Qt::LeftButton);
+    EXPECT_TRUE(dia.Setup.Weighted);
+    EXPECT_EQ(dia.Setup.Kind, kel::dkRms);
+    EXPECT_FALSE(dia.NoChartLabel->isVisible());
+    expectButtons({{kel::tbRms, true, true}, {kel::tbRmsMtvv, false, true}, {kel::tbWeighting, true, true}});
 }
 
 // A measurement file deleted between choosing and evaluating, under the

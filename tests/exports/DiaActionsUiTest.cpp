@@ -130,13 +130,17 @@ TEST_F(ExportUi, WeightingAndResultTableButtons)
 
 namespace {
 
-// A chart that cannot be shown (the unweighted running r.m.s. is not
-// computed by an evaluation) releases every chart button, also the one of
+// A chart that cannot be shown (its traces hold nothing, as after a cache
+// file that could not be read) releases every chart button, also the one of
 // the kind asked for, from the button and from the menu alike.
 TEST_F(ExportUi, FailedChartLeavesNoButtonDown)
 {
     evaluate();
     if (HasFatalFailure()) return;
+    for (kel::TTraceData& trace : kel::DiaForm->Traces().RmsTraces) {
+        trace.Count = 0;
+        trace.Valid = false;
+    }
     QToolButton* weighting = kel::DiaForm->ToolButtons[kel::tbWeighting];
     kel::DiaForm->ToolButtons[kel::tbAmplit]->click();
     ASSERT_TRUE(weighting->isChecked());

@@ -200,6 +200,74 @@ TEST_F(ChannelPipeline, RunningRmsIsCachedWithItsResults)
     }
 }
 
+// The running r.m.s. of a whole record in one piece, as the evaluation
+// defines it: the squares with the first 100 faded in, their cumulative sums
+// C, sqrt(C[i] / (i+1)) while the window of T samples fills and
+// sqrt(|C[i] - C[i-T]| / T) after.
+std::vector<double> WholeRecordRunningRms(const TDoubleArray& x, int64_t n, int64_t T)
+{
+    std::vector<double> c(static_cast<std::size_t>(n)), r(c.size());
+    for (int64_t i = 0; i < n; ++i)
+        c[i] = x[i] * x[i];
+    FadeInSquares(c.data(), n);
+    for (int64_t i = 1; i < n; ++i)
+        c[i] += c[i - 1];
+    for (int64_t i = 0; i < n; ++i)
+        r[i] = i < T ? RangeRms(c.data(), 0, i + 1) : std::sqrt(std::fabs(c[i] - c[i - T]) / double(T));
+    return r;
+}
+
+// The unweighted running r.m.s. is cached beside the weighted one for the
+// diagram. Formed block by block in the streamed pass (the record spans two
+// blocks, so windows cross a block boundary), it equals the whole-record
+// computation over the unweighted signal; once a window has filled, a sine
+// of amplitude A gives A/sqrt(2) whatever the channel's weighting, for each
+// averaging time (the sines fill each window with whole half periods).
+TEST_F(ChannelPipeline, UnweightedRunningRmsIsCachedForTheDiagram)
+{
+    const SineCase cases[3] = {{0, 16.0, 2.0, 3}, {1, 8.0, 1.0, 100}, {2, 4.0, 1.5, 2}};
+    AddFile("plain.vmd", Sines(cases));
+    block_->AxisWeightings = {3, 100, 2};
+    const TMeasFileInfo& file = block_->Files[0];
+    ASSERT_GT(Samples, 131072) << "one stream block would not show the carried state";
+    const struct {
+        int tiOption;
+        int64_t window;
+    } averaging[] = {{0, 128}, {1, 1024}, {2, 8192}};
+    for (const auto& ti : averaging) {
+        // The averaging time is part of every cache file's header.
+        block_->TiOption = ti.tiOption;
+        ASSERT_EQ(rwBuf_->ClearWorkDir(false), errOk);
+        TNewBuf newBuf(*rwBuf_, nullptr);
+        ASSERT_EQ(newBuf.Convert(*block_, 0), errOk);
+        for (int c = 0; c < 3; ++c) {
+            const SineCase& sc = cases[c];
+            SCOPED_TRACE(testing::Message() << "Ti option " << ti.tiOption << ", " << sc.f << " Hz weighting "
+                                            << int(sc.weighting));
+            TCalc calc(*rwBuf_, nullptr);
+            ASSERT_EQ(calc.CalcChannel(*block_, c, sc.weighting), errOk);
+            const uint8_t direction = file.ChanInfo[c].Direction;
+            TDoubleArray signal, plainRms, weightedRms;
+            ASSERT_EQ(ReadCache(bkSignal, direction, file.BufferLength, signal, 0), errOk);
+            ASSERT_EQ(ReadCache(bkKennVal, direction, file.BufferLength, plainRms, 0), errOk);
+            ASSERT_EQ(ReadCache(bkKennVal, direction, file.BufferLength, weightedRms, 1), errOk);
+            ASSERT_EQ(plainRms.size(), std::size_t(file.BufferLength));
+            const std::vector<double> whole = WholeRecordRunningRms(signal, Samples, ti.window);
+            EXPECT_TRUE(std::equal(whole.begin(), whole.end(), plainRms.begin()))
+                << "streamed and whole-record running r.m.s. differ";
+            for (std::size_t i = Samples; i < plainRms.size(); ++i)
+                ASSERT_EQ(plainRms[i], 0.0) << i;
+            const double closed = sc.amplitude / std::sqrt(2.0);
+            double worst = 0.0;
+            for (int64_t i = ti.window + 100; i < Samples; ++i)
+                worst = std::max(worst, std::fabs(plainRms[i] - closed));
+            EXPECT_LT(worst, 1e-4 * sc.amplitude) << "filled windows against A/sqrt(2)";
+            // The weighting changes these sines, so the two files differ.
+            EXPECT_GT(std::fabs(weightedRms[Samples / 2] - plainRms[Samples / 2]), 0.01 * closed);
+        }
+    }
+}
+
 TEST(SpectrumAverager, ShortLastBlockAndBlockSplitting)
 {
     // A sine on a line fed in uneven pieces gives the same spectrum as in
@@ -294,11 +362,12 @@ TEST_F(ChannelPipeline, ChannelsAtOnceEqualChannelsInTurn)
         ASSERT_EQ(calc.CalcChannel(*inTurn, c, weightings[c]), errOk);
     std::vector<TDoubleArray> cachedInTurn;
     for (int c = 0; c < 3; ++c)
-        for (const uint8_t kind : {bkKennVal, bkAmplit, bkPDS}) {
-            TDoubleArray v;
-            ASSERT_EQ(ReadCache(kind, block_->Files[0].ChanInfo[c].Direction, kind == bkKennVal ? block_->Files[0].BufferLength : block_->Files[0].FFTLength, v, 1), errOk);
-            cachedInTurn.push_back(v);
-        }
+        for (const uint8_t weighted : {0, 1})
+            for (const uint8_t kind : {bkKennVal, bkAmplit, bkPDS}) {
+                TDoubleArray v;
+                ASSERT_EQ(ReadCache(kind, block_->Files[0].ChanInfo[c].Direction, kind == bkKennVal ? block_->Files[0].BufferLength : block_->Files[0].FFTLength, v, weighted), errOk);
+                cachedInTurn.push_back(v);
+            }
     ASSERT_EQ(rwBuf_->ClearWorkDir(false), errOk);
     ASSERT_EQ(newBuf.Convert(*block_, 0), errOk);
 
@@ -318,11 +387,12 @@ TEST_F(ChannelPipeline, ChannelsAtOnceEqualChannelsInTurn)
         EXPECT_EQ(a.PeakValue, b.PeakValue);
         EXPECT_EQ(a.PeakTime, b.PeakTime);
         EXPECT_EQ(a.CrestFactor, b.CrestFactor);
-        for (const uint8_t kind : {bkKennVal, bkAmplit, bkPDS}) {
-            TDoubleArray v;
-            ASSERT_EQ(ReadCache(kind, b.Direction, kind == bkKennVal ? block_->Files[0].BufferLength : block_->Files[0].FFTLength, v, 1), errOk);
-            EXPECT_EQ(v, cachedInTurn[at++]) << "kind " << int(kind);
-        }
+        for (const uint8_t weighted : {0, 1})
+            for (const uint8_t kind : {bkKennVal, bkAmplit, bkPDS}) {
+                TDoubleArray v;
+                ASSERT_EQ(ReadCache(kind, b.Direction, kind == bkKennVal ? block_->Files[0].BufferLength : block_->Files[0].FFTLength, v, weighted), errOk);
+                EXPECT_EQ(v, cachedInTurn[at++]) << "kind " << int(kind) << " weighted " << int(weighted);
+            }
     }
 }
 
@@ -341,7 +411,8 @@ TEST_F(ChannelPipeline, ChannelsAtOnceStopTogetherAndRefuseBadLists)
     EXPECT_EQ(calc.CalcChannels(*block_, three, std::span(weightings, 2)), errGeneral);
 
     // A cancel at the window's second step ends the run with -8; a channel
-    // it stopped leaves no running r.m.s. that a later run would take.
+    // it stopped leaves no running r.m.s., weighted or not, that a later run
+    // would take.
     TFakeProgress progress(2);
     TCalc cancelled(*rwBuf_, &progress);
     int results[3] = {};
@@ -351,9 +422,12 @@ TEST_F(ChannelPipeline, ChannelsAtOnceStopTogetherAndRefuseBadLists)
         EXPECT_TRUE(results[c] == errUserAbort || results[c] == errOk) << results[c];
         if (results[c] == errUserAbort) {
             ++stopped;
-            TDoubleArray v;
-            EXPECT_NE(ReadCache(bkKennVal, block_->Files[0].ChanInfo[c].Direction, block_->Files[0].BufferLength, v, 1),
-                      errOk);
+            for (const uint8_t weighted : {0, 1}) {
+                TDoubleArray v;
+                EXPECT_NE(ReadCache(bkKennVal, block_->Files[0].ChanInfo[c].Direction, block_->Files[0].BufferLength,
+                                    v, weighted),
+                          errOk);
+            }
         }
     }
     EXPECT_GT(stopped, 0);

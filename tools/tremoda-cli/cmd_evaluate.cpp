@@ -16,7 +16,7 @@
 // Progress goes to err, one line per step of ten. --convert-only stops after
 // the conversion into cache files; --io-only then writes, for every used
 // channel, as many cache bytes through the same writer as the evaluation
-// would (weighted signal, running r.m.s., four spectra) without computing
+// would (weighted signal, both running r.m.s., four spectra) without computing
 // anything. Both are baselines of the benchmark, not results.
 // The files are then weighted as the program's measurement information
 // dialog weights them when it is confirmed unchanged (the definition it
@@ -221,30 +221,34 @@ enum class TRunMode { Evaluate, ConvertOnly, IoOnly };
 
 // The input/output of CalcChannel for a converted channel without its
 // arithmetic: the converted signal read back block by block and appended to
-// two cache files of its length (the evaluation's weighted signal and
-// running r.m.s.), then the four spectrum files. The values written are not
-// results; the private cache folder is removed when the command ends.
+// three cache files of its length (the evaluation's weighted signal and its
+// two running r.m.s.), then the four spectrum files. The values written are
+// not results; the private cache folder is removed when the command ends.
 int copyLikeEvaluation(TRWBuf& rwBuf, const TMeasFileInfo& file, const TChanInfoStru& info)
 {
     constexpr int32_t block = 131072;
-    TBufFile in, weighted, rms;
+    TBufFile in, weighted, rms, plainRms;
     int r = rwBuf.OpenBufFile(bkSignal, info.Direction, in, 0, nullptr, nullptr, file.BufferLength, 0);
     if (r == errOk)
         r = rwBuf.CreateBufFile(bkSignal, info.Direction, weighted, 0, nullptr, nullptr, file.BufferLength, 1);
     if (r == errOk)
         r = rwBuf.CreateBufFile(bkKennVal, info.Direction, rms, 0, nullptr, nullptr, file.BufferLength, 1);
+    if (r == errOk)
+        r = rwBuf.CreateBufFile(bkKennVal, info.Direction, plainRms, 0, nullptr, nullptr, file.BufferLength, 0);
     TDoubleArray values(block);
     for (int32_t done = 0; r == errOk && done < file.BufferLength;) {
         int32_t count = std::min(block, file.BufferLength - done);
         const int got = rwBuf.ReadBlock(values, done, in, count);
         if (got <= 0)
             return got < 0 ? got : errFileRead;
-        if ((r = rwBuf.AppendValues(values, got, weighted)) == errOk)
-            r = rwBuf.AppendValues(values, got, rms);
+        for (TBufFile* out : {&weighted, &rms, &plainRms})
+            if (r == errOk)
+                r = rwBuf.AppendValues(values, got, *out);
         done += got;
     }
-    if (r == errOk && (r = weighted.Commit()) == errOk)
-        r = rms.Commit();
+    for (TBufFile* out : {&weighted, &rms, &plainRms})
+        if (r == errOk)
+            r = out->Commit();
     const TDoubleArray spectrum(static_cast<std::size_t>(std::max(file.FFTLength, 0)), 0.0);
     for (const uint8_t kind : {bkAmplit, bkPDS})
         for (const uint8_t w : {uint8_t(0), uint8_t(1)})

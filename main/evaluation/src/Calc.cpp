@@ -505,30 +505,39 @@ int TCalc::CalcChannel(TMultiFileDataStru& s, int channel, uint8_t weightingCode
         return errUserAbort;
 
     TKennwertParams params = KennwertParamsOf(s, file, info, weightingCode);
+    TKennwertParams plainParams = params;
     params.Weighted = true;
-    TKennwertRun run;
+    plainParams.Weighted = false;
+    TKennwertRun run, plainRun;
     TSpectrumAverager plain, weighted;
-    if ((r = run.Begin(params)) != errOk || (r = plain.Begin(lines, n, file.SampleInterval)) != errOk ||
+    if ((r = run.Begin(params)) != errOk || (r = plainRun.Begin(plainParams)) != errOk ||
+        (r = plain.Begin(lines, n, file.SampleInterval)) != errOk ||
         (r = weighted.Begin(lines, n, file.SampleInterval)) != errOk)
         return r;
-    // The weighted running r.m.s. goes into the cache as it is formed (kind
-    // 1) and learns its result vector at the end. The unweighted one is not
-    // kept: it would double the pass's writes and nothing reads it here.
-    TBufFile rmsOut;
-    if ((r = rwBuf_.CreateBufFile(bkKennVal, info.Direction, rmsOut, mask, nullptr, nullptr, file.BufferLength, 1)) !=
-        errOk)
+    // Both running r.m.s. go into the cache as they are formed (kind 1): the
+    // unweighted one only for the diagram, the weighted one learns its
+    // result vector at the end.
+    TBufFile plainRmsOut, rmsOut;
+    if ((r = rwBuf_.CreateBufFile(bkKennVal, info.Direction, plainRmsOut, mask, nullptr, nullptr, file.BufferLength,
+                                  0)) != errOk ||
+        (r = rwBuf_.CreateBufFile(bkKennVal, info.Direction, rmsOut, mask, nullptr, nullptr, file.BufferLength, 1)) !=
+            errOk)
         return r;
     // UpdateHeaderResults writes the cache's current Header, which every
     // later call of the pass replaces: keep this file's own.
     const TBufFileHeader rmsHeader = rwBuf_.Header;
-    TDoubleArray rms(StreamBlock);
-    // Each spectrum and the characteristic values run on worker threads of
-    // their own, fed the blocks in stream order, while this thread reads,
-    // bridges and weights. Appending to rmsOut touches only that file, never
+    TDoubleArray rms(StreamBlock), plainRms(StreamBlock);
+    // Each spectrum and each running r.m.s. run on worker threads of their
+    // own, fed the blocks in stream order, while this thread reads, bridges
+    // and weights. Appending to an r.m.s. file touches only that file, never
     // the cache layer's shared header.
-    TBlockWorker plainWorker, weightedWorker, valuesWorker;
+    TBlockWorker plainWorker, weightedWorker, valuesWorker, plainValuesWorker;
     if ((r = plainWorker.Begin(StreamBlock, [&](int, const double* x, int count) { return plain.Add(x, count); })) !=
             errOk ||
+        (r = plainValuesWorker.Begin(StreamBlock, [&](int, const double* x, int count) {
+             const int q = plainRun.Process(x, count, plainRms.data());
+             return q != errOk ? q : rwBuf_.AppendValues(plainRms, count, plainRmsOut);
+         })) != errOk ||
         (r = weightedWorker.Begin(StreamBlock,
                                   [&](int, const double* y, int count) { return weighted.Add(y, count); })) != errOk ||
         (r = valuesWorker.Begin(StreamBlock, [&](int, const double* y, int count) {
@@ -536,7 +545,10 @@ int TCalc::CalcChannel(TMultiFileDataStru& s, int channel, uint8_t weightingCode
              return q != errOk ? q : rwBuf_.AppendValues(rms, count, rmsOut);
          })) != errOk)
         return r;
-    auto plainStage = [&](const double* x, int count) { return plainWorker.Add(0, x, count); };
+    auto plainStage = [&](const double* x, int count) {
+        const int q = plainWorker.Add(0, x, count);
+        return q != errOk ? q : plainValuesWorker.Add(0, x, count);
+    };
     auto weightedStage = [&](const double* y, int count) {
         const int q = weightedWorker.Add(0, y, count);
         return q != errOk ? q : valuesWorker.Add(0, y, count);
@@ -553,15 +565,16 @@ int TCalc::CalcChannel(TMultiFileDataStru& s, int channel, uint8_t weightingCode
             return q != errOk ? q : weightedStage(y, count);
         });
     }
-    for (TBlockWorker* w : {&valuesWorker, &plainWorker, &weightedWorker})
+    for (TBlockWorker* w : {&valuesWorker, &plainValuesWorker, &plainWorker, &weightedWorker})
         if (const int drained = w->Drain(); r == errOk)
             r = drained;
     if (r != errOk)
         return r;
     TKennwerte values;
-    if ((r = run.Finish(values)) != errOk)
+    if ((r = run.Finish(values)) != errOk || (r = plainRun.Finish(values)) != errOk)
         return r;
-    if ((r = AppendZeros(rmsOut, int64_t(file.BufferLength) - n)) != errOk)
+    if ((r = AppendZeros(plainRmsOut, int64_t(file.BufferLength) - n)) != errOk ||
+        (r = AppendZeros(rmsOut, int64_t(file.BufferLength) - n)) != errOk)
         return r;
     rwBuf_.Header = rmsHeader;
     if ((r = rwBuf_.UpdateHeaderResults(rmsOut, values.KBWeighting ? &values.KB : nullptr,
@@ -569,7 +582,7 @@ int TCalc::CalcChannel(TMultiFileDataStru& s, int channel, uint8_t weightingCode
         return r;
     if (Step())
         return errUserAbort;
-    if ((r = rmsOut.Commit()) != errOk)
+    if ((r = rmsOut.Commit()) != errOk || (r = plainRmsOut.Commit()) != errOk)
         return r;
     for (const bool isWeighted : {false, true}) {
         TChannelSpectra sp;
