@@ -1,5 +1,7 @@
 #include "tdui/StartUp.h"
 
+#include "support/AtomicFile.h"
+
 #include "tddata/ConfigData.h"
 #include "tddata/DataModul.h"
 #include "tdeval/WeightDefs.h"
@@ -185,6 +187,10 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
 {
     TObjects& o = *objects_;
     const std::string programFolder = folder.folderText();
+    // What killed runs left in the program folder (settings, weighting
+    // definitions, report pictures, log); a living writer's file is locked
+    // and stays.
+    removeDeadTemporaries(programFolder);
 
     // The creation of each object that exists so far, by its class name.
     // An object of kFullOrder without an entry here belongs to a module not
@@ -577,6 +583,7 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
         {"TPrintForm",
          [&] {
              o.PrintForm = std::make_unique<TPrintForm>(*o.TdIniFile);
+             o.PrintForm->Services = o.MainForm.get();
              kel::PrintForm = o.PrintForm.get();
              // "Drucken ...": the measurement diagram's chart.
              o.MainForm->BindItem("AcDrucken", [] {
