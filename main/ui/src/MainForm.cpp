@@ -460,6 +460,10 @@ void TMainForm::ShowProjectPanel(bool valid, bool modified, const std::string& f
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
+    if (CanClose && !CanClose()) {
+        event->ignore();
+        return;
+    }
     if (ClearWorkDir)
         ClearWorkDir(true);
     event->accept();

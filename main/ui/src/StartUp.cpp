@@ -38,6 +38,8 @@
 #include "tdui/ExportForm.h"
 #include "tdui/ProjektForms.h"
 #include "tdui/ProjectReport.h"
+#include "tdview/ProjektTemplSel.h"
+#include "tdview/WordReport.h"
 #include "tddata/ProgLog.h"
 
 #include <QApplication>
@@ -479,6 +481,16 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
                  std::make_unique<TSelProjektTemplForm>(o.MainForm.get(), programFolder, o.TdIniFile.get(), texts);
              kel::SelProjektTemplForm = o.SelProjektTemplForm.get();
              BindTemplateItems(*o.MainForm);
+             // A new user gets from a default template (or an old project)
+             // to a report: the documents the program's own templates name
+             // are built here when missing, from the stand-in pictures.
+             // Failures show nothing; the project dialog and the report name
+             // the document that is missing.
+             WriteDefaultReportPictures(programFolder);
+             BuildMissingTemplateDocs(o.SelProjektTemplForm->Active, programFolder,
+                                      [](const std::string& file, TProjektTemplateData& t) {
+                                          return CreateProjectTemplateDoc(file, t, kel::ProgLog, true);
+                                      });
          }},
         {"TEditProjektForm",
          [&] {
@@ -488,6 +500,7 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              BindProjektItems(*o.MainForm);
              // Measurement data chosen on the evaluation road replace the project.
              o.EvalRoad->ClearProject = [form = o.EditProjektForm.get()] { form->ClearCurrentProject(); };
+             o.MainForm->CanClose = [form = o.EditProjektForm.get()] { return form->CanQuit(); };
              o.EditProjektForm->CreateWordReport = [](const TProjektData& p) {
                  return MakeProjectWordReport(p, kel::ProgLog);
              };
