@@ -8,6 +8,7 @@
 #include "TestOutput.h"
 #include "XlsxCells.h"
 #include "tddata/RWBuf.h"
+#include "tddata/TdIniFile.h"
 #include "tdui/CursGraphForm.h"
 #include "tdui/EditMaskForm.h"
 #include "tdui/ExportForm.h"
@@ -22,6 +23,8 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <algorithm>
+#include <filesystem>
 #include <set>
 
 namespace {
@@ -125,6 +128,7 @@ TEST_F(CursGraphUi, OpensAfterAnEvaluationAndComputesTheRangeValues)
             workbook = path;
             return true;
         };
+        kel::ExportForm->AskFileName = [&](const kel::TSaveFileRequest& request) { return request.Path; };
         QToolButton* excel = dia.ToolButtons[kel::tbExcel];
         ASSERT_TRUE(excel->isEnabled());
         excel->click();
@@ -142,6 +146,7 @@ TEST_F(CursGraphUi, OpensAfterAnEvaluationAndComputesTheRangeValues)
         EXPECT_DOUBLE_EQ(cells.at("B2").Number, cell(grid, 1, 1).replace(',', '.').toDouble());
         EXPECT_EQ(cells.at("A11").Text, dia.TimeRangeLabel->text().toStdString());
         kel::MainForm->OpenDocument = nullptr;
+        kel::ExportForm->AskFileName = nullptr;
 
         // A cancel in the progress window leaves the cells empty, no box.
         kel::TProgress* window = kel::CursGraphForm->Progress;
@@ -364,6 +369,7 @@ TEST_F(CursGraphUi, SpectrumToAWorkbookOverTheCursorRange)
         form.State.Range = kel::TExportRange::Cursor;
         return 1;
     };
+    kel::ExportForm->AskFileName = [&](const kel::TSaveFileRequest& request) { return request.Path; };
     openCursorGraph([&](TDiaForm& dia) {
         QToolButton* spectrum = dia.ToolButtons[kel::tbAmplit];
         ASSERT_TRUE(spectrum->isEnabled());
@@ -391,6 +397,77 @@ TEST_F(CursGraphUi, SpectrumToAWorkbookOverTheCursorRange)
     EXPECT_GT(last, 100.0);
     kel::MainForm->OpenDocument = nullptr;
     kel::ExportForm->RunDialog = nullptr;
+    kel::ExportForm->AskFileName = nullptr;
+}
+
+// "XLS" asks where the workbook goes, proposing the block's name in the
+// data export folder (the program folder at first) and remembering the
+// folder chosen; a name without extension gets ".xlsx". Cancelled, nothing
+// is written. When no application of the desktop opens the workbook, the
+// box says that it was written and where it is. For the values and for the
+// spectrum alike.
+TEST_F(CursGraphUi, WorkbooksGoWhereTheUserSays)
+{
+    kel::MainForm->resize(900, 500);
+    evaluateFromMenu();
+    const std::string programFolder = dir.string() + "/";
+    fs::create_directories(dir / "tables");
+    std::vector<kel::TSaveFileRequest> asked;
+    std::string answer;
+    kel::ExportForm->AskFileName = [&](const kel::TSaveFileRequest& request) {
+        asked.push_back(request);
+        return answer;
+    };
+    kel::MainForm->OpenDocument = [](const std::string&) { return false; };
+    kel::ExportForm->RunDialog = [](kel::TExportForm&) { return 1; };
+    const auto folderFiles = [](const fs::path& folder) {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.path().extension() == ".xlsx")
+                names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+
+    const struct {
+        const char* name;
+        int title;
+        std::function<void(TDiaForm&)> prepare;
+    } roads[] = {
+        {"values", 172, [](TDiaForm& dia) { dia.ToolButtons[kel::tbCursKennVal]->click(); }},
+        {"spectrum", 460, [](TDiaForm& dia) { dia.ToolButtons[kel::tbAmplit]->click(); }},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.name);
+        asked.clear();
+        boxes.boxes.clear();
+        openCursorGraph([&](TDiaForm& dia) {
+            road.prepare(dia);
+            // Cancelled: nothing written, nothing said.
+            answer.clear();
+            dia.ToolButtons[kel::tbExcel]->click();
+            EXPECT_TRUE(boxes.boxes.empty());
+            // Chosen: written there, and said where.
+            answer = (dir / "tables" / road.name).string();
+            dia.ToolButtons[kel::tbExcel]->click();
+        });
+        ASSERT_EQ(asked.size(), 2u);
+        EXPECT_EQ(asked[0].Title, kel::langTable().text(road.title));
+        EXPECT_EQ(asked[0].DefaultSuffix, "xlsx");
+        const std::string expectedFolder = road.title == 172 ? programFolder : (dir / "tables").string() + "/";
+        EXPECT_EQ(asked[0].Path, expectedFolder + "road.xlsx");
+        const std::string written = answer + ".xlsx";
+        ASSERT_TRUE(fs::exists(written));
+        EXPECT_FALSE(kel::test::readXlsx(written).empty());
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].text.toStdString(), kel::langTable().text(453) + "\n" + written);
+        EXPECT_EQ(kel::TdIniFile->GetPathExportData(), (dir / "tables").string() + "/");
+    }
+    EXPECT_EQ(folderFiles(dir), std::vector<std::string>{});
+    EXPECT_EQ(folderFiles(dir / "tables"), (std::vector<std::string>{"spectrum.xlsx", "values.xlsx"}));
+    kel::MainForm->OpenDocument = nullptr;
+    kel::ExportForm->RunDialog = nullptr;
+    kel::ExportForm->AskFileName = nullptr;
 }
 
 // The cursor range chosen in the cursor graph does not exist in the

@@ -2,6 +2,7 @@
 // files and drawn through the data module's trace feeding.
 #include "DiaFormFixture.h"
 
+#include "support/AtomicFile.h"
 #include "support/ErrorCode.h"
 #include "tddata/RawSamples.h"
 #include "tddata/TdIniFile.h"
@@ -294,6 +295,16 @@ TEST_F(DiaFormTest, ReportHostSavesChartsAt300DpiAndRestoresTheDiagram)
     EXPECT_EQ(services.messages[0].text,
               langTable().text(108) + "\r\n" + (dir_ / "Report_a_eff.png").string());
     EXPECT_FALSE(std::filesystem::exists(dir_ / "Report_a_eff.png"));
+
+    // A full disk: the picture is drawn into memory, checked and written
+    // whole, so an older file stays and the failure is reported as above.
+    test::writeWholeFile(file, "older picture");
+    setAtomicWriteFailurePoint(1000);
+    EXPECT_NE(host.ExportChartForReport(0, false, file, 6.3, 3.5, false), 0);
+    setAtomicWriteFailurePoint(std::nullopt);
+    EXPECT_EQ(test::readWholeFile(file), "older picture");
+    ASSERT_EQ(services.messages.size(), 2u);
+    EXPECT_EQ(services.messages[1].text, langTable().text(108) + "\r\n" + file.string());
 
     host.RestoreChartState();
     EXPECT_EQ(form.Setup.Kind, 0);

@@ -88,7 +88,15 @@ TEST(DocxMemoryTest, EveryFailedAllocationEndsInACodeAndNoReport)
     for (;; ++n) {
         const Fill f = fillDocument(templateBytes, png, n);
         if (!failed) {
-            EXPECT_EQ(f.bytes, sound.bytes) << "with no failure left, the fill is the sound one";
+            // With no failure left, the fill is the sound one (the entries'
+            // times may differ by a second).
+            TDocxDocument a, b;
+            std::string message;
+            ASSERT_EQ(a.OpenBytes(f.bytes, message), errOk);
+            ASSERT_EQ(b.OpenBytes(sound.bytes, message), errOk);
+            EXPECT_EQ(a.Text(), b.Text());
+            EXPECT_EQ(a.Variables(), b.Variables());
+            EXPECT_EQ(f.bytes.size(), sound.bytes.size());
             break;
         }
         SCOPED_TRACE("allocation " + std::to_string(n));

@@ -160,5 +160,55 @@ TEST(ChartExport, SvgCarriesThePhysicalSize)
     EXPECT_EQ(SvgWithPhysicalSize("no picture", 1, 1), "no picture");
 }
 
+// The workbook's save dialog proposes the block's name in the remembered
+// folder; a chosen name gets ".xlsx" unless it has it in any case.
+TEST(ExportDialog, WorkbookNames)
+{
+    EXPECT_EQ(WorkbookProposal("/data/export/", "road"), "/data/export/road.xlsx");
+    EXPECT_EQ(WorkbookProposal("/data/export/last.xlsx", "road"), "/data/export/road.xlsx");
+    EXPECT_EQ(WorkbookProposal("/data/export/", ""), "/data/export/");
+    const struct {
+        const char* chosen;
+        const char* file;
+    } cases[] = {
+        {"/t/werte", "/t/werte.xlsx"},     {"/t/werte.xlsx", "/t/werte.xlsx"},
+        {"/t/werte.XLSX", "/t/werte.XLSX"}, {"/t/werte.xls", "/t/werte.xls.xlsx"},
+        {"/t.xlsx/werte", "/t.xlsx/werte.xlsx"}, {"/t/.xlsx", "/t/.xlsx.xlsx"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WorkbookFileNameWithExtension(c.chosen), c.file) << c.chosen;
+}
+
+// What a painter left in its device is published only when it runs from its
+// signature to its end: a device that lost its output reads as cut short.
+TEST(ChartExport, OnlyWholePicturesArePublished)
+{
+    const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "IHDR...IDAT..." + std::string("\0\0\0\0IEND\xae\x42\x60\x82", 12);
+    const std::string pdf = "%PDF-1.4\n1 0 obj ... trailer\n%%EOF\n";
+    const std::string svg = "<?xml version=\"1.0\"?>\n<svg width=\"1mm\"><text>a</text></svg>\n";
+    const struct {
+        const char* name;
+        TChartFileKind kind;
+        std::string bytes;
+        bool whole;
+    } cases[] = {
+        {"png", TChartFileKind::Png, png, true},
+        {"png cut short", TChartFileKind::Png, png.substr(0, png.size() - 3), false},
+        {"png signature only", TChartFileKind::Png, png.substr(0, 8), false},
+        {"pdf", TChartFileKind::Pdf, pdf, true},
+        {"pdf with CR LF", TChartFileKind::Pdf, "%PDF-1.4\r\n%%EOF\r\n", true},
+        {"pdf cut short", TChartFileKind::Pdf, pdf.substr(0, pdf.size() - 4), false},
+        {"pdf of another kind", TChartFileKind::Pdf, svg, false},
+        {"svg", TChartFileKind::Svg, svg, true},
+        {"svg cut short", TChartFileKind::Svg, svg.substr(0, svg.size() - 3), false},
+        {"empty", TChartFileKind::Svg, "", false},
+        {"empty pdf", TChartFileKind::Pdf, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ChartFileLooksComplete(c.kind, c.bytes), c.whole);
+    }
+}
+
 } // namespace
 } // namespace kel

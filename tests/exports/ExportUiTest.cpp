@@ -39,6 +39,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 
 namespace {
 
@@ -123,6 +124,34 @@ TEST_F(ExportUi, ChartPicturesInThreeFormats)
     // The folder is remembered for the next time.
     EXPECT_EQ(kel::TdIniFile->GetPathExportDia(), (dir / "out").string() + "/");
     EXPECT_EQ(beeps, 0);
+}
+
+// A full disk while a chart picture is written: the painters report
+// success whatever reached the disk, so the picture is checked and written
+// through the atomic writer; the older file stays as it was, nothing
+// temporary is left, and the box names the file that could not be written.
+// What a killed run left in the folder is gone before the first write.
+TEST_F(ExportUi, ChartPictureOnAFullDiskKeepsTheOlderFile)
+{
+    evaluate();
+    const fs::path out = dir / "full";
+    fs::create_directories(out);
+    kel::test::writeWholeFile(out / ".chart.pdf.4711.2.tmp", "left by a killed run");
+    for (const char* name : {"chart.svg", "chart.png", "chart.pdf"}) {
+        SCOPED_TRACE(name);
+        const fs::path file = out / name;
+        kel::test::writeWholeFile(file, "older picture");
+        nextFile = file.string();
+        kel::setAtomicWriteFailurePoint(1000);
+        kel::MainForm->Item("AcExportGraphic")->trigger();
+        kel::setAtomicWriteFailurePoint(std::nullopt);
+        EXPECT_EQ(readAll(file), "older picture");
+        EXPECT_EQ(lastBox(), texts.text(451) + "\n" + file.string());
+    }
+    std::set<std::string> left;
+    for (const auto& e : fs::directory_iterator(out)) left.insert(e.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"chart.pdf", "chart.png", "chart.svg"}));
+    EXPECT_EQ(beeps, 3);
 }
 
 TEST_F(ExportUi, TimeDataAndCharacteristicValuesAsText)
@@ -241,9 +270,11 @@ TEST_F(ExportUi, AmplitudeSpectrumIntoAWorkbook)
 {
     evaluate();
     ASSERT_EQ(kel::DiaForm->ShowChart(2, false, kel::DiaForm->DiaConfig, false), 0);
-    kel::OleModul->SetFolder((dir / "xl").string());
+    fs::create_directories(dir / "xl");
+    nextFile = (dir / "xl" / "exp.xlsx").string();
     ASSERT_EQ(export_->ExportSpectrumToExcel(kel::DiaForm->Setup, {}, false), 0) << lastBox();
     ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], nextFile);
     kel::test::keepTestOutput(opened[0], "export_spectrum_");
 
     const auto sheets = kel::test::readXlsx(opened[0]);
@@ -349,6 +380,7 @@ TEST_F(ExportUi, WorkbooksOpenInLibreOfficeWithTheShownNumbers)
     EXPECT_EQ(csv[1][0], "a_w");
 
     ASSERT_EQ(kel::DiaForm->ShowChart(kel::dkAmplit, false, kel::DiaForm->DiaConfig, false), 0);
+    nextFile = (dir / "xl" / "spectrum.xlsx").string();
     ASSERT_EQ(export_->ExportSpectrumToExcel(kel::DiaForm->Setup, {}, false), 0) << lastBox();
     ASSERT_EQ(opened.size(), 2u);
     const auto spectrum = workbookAsCsv(opened[1], dir / "csv2");

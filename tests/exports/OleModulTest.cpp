@@ -5,6 +5,7 @@
 #include "TempFolder.h"
 #include "TestOutput.h"
 #include "XlsxCells.h"
+#include "support/AtomicFile.h"
 #include "support/ErrorCode.h"
 #include "tddata/LanguModul.h"
 #include "tddata/MainServices.h"
@@ -14,6 +15,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace kel {
@@ -203,6 +205,33 @@ TEST_F(OleModulTest, UnwritableFolderFailsWithoutMessage)
     EXPECT_EQ(ole.ExportGridToExcel({{"a"}}, "S"), errFileWrite);
     EXPECT_TRUE(opener.opened.empty());
     EXPECT_TRUE(services.messages.empty());
+}
+
+// The workbook written over an older file of the chosen name on a full
+// disk: the library writes into the atomic writer's temporary file, which
+// is checked before it takes the name; the older file stays, nothing
+// temporary is left, nothing is opened, and the failure is the result.
+TEST_F(OleModulTest, AFullDiskKeepsTheOlderWorkbook)
+{
+    fs::create_directories(dir.path() / "chosen");
+    const fs::path file = dir.path() / "chosen" / "Werte.xlsx";
+    test::writeWholeFile(file, "older workbook");
+    ole.SetNextFile(file.string());
+    setAtomicWriteFailurePoint(100);
+    EXPECT_EQ(ole.ExportGridToExcel({{"a"}}, "S"), errFileWrite);
+    setAtomicWriteFailurePoint(std::nullopt);
+    EXPECT_EQ(test::readWholeFile(file), "older workbook");
+    EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1);
+    EXPECT_TRUE(opener.opened.empty());
+
+    // With room on the disk the chosen file is replaced; the choice is used
+    // once, the next workbook goes into the folder again.
+    ole.SetNextFile(file.string());
+    ASSERT_EQ(ole.ExportGridToExcel({{"b"}}, "S"), OleOk);
+    EXPECT_EQ(ole.LastFile(), file.string());
+    EXPECT_EQ(test::readXlsx(file).at(0).Cells.at("A1").Text, "b");
+    ASSERT_EQ(ole.ExportGridToExcel({{"c"}}, "S"), OleOk);
+    EXPECT_EQ(fs::path(ole.LastFile()).parent_path(), dir.path() / "xl");
 }
 
 TEST_F(OleModulTest, TallGridIsCutToTheRowLimit)

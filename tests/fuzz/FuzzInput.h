@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <stdlib.h>
+#include <unistd.h>
 
 namespace fuzzing {
 
@@ -31,11 +32,18 @@ inline std::vector<uint8_t> fileBytes(const uint8_t* data, std::size_t size)
 }
 
 // A private folder for the targets that read files, made once per process
-// under the temporary folder; its path ends with "/" ("" when none can be
-// made).
+// in /dev/shm or else the temporary folder; its path ends with "/" ("" when
+// none can be made).
 inline std::string privateFolder(const char* prefix)
 {
-    std::string t = (std::filesystem::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
+    // In memory where the system offers it: rewriting a file on a disk file
+    // system flushes it to the disk, which took most of a run's time.
+    std::error_code ec;
+    const std::filesystem::path base =
+        std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0
+            ? std::filesystem::path("/dev/shm")
+            : std::filesystem::temp_directory_path();
+    std::string t = (base / (std::string(prefix) + "XXXXXX")).string();
     return ::mkdtemp(t.data()) ? t + "/" : std::string();
 }
 

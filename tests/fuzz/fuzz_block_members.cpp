@@ -88,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     const auto write = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+        std::filesystem::remove(folder + name); // a new file, not a truncated one
         std::ofstream(folder + name, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     };
@@ -98,7 +99,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     kel::TDataCoreLoadServices services(kel::langTable(), nullptr);
     static const kel::TConfWeightForm weights;
     const kel::TEditFileListForm form(services, weights);
-    auto block = std::make_unique<kel::TMultiFileDataStru>();
+    // One block for the whole run, set back to a fresh one for each input:
+    // allocating and zeroing a new one (280 KB) took half the run's time.
+    static const auto fresh = std::make_unique<const kel::TMultiFileDataStru>();
+    static const auto block = std::make_unique<kel::TMultiFileDataStru>();
+    *block = *fresh;
     form.LoadDataBlock(folder + "B.MFL", *block);
     return 0;
 }

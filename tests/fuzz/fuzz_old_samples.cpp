@@ -26,6 +26,10 @@ namespace {
 
 const char* const Names[] = {"REC.HHD", "REC.001", "REC.002"};
 
+// Samples read per file: a header may claim billions, and zeroing arrays of
+// that size would take the run's time without reaching any other code.
+constexpr int32_t MaxSamples = 1 << 14;
+
 void readSamples(const kel::TMultiFileDataStru& block)
 {
     for (int i = 0; i < block.FileCount; ++i) {
@@ -34,7 +38,7 @@ void readSamples(const kel::TMultiFileDataStru& block)
         if (kel::OpenByteSource(block.Folder + info.FileName, source) != 0)
             continue;
         kel::TRohDataList raw;
-        kel::ReadRawData(info, *source, std::max(info.SampleCount, 0), raw);
+        kel::ReadRawData(info, *source, std::clamp(info.SampleCount, 0, MaxSamples), raw);
     }
 }
 
@@ -65,9 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             .write(reinterpret_cast<const char*>(f.data()), static_cast<std::streamsize>(f.size()));
     }
 
-    kel::TDataCoreLoadServices services(kel::langTable(), nullptr);
-    kel::TLoadData loader(services);
-    auto block = std::make_unique<kel::TMultiFileDataStru>();
+    // One block for the whole run, set back to a fresh one for each input:
+    // allocating and zeroing a new one (280 KB) took half the run's time.
+    static const auto fresh = std::make_unique<const kel::TMultiFileDataStru>();
+    static const auto block = std::make_unique<kel::TMultiFileDataStru>();
+    *block = *fresh;
+    static kel::TDataCoreLoadServices services(kel::langTable(), nullptr);
+    static kel::TLoadData loader(services);
     if (loader.LoadFileChain(folder + Names[0], *block) == 0)
         readSamples(*block);
     std::string msg;

@@ -1,5 +1,8 @@
 #include "MainWinFixture.h"
 
+#include "support/AtomicFile.h"
+#include "support/ErrorCode.h"
+
 #include "tddata/LanguModul.h"
 #include "tddata/RWBuf.h"
 #include "tddata/TdIniFile.h"
@@ -127,6 +130,26 @@ TEST_F(MainWin, StartUpCreatesTheObjectsInOrderIntoTheirGlobals)
     EXPECT_EQ(kel::MainForm, nullptr);
     EXPECT_EQ(kel::TdIniFile, nullptr);
     EXPECT_EQ(kel::ProgressForm, nullptr);
+}
+
+// What killed runs left in the program folder goes at start-up: the
+// temporaries of writers that died; a living writer's temporary (another
+// program at work in the same folder) and other files stay.
+TEST_F(MainWin, StartUpRemovesWhatKilledRunsLeftInTheProgramFolder)
+{
+    kel::TAtomicFileWriter living;
+    ASSERT_EQ(living.Open(dir / "KelTremoda.log"), kel::errOk);
+    const std::vector<std::string> dead = {".User.uwd.4711.0.tmp", ".KelTremoda.ini.4711.1.tmp",
+                                           ".projekt.docx.4711.2.tmp", ".User.uwd.pair.4711.3.tmp"};
+    for (const std::string& name : dead)
+        writeFile(name, "left by a killed run");
+    writeFile("notes.tmp", "the user's");
+    start();
+    for (const std::string& name : dead)
+        EXPECT_FALSE(fs::exists(dir / name)) << name;
+    EXPECT_TRUE(fs::exists(living.TemporaryPath()));
+    EXPECT_TRUE(fs::exists(dir / "notes.tmp"));
+    EXPECT_EQ(living.Commit(), kel::errOk);
 }
 
 TEST_F(MainWin, FirstStartWritesBackTheDefaultsItRead)

@@ -1,6 +1,8 @@
 #include "tddiagram/DiaPrint.h"
 
+#include "support/AtomicFile.h"
 #include "support/ErrorCode.h"
+#include "tddata/MainServices.h"
 #include "tddata/DataModul.h"
 #include "tddata/TdIniFile.h"
 #include "tddiagram/DiaForm.h"
@@ -155,6 +157,48 @@ TEST(DiaPrint, PdfFileFromThePreviewLooksLikeTheScreen)
     EXPECT_TRUE(label);
     // The tick labels reach the right part of the page.
     EXPECT_GT(right, 0.8 * pageWidth);
+}
+
+// Printing into a PDF file on a full disk: the printer reports success
+// whatever reached the disk, so the document is checked and written through
+// the atomic writer; the older file stays as it was, the box names the file,
+// and the preview stays open for another try.
+TEST(DiaPrint, PdfFileOnAFullDiskKeepsTheOlderFile)
+{
+    kel::test::TempFolder folder;
+    QCustomPlot chart;
+    chart.resize(800, 500);
+    chart.addGraph()->setData({0, 10, 20, 30}, {0.1, 0.4, 0.2, 0.3});
+    chart.rescaleAxes();
+    chart.replot();
+
+    kel::TChartPreviewMod dialog(chart, {5, 20, 5, 5});
+    kel::TFakeMainServices services;
+    dialog.Services = &services;
+    dialog.PrinterBox->setCurrentIndex(dialog.PrinterBox->findData(QStringLiteral("pdf")));
+    const fs::path file = folder.path() / "chart.pdf";
+    kel::test::writeWholeFile(file, "older document");
+    dialog.AskPdfFileName = [&](std::string& name) {
+        name = file.string();
+        return true;
+    };
+
+    kel::setAtomicWriteFailurePoint(1000);
+    dialog.PrintButton->click();
+    kel::setAtomicWriteFailurePoint(std::nullopt);
+    EXPECT_EQ(kel::test::readWholeFile(file), "older document");
+    ASSERT_EQ(services.messages.size(), 1u);
+    EXPECT_EQ(services.messages[0].text, kel::langTable().text(451) + "\r\n" + file.string());
+    EXPECT_EQ(services.messages[0].kind, kel::mkError);
+    EXPECT_EQ(dialog.result(), 0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+
+    // With room on the disk the same print replaces it.
+    dialog.PrintButton->click();
+    EXPECT_EQ(kel::test::readWholeFile(file).substr(0, 5), "%PDF-");
+    EXPECT_EQ(pdfPageCount(file), 1);
+    EXPECT_EQ(services.messages.size(), 1u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
 }
 
 class PrintChartTest : public testing::Test {

@@ -6,7 +6,9 @@
 #include "TestOutput.h"
 
 #include "kelsynth/Synth.h"
+#include "support/AtomicFile.h"
 #include "support/ErrorCode.h"
+#include "tdview/ProjektTemplSel.h"
 #include "tddata/DataBlockFile.h"
 #include "tddata/DataModul.h"
 #include "tddata/ProgLog.h"
@@ -33,6 +35,10 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
+
+#include <QCompleter>
+#include <QDir>
+#include <QAbstractItemView>
 
 #include <fstream>
 
@@ -111,6 +117,30 @@ protected:
         kel::TMeasFileNameList list;
         kel::BlockToFileList(*block, header, list);
         ASSERT_EQ(kel::WriteBlockFile((dir / "proj" / "tag.mfl").string(), header, list), 0);
+    }
+
+    // "Neues Projekt" goes on at once with the folder given.
+    void newProjectIn(const std::string& folder)
+    {
+        kel::ProjVibClassForm->RunModal = [folder](QDialog& d) {
+            kel::ProjVibClassForm->EditProjektPfad->setText(QString::fromStdString(folder));
+            kel::ProjVibClassForm->ButtonOk->click();
+            return d.result();
+        };
+    }
+
+    // Boxes are recorded and answered from `answers` in turn (OK when it
+    // is empty).
+    void answerBoxesWith(std::vector<QMessageBox::StandardButton>& answers)
+    {
+        kel::MainForm->MessageBoxAsk = [this, &answers](QMessageBox& box) {
+            boxes.boxes.push_back({box.windowTitle(), box.text(), box.icon(), box.standardButtons()});
+            if (answers.empty())
+                return int(QMessageBox::Ok);
+            const auto answer = answers.front();
+            answers.erase(answers.begin());
+            return int(answer);
+        };
     }
 
     kel::TLangTable texts;
@@ -300,6 +330,10 @@ TEST_F(ProjektUi, EditingATemplateRebuildsItsDocumentOnlyWhenNeeded)
     };
     const std::string file = (dir / "default_gk.pvd").string();
 
+    // The start-up built the default template's document; without it the
+    // edit builds it again.
+    ASSERT_TRUE(fs::exists(dir / "default_gk.docx"));
+    fs::remove(dir / "default_gk.docx");
     edit(); // unchanged, but its document is missing
     EXPECT_EQ(built, 1);
     kel::TProjektTemplateData onDisk;
@@ -355,11 +389,7 @@ TEST_F(ProjektUi, AProjectIsMadeEvaluatedSavedAndOpenedAgain)
     kel::MainForm->Item("AcEinstellProjVorgabSelect")->trigger();
 
     const std::string proj = (dir / "proj").string() + "/";
-    kel::ProjVibClassForm->RunModal = [&](QDialog& d) {
-        kel::ProjVibClassForm->EditProjektPfad->setText(QString::fromStdString(proj));
-        kel::ProjVibClassForm->ButtonOk->click();
-        return d.result();
-    };
+    newProjectIn(proj);
     kel::TEditProjektForm& form = *kel::EditProjektForm;
     form.RunModal = [&](QDialog& d) {
         EXPECT_EQ(form.ValueList->rowCount(), 2);
@@ -568,6 +598,297 @@ TEST_F(ProjektUi, OpeningNeverFailsSilently)
             << boxes.boxes[0].text.toStdString();
         EXPECT_FALSE(kel::EditProjektForm->Project.Valid);
     }
+}
+
+TEST_F(ProjektUi, StartUpBuildsTheMissingDocumentsOfTheProgramsOwnTemplatesQuietly)
+{
+    // The first start (SetUp) built them without a single box.
+    EXPECT_TRUE(boxes.boxes.empty());
+    const char* const docs[] = {"default_gk.docx", "default_ha.docx", "default_bl.docx", "schwmess_gk.docx",
+                                "schwmess_ha.docx"};
+    for (const char* doc : docs) {
+        SCOPED_TRACE(doc);
+        kel::TDocxDocument d;
+        std::string message;
+        ASSERT_EQ(d.Open(dir / doc, message), kel::errOk) << message;
+        EXPECT_NE(d.Text().find("#DataVal_1#"), std::string::npos);
+    }
+    for (int c = 0; c < 3; ++c) {
+        kel::TProjektTemplateData t;
+        ASSERT_EQ(kel::LoadTemplateFile((dir / kel::DefaultTemplateFileName(c)).string(), t), kel::errOk);
+        EXPECT_EQ(t.TemplateDoc, kel::TemplateWordDocName(kel::DefaultTemplateFileName(c)));
+        EXPECT_EQ(kel::SelProjektTemplForm->Active.Templates[static_cast<std::size_t>(c)], t);
+    }
+    // The old projects' documents carry the old layout's labels.
+    {
+        kel::TDocxDocument d;
+        std::string message;
+        ASSERT_EQ(d.Open(dir / "schwmess_ha.docx", message), kel::errOk);
+        EXPECT_NE(d.Text().find("\tMessort\t#DataVal_13#"), std::string::npos);
+        EXPECT_EQ(fs::exists(dir / "schwmess_ha.pvd"), false) << "no template file for old projects";
+    }
+
+    // Only what is missing is built: a user's restyled document stays, one
+    // that is named nowhere is adopted, a removed one comes back.
+    startUp.reset();
+    kel::test::writeWholeFile(dir / "default_ha.docx", "restyled");
+    fs::remove(dir / "default_bl.docx");
+    fs::remove(dir / "schwmess_gk.docx");
+    kel::test::writeWholeFile(dir / "default_gk.pvd", "[Data]\r\nTemplateDoc=\"\"\r\nVibClass=0\r\n"
+                                                      "[Items]\r\nItem_1=\"Ort\"\r\n");
+    const std::string gkBefore = kel::test::readWholeFile(dir / "default_gk.docx");
+    start();
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(kel::test::readWholeFile(dir / "default_ha.docx"), "restyled");
+    EXPECT_EQ(kel::test::readWholeFile(dir / "default_gk.docx"), gkBefore);
+    EXPECT_EQ(kel::SelProjektTemplForm->Active.Templates[0].TemplateDoc, "default_gk.docx");
+    EXPECT_TRUE(fs::exists(dir / "default_bl.docx"));
+    EXPECT_TRUE(fs::exists(dir / "schwmess_gk.docx"));
+    for (const char* aside : {"default_gk_1.docx", "default_ha_1.docx", "default_bl_1.docx"})
+        EXPECT_FALSE(fs::exists(dir / aside)) << aside;
+}
+
+TEST_F(ProjektUi, ANewProjectFromADefaultTemplateGetsItsReport)
+{
+    writeMeasurement();
+    std::vector<std::string> openedDocs;
+    kel::MainForm->OpenDocument = [&](const std::string& f) {
+        openedDocs.push_back(f);
+        return false;
+    };
+    const std::string proj = (dir / "proj").string() + "/";
+    newProjectIn(proj);
+    kel::TEditProjektForm& form = *kel::EditProjektForm;
+    form.RunModal = [&](QDialog& d) {
+        EXPECT_EQ(form.EditDoc->text(), "default_gk.docx");
+        QTimer::singleShot(0, [&] {
+            kel::SelDataFileForm->OpenDataDialog->selectFile(QString::fromStdString(proj + "fahrt.vmd"));
+            kel::SelDataFileForm->OpenDataDialog->accept();
+        });
+        form.ButtonData->click();
+        form.ValueList->item(0, 1)->setText("Halle 7");
+        form.ButtonEvaluate->click();
+        return d.result();
+    };
+    answerFileDialogs({"neu.spj"});
+    kel::MainForm->Item("AcDateiProjektNeu")->trigger();
+    for (const auto& box : boxes.boxes)
+        ADD_FAILURE() << "box: " << box.text.toStdString();
+    EXPECT_NE(kel::test::readWholeFile(proj + "neu.spj").find("TemplateDoc=\"default_gk.docx\""), std::string::npos);
+    ASSERT_TRUE(fs::exists(proj + "neu.docx"));
+    kel::TDocxDocument report;
+    std::string message;
+    ASSERT_EQ(report.Open(proj + "neu.docx", message), kel::errOk) << message;
+    EXPECT_NE(report.Text().find("\tFeld 1\tHalle 7\n"), std::string::npos);
+    EXPECT_EQ(report.Text().find("#ProjectFullName#"), std::string::npos) << "the values are filled in";
+
+    // A project saved before its template had a document takes the one it
+    // has now; it is written with the next save.
+    kel::test::writeWholeFile(proj + "alt.spj", "[Data]\r\nVersion=201\r\nMflFile=\"fahrt.vmd\"\r\nTemplateDoc=\"\"\r\n"
+                                                "VibClass=0\r\n[Items]\r\nFeld 1=\"Halle 8\"\r\n");
+    form.RunModal = [&](QDialog& d) {
+        EXPECT_EQ(form.EditDoc->text(), "default_gk.docx");
+        form.ButtonEvaluate->click();
+        return d.result();
+    };
+    boxes.boxes.clear();
+    answerFileDialogs({proj + "alt.spj"});
+    kel::MainForm->Item("AcDateiProjektLaden")->trigger();
+    for (const auto& box : boxes.boxes)
+        ADD_FAILURE() << "box: " << box.text.toStdString();
+    EXPECT_NE(kel::test::readWholeFile(proj + "alt.spj").find("TemplateDoc=\"default_gk.docx\""), std::string::npos);
+    ASSERT_TRUE(fs::exists(proj + "alt.docx"));
+
+    // A document that is missing is named with its path.
+    fs::remove(dir / "default_gk.docx");
+    boxes.boxes.clear();
+    EXPECT_NE(form.EvaluateProject(), kel::errOk);
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_NE(boxes.boxes.back().text.toStdString().find((dir / "default_gk.docx").string()), std::string::npos)
+        << boxes.boxes.back().text.toStdString();
+}
+
+TEST_F(ProjektUi, AnUnsavedOrFailedProjectIsNeverLostOnQuitting)
+{
+    writeMeasurement();
+    const std::string proj = (dir / "proj").string() + "/";
+    kel::TEditProjektForm& form = *kel::EditProjektForm;
+    std::vector<QMessageBox::StandardButton> answers;
+    answerBoxesWith(answers);
+    // A project with its data, typed and then saved into a folder that can
+    // no longer be written.
+    newProjectIn(proj);
+    form.RunModal = [&](QDialog& d) {
+        form.EditData->setText("fahrt.vmd");
+        form.ValueList->item(0, 1)->setText("getippt");
+        form.ButtonApply->click();
+        return d.result();
+    };
+    answerFileDialogs({"projekt.spj"});
+    kel::setAtomicWriteFailurePoint(0);
+    answers = {QMessageBox::Cancel}; // the save error: give up
+    kel::MainForm->Item("AcDateiProjektNeu")->trigger();
+    kel::setAtomicWriteFailurePoint(std::nullopt);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    const std::string error = boxes.boxes[0].text.toStdString();
+    EXPECT_NE(error.find("Fehler beim Speichern der Projektdaten"), std::string::npos) << error;
+    EXPECT_NE(error.find(proj + "projekt.spj"), std::string::npos) << error;
+    EXPECT_NE(error.find("konnte nicht geschrieben werden"), std::string::npos) << error;
+    EXPECT_TRUE(form.Project.Valid);
+    EXPECT_EQ(form.Project.Items[0].Value, "getippt");
+
+    struct Case {
+        const char* name;
+        std::vector<QMessageBox::StandardButton> answers;
+        bool quits;
+        bool written;
+    };
+    const Case cases[] = {
+        {"Cancel stays", {QMessageBox::Cancel}, false, false},
+        {"Yes with a save that fails again stays", {QMessageBox::Yes, QMessageBox::Cancel}, false, false},
+        {"Yes saves and quits", {QMessageBox::Yes}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.boxes.clear();
+        answers = c.answers;
+        if (c.answers.size() > 1)
+            kel::setAtomicWriteFailurePoint(0);
+        // The new project has no file yet: "Yes" asks for its name.
+        answerFileDialogs({"projekt.spj"});
+        kel::MainForm->show();
+        kel::MainForm->Item("FileExit")->trigger();
+        kel::setAtomicWriteFailurePoint(std::nullopt);
+        ASSERT_FALSE(boxes.boxes.empty());
+        EXPECT_NE(boxes.boxes[0].text.toStdString().find("nicht gespeichert"), std::string::npos);
+        EXPECT_EQ(boxes.boxes[0].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        EXPECT_EQ(kel::MainForm->isVisible(), !c.quits);
+        EXPECT_EQ(fs::exists(proj + "projekt.spj"), c.written);
+    }
+
+    // A saved project quits without a question; a changed one asks, and
+    // closing the window asks the same; "No" quits without writing.
+    boxes.boxes.clear();
+    kel::MainForm->show();
+    EXPECT_TRUE(kel::MainForm->close());
+    EXPECT_TRUE(boxes.boxes.empty());
+    form.Project.Modified = true;
+    answers = {QMessageBox::No};
+    kel::MainForm->show();
+    EXPECT_TRUE(kel::MainForm->close());
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(boxes.boxes[0].text.toStdString().find("projekt.spj"), std::string::npos);
+}
+
+TEST_F(ProjektUi, NewProjectsStartWhereTheDataAreAndNeverLoseWhatWasTyped)
+{
+    writeMeasurement();
+    const std::string proj = (dir / "proj").string() + "/";
+    fs::create_directories(dir / "anders");
+    fs::copy_file(dir / "proj" / "fahrt.vmd", dir / "anders" / "fahrt2.vmd");
+    // Nothing used yet: the home folder, never the program folder.
+    std::string proposed;
+    kel::ProjVibClassForm->RunModal = [&](QDialog& d) {
+        proposed = kel::ProjVibClassForm->EditProjektPfad->text().toStdString();
+        EXPECT_NE(kel::ProjVibClassForm->LabelRule->text().indexOf("Projekt-Verzeichnis liegen"), -1);
+        kel::ProjVibClassForm->ButtonQuit->click();
+        return d.result();
+    };
+    kel::MainForm->Item("AcDateiProjektNeu")->trigger();
+    EXPECT_EQ(proposed, QDir::homePath().toStdString() + "/");
+    // After measurement data were opened: their folder.
+    ASSERT_EQ(kel::MainEvalRoad->OpenBlockFile(proj + "fahrt.vmd"), kel::errOk);
+    kel::MainForm->Item("AcDateiProjektNeu")->trigger();
+    EXPECT_EQ(proposed, proj);
+
+    // A new project's data chosen in another folder: the folder rule is
+    // said and that folder offered as the project folder; "Nein" keeps the
+    // dialog as it was, "Ja" moves the project with everything typed.
+    kel::ProjVibClassForm->RunModal = [&](QDialog& d) {
+        kel::ProjVibClassForm->ButtonOk->click();
+        return d.result();
+    };
+    std::vector<QMessageBox::StandardButton> answers;
+    answerBoxesWith(answers);
+    const std::string other = (dir / "anders").string() + "/";
+    kel::TEditProjektForm& form = *kel::EditProjektForm;
+    const auto chooseData = [&](const std::string& file) {
+        QTimer::singleShot(0, [file] {
+            auto* dialog = kel::SelDataFileForm->OpenDataDialog;
+            dialog->selectFile(QString::fromStdString(file));
+            dialog->accept();
+            if (dialog->isVisible())
+                dialog->reject(); // refused: the test goes on
+        });
+        form.ButtonData->click();
+    };
+    form.RunModal = [&](QDialog& d) {
+        form.ValueList->item(0, 1)->setText("getippt");
+        answers = {QMessageBox::No};
+        chooseData(other + "fahrt2.vmd");
+        EXPECT_EQ(form.EditPath->text().toStdString(), proj);
+        EXPECT_EQ(form.EditData->text(), "");
+        answers = {QMessageBox::Yes};
+        chooseData(other + "fahrt2.vmd");
+        EXPECT_EQ(form.EditPath->text().toStdString(), other);
+        EXPECT_EQ(form.EditData->text(), "fahrt2.vmd");
+        EXPECT_EQ(form.ValueList->item(0, 1)->text(), "getippt");
+        form.ButtonApply->click();
+        return d.result();
+    };
+    boxes.boxes.clear();
+    answerFileDialogs({"weg.spj"});
+    kel::MainForm->Item("AcDateiProjektNeu")->trigger();
+    ASSERT_GE(boxes.boxes.size(), 2u);
+    EXPECT_NE(boxes.boxes[0].text.toStdString().find("Projekt-Verzeichnis liegen"), std::string::npos);
+    EXPECT_NE(boxes.boxes[0].text.toStdString().find(other), std::string::npos);
+    ASSERT_TRUE(fs::exists(other + "weg.spj"));
+    EXPECT_EQ(form.Project.Dir, other);
+    EXPECT_EQ(form.Project.Items[0].Value, "getippt");
+
+    // A saved project's dialog keeps other folders out and says why; the
+    // dialog keeps what was typed.
+    form.RunModal = [&](QDialog& d) {
+        form.ValueList->item(0, 1)->setText("nochmal");
+        QTimer::singleShot(0, [&] {
+            auto* dialog = kel::SelDataFileForm->OpenDataDialog;
+            dialog->selectFile(QString::fromStdString(proj + "fahrt.vmd"));
+            dialog->accept(); // refused
+            EXPECT_TRUE(dialog->isVisible());
+            dialog->reject();
+        });
+        form.ButtonData->click();
+        EXPECT_EQ(form.EditData->text(), "fahrt2.vmd");
+        EXPECT_EQ(form.ValueList->item(0, 1)->text(), "nochmal");
+        form.ButtonCancel->click();
+        return d.result();
+    };
+    boxes.boxes.clear();
+    kel::MainForm->Item("AcDateiProjektEdit")->trigger();
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_NE(boxes.boxes[0].text.toStdString().find("Verzeichnis-Wechsel hier nicht erlaubt!"), std::string::npos);
+    EXPECT_NE(boxes.boxes[0].text.toStdString().find("Projekt-Verzeichnis liegen"), std::string::npos);
+}
+
+TEST_F(ProjektUi, AChosenFilesCompletionListClosesWithItsDialog)
+{
+    writeMeasurement();
+    const std::string proj = (dir / "proj").string() + "/";
+    auto* dialog = kel::SelDataFileForm->OpenDataDialog;
+    QAbstractItemView* popup = nullptr;
+    QTimer::singleShot(0, [&] {
+        auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(edit, nullptr);
+        ASSERT_NE(edit->completer(), nullptr);
+        popup = edit->completer()->popup();
+        popup->show();
+        dialog->selectFile(QString::fromStdString(proj + "fahrt.vmd"));
+        dialog->accept();
+    });
+    std::string name = proj;
+    ASSERT_TRUE(kel::SelDataFileForm->SelectMeasFile(name, true));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FALSE(popup->isVisible());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -86,13 +87,14 @@ TEST_F(AtomicFileTest, TemporaryNames)
 // this process or in another, and files of other names are left alone.
 TEST_F(AtomicFileTest, CleanUpTakesOnlyTheDeadWritersFiles)
 {
-    kel::test::writeWholeFile(dir_ / ".a.ini.4711.0.tmp", "left by a killed run");
-    kel::test::writeWholeFile(dir_ / ".notes.tmp", "not ours");
-    kel::test::writeWholeFile(dir_ / "b.dat", "an output");
-
+    // Opened first: a writer clears its folder before its first write there.
     kel::TAtomicFileWriter living;
     ASSERT_EQ(living.Open(dir_ / "c.ini"), kel::errOk);
     ASSERT_EQ(living.Write(std::string_view("half")), kel::errOk);
+
+    kel::test::writeWholeFile(dir_ / ".a.ini.4711.0.tmp", "left by a killed run");
+    kel::test::writeWholeFile(dir_ / ".notes.tmp", "not ours");
+    kel::test::writeWholeFile(dir_ / "b.dat", "an output");
 
     // A child that is killed in the middle of its write, and one that stays
     // alive until told. The living one says when its temporary is open and
@@ -135,6 +137,35 @@ TEST_F(AtomicFileTest, CleanUpTakesOnlyTheDeadWritersFiles)
         ::close(fd);
     EXPECT_EQ(living.Commit(), kel::errOk);
     EXPECT_EQ(read(dir_ / "c.ini"), "half");
+}
+
+// Before this process first writes into a folder, what killed runs left
+// there goes, whichever writer comes first; other files stay.
+TEST_F(AtomicFileTest, AWriterClearsItsFolderOfDeadTemporariesFirst)
+{
+    const struct {
+        const char* name;
+        std::function<int(const fs::path&)> write;
+    } writers[] = {
+        {"whole file", [](const fs::path& f) { return kel::writeFileAtomically(f, std::string_view("x")); }},
+        {"stream", [](const fs::path& f) {
+             kel::TAtomicFileWriter w;
+             return w.Open(f) == kel::errOk && w.Write(std::string_view("x")) == kel::errOk ? w.Commit()
+                                                                                          : kel::errFileWrite;
+         }},
+    };
+    for (const auto& w : writers) {
+        SCOPED_TRACE(w.name);
+        const fs::path folder = dir_.path() / w.name;
+        fs::create_directories(folder);
+        kel::test::writeWholeFile(folder / ".User.uwd.4711.3.tmp", "left by a killed run");
+        kel::test::writeWholeFile(folder / ".Werte.xlsx.4711.part", "not of our kind");
+        ASSERT_EQ(w.write(folder / "a.ini"), kel::errOk);
+        std::set<std::string> left;
+        for (const auto& e : fs::directory_iterator(folder))
+            left.insert(e.path().filename().string());
+        EXPECT_EQ(left, (std::set<std::string>{".Werte.xlsx.4711.part", "a.ini"}));
+    }
 }
 
 // A pair replaced as one: a failure at any step leaves the older pair as it

@@ -235,7 +235,11 @@ int TLoadData::LoadFileChain(const std::string& fileName, TMultiFileDataStru& bl
 int TLoadData::LoadFileList(const std::vector<std::string>& list, TMultiFileDataStru& block, std::string& msg)
 {
     services_.InitMultiFileData(block);
-    auto chain = std::make_unique<TMultiFileDataStru>();
+    static const TMultiFileDataStru freshChain{};
+    if (!chain_)
+        chain_ = std::make_unique<TMultiFileDataStru>();
+    TMultiFileDataStru* const chain = chain_.get();
+    *chain = freshChain;
     std::string firstFolder;
     std::string names;
     uint8_t firstMask = 0;

@@ -35,6 +35,7 @@ namespace {
 constexpr int kTextCursorRange = 240;
 constexpr int kTextRangeFailed = 241;
 constexpr int kTextExcelFailed = 115;
+constexpr int kTextExcelExportTitle = 172; // "Excel-Export Kennwerte/Frequenzspektrum"
 constexpr int kChannelRows = 7;  // channel rows 0 to 6 of the configuration
 // Where the cursors go, as parts of the axes' ranges.
 constexpr double kNear = 0.02;
@@ -406,7 +407,15 @@ void TCursGraphForm::AcCursDataToExcel()
         }
         std::string name;
         dataModul_.GetMeasFileName(name);
-        r = Ole->ExportGridToExcel(sheet, std::filesystem::path(name).stem().string());
+        const std::string sheetName = std::filesystem::path(name).stem().string();
+        // Where the workbook goes is the user's choice, as for every export.
+        if (Export != nullptr) {
+            const std::string workbook = Export->AskWorkbookFile(kTextExcelExportTitle, sheetName);
+            if (workbook.empty())
+                return;
+            Ole->SetNextFile(workbook);
+        }
+        r = Ole->ExportGridToExcel(sheet, sheetName);
     } else if (kind == dkAmplit) {
         if (Export == nullptr)
             return;

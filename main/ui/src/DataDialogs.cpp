@@ -1,5 +1,7 @@
 #include "tdwidgets/DataDialogs.h"
 
+#include "tdview/Projekt.h"
+
 #include "tddata/DataModul.h"
 #include "tdview/FileDialogRules.h"
 #include "tddata/MainServices.h"
@@ -284,7 +286,8 @@ void TSelDataFileForm::CheckFolder(const std::string& chosenFile, bool& canClose
 {
     canClose = FolderChoiceAllowed(chosenFile, PresetFolder, AllowOtherFolder);
     if (!canClose)
-        showError(context_.MainServices, FolderChangeMessage(textsOf(context_), "Vorgabe", PresetFolder));
+        showError(context_.MainServices, FolderChangeMessage(textsOf(context_), "Vorgabe", PresetFolder) +
+                                             (RefusalNote.empty() ? std::string() : "\r\n" + RefusalNote));
 }
 
 } // namespace kel

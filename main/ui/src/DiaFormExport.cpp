@@ -2,11 +2,11 @@
 // decisions (format, sizes, the title's size) are in tdview/ChartExport.h.
 #include "tddiagram/DiaForm.h"
 
-#include "support/AtomicFile.h"
 #include "tddiagram/ChartOutputLayout.h"
 #include "tdview/ChartExport.h"
 
-#include <QFile>
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -15,28 +15,12 @@
 #include <qcustomplot.h>
 
 #include <filesystem>
-#include <system_error>
-
-#include <unistd.h>
+#include <string_view>
 
 namespace kel {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A file beside the target that is renamed over it once complete.
-fs::path partFile(const fs::path& target)
-{
-    return target.parent_path() / ("." + target.filename().string() + "." + std::to_string(::getpid()) + ".part");
-}
-
-bool renameOver(const fs::path& part, const fs::path& target)
-{
-    std::error_code ec;
-    fs::rename(part, target, ec);
-    if (ec) fs::remove(part, ec);
-    return !ec;
-}
 
 void prepare(QCPPainter& painter)
 {
@@ -55,11 +39,13 @@ int TDiaForm::SaveChartAs(const std::string& fileName, double widthInch, double 
     const int h = ChartPixels(heightInch, dpi);
     TChartOutputLayout layout(*Chart1, w, h);
     const fs::path target(fileName);
-    const fs::path part = partFile(target);
-    const QString partName = QString::fromStdString(part.string());
+    const TChartFileKind kind = ChartFileKindOf(fileName);
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
     bool ok = false;
 
-    switch (ChartFileKindOf(fileName)) {
+    switch (kind) {
     case TChartFileKind::Png: {
         // Drawn at the screen layout and scaled to the exact pixel size of
         // the physical size at 300 dpi.
@@ -83,12 +69,12 @@ int TDiaForm::SaveChartAs(const std::string& fileName, double widthInch, double 
         }
         image.setDotsPerMeterX(dotsPerMeter(ChartExportPngDpi));
         image.setDotsPerMeterY(dotsPerMeter(ChartExportPngDpi));
-        ok = ok && image.save(partName, "PNG") && renameOver(part, target);
+        ok = ok && image.save(&out, "PNG");
         break;
     }
     case TChartFileKind::Pdf: {
         {
-            QPdfWriter writer(partName);
+            QPdfWriter writer(&out);
             writer.setPageSize(QPageSize(QSizeF(widthInch * 25.4, heightInch * 25.4), QPageSize::Millimeter));
             writer.setPageMargins(QMarginsF(0, 0, 0, 0));
             writer.setResolution(dpi);
@@ -100,13 +86,12 @@ int TDiaForm::SaveChartAs(const std::string& fileName, double widthInch, double 
                 ok = painter.end();
             }
         }
-        ok = ok && renameOver(part, target);
         break;
     }
     case TChartFileKind::Svg: {
         {
             QSvgGenerator svg;
-            svg.setFileName(partName);
+            svg.setOutputDevice(&out);
             svg.setSize(QSize(w, h));
             svg.setViewBox(QRect(0, 0, w, h));
             svg.setResolution(dpi);
@@ -118,28 +103,21 @@ int TDiaForm::SaveChartAs(const std::string& fileName, double widthInch, double 
                 ok = painter.end();
             }
         }
-        // The generator rounds the size to whole pixels; the file states
-        // the exact physical size asked for.
-        QFile file(partName);
-        if (ok && file.open(QIODevice::ReadOnly)) {
-            const std::string text = SvgWithPhysicalSize(file.readAll().toStdString(), widthInch * 25.4,
-                                                         heightInch * 25.4);
-            file.close();
-            ok = writeFileAtomically(target, text) == 0;
-        } else {
-            ok = false;
-        }
-        std::error_code ec;
-        fs::remove(part, ec);
         break;
     }
     }
+    out.close();
+    // The SVG generator rounds the size to whole pixels; the file states the
+    // exact physical size asked for.
+    if (ok && kind == TChartFileKind::Svg)
+        bytes = QByteArray::fromStdString(SvgWithPhysicalSize(bytes.toStdString(), widthInch * 25.4, heightInch * 25.4));
     layout.Restore();
-    if (!ok) {
-        std::error_code ec;
-        fs::remove(part, ec);
-    }
-    return ok ? 0 : -1;
+    // Drawn into memory, checked and then written through the atomic writer:
+    // a full disk or a painter that lost its output leaves an older file as
+    // it was and is reported.
+    return ok && PublishChartFile(target, kind, std::string_view(bytes.constData(), std::size_t(bytes.size()))) == 0
+               ? 0
+               : -1;
 }
 
 } // namespace kel

@@ -20,9 +20,15 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "support/AtomicFile.h"
 #include "support/ErrorCode.h"
+#include "support/FileBytes.h"
+#include "tddata/MainServices.h"
 #include "tddiagram/ChartOutputLayout.h"
 #include "tddiagram/DiaForm.h"
+#include "tdview/ChartExport.h"
+
+#include <string_view>
 
 namespace kel {
 
@@ -60,7 +66,7 @@ int PrintChartOnPage(QCustomPlot& chart, QPrinter& printer, const TPrintMargins&
 
 TChartPreviewMod::TChartPreviewMod(QCustomPlot& chart, const TPrintMargins& margins, QWidget* parent,
                                    const TLangTable& texts)
-    : QDialog(parent), chart_(chart), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution))
+    : QDialog(parent), chart_(chart), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)), texts_(texts)
 {
     setWindowTitle(qs(texts.text(800)));
     printer_->setPageOrientation(QPageLayout::Landscape);
@@ -189,14 +195,35 @@ void TChartPreviewMod::orientationChosen()
 
 void TChartPreviewMod::printNow()
 {
-    if (PdfChosen()) {
-        std::string fileName;
-        if (!AskPdfFileName || !AskPdfFileName(fileName)) return;  // the preview stays open
-        printer_->setOutputFileName(QString::fromStdString(fileName));
-    } else {
+    if (!PdfChosen()) {
         printer_->setOutputFileName(QString());
+        PrintChartOnPage(chart_, *printer_, Margins());
+        accept();
+        return;
     }
-    PrintChartOnPage(chart_, *printer_, Margins());
+    std::string fileName;
+    if (!AskPdfFileName || !AskPdfFileName(fileName)) return;  // the preview stays open
+    // The printer writes into the atomic writer's temporary file; the
+    // document is checked (whole, flushed) before it replaces an older one,
+    // since the printer reports success also when the disk took nothing.
+    TAtomicFileWriter out;
+    bool ok = out.Open(fileName) == errOk;
+    if (ok) {
+        printer_->setOutputFileName(QString::fromStdString(out.TemporaryPath().string()));
+        ok = PrintChartOnPage(chart_, *printer_, Margins()) == errOk;
+        printer_->setOutputFileName(QString());
+        const auto bytes = readFileBytes(out.TemporaryPath().string());
+        ok = ok && bytes
+             && ChartFileLooksComplete(TChartFileKind::Pdf,
+                                       std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()))
+             && out.CheckWrittenByName() == errOk && out.Commit() == errOk;
+    }
+    if (!ok) {
+        out.Discard();
+        // Said where and what; the preview stays open for another file.
+        if (Services != nullptr) Services->MessageDialog(texts_.text(451) + "\r\n" + fileName, mkError, mbOK);
+        return;
+    }
     accept();
 }
 
@@ -215,6 +242,7 @@ int TPrintForm::PrintChart(TDiaForm& diagram)
     if (diagram.Setup.TraceCount <= 0 || !diagram.Chart1) return -1;
     {
         TChartPreviewMod dialog(*diagram.Chart1, Margins, &diagram);
+        dialog.Services = Services;
         if (RunDialog)
             RunDialog(dialog);
         else

@@ -15,10 +15,12 @@
 #include "tdui/MainForm.h"
 #include "tdui/StartUp.h"
 #include "tdview/FileDialogRules.h"
+#include "tdview/ProjektTemplSel.h"
 #include "tdwidgets/DataDialogs.h"
 #include "tdwidgets/DialogModul.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -314,6 +316,8 @@ void TEditProjektForm::takeOver(TProjektData& p, bool& changed)
     const int norm = ComboBoxNorm->currentIndex();
     if (norm >= 0 && norm < static_cast<int>(weightIndexes_.size()) && kel::ConfWeightForm != nullptr)
         take(p.WeightID, kel::ConfWeightForm->Definitions[static_cast<std::size_t>(weightIndexes_[static_cast<std::size_t>(norm)])].Id);
+    // Only a project without a file can have moved (ButtonDataClick).
+    take(p.Dir, EditPath->text().toStdString());
     if (p.Version >= ProjectLayoutVersion) {
         take(p.MflFile, EditData->text().toStdString());
         p.IsBlockFile = TDataModul::IsFileList(p.MflFile);
@@ -375,9 +379,26 @@ void TEditProjektForm::ButtonDataClick()
 {
     if (kel::SelDataFileForm == nullptr)
         return;
-    std::string name = EditPath->text().toStdString() + EditData->text().toStdString();
-    if (!kel::SelDataFileForm->SelectMeasFile(name, false))
+    const std::string folder = EditPath->text().toStdString();
+    std::string name = folder + EditData->text().toStdString();
+    // The data lie in the project folder. A project that has no file yet
+    // may still move: data chosen elsewhere offer their folder as the
+    // project folder, so nothing typed so far is lost. A saved project's
+    // dialog refuses other folders and says why.
+    const bool mayMove = work_.FileName.empty();
+    kel::SelDataFileForm->RefusalNote = ProjectFolderRuleText(ProgramSpeaksGerman(texts_));
+    const bool chosen = kel::SelDataFileForm->SelectMeasFile(name, mayMove);
+    kel::SelDataFileForm->RefusalNote.clear();
+    if (!chosen)
         return;
+    const std::string chosenFolder = FolderOfFileName(name);
+    if (mayMove && chosenFolder != addSlash(folder)) {
+        const std::string question = ProjectFolderRuleText(ProgramSpeaksGerman(texts_)) +
+                                     "\r\n\r\nProjekt-Verzeichnis ändern in:\r\n    " + chosenFolder + " ?";
+        if (message(question, mkConfirmation, mbYes | mbNo) != mrYes)
+            return;
+        EditPath->setText(qs(chosenFolder));
+    }
     EditData->setText(qs(std::filesystem::path(name).filename().string()));
     const bool block = TDataModul::IsFileList(name);
     if (block) {
@@ -438,6 +459,7 @@ int TEditProjektForm::NewProject(TVibClass vibClass, const std::string& folder, 
     if (kel::SelProjektTemplForm != nullptr && vibClass < TemplateClassCount)
         TakeTemplateItems(kel::SelProjektTemplForm->Active.Templates[vibClass], p);
     p.VibClass = vibClass;
+    adoptTemplateDoc(p);
     p.Dir = addSlash(folder);
     p.UseA8 = true;
     p.TiA8s = DefaultExposureSeconds;
@@ -496,6 +518,11 @@ int TEditProjektForm::OpenProject(bool editAfterOpen, bool& evaluate)
             showError(texts_.text(kTextReadError), code, name);
         return -1;
     }
+    // A project made from a template that had no document yet takes the
+    // one its class's template has now; the file learns it with the next
+    // write.
+    if (adoptTemplateDoc(p))
+        p.Modified = true;
     Project = p;
     CurrentFile = name;
     const std::string folder = FolderOfFileName(name);
@@ -507,7 +534,7 @@ int TEditProjektForm::OpenProject(bool editAfterOpen, bool& evaluate)
     if (ExecuteProjectDialog(Project, changed) != 1)
         return -1;
     evaluate = Evaluate;
-    if (changed)
+    if (changed || Project.Modified)
         SaveProject();
     return 0;
 }
@@ -527,9 +554,51 @@ int TEditProjektForm::EditProject(bool& evaluate)
 int TEditProjektForm::writeWithRetry(const std::string& fileName, TProjektData& p)
 {
     while (SaveProjectFile(fileName, p) != errOk)
-        if (message(texts_.text(kTextSaveError), mkError, mbRetry | mbCancel) != mrRetry)
+        if (message(ProjectSaveErrorText(fileName, WriteFailureReason(fileName), texts_), mkError,
+                    mbRetry | mbCancel) != mrRetry)
             return -1;
     return 0;
+}
+
+bool TEditProjektForm::adoptTemplateDoc(TProjektData& p) const
+{
+    return kel::SelProjektTemplForm != nullptr && AdoptClassTemplateDoc(p, kel::SelProjektTemplForm->Active);
+}
+
+bool TEditProjektForm::CanQuit()
+{
+    if (!ProjectUnsaved(Project, CurrentFile))
+        return true;
+    const int answer = message(UnsavedProjectQuestion(Project, CurrentFile, texts_), mkConfirmation,
+                               mbYes | mbNo | mbCancel);
+    if (answer == mrNo)
+        return true;
+    if (answer != mrYes)
+        return false;
+    const bool saved = SaveProject() == 0;
+    ShowProjectPanel();
+    return saved;
+}
+
+std::string TEditProjektForm::ProposedFolder() const
+{
+    // Only folders that exist are proposed (the settings' defaults name
+    // folders that may never have been made).
+    const auto existing = [](const std::string& folder) {
+        return !folder.empty() && QDir(qs(folder)).exists() ? folder : std::string();
+    };
+    TProjectFolderCandidates c;
+    if (Project.Valid)
+        c.OpenProject = existing(Project.Dir);
+    if (kel::DataModul != nullptr && kel::DataModul->CurData.FileCount > 0)
+        c.LoadedData = existing(kel::DataModul->CurData.Folder);
+    if (settings_ != nullptr) {
+        c.LastProject = existing(settings_->GetPathProjectData());
+        c.LastMeasurement = existing(settings_->GetPathMeasData());
+    }
+    c.Home = QDir::homePath().toStdString();
+    c.ProgramFolder = programFolder_;
+    return kel::ProposedProjectFolder(c);
 }
 
 int TEditProjektForm::SaveProject()
@@ -646,6 +715,10 @@ int TEditProjektForm::EvaluateProject()
         kel::RWBuf->ClearWorkDir(false);
     if (kel::MainEvalRoad->EvaluateAndShow() != errOk)
         return errGeneral;
+    if (adoptTemplateDoc(Project)) {
+        Project.Modified = true;
+        ShowProjectPanel();
+    }
     return CreateWordReport ? CreateWordReport(Project) : errOk;
 }
 
@@ -663,7 +736,7 @@ void TEditProjektForm::NewProjectClick()
     if (kel::ProjVibClassForm == nullptr)
         return;
     TVibClass vibClass = Project.VibClass;
-    std::string folder = Project.Valid && !Project.Dir.empty() ? Project.Dir : CurrentFolder;
+    std::string folder = ProposedFolder();
     if (kel::ProjVibClassForm->Execute(vibClass, folder) != 1)
         return;
     bool evaluate = false;

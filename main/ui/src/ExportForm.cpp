@@ -130,6 +130,7 @@ TExportForm::TExportForm(TExportServices services, char decimalSeparator, const 
         PathGraphic = withSeparator(Services.Settings->GetPathExportDia());
         PathData = withSeparator(Services.Settings->GetPathExportData());
         PathValues = withSeparator(Services.Settings->GetPathExportResVal());
+        PathWorkbook = PathData;
     }
 }
 
@@ -338,6 +339,21 @@ int TExportForm::ExportCharValues()
     return errOk;
 }
 
+std::string TExportForm::AskWorkbookFile(int titleText, const std::string& sheetName)
+{
+    TSaveFileRequest request;
+    request.Title = texts_.text(titleText);
+    request.Filter = "Excel (*.xlsx)";
+    request.DefaultSuffix = "xlsx";
+    request.Path = WorkbookProposal(PathWorkbook, sheetName);
+    const std::string chosen = askFile(request);
+    if (chosen.empty()) return {};
+    const std::string file = WorkbookFileNameWithExtension(chosen);
+    PathWorkbook = file;
+    if (Services.Settings != nullptr) Services.Settings->SetPathExportData(FolderOf(file));
+    return file;
+}
+
 int TExportForm::ExportSpectrumToExcel(TDiaSetup setup, std::array<TCursorData, 2> cursorX, bool thirdOctave)
 {
     setCaption(460);
@@ -363,6 +379,8 @@ int TExportForm::ExportSpectrumToExcel(TDiaSetup setup, std::array<TCursorData, 
         if (FindThirdOctaveBand(df, x0, band, edges) == 0) x0 = edges.Lower;
         if (FindThirdOctaveBand(df, x1, band, edges) == 0) x1 = edges.Upper;
     }
+    const std::string workbook = AskWorkbookFile(460, sheet);
+    if (workbook.empty()) return errOk;
     TDoubleArray buffer;
     try {
         buffer.assign(65536, 0.0);
@@ -371,6 +389,7 @@ int TExportForm::ExportSpectrumToExcel(TDiaSetup setup, std::array<TCursorData, 
     }
     TOleModul& ole = *Services.Ole;
     BusyCursor busy;
+    ole.SetNextFile(workbook);
     int r = ole.OpenNewWorksheet(sheet);
     if (r != 0) {
         ole.DisconnectAll();

@@ -1,7 +1,10 @@
 #include "tdwidgets/FileDialog.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 
 namespace kel {
 
@@ -44,8 +47,22 @@ std::string TFileDialog::FileName() const
     return files.isEmpty() ? std::string() : files.first().toStdString();
 }
 
+void TFileDialog::HideCompletions()
+{
+    for (QLineEdit* edit : findChildren<QLineEdit*>())
+        if (QCompleter* completer = edit->completer(); completer != nullptr && completer->popup() != nullptr)
+            completer->popup()->hide();
+}
+
+void TFileDialog::done(int result)
+{
+    HideCompletions();
+    QFileDialog::done(result);
+}
+
 void TFileDialog::accept()
 {
+    HideCompletions();
     const std::string chosen = FileName();
     // Opening a folder is navigation, not a choice.
     if (CanClose && !chosen.empty() && !QFileInfo(QString::fromStdString(chosen)).isDir() && !CanClose(chosen))

@@ -15,6 +15,8 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeDatabase>
+#include <QProcess>
 #include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
@@ -44,11 +46,33 @@ bool isFile(const std::string& name)
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
+// Whether the desktop names an application for the file's type. The
+// desktop's opener is started detached and reports nothing when it finds
+// none, so the program asks first; a desktop that cannot be asked decides
+// when it opens the file.
+bool desktopHasApplicationFor(const QString& file)
+{
+    const QString type = QMimeDatabase().mimeTypeForFile(file).name();
+    QProcess query;
+    query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), type});
+    if (!query.waitForStarted(2000))
+        return true;
+    if (!query.waitForFinished(5000)) {
+        query.kill();
+        query.waitForFinished(1000);
+        return true;
+    }
+    return query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0
+           || !query.readAllStandardOutput().trimmed().isEmpty();
+}
+
 // The shell's way of opening a document: a missing file fails at once, as
-// the shell reports it; otherwise the desktop decides.
+// the shell reports it; a file that no application of the desktop opens
+// fails too, so that the caller can say where the file is; otherwise the
+// desktop decides.
 bool openWithDesktop(const std::string& file)
 {
-    if (!isFile(file))
+    if (!isFile(file) || !desktopHasApplicationFor(qs(file)))
         return false;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(qs(file)));
 }
@@ -436,6 +460,10 @@ void TMainForm::ShowProjectPanel(bool valid, bool modified, const std::string& f
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
+    if (CanClose && !CanClose()) {
+        event->ignore();
+        return;
+    }
     if (ClearWorkDir)
         ClearWorkDir(true);
     event->accept();

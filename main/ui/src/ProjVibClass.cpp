@@ -96,11 +96,16 @@ TProjVibClassForm::TProjVibClassForm(QWidget* owner, const TLangTable& texts) : 
     grid->addWidget(new QLabel(qs(texts_.text(kTextFolder)), this), 1, 0);
     grid->addWidget(EditProjektPfad, 1, 1);
     grid->addWidget(ButtonSearch, 1, 2);
+    // Said where the folder is chosen: the project dialog later refuses data
+    // from elsewhere.
+    LabelRule = new QLabel(qs(ProjectFolderRuleText(ProgramSpeaksGerman(texts_))), this);
+    LabelRule->setWordWrap(true);
+    grid->addWidget(LabelRule, 2, 1, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ButtonOk);
     buttons->addWidget(ButtonQuit);
-    grid->addLayout(buttons, 2, 0, 1, 3);
+    grid->addLayout(buttons, 3, 0, 1, 3);
 
     connect(ComboBoxMeasMode, &QComboBox::activated, this, &TProjVibClassForm::ComboBoxMeasModeExit);
     connect(ButtonSearch, &QPushButton::clicked, this, &TProjVibClassForm::ButtonSearchClick);

@@ -36,11 +36,12 @@ std::vector<std::array<std::string, 2>> ResultTableCaptions()
     return captions;
 }
 
-int CreateProjectTemplateDoc(const std::filesystem::path& templateFile, TProjektTemplateData& t, TProgLog* log)
+int CreateProjectTemplateDoc(const std::filesystem::path& templateFile, TProjektTemplateData& t, TProgLog* log,
+                             bool quiet)
 {
     TReportChartHost host = makeHost();
     TWordReport report(kel::MainForm->ProgramFolder, *kel::MainForm, host, log);
-    return report.CreateWordTemplateDoc(templateFile, t, ResultTableCaptions());
+    return report.CreateWordTemplateDoc(templateFile, t, ResultTableCaptions(), quiet);
 }
 
 int MakeProjectWordReport(const TProjektData& project, TProgLog* log)

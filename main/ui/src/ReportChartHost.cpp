@@ -4,11 +4,17 @@
 #include "tddata/MainServices.h"
 #include "tddiagram/ChartOutputLayout.h"
 #include "tddiagram/DiaForm.h"
+#include "tdview/ChartExport.h"
 
 #include <qcustomplot.h>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QByteArray>
 #include <QCursor>
+#include <QImage>
+
+#include <string_view>
 
 namespace kel {
 
@@ -27,9 +33,17 @@ int SaveChartAsPngForReport(TDiaForm& dia, const std::filesystem::path& file, do
     const int width = static_cast<int>(widthInch * kLogicalDpi + 0.5);
     const int height = static_cast<int>(heightInch * kLogicalDpi + 0.5);
     const TChartOutputLayout layout(*dia.Chart1, width, height);
-    const bool ok = dia.Chart1->savePng(QString::fromStdString(file.string()), width, height, dpi / kLogicalDpi, -1,
-                                        static_cast<int>(dpi + 0.5), QCP::ruDotsPerInch);
-    return ok ? errOk : errFileWrite;
+    QImage image = dia.Chart1->toPixmap(width, height, dpi / kLogicalDpi).toImage();
+    const int dotsPerMeter = static_cast<int>(static_cast<int>(dpi + 0.5) / 0.0254);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    // Into memory first: the picture file is checked and replaced whole.
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    if (image.isNull() || !out.open(QIODevice::WriteOnly) || !image.save(&out, "PNG"))
+        return errFileWrite;
+    out.close();
+    return PublishChartFile(file, TChartFileKind::Png, std::string_view(bytes.constData(), std::size_t(bytes.size())));
 }
 
 TReportChartHost::TReportChartHost(TDiaForm& dia, TMainServices& services, std::function<TConfigData()> configuration,

@@ -1,5 +1,7 @@
 #include "tdui/StartUp.h"
 
+#include "support/AtomicFile.h"
+
 #include "tddata/ConfigData.h"
 #include "tddata/DataModul.h"
 #include "tdeval/WeightDefs.h"
@@ -35,6 +37,8 @@
 #include "tdui/ExportForm.h"
 #include "tdui/ProjektForms.h"
 #include "tdui/ProjectReport.h"
+#include "tdview/ProjektTemplSel.h"
+#include "tdview/WordReport.h"
 #include "tddata/ProgLog.h"
 
 #include <QDir>
@@ -183,6 +187,10 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
 {
     TObjects& o = *objects_;
     const std::string programFolder = folder.folderText();
+    // What killed runs left in the program folder (settings, weighting
+    // definitions, report pictures, log); a living writer's file is locked
+    // and stays.
+    removeDeadTemporaries(programFolder);
 
     // The creation of each object that exists so far, by its class name.
     // An object of kFullOrder without an entry here belongs to a module not
@@ -455,6 +463,16 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
                  std::make_unique<TSelProjektTemplForm>(o.MainForm.get(), programFolder, o.TdIniFile.get(), texts);
              kel::SelProjektTemplForm = o.SelProjektTemplForm.get();
              BindTemplateItems(*o.MainForm);
+             // A new user gets from a default template (or an old project)
+             // to a report: the documents the program's own templates name
+             // are built here when missing, from the stand-in pictures.
+             // Failures show nothing; the project dialog and the report name
+             // the document that is missing.
+             WriteDefaultReportPictures(programFolder);
+             BuildMissingTemplateDocs(o.SelProjektTemplForm->Active, programFolder,
+                                      [](const std::string& file, TProjektTemplateData& t) {
+                                          return CreateProjectTemplateDoc(file, t, kel::ProgLog, true);
+                                      });
          }},
         {"TEditProjektForm",
          [&] {
@@ -464,6 +482,7 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              BindProjektItems(*o.MainForm);
              // Measurement data chosen on the evaluation road replace the project.
              o.EvalRoad->ClearProject = [form = o.EditProjektForm.get()] { form->ClearCurrentProject(); };
+             o.MainForm->CanClose = [form = o.EditProjektForm.get()] { return form->CanQuit(); };
              o.EditProjektForm->CreateWordReport = [](const TProjektData& p) {
                  return MakeProjectWordReport(p, kel::ProgLog);
              };
@@ -564,6 +583,7 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
         {"TPrintForm",
          [&] {
              o.PrintForm = std::make_unique<TPrintForm>(*o.TdIniFile);
+             o.PrintForm->Services = o.MainForm.get();
              kel::PrintForm = o.PrintForm.get();
              // "Drucken ...": the measurement diagram's chart.
              o.MainForm->BindItem("AcDrucken", [] {

@@ -8,7 +8,6 @@
 //   --grab FILE         save a picture of the main window (PNG) once shown
 
 #include "support/ProgramFolder.h"
-#include "tdview/WordReport.h"
 #include "tddata/LanguModul.h"
 #include "tdui/MainForm.h"
 #include "tdui/StartUp.h"
@@ -71,11 +70,6 @@ int main(int argc, char** argv)
     // their defaults and are not stored, as with a read-only settings file.
     if (kel::ProgramFolder::resolve(inputs, folder) != 0)
         std::fprintf(stderr, "KelTremoda: %s is incomplete or not writable\n", folder.folderText().c_str());
-    // New report templates are built from six stand-in pictures that belong
-    // to the program's files; a folder without them (a fresh build tree) gets
-    // them here.
-    kel::WriteDefaultReportPictures(folder.folderText());
-
     kel::TTremodaStartUp startUp(folder, kel::langTable(), options);
     // Without a window manager "maximized" has no effect; the frame then
     // covers the screen by its size.

@@ -1,5 +1,7 @@
 #include "tdview/ChartExport.h"
 
+#include "support/AtomicFile.h"
+#include "support/ErrorCode.h"
 #include "support/Format.h"
 
 #include <algorithm>
@@ -96,6 +98,32 @@ std::string SvgWithPhysicalSize(const std::string& svg, double widthMm, double h
     set("width", millimetres(widthMm));
     set("height", millimetres(heightMm));
     return svg.substr(0, open) + head + svg.substr(end);
+}
+
+bool ChartFileLooksComplete(TChartFileKind kind, std::string_view bytes)
+{
+    const auto trimmed = [](std::string_view b) {
+        while (!b.empty() && (b.back() == '\n' || b.back() == '\r' || b.back() == ' ' || b.back() == '\t'))
+            b.remove_suffix(1);
+        return b;
+    };
+    switch (kind) {
+    case TChartFileKind::Png: {
+        static constexpr std::string_view signature{"\x89PNG\r\n\x1a\n", 8};
+        static constexpr std::string_view end{"\0\0\0\0IEND\xae\x42\x60\x82", 12};
+        return bytes.size() > signature.size() + end.size() && bytes.starts_with(signature) && bytes.ends_with(end);
+    }
+    case TChartFileKind::Pdf:
+        return bytes.starts_with("%PDF-") && trimmed(bytes).ends_with("%%EOF");
+    case TChartFileKind::Svg:
+        return bytes.find("<svg") != std::string_view::npos && trimmed(bytes).ends_with("</svg>");
+    }
+    return false;
+}
+
+int PublishChartFile(const std::filesystem::path& file, TChartFileKind kind, std::string_view bytes)
+{
+    return ChartFileLooksComplete(kind, bytes) && writeFileAtomically(file, bytes) == errOk ? errOk : errFileWrite;
 }
 
 } // namespace kel

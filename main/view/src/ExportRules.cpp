@@ -1,5 +1,7 @@
 #include "tdview/ExportRules.h"
 
+#include <cctype>
+
 #include "support/Format.h"
 #include "tddata/DataModul.h"
 #include "tddata/LanguModul.h"
@@ -129,6 +131,21 @@ std::string FolderOf(const std::string& path)
 {
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string WorkbookProposal(const std::string& rememberedPath, const std::string& sheetName)
+{
+    const std::string folder = FolderOf(rememberedPath);
+    return sheetName.empty() ? folder : folder + sheetName + ".xlsx";
+}
+
+std::string WorkbookFileNameWithExtension(const std::string& fileName)
+{
+    const std::size_t slash = fileName.find_last_of('/');
+    const std::string name = fileName.substr(slash == std::string::npos ? 0 : slash + 1);
+    std::string ext = name.size() >= 5 ? name.substr(name.size() - 5) : std::string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".xlsx" && name.size() > 5 ? fileName : fileName + ".xlsx";
 }
 
 } // namespace kel

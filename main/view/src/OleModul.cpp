@@ -1,5 +1,6 @@
 #include "tdview/OleModul.h"
 
+#include "support/AtomicFile.h"
 #include "support/ErrorCode.h"
 #include "support/Format.h"
 #include "tddata/LanguModul.h"
@@ -9,9 +10,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <string_view>
 #include <system_error>
-#include <unistd.h>
 
 namespace kel {
 namespace {
@@ -202,12 +204,29 @@ std::string TOleModul::workbookPath() const
     return path.string();
 }
 
+namespace {
+
+// The package ends with its end-of-central-directory record (the library
+// writes no archive comment): a file cut short by a full disk does not.
+bool endsWithZipDirectory(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    constexpr std::streamoff recordSize = 22;
+    if (!in || in.tellg() < recordSize) return false;
+    in.seekg(-recordSize, std::ios::end);
+    char record[4] = {};
+    return static_cast<bool>(in.read(record, 4)) && std::string_view(record, 4) == std::string_view("PK\x05\x06", 4);
+}
+
+} // namespace
+
 int TOleModul::writeWorkbook(const std::string& path) const
 {
-    const fs::path target(path);
-    const fs::path temp = target.parent_path() / ("." + target.filename().string() + "." +
-                                                  std::to_string(::getpid()) + ".part");
-    lxw_workbook* book = workbook_new(temp.string().c_str());
+    // The library writes by name into the atomic writer's temporary file,
+    // which is checked and flushed before it takes the workbook's name.
+    TAtomicFileWriter out;
+    if (out.Open(path) != errOk) return errFileWrite;
+    lxw_workbook* book = workbook_new(out.TemporaryPath().string().c_str());
     if (!book) return errFileWrite;
     lxw_format* left = workbook_add_format(book);
     format_set_align(left, LXW_ALIGN_LEFT);
@@ -230,26 +249,28 @@ int TOleModul::writeWorkbook(const std::string& path) const
         }
     }
     const lxw_error closed = workbook_close(book);
-    std::error_code ec;
-    if (!ok || closed != LXW_NO_ERROR) {
-        fs::remove(temp, ec);
+    if (!ok || closed != LXW_NO_ERROR || !endsWithZipDirectory(out.TemporaryPath())
+        || out.CheckWrittenByName() != errOk || out.Commit() != errOk)
         return errFileWrite;
-    }
-    fs::rename(temp, target, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        return errFileWrite;
-    }
     return errOk;
 }
 
 int TOleModul::DisconnectAll()
 {
-    if (!open_) return OleOk;
+    if (!open_) {
+        nextFile_.clear(); // the chosen file belonged to a workbook that never opened
+        return OleOk;
+    }
     open_ = false;
     std::error_code ec;
-    if (!folder_.empty()) fs::create_directories(folder_, ec);
-    const std::string path = workbookPath();
+    std::string path;
+    if (!nextFile_.empty()) {
+        path = nextFile_;
+        nextFile_.clear();
+    } else {
+        if (!folder_.empty()) fs::create_directories(folder_, ec);
+        path = workbookPath();
+    }
     const int r = writeWorkbook(path);
     sheets_.clear();
     if (r != errOk) return r;

@@ -124,8 +124,7 @@ void readOldLayout(const IniDocument& doc, TProjektData& p)
     const bool handArm = typ == "Hand-Arm" || typ == "hand-arm";
     p.VibClass = handArm ? 1 : 0;
     p.TemplateDoc = handArm ? OldTemplateDocHandArm : OldTemplateDocWholeBody;
-    const auto labels = handArm ? std::span<const char* const>(kOldHandArmLabels)
-                                : std::span<const char* const>(kOldWholeBodyLabels);
+    const auto labels = OldLayoutLabels(handArm ? 1 : 0);
     p.ItemCount = static_cast<int32_t>(labels.size());
     for (std::size_t i = 0; i < labels.size(); ++i)
         p.Items[i] = {labels[i], doc.readString(kItems, labels[i], "")};
@@ -155,6 +154,11 @@ void readCurrentLayout(const IniDocument& doc, TProjektData& p)
 }
 
 } // namespace
+
+std::span<const char* const> OldLayoutLabels(TVibClass c)
+{
+    return c == 1 ? std::span<const char* const>(kOldHandArmLabels) : std::span<const char* const>(kOldWholeBodyLabels);
+}
 
 std::string QuotedIniValue(const std::string& value)
 {

@@ -1,6 +1,7 @@
 #include "tdview/ProjektTemplSel.h"
 
 #include "support/ErrorCode.h"
+#include "support/FileBytes.h"
 #include "support/Format.h"
 #include "support/IniFile.h"
 #include "tdview/FileDialogRules.h"
@@ -17,6 +18,18 @@ namespace fs = std::filesystem;
 bool hasTemplateExtension(const fs::path& p)
 {
     return SameTextIgnoringCase(p.extension().string(), ".pvd");
+}
+
+// The document file of a document name in the program folder (any letter
+// case; an old ".doc" name stands for its ".docx"); empty when missing.
+std::string existingDocument(const std::string& programFolder, const std::string& docName)
+{
+    if (docName.empty() || !isBareFileName(docName))
+        return {};
+    const std::string name = fs::path(GetTemplateDocPath("", docName)).filename().string();
+    const std::string found = findCaseInsensitive(programFolder, name);
+    std::error_code ec;
+    return fs::is_regular_file(found, ec) ? found : std::string();
 }
 
 } // namespace
@@ -92,6 +105,74 @@ std::vector<TTemplateFailure> AcceptTemplateChoice(TActiveTemplates& active, con
         active.Paths[i] = path;
         if (store)
             store(c, chosen[i]);
+    }
+    return failures;
+}
+
+std::string ClassTemplateDocName(const TActiveTemplates& active, int vibClass)
+{
+    if (vibClass < 0 || vibClass >= TemplateClassCount)
+        return {};
+    const auto c = static_cast<std::size_t>(vibClass);
+    if (!active.Templates[c].TemplateDoc.empty())
+        return active.Templates[c].TemplateDoc;
+    return active.Paths[c].empty() ? std::string() : TemplateWordDocName(active.Paths[c]);
+}
+
+bool AdoptClassTemplateDoc(TProjektData& p, const TActiveTemplates& active)
+{
+    if (!p.TemplateDoc.empty())
+        return false;
+    p.TemplateDoc = ClassTemplateDocName(active, p.VibClass);
+    return !p.TemplateDoc.empty();
+}
+
+std::vector<TTemplateFailure> BuildMissingTemplateDocs(TActiveTemplates& active, const std::string& programFolder,
+                                                       const TTemplateDocBuilder& build)
+{
+    std::vector<TTemplateFailure> failures;
+    for (int c = 0; c < TemplateClassCount; ++c) {
+        const std::string file = programFolder + DefaultTemplateFileName(c);
+        std::error_code ec;
+        if (!fs::is_regular_file(file, ec))
+            continue;
+        TProjektTemplateData t;
+        if (const int read = LoadTemplateFile(file, t); read != errOk) {
+            failures.push_back({c, read, file});
+            continue;
+        }
+        if (!existingDocument(programFolder, t.TemplateDoc).empty())
+            continue;
+        const std::string own = existingDocument(programFolder, TemplateWordDocName(file));
+        if (t.TemplateDoc.empty() && !own.empty()) {
+            // Built before (or by hand) but never named in the template.
+            t.TemplateDoc = fs::path(own).filename().string();
+        } else {
+            const int built = build ? build(file, t) : errGeneral;
+            if (built != errOk) {
+                failures.push_back({c, built, programFolder + TemplateWordDocName(file)});
+                continue;
+            }
+        }
+        if (const int written = SaveTemplateFile(file, t); written != errOk) {
+            failures.push_back({c, written, file});
+            continue;
+        }
+        TemplateWritten(active, file, t);
+    }
+    for (const TVibClass c : {TVibClass(0), TVibClass(1)}) {
+        const std::string doc = c == 0 ? OldTemplateDocWholeBody : OldTemplateDocHandArm;
+        if (!existingDocument(programFolder, doc).empty())
+            continue;
+        TProjektTemplateData t;
+        t.VibClass = c;
+        for (const char* label : OldLayoutLabels(c))
+            t.Items[static_cast<std::size_t>(t.ItemCount++)].Key = label;
+        // The builder names the document after the template file; this one
+        // is never written.
+        const std::string file = programFolder + fs::path(doc).replace_extension(".pvd").string();
+        if (const int built = build ? build(file, t) : errGeneral; built != errOk)
+            failures.push_back({c, built, GetTemplateDocPath(programFolder, doc)});
     }
     return failures;
 }

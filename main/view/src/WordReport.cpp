@@ -116,7 +116,7 @@ void TWordReport::LogReplace(const std::string& find)
     Log("after replace \"" + find + "\"");
 }
 
-int TWordReport::MoveAside(const std::filesystem::path& file, std::filesystem::path& movedTo)
+int TWordReport::MoveAside(const std::filesystem::path& file, std::filesystem::path& movedTo, bool quiet)
 {
     movedTo.clear();
     std::error_code ec;
@@ -137,14 +137,18 @@ int TWordReport::MoveAside(const std::filesystem::path& file, std::filesystem::p
         }
         const std::string text = T(406) + Crlf + "    " + pathText(file) + Crlf + T(407) + Crlf + "    "
                                  + pathText(target) + Crlf + T(408);
-        if (services_.MessageDialog(text, mkError, mbRetry | mbCancel) != mrRetry)
+        if (quiet || services_.MessageDialog(text, mkError, mbRetry | mbCancel) != mrRetry)
             return errFileWrite;
     }
 }
 
 int TWordReport::CreateWordTemplateDoc(const std::filesystem::path& templateFile, TProjektTemplateData& t,
-                                       const std::vector<std::array<std::string, 2>>& captions)
+                                       const std::vector<std::array<std::string, 2>>& captions, bool quiet)
 {
+    const auto tell = [&](const std::string& text, uint8_t kind) {
+        if (!quiet)
+            services_.MessageDialog(text, kind, mbOK);
+    };
     std::filesystem::path document = templateFile;
     document.replace_extension(DocExtension);
 
@@ -153,17 +157,18 @@ int TWordReport::CreateWordTemplateDoc(const std::filesystem::path& templateFile
         const std::filesystem::path file = programFolder_ / ReportPictureFiles[i];
         const auto bytes = readFileBytes(pathText(file));
         if (!bytes || DetectImageKind(std::string(bytes->begin(), bytes->end())) != TDocxImageKind::Png) {
-            services_.MessageDialog(T(404) + Crlf + "    " + pathText(file) + Crlf + T(405), mkError, mbOK);
+            tell(T(404) + Crlf + "    " + pathText(file) + Crlf + T(405), mkError);
             return errFileMissing;
         }
         pictures[i].assign(bytes->begin(), bytes->end());
     }
 
     std::filesystem::path movedTo;
-    if (const int rc = MoveAside(document, movedTo); rc != errOk)
+    if (const int rc = MoveAside(document, movedTo, quiet); rc != errOk)
         return rc;
 
-    host_.SetBusyCursor(true);
+    if (!quiet)
+        host_.SetBusyCursor(true);
     TDocxBuilder b;
     b.SetAlignment(TDocxAlignment::Center);
     b.SetFont({14.0, true, true});
@@ -224,20 +229,23 @@ int TWordReport::CreateWordTemplateDoc(const std::filesystem::path& templateFile
 
     std::string message;
     const int rc = b.Build().Save(document, message);
-    host_.SetBusyCursor(false);
+    if (!quiet)
+        host_.SetBusyCursor(false);
     if (rc != errOk) {
         // Give the older document its name back: nothing new was written.
         std::error_code ec;
         if (!movedTo.empty())
             std::filesystem::rename(movedTo, document, ec);
-        services_.MessageDialog(T(713) + Crlf + "    " + pathText(document) + Crlf + T(405), mkError, mbOK);
+        tell(T(713) + Crlf + "    " + pathText(document) + Crlf + T(405), mkError);
         return errFileWrite;
     }
+    t.TemplateDoc = pathText(document.filename());
+    if (quiet)
+        return errOk;
     std::string info = T(413) + Crlf + "    " + pathText(document);
     if (!movedTo.empty())
         info += Crlf + T(414) + Crlf + "    " + pathText(movedTo);
     services_.MessageDialog(info, mkInformation, mbOK);
-    t.TemplateDoc = pathText(document.filename());
     host_.OpenDocument(document);
     return errOk;
 }
@@ -431,7 +439,7 @@ int TWordReport::CreateWordReport(const TProjektData& project, TDataModul& data,
                                                                : pathText(std::filesystem::path(project.FileName).stem()));
     report += DocExtension;
     std::filesystem::path movedTo;
-    int rc = MoveAside(report, movedTo);
+    int rc = MoveAside(report, movedTo, false);
     if (rc == errOk && doc.Save(report, message) != errOk) {
         // The older report gets its name back before anything else can fail.
         if (!movedTo.empty())

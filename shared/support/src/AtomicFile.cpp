@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -69,6 +70,7 @@ bool writeAll(int fd, const uint8_t* data, std::size_t size)
 int createTemporary(const std::filesystem::path& target, std::filesystem::path& tempPath)
 {
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    removeDeadTemporariesOnce(folder);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = "." + target.filename().string() + "." + std::to_string(::getpid()) + "."
                                  + std::to_string(gTempCounter.fetch_add(1)) + TempSuffix;
@@ -206,6 +208,23 @@ int TAtomicFileWriter::Write(std::string_view bytes)
     buffer_.append(bytes);
     constexpr std::size_t FlushSize = 1 << 20;
     return buffer_.size() >= FlushSize ? Flush() : errOk;
+}
+
+int TAtomicFileWriter::CheckWrittenByName(std::uint64_t minimumSize)
+{
+    if (fd_ < 0 || prepared_ || !buffer_.empty())
+        return errFileWrite;
+    struct stat held {}, named {};
+    const long long failAt = gFailurePoint.load();
+    if (::fstat(fd_, &held) != 0 || ::lstat(temp_.c_str(), &named) != 0 || !S_ISREG(named.st_mode)
+        || named.st_ino != held.st_ino || named.st_dev != held.st_dev
+        || static_cast<std::uint64_t>(held.st_size) < minimumSize
+        || (failAt >= 0 && static_cast<long long>(held.st_size) > failAt)) {
+        Discard();
+        return errFileWrite;
+    }
+    written_ = static_cast<std::size_t>(held.st_size);
+    return ::lseek(fd_, 0, SEEK_END) < 0 ? (Discard(), errFileWrite) : errOk;
 }
 
 int TAtomicFileWriter::Flush()
@@ -574,6 +593,22 @@ int commitFilePair(TAtomicFileWriter& first, TAtomicFileWriter& last)
     syncFolder(last.Target());
     ::unlink(journalPath.c_str());
     return errOk;
+}
+
+int removeDeadTemporariesOnce(const std::filesystem::path& folder)
+{
+    static std::mutex guard;
+    static std::set<std::filesystem::path> cleaned;
+    std::error_code ec;
+    std::filesystem::path key = std::filesystem::absolute(folder, ec).lexically_normal();
+    if (ec)
+        key = folder;
+    {
+        const std::lock_guard<std::mutex> lock(guard);
+        if (!cleaned.insert(key).second)
+            return 0;
+    }
+    return removeDeadTemporaries(folder);
 }
 
 int removeDeadTemporaries(const std::filesystem::path& folder)

@@ -25,6 +25,7 @@
 #include "tddata/LanguModul.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,10 @@ public:
 private:
     TLoadServices& services_;
     const TLangTable& texts_;
+    // LoadFileList's block for the chains, kept for the loader's life and set
+    // back to a fresh one for each list (a new 280 KB block per list cost
+    // more than the loading under the sanitizers).
+    std::unique_ptr<TMultiFileDataStru> chain_;
 };
 
 // True when a name read from a file can be used as a file name inside a

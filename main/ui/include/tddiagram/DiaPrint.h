@@ -31,6 +31,7 @@ class QSpinBox;
 namespace kel {
 
 class TDiaForm;
+class TMainServices;
 
 // The printer entry of the preview that prints into a PDF file.
 inline constexpr const char* kPdfPrinterName = "PDF-Datei";
@@ -59,6 +60,9 @@ public:
     // Asked for the file when printing into a PDF file; false: not printed,
     // the preview stays open. Default: Qt's save dialog.
     std::function<bool(std::string& fileName)> AskPdfFileName;
+    // Where a PDF file that could not be written is reported (text 451 and
+    // the file; the older file stays as it was). Not owned; may be null.
+    TMainServices* Services = nullptr;
     QPrinter& Printer() { return *printer_; }
 
     QComboBox* PrinterBox = nullptr;
@@ -77,6 +81,7 @@ private:
 
     QCustomPlot& chart_;
     std::unique_ptr<QPrinter> printer_;
+    const TLangTable& texts_;
 };
 
 class TPrintForm {
@@ -93,6 +98,8 @@ public:
     uint8_t Orientation = 1;  // kept only: the preview always starts in landscape
     // Runs the dialog; null: exec(). Tests drive the dialog through it.
     std::function<void(TChartPreviewMod&)> RunDialog;
+    // Passed to the dialog (its Services).
+    TMainServices* Services = nullptr;
 
 private:
     TTdIniFile settings_;

@@ -78,6 +78,10 @@ public:
     // worksheet (kind 2 only). 0 or a code of the data module or the
     // workbook module.
     int ExportSpectrumToExcel(TDiaSetup setup, std::array<TCursorData, 2> cursorX, bool thirdOctave);
+    // Asks where a workbook goes (the save dialog titled by text titleText,
+    // proposing sheetName in the remembered folder); "" when cancelled.
+    // The choice is remembered, its folder stored as PathExportData.
+    std::string AskWorkbookFile(int titleText, const std::string& sheetName);
 
     // What the exports work with (the workbook module is set once it exists).
     TExportServices Services;
@@ -87,7 +91,7 @@ public:
 
     // The dialog's state; the controls show it while the dialog is open.
     TExportDialogState State;
-    std::string PathGraphic, PathData, PathValues;
+    std::string PathGraphic, PathData, PathValues, PathWorkbook;
 
     // Controls (for the tests).
     QRadioButton* RangeWhole = nullptr;

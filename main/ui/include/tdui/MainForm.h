@@ -123,6 +123,10 @@ public:
     // may stay empty.
     std::function<TMenuFacts()> MenuFacts;          // the current data block
     std::function<void()> RecalcExposure;           // after a new A(8) regulation
+    // Asked before the window closes ("Beenden" or the window's own close):
+    // false keeps the program running (an unsaved project whose user chose
+    // to stay).
+    std::function<bool()> CanClose;
     std::function<int(bool removeDir)> ClearWorkDir;// cache folder, on close
     std::function<void()> ShowBlockInfo;            // the data block information window
     std::function<void()> ShowCursorGraph;          // "Cursor-Grafik": the cursor graph, modally

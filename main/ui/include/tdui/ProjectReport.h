@@ -23,8 +23,10 @@ class TProgLog;
 // The caption and unit columns of the result table window's rows 0..7.
 std::vector<std::array<std::string, 2>> ResultTableCaptions();
 
-// TWordReport::CreateWordTemplateDoc in the program folder.
-int CreateProjectTemplateDoc(const std::filesystem::path& templateFile, TProjektTemplateData& t, TProgLog* log);
+// TWordReport::CreateWordTemplateDoc in the program folder (quiet: the
+// program's own documents at start-up, without boxes).
+int CreateProjectTemplateDoc(const std::filesystem::path& templateFile, TProjektTemplateData& t, TProgLog* log,
+                             bool quiet = false);
 
 // SaveChartState, CreateWordReport for the data module's current block,
 // RestoreChartState.

@@ -76,6 +76,7 @@ public:
     TVibClass ChosenClass = 0;
     QComboBox* ComboBoxMeasMode;
     QLineEdit* EditProjektPfad;
+    QLabel* LabelRule;
     QPushButton* ButtonSearch;
     QPushButton* ButtonOk;
     QPushButton* ButtonQuit;
@@ -189,6 +190,12 @@ public:
     int EvaluateProject();
     // Chosen measurement data replace the project (the evaluation road).
     void ClearCurrentProject();
+    // Before the program ends: true when it may end. An unsaved project
+    // (ProjectUnsaved) asks first: Yes saves (a failed or cancelled save
+    // keeps the program running), No ends, Cancel keeps it running.
+    bool CanQuit();
+    // The folder the new-project dialog proposes (ProposedProjectFolder).
+    std::string ProposedFolder() const;
 
     // The main window's project actions (menu items 3 to 8).
     void NewProjectClick();
@@ -236,6 +243,8 @@ private:
     bool validate();
     void takeOver(TProjektData& p, bool& changed);
     int writeWithRetry(const std::string& fileName, TProjektData& p);
+    // p takes its class's template document when it names none.
+    bool adoptTemplateDoc(TProjektData& p) const;
     void setCurrentFolder(const std::string& folder);
     // After new, open or edit: the status panel, then on success the
     // evaluation when "Auswerten" closed the dialog, else (loadData) the

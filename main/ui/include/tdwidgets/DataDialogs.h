@@ -114,6 +114,9 @@ public:
     // The folder rule of the running dialog.
     bool AllowOtherFolder = false;
     std::string PresetFolder;
+    // A line the refusal of a file from another folder adds, saying the
+    // caller's rule (empty: none).
+    std::string RefusalNote;
 
     // Lets the user choose a measurement file or data block. PresetFolder :=
     // the folder of fileName (PresetFolderOf: made absolute). A preset folder that does not exist, with no

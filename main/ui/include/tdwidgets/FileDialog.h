@@ -34,8 +34,13 @@ public:
     // The chosen file, UTF-8; empty when none.
     std::string FileName() const;
 
+    // Closes every completion list of the dialog's fields: a list left open
+    // stays on top of the next window and takes its next click.
+    void HideCompletions();
+
 public slots:
     void accept() override;
+    void done(int result) override;
 };
 
 } // namespace kel

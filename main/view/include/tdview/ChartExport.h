@@ -8,8 +8,10 @@
 // picture at 300 dpi, ".pdf" a one-page document of exactly that size. SVG
 // and PDF keep texts as text.
 
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace kel {
 
@@ -40,5 +42,17 @@ std::string WidestTitleLine(const std::string& title, const std::function<int(co
 // The SVG text with its root element's width and height set to the given
 // millimetres ("290mm"); the text unchanged when it holds no <svg element.
 std::string SvgWithPhysicalSize(const std::string& svg, double widthMm, double heightMm);
+
+// Whether bytes drawn through a paint device hold a whole picture of the
+// kind, from its signature to its end (PNG: the IEND chunk; PDF: "%%EOF";
+// SVG: the closing </svg>). A painter reports success also when its device
+// lost the output (a full disk), so a file is checked before it replaces an
+// older one.
+bool ChartFileLooksComplete(TChartFileKind kind, std::string_view bytes);
+
+// A picture drawn into memory written to file through the atomic writer
+// when it looks complete: errOk, or errFileWrite with an older file left as
+// it was.
+int PublishChartFile(const std::filesystem::path& file, TChartFileKind kind, std::string_view bytes);
 
 } // namespace kel

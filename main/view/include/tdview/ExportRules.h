@@ -90,4 +90,12 @@ int32_t SpectrumSheetColumn(uint8_t direction);
 // The folder of a remembered path, with a trailing separator ("" for none).
 std::string FolderOf(const std::string& path);
 
+// The workbook file proposed in its save dialog: the block's name with
+// ".xlsx" in the folder of the remembered path (the folder alone when the
+// name is empty).
+std::string WorkbookProposal(const std::string& rememberedPath, const std::string& sheetName);
+
+// A chosen workbook name ends in ".xlsx" (in any case); others get it.
+std::string WorkbookFileNameWithExtension(const std::string& fileName);
+
 } // namespace kel

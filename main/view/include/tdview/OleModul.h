@@ -75,6 +75,10 @@ public:
 
     void SetFolder(const std::string& folder) { folder_ = folder; }
     const std::string& Folder() const { return folder_; }
+    // The file the next workbook is written to (replacing a file of that
+    // name), as the user chose it; used once. Without it the workbook goes
+    // into the folder under the first sheet's name, never over a file.
+    void SetNextFile(const std::string& file) { nextFile_ = file; }
 
     // The whole grid (at most 65536 rows and 256 columns) into a new
     // worksheet named after sheetName, then the workbook is written and opened.
@@ -129,6 +133,7 @@ private:
     bool open_ = false;
     std::vector<Sheet> sheets_;
     std::string lastFile_;
+    std::string nextFile_;
 };
 
 } // namespace kel

@@ -45,6 +45,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,9 @@ inline constexpr int CommentLines = 5;
 // The Word template documents of projects of the old layout.
 inline constexpr const char* OldTemplateDocWholeBody = "schwmess_gk.doc";
 inline constexpr const char* OldTemplateDocHandArm = "schwmess_ha.doc";
+// The fixed item labels of old projects of class c (hand-arm for 1, else
+// whole-body), in item order.
+std::span<const char* const> OldLayoutLabels(TVibClass c);
 
 struct TProjektData {
     bool Valid = false;
@@ -220,6 +224,51 @@ struct TProjectCheckResult {
 // template document's warning.
 TProjectCheckResult CheckProjectInput(const TProjectCheckInput& input, const TProjectCheckServices& services,
                                       const TLangTable& texts);
+
+// ---- Keeping projects ----
+
+// A project the program holds that no file holds as it is: valid, and
+// modified or never written (currentFile empty). Quitting asks first.
+bool ProjectUnsaved(const TProjektData& p, const std::string& currentFile);
+
+// The question before the program ends with an unsaved project (Yes: save,
+// No: end without saving, Cancel: stay): names the project (its file, or
+// text 100 for one that has none) and its folder.
+std::string UnsavedProjectQuestion(const TProjektData& p, const std::string& currentFile, const TLangTable& texts);
+
+// Why writing `file` failed, as the user can mend it: a missing folder, a
+// folder without write permission or on a read-only drive, a full disk,
+// a folder in the file's place; else a general text.
+std::string WriteFailureReason(const std::string& file);
+
+// The box after a failed project write (Retry, Cancel): text 348, the file
+// and the reason.
+std::string ProjectSaveErrorText(const std::string& file, const std::string& reason, const TLangTable& texts);
+
+// The folder the new-project dialog proposes: the open project's folder;
+// else the folder of the measurement data in the program; else the last
+// project folder (setting PathProjectData); else the last measurement
+// folder (setting PathMeasData); else the user's home folder (the caller
+// passes only folders that exist). The program
+// folder is never proposed on its own: the data of a project lie in the
+// project's folder, and they never lie beside the program. Each folder
+// ends with "/" (empty: none).
+struct TProjectFolderCandidates {
+    std::string OpenProject;
+    std::string LoadedData;
+    std::string LastProject;
+    std::string LastMeasurement;
+    std::string Home;
+    // The two settings are passed over when they lie in this folder (their
+    // defaults do: a user who never chose a folder gets the home folder).
+    std::string ProgramFolder;
+};
+std::string ProposedProjectFolder(const TProjectFolderCandidates& c);
+
+// The line the new-project dialog and the refusal of a file from another
+// folder show: the measurement data (and photographs) of a project must lie
+// in the project folder.
+std::string ProjectFolderRuleText(bool german);
 
 // ---- Templates ----
 

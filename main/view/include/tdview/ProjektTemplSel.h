@@ -58,6 +58,30 @@ std::vector<TTemplateFailure> AcceptTemplateChoice(TActiveTemplates& active, con
                                                    const std::array<std::string, TemplateClassCount>& chosen,
                                                    const std::function<void(int vibClass, const std::string& name)>& store);
 
+// A project without a Word template document (one made from a template
+// that had none yet): the document of its class's active template, or,
+// when that template names none either, the document that template would
+// get (its file's stem + ".docx"). Empty for a class outside 0..2.
+std::string ClassTemplateDocName(const TActiveTemplates& active, int vibClass);
+// p takes ClassTemplateDocName when its TemplateDoc is empty; a document
+// the project names is never replaced. True when TemplateDoc changed.
+bool AdoptClassTemplateDoc(TProjektData& p, const TActiveTemplates& active);
+
+// Builds one template document (the report module's CreateWordTemplateDoc
+// without its boxes): 0 and t.TemplateDoc set, or a code.
+using TTemplateDocBuilder = std::function<int(const std::string& templateFile, TProjektTemplateData& t)>;
+
+// Start-up: every default template file (default_gk/ha/bl.pvd) whose Word
+// document is missing gets it built and is written with the document's
+// name (a template that names no document but whose document file exists
+// takes that name without a build); the active templates in memory
+// follow. The two documents of old projects (schwmess_gk, schwmess_ha)
+// are built from the old layout's labels when missing; no template file is
+// written for them. Only what is missing is built. Failures (the template
+// file's or document's path) are returned, nothing is shown.
+std::vector<TTemplateFailure> BuildMissingTemplateDocs(TActiveTemplates& active, const std::string& programFolder,
+                                                       const TTemplateDocBuilder& build);
+
 // After a template file was written: when it is the active template of
 // its class, the active template in memory becomes t.
 void TemplateWritten(TActiveTemplates& active, const std::string& path, const TProjektTemplateData& t);

@@ -115,9 +115,11 @@ public:
     // captions are the caption and unit columns of the result table's rows
     // 0..7 as they stand (missing rows or cells stay empty). On success the
     // template's TemplateDoc := the document's file name (no folder). The
-    // document is opened afterwards.
+    // document is opened afterwards. quiet (the program's own documents at
+    // start-up): no box at all, no busy cursor, nothing opened; an older
+    // document that cannot be moved aside gives -3 at once.
     int CreateWordTemplateDoc(const std::filesystem::path& templateFile, TProjektTemplateData& t,
-                              const std::vector<std::array<std::string, 2>>& captions);
+                              const std::vector<std::array<std::string, 2>>& captions, bool quiet = false);
 
     // Fills the project's template document (program folder + TemplateDoc;
     // a name ending in ".doc", as older projects have it, stands for the
@@ -148,7 +150,7 @@ private:
     void LogReplace(const std::string& find);
     // Moves an existing `file` aside (Retry/Cancel on failure); -3 when
     // cancelled. movedTo gets the new name, or stays empty.
-    int MoveAside(const std::filesystem::path& file, std::filesystem::path& movedTo);
+    int MoveAside(const std::filesystem::path& file, std::filesystem::path& movedTo, bool quiet);
     const std::string& T(int number) const { return texts_.text(number); }
 
     std::filesystem::path programFolder_;

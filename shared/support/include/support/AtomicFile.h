@@ -15,6 +15,9 @@
 // + "." + a counter + ".tmp" and stays locked (flock) while it is open, also
 // through the rename. A run that was killed leaves it behind unlocked;
 // removeDeadTemporaries takes such files away and never a living writer's.
+// This is the one kind of temporary file the programs write: output that a
+// library writes by name goes into a writer's temporary file too
+// (TAtomicFileWriter::TemporaryPath).
 //
 // Result codes (kel::TErrorCode): errOk, or errFileWrite when the temporary
 // file cannot be created, written, flushed or renamed (full disk included).
@@ -49,6 +52,12 @@ bool isAtomicTemporaryName(std::string_view name);
 // never removed. Result: how many were removed. Never throws.
 int removeDeadTemporaries(const std::filesystem::path& folder);
 
+// The same, the first time this process asks for the folder; later calls
+// for it do nothing and give 0. Every writer below calls it for its
+// target's folder before it creates its temporary file, so what killed runs
+// left goes from any folder just before this process writes into it.
+int removeDeadTemporariesOnce(const std::filesystem::path& folder);
+
 // The same guarantee for output too long to build in memory first: Open
 // creates the temporary file beside the target, Write appends (buffered),
 // Commit flushes, fsyncs and renames it over the target (Prepare then
@@ -80,9 +89,12 @@ public:
     // 0 when none), so that a caller can tell the user why.
     int SystemError() const { return error_; }
     // The open temporary file, for output that a library writes by name
-    // (it must write into this file, not replace it). Commit then takes the
-    // file as it is after the bytes handed to Write, if any.
+    // (into this file, not in its place). CheckWrittenByName then checks it
+    // before Commit: the name still holds the writer's file, with at least
+    // minimumSize bytes; otherwise (or beyond the failure point below, as
+    // on a full disk) the writer fails and discards the file.
     const std::filesystem::path& TemporaryPath() const { return temp_; }
+    int CheckWrittenByName(std::uint64_t minimumSize = 1);
 
 private:
     int Flush();
