@@ -26,10 +26,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTableWidget>
 #include <QTimer>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace evalroad_test {
@@ -138,5 +140,23 @@ protected:
     std::string chooseDefinition; // picked in the information dialog ("": its preselection)
     std::vector<std::string> dialogFolders;
 };
+
+// Every command of the main window's menus, submenus opened, separators left out.
+inline std::vector<QAction*> MenuCommands()
+{
+    std::vector<QAction*> items;
+    const std::function<void(QMenu*)> collect = [&](QMenu* menu) {
+        for (QAction* a : menu->actions()) {
+            if (a->menu() != nullptr)
+                collect(a->menu());
+            else if (!a->isSeparator())
+                items.push_back(a);
+        }
+    };
+    for (QAction* top : kel::MainForm->menuBar()->actions())
+        if (top->menu() != nullptr)
+            collect(top->menu());
+    return items;
+}
 
 } // namespace evalroad_test

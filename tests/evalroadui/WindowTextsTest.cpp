@@ -81,18 +81,7 @@ TEST_F(EvalRoadUi, EveryDialogShowsItsCaptionAndTextsWhole)
         }
     });
     escape.start();
-    std::vector<QAction*> items;
-    const std::function<void(QMenu*)> collect = [&](QMenu* menu) {
-        for (QAction* a : menu->actions()) {
-            if (a->menu() != nullptr)
-                collect(a->menu());
-            else if (!a->isSeparator())
-                items.push_back(a);
-        }
-    };
-    for (QAction* top : kel::MainForm->menuBar()->actions())
-        if (top->menu() != nullptr)
-            collect(top->menu());
+    const std::vector<QAction*> items = MenuCommands();
     for (QAction* item : items) {
         if (item == kel::MainForm->Item("FileExit") || !item->isEnabled() || !item->isVisible())
             continue;
