@@ -16,7 +16,8 @@ function(kel_target_defaults target)
     -Wall -Wextra -Wno-unused-parameter -ffp-contract=off -fno-fast-math -fno-math-errno)
   if(KEL_FUZZ)
     target_compile_options(${target} PRIVATE
-      -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all)
+      -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+      -fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/tests/fuzz/coverage-ignore.txt)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
 endfunction()

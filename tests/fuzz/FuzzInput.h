@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -45,6 +46,23 @@ inline std::string privateFolder(const char* prefix)
             : std::filesystem::temp_directory_path();
     std::string t = (base / (std::string(prefix) + "XXXXXX")).string();
     return ::mkdtemp(t.data()) ? t + "/" : std::string();
+}
+
+// Writes bytes as the whole file at path. Straight through the system: a
+// stream's buffer is a fresh 8 KB allocation per file, which the address
+// sanitizer fills and maps anew, and rewriting in place is cheap in memory.
+inline void writeFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+        if (n <= 0)
+            break;
+        at += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
 }
 
 // The files of an input that holds several: after its flags byte, each is a

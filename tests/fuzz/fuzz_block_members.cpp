@@ -18,8 +18,6 @@
 #include "tdeval/WeightDefs.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,23 +85,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
 
-    const auto write = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
-        std::filesystem::remove(folder + name); // a new file, not a truncated one
-        std::ofstream(folder + name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    };
-    write("B.MFL", mfl);
-    write(Members[0], old);
-    write(Members[1], meter);
+    fuzzing::writeFile(folder + "B.MFL", mfl);
+    fuzzing::writeFile(folder + Members[0], old);
+    fuzzing::writeFile(folder + Members[1], meter);
 
     kel::TDataCoreLoadServices services(kel::langTable(), nullptr);
     static const kel::TConfWeightForm weights;
     const kel::TEditFileListForm form(services, weights);
-    // One block for the whole run, set back to a fresh one for each input:
-    // allocating and zeroing a new one (280 KB) took half the run's time.
-    static const auto fresh = std::make_unique<const kel::TMultiFileDataStru>();
+    // One block for the whole run: allocating and zeroing a new one (280 KB)
+    // per input took half the run's time, and copying a fresh one over it a
+    // quarter. The loader clears it and reads every member into a fresh entry.
     static const auto block = std::make_unique<kel::TMultiFileDataStru>();
-    *block = *fresh;
     form.LoadDataBlock(folder + "B.MFL", *block);
     return 0;
 }

@@ -1,12 +1,15 @@
 // Feeds bytes as up to three older measurement files (400-byte header) of one
 // chain: "REC.HHD", "REC.001", "REC.002" in a private folder, loaded as the
-// program loads them (the chain with its continuation files, then a list of
+// program loads them (the chain with its continuation files, or a list of
 // the first and the last file) and their samples read through the headers
 // the loader took.
 //
 // Input: a flags byte, then per file a 16-bit little-endian length and that
 // many bytes. Flag 1: each file's continuation field names the next file
-// (the last names none); flag 2: each header's CRC is set from its bytes.
+// (the last names none); flag 2: each header's CRC is set from its bytes;
+// flag 4: the files are loaded as a list instead of as one chain. One road
+// per input: the list loads each of its names as a chain, so taking both
+// roads doubled an input's cost for little the fuzzer could not reach anyway.
 #include "FuzzInput.h"
 
 #include "instrument/Encoding.h"
@@ -17,7 +20,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const uint8_t flags = data[0];
     std::vector<std::vector<uint8_t>> files = fuzzing::lengthPrefixedParts(data, size, 3);
-    for (const char* name : Names)
-        std::filesystem::remove(folder + name);
+    for (std::size_t i = files.size(); i < std::size(Names); ++i)
+        std::filesystem::remove(folder + Names[i]);
     for (std::size_t i = 0; i < files.size(); ++i) {
         std::vector<uint8_t>& f = files[i];
         if ((flags & 1) && f.size() >= kel::oldfile::HeaderSize) {
@@ -65,22 +68,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             f[kel::oldfile::ofsCrc] = static_cast<uint8_t>(crc);
             f[kel::oldfile::ofsCrc + 1] = static_cast<uint8_t>(crc >> 8);
         }
-        std::ofstream(folder + Names[i], std::ios::binary)
-            .write(reinterpret_cast<const char*>(f.data()), static_cast<std::streamsize>(f.size()));
+        fuzzing::writeFile(folder + Names[i], f);
     }
 
-    // One block for the whole run, set back to a fresh one for each input:
-    // allocating and zeroing a new one (280 KB) took half the run's time.
-    static const auto fresh = std::make_unique<const kel::TMultiFileDataStru>();
+    // One block for the whole run: allocating and zeroing a new one (280 KB)
+    // per input took half the run's time, and copying a fresh one over it a
+    // quarter. The loader clears it and reads every file into a fresh entry.
     static const auto block = std::make_unique<kel::TMultiFileDataStru>();
-    *block = *fresh;
+
     static kel::TDataCoreLoadServices services(kel::langTable(), nullptr);
     static kel::TLoadData loader(services);
-    if (loader.LoadFileChain(folder + Names[0], *block) == 0)
-        readSamples(*block);
-    std::string msg;
-    if (loader.LoadFileList({folder + Names[0], folder + Names[std::max<std::size_t>(files.size(), 1) - 1]}, *block,
-                            msg) == 0)
+    int loaded = 0;
+    if (flags & 4) {
+        std::string msg;
+        loaded = loader.LoadFileList(
+            {folder + Names[0], folder + Names[std::max<std::size_t>(files.size(), 1) - 1]}, *block, msg);
+    } else {
+        loaded = loader.LoadFileChain(folder + Names[0], *block);
+    }
+    if (loaded == 0)
         readSamples(*block);
     return 0;
 }

@@ -95,5 +95,50 @@ TEST_F(DataModulLoad, ListThroughTheModule)
     EXPECT_EQ(TDataModul::UnixToDateTime(18000), 25569.0);
 }
 
+// Clearing a block keeps what only the meters' headers set (identity text,
+// standard, weightings). An older file read where a meter file was before,
+// in one list, in the next list of the same loader, or in the same block,
+// must not take those over as its own.
+TEST_F(DataModulLoad, AnOlderFileTakesNothingFromAMeterFileReadBefore)
+{
+    const std::vector<uint8_t> meter = synth::Synthesize(synth::DefaultDescription());
+    writeWholeFile(dir / "M.VMD", std::string(meter.begin(), meter.end()));
+    const std::string m = (dir / "M.VMD").string();
+    const std::string a = writeChain(dir, oldDescription(), "A.HHD", 3)[0];
+
+    TDataCoreLoadServices services(langTable(), &mainServices);
+    TLoadData loader(services);
+    std::string msg;
+    const auto expectOlderFile = [](const TMeasFileInfo& f) {
+        EXPECT_EQ(f.IdText, "");
+        EXPECT_EQ(f.SoftwareVersion, "");
+        EXPECT_EQ(f.StandardCode, 0);
+        EXPECT_EQ(f.WeightingCodes, (std::array<TWeightingCode, 6>{}));
+        EXPECT_EQ(f.ChannelReals, (std::array<double, 6>{}));
+    };
+
+    ASSERT_EQ(loader.LoadFileList({m, a}, block, msg), 0) << msg;
+    ASSERT_EQ(block.FileCount, 4);
+    ASSERT_EQ(block.Files[0].IdText, "KELSYNTH");
+    ASSERT_EQ(block.Files[0].StandardCode, 2);
+    for (int i = 1; i < 4; ++i) {
+        SCOPED_TRACE("in one list, file " + std::to_string(i));
+        expectOlderFile(block.Files[static_cast<std::size_t>(i)]);
+    }
+
+    TMultiFileDataStru next;
+    ASSERT_EQ(loader.LoadFileList({a}, next, msg), 0) << msg;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("in the next list, file " + std::to_string(i));
+        expectOlderFile(next.Files[static_cast<std::size_t>(i)]);
+    }
+
+    ASSERT_EQ(modul.LoadFileChain(m, block), 0);
+    ASSERT_EQ(block.Files[0].IdText, "KELSYNTH");
+    ASSERT_EQ(modul.LoadFileChain(a, block), 0);
+    SCOPED_TRACE("a chain into the same block");
+    expectOlderFile(block.Files[0]);
+}
+
 } // namespace
 } // namespace kel::test

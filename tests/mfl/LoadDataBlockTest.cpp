@@ -4,6 +4,7 @@
 #include "BlockBytes.h"
 #include "TempFolder.h"
 
+#include "kelsynth/OldFileSynth.h"
 #include "kelsynth/Synth.h"
 #include "support/ErrorCode.h"
 #include "tddata/DataModul.h"
@@ -96,6 +97,32 @@ TEST_F(LoadDataBlock, LoadsMembersMinutesAndDefaultWeighting)
     double seconds = 0.0;
     EXPECT_TRUE(form.GetBlockExposure(path, seconds));
     EXPECT_EQ(seconds, 45 * 60.0);
+}
+
+// A block loaded where a block of meter files was before: its older member
+// (400-byte header) takes over none of what only a meter's header sets.
+TEST_F(LoadDataBlock, AnOlderMemberTakesNothingFromTheMeterMemberBefore)
+{
+    const uint16_t meter = writeMember("a.vmd", 2000);
+    ASSERT_EQ(form.LoadDataBlock(writeBlock("meter.mfl", 1, {{"a.vmd", meter, 1, 0, 30}}), block), 0);
+    ASSERT_EQ(block.Files[0].IdText, "KELSYNTH");
+
+    kel::synth::OldFileDescription d = kel::synth::DefaultOldDescription();
+    ASSERT_EQ(kel::synth::ApplyOldItem(d, "kind=1"), "");
+    const auto bytes = kel::synth::SynthesizeOld(d);
+    kel::test::writeWholeFile(folder / "b.hhd", std::string(bytes.begin(), bytes.end()));
+    kel::TMeasFileInfo info;
+    std::string next;
+    ASSERT_GT(kel::TLoadData(services).ReadFileHeader((folder / "b.hhd").string(), info, next), 0);
+    ASSERT_EQ(form.LoadDataBlock(writeBlock("older.mfl", 1, {{"b.hhd", info.HeaderCrc, 1, 0, 30}}), block), 0);
+
+    const kel::TMeasFileInfo& f = block.Files[0];
+    EXPECT_EQ(f.FileName, "b.hhd");
+    EXPECT_EQ(f.IdText, "");
+    EXPECT_EQ(f.SoftwareVersion, "");
+    EXPECT_EQ(f.StandardCode, 0);
+    EXPECT_EQ(f.WeightingCodes, (std::array<kel::TWeightingCode, 6>{}));
+    EXPECT_EQ(f.ChannelReals, (std::array<double, 6>{}));
 }
 
 TEST_F(LoadDataBlock, WrittenBlockLoadsAgainAndVersion100HasNoMinutes)

@@ -53,8 +53,8 @@ std::string nameOf(const std::string& fileName)
 
 bool fileExists(const std::string& path)
 {
-    std::error_code ec;
-    return fs::exists(fs::path(path), ec);
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
 }
 
 // Identity of a file on disk, so a chain that names a file twice is found
@@ -68,26 +68,6 @@ bool fileIdOf(const std::string& path, FileId& id)
         return false;
     id = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
     return true;
-}
-
-// At most the first 400 bytes of a regular file and the file's size;
-// nullopt when it cannot be opened or read. Only the header is read,
-// whatever the file's size.
-std::optional<std::vector<uint8_t>> readHead(const std::string& path, int64_t& fileSize)
-{
-    std::error_code ec;
-    if (!fs::is_regular_file(fs::path(path), ec))
-        return std::nullopt;
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    struct stat st {};
-    if (!file || ::fstat(::fileno(file.get()), &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
-    fileSize = static_cast<int64_t>(st.st_size);
-    std::vector<uint8_t> head(oldfile::HeaderSize);
-    head.resize(std::fread(head.data(), 1, head.size(), file.get()));
-    if (std::ferror(file.get()))
-        return std::nullopt;
-    return head;
 }
 
 bool kindsCompatible(TMeasKind first, TMeasKind other)
@@ -133,7 +113,8 @@ int TLoadData::ReadFileHeader(const std::string& fileName, TMeasFileInfo& info, 
         return TKel710Data::ReadHeader(fileName, info, detail);
 
     int64_t fileSize = 0;
-    const auto head = readHead(fileName, fileSize);
+    // Only the header is read, whatever the file's size.
+    const auto head = readFileStart(fileName, oldfile::HeaderSize, fileSize);
     if (!head) {
         if (detail)
             *detail = "cannot open " + fileName;
@@ -192,6 +173,12 @@ int TLoadData::LoadFileChain(const std::string& fileName, TMultiFileDataStru& bl
         }
         std::string next;
         TMeasFileInfo& info = block.Files[static_cast<std::size_t>(i)];
+        // A fresh record with the cleared channel list: clearing the block
+        // keeps what only the meters' headers set (identity, standard,
+        // weightings), and a 400-byte file read over a meter file's entry
+        // would carry them as its own.
+        info = TMeasFileInfo{};
+        services_.InitChanInfoList(info.ChanInfo);
         const int r = ReadFileHeader(name, info, next);
         if (r < 0) {
             setFailed(failedFile, name);
@@ -235,11 +222,9 @@ int TLoadData::LoadFileChain(const std::string& fileName, TMultiFileDataStru& bl
 int TLoadData::LoadFileList(const std::vector<std::string>& list, TMultiFileDataStru& block, std::string& msg)
 {
     services_.InitMultiFileData(block);
-    static const TMultiFileDataStru freshChain{};
     if (!chain_)
         chain_ = std::make_unique<TMultiFileDataStru>();
     TMultiFileDataStru* const chain = chain_.get();
-    *chain = freshChain;
     std::string firstFolder;
     std::string names;
     uint8_t firstMask = 0;

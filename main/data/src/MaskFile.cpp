@@ -3,13 +3,13 @@
 #include "instrument/Encoding.h"
 #include "support/AtomicFile.h"
 #include "support/ErrorCode.h"
+#include "support/FileBytes.h"
 #include "tddata/TimeBook.h"
 #include "tddata/ByteFields.h"
 #include "tddata/Utility.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -38,21 +38,6 @@ void showFailure(int textNumber, const std::string& maskFileName, const TLangTab
 uint16_t crcOf(std::span<const uint8_t> fileBytes)
 {
     return CalcCRC16(fileBytes.subspan(MaskFileCrcStart, MaskFileSize - MaskFileCrcStart));
-}
-
-// Reads at most the mask file's size; nullopt when the file cannot be opened
-// or read.
-std::optional<std::vector<uint8_t>> readHead(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::vector<uint8_t> bytes(MaskFileSize);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad())
-        return std::nullopt;
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return bytes;
 }
 
 } // namespace
@@ -120,7 +105,8 @@ int LoadMaskFile(const std::string& maskFileName, TMeasFileInfo& info, const TLa
         info.MaskOn = false;
         return errOk;
     }
-    const auto bytes = readHead(maskFileName);
+    int64_t size = 0;
+    const auto bytes = readFileStart(maskFileName, MaskFileSize, size);
     const int result = bytes ? DecodeMaskFile(*bytes, info) : errFileRead;
     if (result != errOk)
         showFailure(kTextLoadFailed, maskFileName, texts, services);

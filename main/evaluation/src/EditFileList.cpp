@@ -71,6 +71,11 @@ int TEditFileListForm::LoadDataBlock(const std::string& fileName, TMultiFileData
     for (std::size_t i = 0; i < list.size(); ++i) {
         const TMeasFileNameEntry& entry = list[i];
         TMeasFileInfo& info = block.Files[i];
+        // A fresh record with the cleared channel list: clearing the block
+        // keeps what only the meters' headers set, which a 400-byte member
+        // would carry as its own.
+        info = TMeasFileInfo{};
+        services_.InitChanInfoList(info.ChanInfo);
         info.Valid = false;
         info.MaskOn = false;
         info.FileName = entry.FileName;

@@ -2,14 +2,15 @@
 
 #include "support/Cp1252.h"
 #include "support/ErrorCode.h"
+#include "support/FileBytes.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace kel {
@@ -153,24 +154,16 @@ std::string cutToCharacters(const std::string& utf8, std::size_t maxChars)
 int readFileHead(const std::string& fileName, std::size_t maxBytes, std::vector<uint8_t>& head, int64_t& fileSize,
                  std::string* detail)
 {
-    std::error_code ec;
-    const std::filesystem::path path(fileName);
-    if (!std::filesystem::is_regular_file(path, ec))
-        return fail(detail, errFileMissing, "no such file");
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return fail(detail, errFileMissing, "file cannot be opened");
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0)
-        return fail(detail, errFileRead, "file size unknown");
-    in.seekg(0, std::ios::beg);
-    const auto want = static_cast<std::size_t>(std::min<int64_t>(size, static_cast<int64_t>(maxBytes)));
-    head.assign(want, 0);
-    in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(want));
-    if (in.gcount() != static_cast<std::streamsize>(want))
+    auto bytes = readFileStart(fileName, maxBytes, fileSize);
+    if (!bytes) {
+        std::error_code ec;
+        return std::filesystem::is_regular_file(std::filesystem::path(fileName), ec)
+                   ? fail(detail, errFileMissing, "file cannot be opened")
+                   : fail(detail, errFileMissing, "no such file");
+    }
+    if (bytes->size() != static_cast<std::size_t>(std::min<int64_t>(fileSize, static_cast<int64_t>(maxBytes))))
         return fail(detail, errFileRead, "read error");
-    fileSize = size;
+    head = std::move(*bytes);
     return errOk;
 }
 

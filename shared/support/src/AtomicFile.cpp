@@ -1,6 +1,7 @@
 #include "support/AtomicFile.h"
 
 #include "support/ErrorCode.h"
+#include "support/FileDescriptor.h"
 
 #include <algorithm>
 #include <atomic>
@@ -26,26 +27,6 @@ std::atomic<unsigned> gTempCounter{0};
 TPairStepHook gPairStepHook;
 
 constexpr const char* TempSuffix = ".tmp";
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() { close(); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    bool close()
-    {
-        if (fd_ < 0)
-            return true;
-        const int rc = ::close(fd_);
-        fd_ = -1;
-        return rc == 0;
-    }
-
-private:
-    int fd_;
-};
 
 bool writeAll(int fd, const uint8_t* data, std::size_t size)
 {

@@ -1,8 +1,16 @@
 #include "support/FileBytes.h"
 
+#include "support/FileDescriptor.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <new>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kel {
 
@@ -26,22 +34,86 @@ bool equalsIgnoringAsciiCase(const std::string& a, const std::string& b)
     return true;
 }
 
+// A descriptor of the regular file at path, open for reading, and its size;
+// -1 for anything else. Nothing but a regular file is opened: a pipe or a
+// device named inside a damaged file could block or act on being opened.
+int openRegularFile(const std::string& path, int64_t& size)
+{
+    struct stat named {};
+    if (::stat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode))
+        return -1;
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat held {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &held) != 0 || !S_ISREG(held.st_mode))
+        return -1;
+    size = std::max<int64_t>(held.st_size, 0);
+    return fd.release();
+}
+
+// Reads into to[0, count) as far as the file goes: the bytes read, or -1.
+ssize_t readUpTo(int fd, uint8_t* to, std::size_t count)
+{
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::read(fd, to + done, count - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
 } // namespace
 
 std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path)
 {
+    int64_t size = 0;
+    const FileDescriptor fd(openRegularFile(path, size));
+    if (fd.get() < 0)
+        return std::nullopt;
     try {
-        std::error_code ec;
-        if (!fs::is_regular_file(fs::path(path), ec))
+        // In one piece of the size the file has: byte by byte through a
+        // stream took longer than decoding what was read.
+        std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
+        const ssize_t n = readUpTo(fd.get(), bytes.data(), bytes.size());
+        if (n < 0)
             return std::nullopt;
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
-            return std::nullopt;
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in.bad())
-            return std::nullopt;
+        bytes.resize(static_cast<std::size_t>(n));
+        if (static_cast<int64_t>(n) == size) {
+            // A file that grew meanwhile, or one that tells no size, is read
+            // to its end.
+            std::array<uint8_t, 4096> chunk;
+            for (ssize_t more; (more = readUpTo(fd.get(), chunk.data(), chunk.size())) != 0;) {
+                if (more < 0)
+                    return std::nullopt;
+                bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + more);
+            }
+        }
         return bytes;
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::vector<uint8_t>> readFileStart(const std::string& path, std::size_t maxBytes, int64_t& fileSize)
+{
+    int64_t size = 0;
+    const FileDescriptor fd(openRegularFile(path, size));
+    if (fd.get() < 0)
+        return std::nullopt;
+    try {
+        std::vector<uint8_t> bytes(maxBytes);
+        const ssize_t n = readUpTo(fd.get(), bytes.data(), bytes.size());
+        if (n < 0)
+            return std::nullopt;
+        bytes.resize(static_cast<std::size_t>(n));
+        fileSize = size;
+        return bytes;
+    } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
 }

@@ -135,9 +135,10 @@ public:
 private:
     TLoadServices& services_;
     const TLangTable& texts_;
-    // LoadFileList's block for the chains, kept for the loader's life and set
-    // back to a fresh one for each list (a new 280 KB block per list cost
-    // more than the loading under the sanitizers).
+    // LoadFileList's block for the chains, kept for the loader's life (a new
+    // 280 KB block per list cost more than the loading under the
+    // sanitizers). LoadFileChain clears it and reads every file into a fresh
+    // entry, so nothing of one list reaches the next.
     std::unique_ptr<TMultiFileDataStru> chain_;
 };
 

@@ -2,6 +2,7 @@
 // Small file helpers shared by every module: whole-file reads for the readers that
 // take bytes, and the case-insensitive name lookup for files made on Windows.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,6 +14,11 @@ namespace kel {
 // The whole content of a regular file; nullopt when it cannot be opened or
 // read. Never throws.
 std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path);
+
+// At most the first maxBytes of a regular file, and the file's size in
+// fileSize; nullopt when it cannot be opened or read. Reads no more than
+// asked, whatever the file's size. Never throws.
+std::optional<std::vector<uint8_t>> readFileStart(const std::string& path, std::size_t maxBytes, int64_t& fileSize);
 
 // True when a name read from inside a file can stand for a file within one
 // folder: not empty, not "." or "..", and holding no "/", "\" or control
