@@ -35,6 +35,17 @@ protected:
     }
     static std::string read(const fs::path& p) { return kel::test::readWholeFile(p); }
     size_t entries() const { return static_cast<size_t>(std::distance(fs::directory_iterator(dir_.path()), {})); }
+    // Replaces p.i16/p.dat by the new pair; `atStep` runs at each step.
+    int commitNewPair(const kel::TPairStepHook& atStep = {})
+    {
+        kel::setPairStepHook(atStep);
+        kel::TAtomicFileWriter first, last;
+        if (first.Open(dir_ / "p.i16") != kel::errOk || last.Open(dir_ / "p.dat") != kel::errOk)
+            return kel::errGeneral;
+        first.Write(std::string_view("new samples"));
+        last.Write(std::string_view("new header"));
+        return kel::commitFilePair(first, last);
+    }
 
     kel::test::TempFolder dir_;
 };
@@ -173,14 +184,6 @@ TEST_F(AtomicFileTest, AWriterClearsItsFolderOfDeadTemporariesFirst)
 TEST_F(AtomicFileTest, PairFailureAtEveryStepKeepsTheOlderPair)
 {
     using kel::TPairStep;
-    const auto commitNewPair = [this]() -> int {
-        kel::TAtomicFileWriter first, last;
-        if (first.Open(dir_ / "p.i16") != kel::errOk || last.Open(dir_ / "p.dat") != kel::errOk)
-            return kel::errGeneral;
-        first.Write(std::string_view("new samples"));
-        last.Write(std::string_view("new header"));
-        return kel::commitFilePair(first, last);
-    };
     const TPairStep steps[] = {TPairStep::Prepared, TPairStep::Journaled, TPairStep::LastRemoved,
                                TPairStep::FirstKept, TPairStep::FirstPublished};
     for (const bool older : {true, false}) {
@@ -193,8 +196,8 @@ TEST_F(AtomicFileTest, PairFailureAtEveryStepKeepsTheOlderPair)
                 kel::test::writeWholeFile(dir_ / "p.i16", "old samples");
                 kel::test::writeWholeFile(dir_ / "p.dat", "old header");
             }
-            kel::setPairStepHook([failAt](TPairStep s) { return s == failAt ? kel::errFileWrite : kel::errOk; });
-            EXPECT_EQ(commitNewPair(), kel::errFileWrite);
+            EXPECT_EQ(commitNewPair([failAt](TPairStep s) { return s == failAt ? kel::errFileWrite : kel::errOk; }),
+                      kel::errFileWrite);
             if (older) {
                 EXPECT_EQ(names(), (std::set<std::string>{"p.dat", "p.i16"}));
                 EXPECT_EQ(read(dir_ / "p.i16"), "old samples");
@@ -204,7 +207,6 @@ TEST_F(AtomicFileTest, PairFailureAtEveryStepKeepsTheOlderPair)
             }
         }
     }
-    kel::setPairStepHook({});
     EXPECT_EQ(commitNewPair(), kel::errOk);
     EXPECT_EQ(names(), (std::set<std::string>{"p.dat", "p.i16"}));
     EXPECT_EQ(read(dir_ / "p.i16"), "new samples");
@@ -213,17 +215,6 @@ TEST_F(AtomicFileTest, PairFailureAtEveryStepKeepsTheOlderPair)
 
 class PairRecovery : public AtomicFileTest {
 protected:
-    // Replaces p.i16/p.dat by the new pair; `atStep` runs at each step.
-    int commitNewPair(const kel::TPairStepHook& atStep = {})
-    {
-        kel::setPairStepHook(atStep);
-        kel::TAtomicFileWriter first, last;
-        if (first.Open(dir_ / "p.i16") != kel::errOk || last.Open(dir_ / "p.dat") != kel::errOk)
-            return kel::errGeneral;
-        first.Write(std::string_view("new samples"));
-        last.Write(std::string_view("new header"));
-        return kel::commitFilePair(first, last);
-    }
     void olderPair(bool older)
     {
         for (const auto& e : fs::directory_iterator(dir_.path()))

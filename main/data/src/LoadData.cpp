@@ -10,7 +10,6 @@
 
 #include <array>
 #include <filesystem>
-#include <cstdio>
 #include <memory>
 #include <utility>
 
