@@ -17,6 +17,21 @@ TEST(BuiltinTexts, HoldsEveryNumberOnceInAscendingOrder)
     EXPECT_EQ(texts.back().Number, 2012);
 }
 
+// The texts the program added sit beyond the built-in numbers, each once,
+// and enter the table at start-up in German.
+TEST(BuiltinTexts, AddedTextsFollowTheBuiltInTable)
+{
+    const auto added = kel::addedTexts();
+    ASSERT_FALSE(added.empty());
+    EXPECT_GT(added.front().Number, kel::builtinTexts().back().Number);
+    EXPECT_LT(added.back().Number, 10000);
+    for (std::size_t i = 1; i < added.size(); ++i)
+        EXPECT_LT(added[i - 1].Number, added[i].Number) << added[i].Number;
+    const kel::TLangTable table;
+    for (const auto& t : added)
+        EXPECT_EQ(table.text(t.Number), t.Text) << t.Number;
+}
+
 struct TextCase {
     int number;
     const char* bytes; // UTF-8, non-ASCII letters written as bytes
