@@ -15,12 +15,16 @@
 #include "tddata/TdIniFile.h"
 #include "tddocx/DocxDocument.h"
 #include "tddocx/DocxPackage.h"
+#include "tdview/ProjektTemplSel.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <set>
 #include <sstream>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace kel {
 namespace {
@@ -500,6 +504,43 @@ TEST_F(WordReportTest, MemoryRunningOutEndsTheReportWithAMessageAndKeepsTheOlder
     EXPECT_EQ(report_.MakeProjectReport(Project(doc), *data_, data_->CurData, &file), errOk) << "the next one works";
 }
 
+TEST_F(WordReportTest, TwoProgramsStartingAtOnceBuildEachDefaultDocumentOnce)
+{
+    const std::string prog = prog_.string() + "/";
+    TActiveTemplates active;
+    ASSERT_TRUE(InitActiveTemplates(active, prog, {}, langTable()).empty());
+    // Both find the documents missing; each build takes long enough for the
+    // other program to come by.
+    const auto start = [&] {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const auto failures = BuildMissingTemplateDocs(active, prog, [&](const std::string& file, TProjektTemplateData& t) {
+                ::usleep(300000);
+                return report_.CreateWordTemplateDoc(file, t, {}, true);
+            });
+            _exit(failures.empty() ? 0 : 1);
+        }
+        return pid;
+    };
+    const pid_t first = start(), second = start();
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    for (const pid_t pid : {first, second}) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::set<std::string> documents;
+    for (const auto& e : fs::directory_iterator(prog_))
+        if (e.path().extension() == ".docx")
+            documents.insert(e.path().filename().string());
+    EXPECT_EQ(documents, (std::set<std::string>{"default_bl.docx", "default_gk.docx", "default_ha.docx",
+                                                "schwmess_gk.docx", "schwmess_ha.docx"}));
+    TProjektTemplateData t;
+    ASSERT_EQ(LoadTemplateFile(prog + "default_gk.pvd", t), errOk);
+    EXPECT_EQ(t.TemplateDoc, "default_gk.docx");
+}
+
 TEST_F(WordReportTest, AMissingOrDamagedTemplateWritesNothing)
 {
     struct Case {
@@ -520,6 +561,10 @@ TEST_F(WordReportTest, AMissingOrDamagedTemplateWritesNothing)
          "Teil \"word/document.xml\" ist entpackt größer als 64 MB"},
         {"document part twice", "doppelt.docx", test::documentPartTwice(), errFileStructure,
          "Teil \"word/document.xml\" kommt zweimal vor"},
+        {"nested 40,000 deep", "tief.docx", test::deepTemplate(), errFileStructure,
+         "tief.docx: kein Word-Dokument (.docx): Teil \"word/document.xml\" ist tiefer als 256 Ebenen verschachtelt"},
+        {"a tree beyond the memory bound", "dicht.docx", test::denseTemplate(40u << 20, 1), errFileStructure,
+         "dicht.docx: kein Word-Dokument (.docx): die Teile brauchen zum Bearbeiten mehr als 512 MB Speicher"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
