@@ -371,7 +371,7 @@ TEST_F(ProjektUi, AProjectIsMadeEvaluatedSavedAndOpenedAgain)
     std::vector<std::string> openedDocs;
     kel::MainForm->OpenDocument = [&](const std::string& f) {
         openedDocs.push_back(f);
-        return false;
+        return true;
     };
     {
         kel::TProjektTemplateData werk;
@@ -654,7 +654,7 @@ TEST_F(ProjektUi, ANewProjectFromADefaultTemplateGetsItsReport)
     std::vector<std::string> openedDocs;
     kel::MainForm->OpenDocument = [&](const std::string& f) {
         openedDocs.push_back(f);
-        return false;
+        return true;
     };
     const std::string proj = (dir / "proj").string() + "/";
     newProjectIn(proj);

@@ -59,7 +59,7 @@ public:
     bool OpenDocument(const fs::path& file) override
     {
         opened.push_back(file);
-        return false;
+        return opens;
     }
 
     std::vector<Export> exports;
@@ -67,6 +67,7 @@ public:
     std::set<int> exhausting;
     std::string calls;
     std::vector<fs::path> opened;
+    bool opens = false; // an application opens the documents
 };
 
 // One file with the seat sensor's three channels X1 Y1 Z1 (direction codes
@@ -502,6 +503,45 @@ TEST_F(WordReportTest, MemoryRunningOutEndsTheReportWithAMessageAndKeepsTheOlder
 
     host_.exhausting.clear();
     EXPECT_EQ(report_.MakeProjectReport(Project(doc), *data_, data_->CurData, &file), errOk) << "the next one works";
+}
+
+TEST_F(WordReportTest, AReportSaysWhereItIsOrWhyItWasNotWritten)
+{
+    const std::string doc = MakeTemplate();
+    const fs::path report = proj_ / "Messung.docx";
+    struct Case {
+        const char* name;
+        bool opens;
+        bool folderMissing;
+        std::string box; // "" none
+        TMsgKind kind;
+    } cases[] = {
+        {"an application opens it", true, false, "", mkInformation},
+        {"nothing opens it", false, false, "Daten-Export erfolgreich ausgeführt:\r\n" + report.string(),
+         mkInformation},
+        {"its folder is gone", true, true,
+         "Der Bericht konnte nicht geschrieben werden:\r\n    " + report.string()
+             + "\r\nDas Verzeichnis existiert nicht.",
+         mkError},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(proj_);
+        if (!c.folderMissing)
+            fs::create_directories(proj_);
+        host_.opens = c.opens;
+        services_.messages.clear();
+        EXPECT_EQ(report_.CreateWordReport(Project(doc), *data_, data_->CurData),
+                  c.folderMissing ? errWordAccess : errOk);
+        if (c.box.empty()) {
+            EXPECT_TRUE(services_.messages.empty());
+            continue;
+        }
+        ASSERT_EQ(services_.messages.size(), 1u);
+        EXPECT_EQ(services_.messages[0].text, c.box);
+        EXPECT_EQ(services_.messages[0].kind, c.kind);
+    }
+    fs::create_directories(proj_);
 }
 
 TEST_F(WordReportTest, TwoProgramsStartingAtOnceBuildEachDefaultDocumentOnce)
