@@ -73,6 +73,14 @@ TEST(IntervalTable, ColumnsByStandardKindAndCriterion)
         {"kind 5", {"kind=5", "standard=101"},
          "Zeit\trRms_X1\trRms_Y1\trRms_Z1\tv_w_X1\tv_w_Y1\tv_w_Z1\tPPV_X1\tPPV_Y1\tPPV_Z1\tOvfl%_X1\tOvfl%_Y1\tOvfl%_Z1\t",
          "00:01:00\t2.000\t3.000\t2.000\t2.500\t3.750\t4.500\t3.000\t4.500\t7.000\t12.5\t12.5\t12.5\t"},
+        // Buildings under the standards that give the fourth value a
+        // meaning keep it: KB-F_Tm, and t_e unscaled.
+        {"kind 5, standard 8", {"kind=5", "standard=8"},
+         "Zeit\tKBf_X1\tKBf_Y1\tKBf_Z1\tKBft_X1\tKBft_Y1\tKBft_Z1\tKBfmax_X1\tKBfmax_Y1\tKBfmax_Z1\tKBftm_X1\tKBftm_Y1\tKBftm_Z1\tOvfl%_X1\tOvfl%_Y1\tOvfl%_Z1\t",
+         "00:01:00\t2.000\t3.000\t2.000\t2.500\t3.750\t4.500\t3.000\t4.500\t7.000\t3.500\t5.250\t9.500\t12.5\t12.5\t12.5\t"},
+        {"kind 5, standard 9", {"kind=5", "standard=9"},
+         "Zeit\tE_v_X1\tE_v_Y1\tE_v_Z1\ta_ws_X1\ta_ws_Y1\ta_ws_Z1\tt_e_X1\tt_e_Y1\tt_e_Z1\tOvfl%_X1\tOvfl%_Y1\tOvfl%_Z1\t",
+         "00:01:00\t2.500\t3.750\t4.500\t3.000\t4.500\t7.000\t7.000\t21.000\t35.000\t12.5\t12.5\t12.5\t"},
         {"standard 8", {"standard=8"},
          "Zeit\tKBf_X1\tKBf_Y1\tKBf_Z1\tKBft_X1\tKBft_Y1\tKBft_Z1\tKBfmax_X1\tKBfmax_Y1\tKBfmax_Z1\tKBftm_X1\tKBftm_Y1\tKBftm_Z1\tOvfl%_X1\tOvfl%_Y1\tOvfl%_Z1\t",
          nullptr},

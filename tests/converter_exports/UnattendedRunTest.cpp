@@ -256,3 +256,72 @@ TEST_F(UnattendedRun, KilledInTheMiddleOfItsWritesTheNextRunCleansUp)
 }
 
 } // namespace
+
+namespace {
+
+// The number after "key," on the first header line that starts so, or -1.
+long long headerValue(const std::string& dat, const std::string& key)
+{
+    const std::size_t at = dat.find("\r\n" + key + ",");
+    return at == std::string::npos ? -1 : std::atoll(dat.c_str() + at + 2 + key.size() + 1);
+}
+
+// Two unattended runs convert different recordings of the same names (the
+// same starts) into one folder at the same time, round after round. Each
+// run must end well, and after each round every pair in the folder must be
+// one conversion's: the header's sample count and channel count describe
+// the sample file beside it, and those samples are the recording it names.
+TEST_F(UnattendedRun, TwoConvertersOnOneFolderLeaveWholePairs)
+{
+    constexpr int Files = 8;
+    struct Source {
+        const char* folder;
+        const char* channels;
+        int64_t samples;
+        std::vector<std::string> i16; // per file
+    };
+    Source sources[] = {{"three", "X1,Y1,Z1", 20'000, {}}, {"one", "Z1", 50'000, {}}};
+    for (Source& s : sources) {
+        fs::create_directory(dir / s.folder);
+        for (int i = 0; i < Files; ++i) {
+            kel::synth::Description d = kel::synth::DefaultDescription();
+            d.samples = s.samples;
+            EXPECT_EQ(kel::synth::ApplyItem(d, std::string("channels=") + s.channels), "");
+            EXPECT_EQ(kel::synth::ApplyItem(d, "start=2024-03-05T08:30:0" + std::to_string(i)), "");
+            const auto bytes = kel::synth::Synthesize(d);
+            kel::test::writeWholeFile(dir / s.folder / ("r" + std::to_string(i) + ".vmd"),
+                                      std::string(bytes.begin(), bytes.end()));
+            s.i16.emplace_back(bytes.begin() + 2460, bytes.end());
+        }
+    }
+
+    for (const char* home : {"home0", "home1"})
+        fs::create_directory(dir / home);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        pid_t pids[2];
+        for (int k = 0; k < 2; ++k)
+            pids[k] = startKelTransit({"/dia", (dir / sources[k].folder / "r*").string(), out()},
+                                      dir / ("home" + std::to_string(k)), dir / ("stdout" + std::to_string(k)));
+        for (pid_t pid : pids) {
+            ASSERT_GT(pid, 0);
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        for (int i = 0; i < Files; ++i) {
+            const std::string stem = "240305_08300" + std::to_string(i);
+            const std::string dat = kel::test::readWholeFile(out(stem + ".dat"));
+            const std::string i16 = kel::test::readWholeFile(out(stem + ".i16"));
+            const long long count = headerValue(dat, "220");
+            const long long channels = headerValue(dat, "222");
+            EXPECT_EQ(static_cast<long long>(i16.size()), count * channels * 2) << stem;
+            const Source& named = count == sources[0].samples ? sources[0] : sources[1];
+            EXPECT_TRUE(i16 == named.i16[static_cast<std::size_t>(i)]) << stem << ": samples of another recording";
+        }
+        ASSERT_FALSE(HasFailure());
+    }
+    EXPECT_TRUE(temporaries(dir / "out").empty());
+}
+
+} // namespace

@@ -6,9 +6,12 @@
 #include "EvalRoadUiFixture.h"
 
 #include "tdeval/Calc.h"
+#include "kelsynth/OldFileSynth.h"
+#include "tddata/RWBuf.h"
 
 #include <qcustomplot.h>
 
+#include <QApplication>
 #include <QTest>
 #include <QToolButton>
 
@@ -90,6 +93,40 @@ TEST_F(EvalRoadUi, EvaluatesShowsTheHeadlessValuesAndRecoversFromCancel)
     QTimer::singleShot(0, kel::ProgressForm, [] { kel::ProgressForm->CancelBtnClick(); });
     EXPECT_EQ(road->EvaluateAndShow(), kel::errUserAbort);
     EXPECT_FALSE(kel::ProgressForm->isVisible());
+    road->Progress = &progress;
+}
+
+// Escape during a run cancels it, sent to whichever widget has the keyboard:
+// the progress window, or the main window that a window manager may leave
+// active when the progress window appears. The cancel counts once: the next
+// run goes to its end.
+TEST_F(EvalRoadUi, EscapeCancelsTheRunWhereverTheKeyboardIs)
+{
+    evaluateFromMenu();
+    road->Progress = nullptr;
+    for (const bool mainKeepsKeyboard : {false, true}) {
+        SCOPED_TRACE(mainKeepsKeyboard ? "main window keeps the keyboard" : "progress window has it");
+        QString receiver;
+        QTimer::singleShot(0, kel::ProgressForm, [&] {
+            if (mainKeepsKeyboard) {
+                kel::MainForm->activateWindow();
+                kel::MainForm->setFocus();
+                QApplication::processEvents();
+            }
+            QWidget* target = QApplication::focusWidget();
+            if (target == nullptr)
+                target = QApplication::activeWindow();
+            if (target == nullptr)
+                target = mainKeepsKeyboard ? static_cast<QWidget*>(kel::MainForm) : kel::ProgressForm;
+            receiver = target->window()->objectName();
+            QTest::keyClick(target, Qt::Key_Escape);
+        });
+        boxes.boxes.clear();
+        EXPECT_EQ(road->EvaluateAndShow(), kel::errUserAbort) << "key sent to " << receiver.toStdString();
+        EXPECT_FALSE(kel::ProgressForm->isVisible());
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(road->EvaluateAndShow(), kel::errOk);
+    }
     road->Progress = &progress;
 }
 
@@ -241,6 +278,90 @@ TEST_F(EvalRoadUi, OpenBlockFileShowsRawSignalsUnevaluated)
     EXPECT_FALSE(kel::MainForm->Auswerten1->menuAction()->isEnabled());
 
     EXPECT_NE(road->OpenBlockFile((dir / "missing.vmd").string()), kel::errOk);
+    EXPECT_TRUE(kel::MainForm->StatusPanels[1]->text().isEmpty());
+    EXPECT_TRUE(kel::MainForm->StatusPanels[2]->text().isEmpty());
+}
+
+// "Datenblock laden" of older files (400-byte header): a single file and a
+// chain of three draw every channel over their whole time, read from their
+// frames as they are (unweighted), in place of an evaluated file. A failure
+// after the loader names the file in its box and leaves nothing evaluated
+// on screen.
+TEST_F(EvalRoadUi, OpenBlockFileOfOlderFilesAndChains)
+{
+    constexpr double Rate = 512.0;
+    constexpr int32_t Samples = 4096; // 8 s per file
+    const double amplitude[3] = {1.0, 2.0, 0.5};
+    auto d = kel::synth::DefaultOldDescription();
+    d.base.kind = 1;
+    d.base.rate = Rate;
+    d.base.samples = Samples;
+    d.base.pre = 0;
+    for (int c = 0; c < 3; ++c) {
+        d.base.channels[c].block = c;
+        d.base.channels[c].scale = 0.0001;
+        d.base.channels[c].signal = {kel::synth::SignalSpec::Sine, 4.0, amplitude[c], 0.0};
+    }
+    const auto writeChain = [&](const std::string& first, int files) {
+        for (const auto& f : kel::synth::SynthesizeOldChain(d, first, files))
+            kel::test::writeWholeFile(dir / "meas" / f.name,
+                                      std::string(f.bytes.begin(), f.bytes.end()));
+    };
+    writeChain("EINZEL.HHD", 1);
+    writeChain("KETTE.HHD", 3);
+
+    struct Case {
+        const char* name;
+        int files;
+    };
+    for (const Case& c : {Case{"EINZEL.HHD", 1}, Case{"KETTE.HHD", 3}}) {
+        SCOPED_TRACE(c.name);
+        evaluateFromMenu();
+        ASSERT_TRUE(kel::MainForm->Item("AcShowListKennVal")->isEnabled());
+        boxes.boxes.clear();
+        ASSERT_EQ(road->OpenBlockFile((dir / "meas" / c.name).string()), kel::errOk);
+        for (const auto& box : boxes.boxes)
+            ADD_FAILURE() << "box: " << box.text.toStdString();
+        ASSERT_EQ(kel::DataModul->CurData.FileCount, c.files);
+        EXPECT_TRUE(kel::DiaForm->isVisible());
+        EXPECT_TRUE(kel::DiaForm->windowTitle().endsWith(c.name)) << kel::DiaForm->windowTitle().toStdString();
+        EXPECT_EQ(kel::MainForm->StatusPanels[2]->text().toStdString(), texts.text(106));
+        EXPECT_FALSE(kel::MainForm->Item("AcShowListKennVal")->isEnabled());
+        EXPECT_FALSE(kel::DiaForm->ToolButtons[kel::tbKennVal]->isEnabled());
+        for (int row = 0; row < 3; ++row) {
+            SCOPED_TRACE(row);
+            const kel::TTraceData* trace = kel::DiaForm->GetTrace(row, 0, false);
+            ASSERT_GT(trace->Count, 0);
+            // The envelope of the sine in physical units, up to the end of
+            // the last file.
+            EXPECT_NEAR(trace->YMax, amplitude[row], 0.01 * amplitude[row]);
+            EXPECT_NEAR(trace->YMin, -amplitude[row], 0.01 * amplitude[row]);
+            EXPECT_NEAR(trace->X[trace->Count - 1], c.files * Samples / Rate, 0.1);
+        }
+    }
+
+    // The file vanishes between its loading and its drawing.
+    evaluateFromMenu();
+    const std::string einzel = (dir / "meas" / "EINZEL.HHD").string();
+    const auto loader = road->Loader;
+    road->Loader = [&](const std::string& name, kel::TMultiFileDataStru& block) {
+        const int code = loader(name, block);
+        std::filesystem::remove(name);
+        kel::RWBuf->ClearWorkDir(false);
+        return code;
+    };
+    boxes.boxes.clear();
+    EXPECT_NE(road->OpenBlockFile(einzel), kel::errOk);
+    road->Loader = loader;
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_TRUE(boxes.boxes[0].text.startsWith(QString::fromStdString(texts.text(353))))
+        << boxes.boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes.boxes[0].text.endsWith(QString::fromStdString(einzel))) << boxes.boxes[0].text.toStdString();
+    EXPECT_FALSE(kel::DiaForm->isVisible());
+    EXPECT_TRUE(kel::DiaForm->windowTitle().isEmpty());
+    EXPECT_FALSE(kel::MainForm->Item("AcShowListKennVal")->isEnabled());
+    EXPECT_FALSE(kel::DiaForm->ToolButtons[kel::tbKennVal]->isEnabled());
+    EXPECT_FALSE(kel::MainForm->Cursorgrafik1->menuAction()->isEnabled());
     EXPECT_TRUE(kel::MainForm->StatusPanels[1]->text().isEmpty());
     EXPECT_TRUE(kel::MainForm->StatusPanels[2]->text().isEmpty());
 }

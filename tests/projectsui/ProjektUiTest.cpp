@@ -12,6 +12,7 @@
 #include "tddata/DataBlockFile.h"
 #include "tddata/DataModul.h"
 #include "tddata/ProgLog.h"
+#include "tddiagram/DiaForm.h"
 #include "tddocx/DocxDocument.h"
 #include "tddata/Progress.h"
 #include "tdui/MainEvalRoad.h"
@@ -37,6 +38,8 @@
 #include <QTimer>
 
 #include <QCompleter>
+#include <QMenu>
+#include <QToolButton>
 #include <QDir>
 #include <QAbstractItemView>
 
@@ -706,6 +709,56 @@ TEST_F(ProjektUi, ANewProjectFromADefaultTemplateGetsItsReport)
     ASSERT_FALSE(boxes.boxes.empty());
     EXPECT_NE(boxes.boxes.back().text.toStdString().find((dir / "default_gk.docx").string()), std::string::npos)
         << boxes.boxes.back().text.toStdString();
+}
+
+// A project whose weighting definition is gone cannot be evaluated; after
+// another measurement's evaluation nothing evaluated stays on screen: no
+// diagram with the earlier file's caption, no result table, no cursor graph.
+TEST_F(ProjektUi, AFailedProjectEvaluationLeavesNothingEvaluatedOnScreen)
+{
+    kel::MainForm->show();
+    writeMeasurement();
+    kel::MainForm->OpenDocument = [](const std::string&) { return false; };
+    const std::string proj = (dir / "proj").string() + "/";
+    newProjectIn(proj);
+    kel::TEditProjektForm& form = *kel::EditProjektForm;
+    form.RunModal = [&](QDialog& d) {
+        QTimer::singleShot(0, [&] {
+            kel::SelDataFileForm->OpenDataDialog->selectFile(QString::fromStdString(proj + "fahrt.vmd"));
+            kel::SelDataFileForm->OpenDataDialog->accept();
+        });
+        form.ButtonData->click();
+        form.ButtonEvaluate->click();
+        return d.result();
+    };
+    answerFileDialogs({"gut.spj"});
+    kel::MainForm->Item("AcDateiProjektNeu")->trigger();
+    ASSERT_TRUE(kel::DataModul->CurData.SumValid);
+    ASSERT_TRUE(kel::DiaForm->isVisible());
+    ASSERT_TRUE(kel::DiaForm->windowTitle().contains("fahrt.vmd"));
+    ASSERT_TRUE(kel::MainForm->Cursorgrafik1->menuAction()->isEnabled());
+
+    kel::test::writeWholeFile(proj + "abc.spj", "[Data]\r\nVersion=201\r\nMflFile=\"tag.mfl\"\r\nWeightID=\"abc\"\r\n"
+                                                "VibClass=0\r\n");
+    form.RunModal = [&](QDialog& d) {
+        form.ButtonCancel->click();
+        return d.result();
+    };
+    answerFileDialogs({proj + "abc.spj", proj + "abc.spj"});
+    kel::MainForm->Item("AcDateiProjektLaden")->trigger();
+    boxes.boxes.clear();
+    kel::MainForm->Item("AcDateiProjektCalc")->trigger();
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_FALSE(kel::DataModul->CurData.SumValid);
+    EXPECT_FALSE(kel::DiaForm->isVisible());
+    EXPECT_TRUE(kel::DiaForm->windowTitle().isEmpty());
+    if (auto* frame = qobject_cast<QWidget*>(kel::DiaForm->parentWidget()))
+        EXPECT_FALSE(frame->windowTitle().contains("fahrt.vmd")) << frame->windowTitle().toStdString();
+    EXPECT_FALSE(kel::MainForm->Item("AcShowListKennVal")->isEnabled());
+    EXPECT_FALSE(kel::DiaForm->ToolButtons[kel::tbKennVal]->isEnabled());
+    EXPECT_FALSE(kel::MainForm->Cursorgrafik1->menuAction()->isEnabled());
+    EXPECT_FALSE(kel::MainForm->Auswerten1->menuAction()->isEnabled());
+    EXPECT_TRUE(kel::MainForm->StatusPanels[1]->text().isEmpty());
 }
 
 TEST_F(ProjektUi, AnUnsavedOrFailedProjectIsNeverLostOnQuitting)

@@ -11,7 +11,12 @@
 #include <string>
 #include <vector>
 
+#include <chrono>
 #include <csignal>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -211,6 +216,36 @@ TEST_F(AtomicFileTest, PairFailureAtEveryStepKeepsTheOlderPair)
     EXPECT_EQ(names(), (std::set<std::string>{"p.dat", "p.i16"}));
     EXPECT_EQ(read(dir_ / "p.i16"), "new samples");
     EXPECT_EQ(read(dir_ / "p.dat"), "new header");
+}
+
+// Another process replacing a pair in the folder holds it: a replacement
+// waits for it, and fails without touching the older pair when the other
+// keeps the folder beyond the wait bound.
+TEST_F(AtomicFileTest, APairReplacementWaitsForTheFolder)
+{
+    kel::test::writeWholeFile(dir_ / "p.i16", "old samples");
+    kel::test::writeWholeFile(dir_ / "p.dat", "old header");
+    kel::setPairWaitBound(std::chrono::milliseconds(200));
+    // The folder's holder, as another process's replacement takes it.
+    const int holder = ::open(dir_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+
+    EXPECT_EQ(commitNewPair(), kel::errFileWrite);
+    EXPECT_EQ(names(), (std::set<std::string>{"p.dat", "p.i16"}));
+    EXPECT_EQ(read(dir_ / "p.dat"), "old header");
+
+    kel::setPairWaitBound(std::chrono::seconds(30));
+    std::thread release([holder] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ::close(holder);
+    });
+    EXPECT_EQ(commitNewPair(), kel::errOk);
+    release.join();
+    EXPECT_EQ(names(), (std::set<std::string>{"p.dat", "p.i16"}));
+    EXPECT_EQ(read(dir_ / "p.i16"), "new samples");
+    EXPECT_EQ(read(dir_ / "p.dat"), "new header");
+    kel::setPairWaitBound(std::chrono::seconds(60));
 }
 
 class PairRecovery : public AtomicFileTest {

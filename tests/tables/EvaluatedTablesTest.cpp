@@ -165,6 +165,48 @@ TEST_F(EvaluatedTables, ResultTableOfADataBlock)
     EXPECT_EQ(data.CurData.CurrentFile, 0);
 }
 
+// Under the VDV regulation (index 3) a file tab shows the file's daily VDV:
+// the larger of the sensor's weighted VDVs (x and y times 1.4) scaled by
+// (exposure / measured time)^(1/4), with the file's own minutes.
+TEST_F(EvaluatedTables, VdvFileTabShowsTheFilesDailyVdv)
+{
+    const Channel files[2][3] = {{{0, 2.0, 3}, {1, 1.0, 3}, {5, 1.5, 2}}, {{0, 1.0, 3}, {1, 0.5, 3}, {5, 3.0, 2}}};
+    const int minutes[2] = {120, 60};
+    for (int i = 0; i < 2; ++i) {
+        AddFile(i == 0 ? "a.vmd" : "b.vmd", Sines(70.0, files[i], 8.0));
+        block_->Files[i].ExposureMinutes = minutes[i];
+    }
+    block_->AxisWeightings = {3, 3, 2};
+    for (int i = 0; i < 2; ++i)
+        Evaluate(i, files[i]);
+    block_->MinutesEntered = true;
+    block_->ExposureTime = 3 * 3600.0;
+    block_->A8.NormIndex = 3;
+    block_->A8.ExposureEntered = true;
+    for (int c = 0; c < 3; ++c)
+        block_->SumChanInfo[c].Used = true;
+    ASSERT_EQ(CalcMultiFileSummary(*block_), errOk);
+    ASSERT_TRUE(block_->A8.VdvMode);
+
+    TDataModul& data = Data();
+    TKennValTable table(data);
+    table.BuildRows(data.CurData);
+    EXPECT_EQ(table.Cells[13][0], "VDV(te)");
+    for (int file = 0; file < 2; ++file) {
+        SCOPED_TRACE(file);
+        table.FillValues(data.CurData, file);
+        const double duration = data.CurData.Files[file].Duration;
+        ASSERT_GT(duration, 0.0);
+        const double scale = std::pow(minutes[file] * 60.0 / duration, 0.25);
+        const double sensor1 = 1.4 * std::max(Parse(table.Cells[4][2]), Parse(table.Cells[4][3]));
+        EXPECT_EQ(table.Cells[12][2], std::to_string(minutes[file]));
+        EXPECT_NEAR(Parse(table.Cells[13][3]) / (sensor1 * scale), 1.0, 0.002);
+        EXPECT_NEAR(Parse(table.Cells[13][6]) / (Parse(table.Cells[4][7]) * scale), 1.0, 0.002);
+        EXPECT_EQ(table.Cells[14][3], "");
+        EXPECT_EQ(table.Cells[14][6], "");
+    }
+}
+
 // KB weighting (code 100) of 8 Hz sines: 95 s evaluated give 3 cycles of
 // 30 s, 65 s give 2. A valid file between them that was never evaluated
 // has no KB data in the cache: it keeps its file number but no cycle rows,

@@ -147,6 +147,25 @@ const Case kCases[] = {
      },
      0, false, false,
      {{1, 2, "0,1235"}, {12, 2, "45"}, {11, 2, "DE-VibArbSchV"}, {14, 3, "0,25"}}},
+    {"file tab under a VDV regulation: the file's daily VDV",
+     [](TMultiFileDataStru& b) {
+         b.MinutesEntered = true;
+         b.A8.VdvMode = true;
+         b.A8.ExposureEntered = true;
+         b.A8.SensorPresent = {true, false};
+         b.A8.VdvExpValues = {12.82, 0.0};
+         TMeasFileInfo& f = b.Files[0];
+         f.ExposureMinutes = 120;
+         // The file evaluation leaves the file's own mode off.
+         f.A8.VdvMode = false;
+         f.A8.ExposureEntered = true;
+         f.A8.SensorPresent = {true, false};
+         f.A8.EvalValues = {0.0, 0.0};
+         f.A8.A8Values = {0.0, 0.0};
+         f.A8.VdvExpValues = {7.47, 0.0};
+     },
+     0, false, false,
+     {{13, 0, "VDV(te)"}, {14, 0, ""}, {12, 2, "120"}, {13, 3, "7,47"}, {14, 3, ""}}},
     {"hand-arm",
      [](TMultiFileDataStru& b) {
          b.Files[0].MeasKind = 0;

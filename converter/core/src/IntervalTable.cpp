@@ -42,8 +42,8 @@ TIntervalColumns IntervalColumns(const TLongTimeDataHeader& header)
     c.Written.fill(true);
     if (header.StandardCode == 9)
         c.Written[0] = false;
-    if (header.MeasKind == 5)
-        c.Written[3] = false;
+    // Buildings have no fourth value unless their standard gives it one.
+    c.Written[3] = !c.Prefix[3].empty();
     return c;
 }
 

@@ -750,17 +750,7 @@ int TCalc::LoadInMemory(TMultiFileDataStru& s, int channel, bool weighted, uint8
             return r;
         if (Step())
             return errUserAbort;
-        const TRohDataArray& counts = raw[static_cast<std::size_t>(channel)];
-        if (counts.size() < static_cast<std::size_t>(n))
-            return errFileStructure;
-        x.assign(static_cast<std::size_t>(n), 0.0);
-        for (int64_t i = 0; i < n; ++i)
-            x[i] = info.Scale * counts[i] + info.Offset;
-        // Bridged over the record itself, as the streamed path does.
-        InterpolateMaskedIntervals(s, channel, x);
-        x.resize(static_cast<std::size_t>(length), 0.0);
-        if ((r = rwBuf_.WriteBufFile(bkSignal, info.Direction, mask, nullptr, nullptr, nullptr, x, length, 0)) !=
-            errOk)
+        if ((r = CacheInMemorySignal(s, channel, raw, mask, x)) != errOk)
             return r;
         if (Step())
             return errUserAbort;
@@ -793,6 +783,52 @@ int TCalc::LoadInMemory(TMultiFileDataStru& s, int channel, bool weighted, uint8
     if (Step())
         return errUserAbort;
     return rwBuf_.WriteBufFile(bkSignal, info.Direction, mask, nullptr, nullptr, nullptr, y, length, 1);
+}
+
+int TCalc::CacheInMemorySignal(const TMultiFileDataStru& s, int channel, const TRohDataList& raw, uint16_t mask,
+                               TDoubleArray& x)
+{
+    const TMeasFileInfo& file = s.Files[s.CurrentFile];
+    const TChanInfoStru& info = file.ChanInfo[channel];
+    const int64_t n = file.SampleCount;
+    const int32_t length = file.BufferLength;
+    if (channel < 0 || static_cast<std::size_t>(channel) >= raw.size() || n < 1 || length < n)
+        return errGeneral;
+    const TRohDataArray& counts = raw[static_cast<std::size_t>(channel)];
+    if (counts.size() < static_cast<std::size_t>(n))
+        return errFileStructure;
+    x.assign(static_cast<std::size_t>(n), 0.0);
+    for (int64_t i = 0; i < n; ++i)
+        x[i] = info.Scale * counts[i] + info.Offset;
+    // Bridged over the record itself, as the streamed path does.
+    if (mask != 0)
+        InterpolateMaskedIntervals(s, channel, x);
+    x.resize(static_cast<std::size_t>(length), 0.0);
+    return rwBuf_.WriteBufFile(bkSignal, info.Direction, mask, nullptr, nullptr, nullptr, x, length, 0);
+}
+
+int TCalc::CacheInMemoryFile(TMultiFileDataStru& s)
+{
+    const TMeasFileInfo& file = s.Files[s.CurrentFile];
+    std::vector<int> missing;
+    for (int c = 0; c < std::clamp(file.ChannelCount, 0, 6); ++c)
+        if (!HasSignal(file.ChanInfo[c], file.BufferLength, false, 0))
+            missing.push_back(c);
+    if (missing.empty())
+        return errOk;
+    std::unique_ptr<TByteSource> source;
+    TRohDataList raw;
+    int r = OpenByteSource(s.Folder + file.FileName, source);
+    if (r != errOk || (r = ReadRawData(file, *source, file.BufferLength, raw)) != errOk)
+        return r;
+    TDoubleArray x;
+    for (const int c : missing) {
+        if ((r = CacheInMemorySignal(s, c, raw, 0, x)) != errOk)
+            return r;
+        if (Step())
+            return errUserAbort;
+    }
+    return errOk;
 }
 
 int TCalc::CalcChannelInMemory(TMultiFileDataStru& s, int channel, uint8_t weightingCode, TMtvvArray* mtvv,
@@ -850,14 +886,16 @@ int TCalc::LoadAllData(TMultiFileDataStru& s, TNewBuf& newBuf)
     for (int i = 0; i < s.FileCount && i < TMultiFileDataStru::FileCapacity; ++i) {
         s.CurrentFile = i;
         const TMeasFileInfo& file = s.Files[i];
-        if (file.RawInFile) {
-            // The callers' channel loops then see the merged channels.
-            MergeInMemoryRecord(s.Files[i]);
-            continue;
-        }
+        // The callers' channel loops then see the merged channels.
+        MergeInMemoryRecord(s.Files[i]);
         int r = rwBuf_.SetSource(s);
         if (r != errOk)
             return r;
+        if (file.RawInFile) {
+            if ((r = CacheInMemoryFile(s)) != errOk)
+                return r;
+            continue;
+        }
         const uint8_t direction = file.ChanInfo[0].Direction;
         TBufFile probe;
         const bool there = file.IsLongTimeFile

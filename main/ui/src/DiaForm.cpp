@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>
@@ -717,6 +718,10 @@ void TDiaForm::ResetDiagram()
     // The entries refer to the cleared traces.
     Setup.TraceCount = 0;
     setWindowTitle(QString());
+    // The frame shows the form's title but ignores an empty one: the
+    // earlier file's name would stay in the frame's caption.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        frame->setWindowTitle(QString());
 }
 
 int TDiaForm::ApplyConfiguration()

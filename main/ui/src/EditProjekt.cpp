@@ -669,8 +669,11 @@ int TEditProjektForm::LoadProjectData(bool showRaw)
             return errFileMissing;
         }
         int code = errGeneral;
+        bool told = false;
         if (showRaw && kel::MainEvalRoad != nullptr) {
+            // The block opener tells its failures itself.
             code = kel::MainEvalRoad->OpenBlockFile(path);
+            told = true;
         } else if (kel::MainEvalRoad != nullptr && kel::MainEvalRoad->Loader) {
             auto block = std::make_unique<TMultiFileDataStru>();
             TDataModul::InitMultiFileData(*block);
@@ -681,7 +684,8 @@ int TEditProjektForm::LoadProjectData(bool showRaw)
                 data.TakeOverDataBlock(*block);
         }
         if (code != errOk) {
-            showError(texts_.text(kTextDataLoadError), code, path);
+            if (!told)
+                showError(texts_.text(kTextDataLoadError), code, path);
             return code;
         }
         // The block knows where it came from, so that the next load of the
@@ -707,8 +711,10 @@ int TEditProjektForm::EvaluateProject()
     if (kel::MainEvalRoad == nullptr || kel::DataModul == nullptr)
         return errGeneral;
     kel::MainEvalRoad->ResetDisplay();
-    if (LoadProjectData(false) != errOk)
+    if (LoadProjectData(false) != errOk) {
+        kel::MainEvalRoad->ShowNothingEvaluated();
         return errGeneral;
+    }
     kel::MainEvalRoad->ResetDisplay();
     ApplyProjectExposure(Project, kel::DataModul->CurData);
     if (kel::RWBuf != nullptr)

@@ -11,6 +11,7 @@
 #include "tdview/EvalRoad.h"
 #include "tdui/DiagramMenu.h"
 #include "tdui/MainForm.h"
+#include "tdui/CursGraphForm.h"
 #include "tdui/StartUp.h"
 #include "tdwidgets/DataDialogs.h"
 #include "tdwidgets/FileDialog.h"
@@ -32,6 +33,7 @@ namespace {
 constexpr int kTextEvalError = 102;
 constexpr int kTextSelectTitle = 103;
 constexpr int kTextUnweighted = 106;
+constexpr int kTextLoadError = 353;
 constexpr int kAnswerEvaluate = 1;
 constexpr int kAnswerCancel = 2;
 
@@ -157,6 +159,31 @@ void TMainEvalRoad::ResetDisplay()
     clearBlockPanels();
 }
 
+void TMainEvalRoad::ShowNothingEvaluated()
+{
+    // Whatever came before (another file's evaluation, a block's raw
+    // signals) no longer belongs to the current block: no diagram, no result
+    // table, no cursor graph, no summary. The block stays chosen for the
+    // next run; zooming stays off.
+    if (kel::DataModul != nullptr)
+        kel::DataModul->CurData.SumValid = false;
+    HideResultTables();
+    if (kel::DiaForm != nullptr) {
+        kel::DiaForm->ResetDiagram();
+        kel::DiaForm->SetZoomAllowed(false);
+        kel::DiaForm->ToolButtons[tbKennVal]->setEnabled(false);
+        HideMdiChild(*kel::DiaForm);
+    }
+    if (kel::CursGraphForm != nullptr && kel::CursGraphForm->Diagram != nullptr)
+        kel::CursGraphForm->Diagram->ResetDiagram();
+    if (kel::MainForm != nullptr) {
+        kel::MainForm->DisableEvaluationMenus();
+        if (QAction* table = kel::MainForm->Item("AcShowListKennVal"))
+            table->setEnabled(false);
+    }
+    clearBlockPanels();
+}
+
 int TMainEvalRoad::EvaluateAndShow()
 {
     if (kel::DataModul == nullptr)
@@ -201,20 +228,11 @@ int TMainEvalRoad::RunEvaluation()
     const TEvalRoadResult r = RunEvaluationSteps(*kel::DataModul, *kel::RWBuf, *prog, *kel::DiaForm, kel::MainForm,
                                                      kel::ProgLog);
     failedFile_ = r.FailedFile;
-    QAction* table = kel::MainForm != nullptr ? kel::MainForm->Item("AcShowListKennVal") : nullptr;
     if (!r.Completed) {
-        // A cancelled or failed run shows plainly that nothing is evaluated:
-        // no empty diagram, no result table, no summary left from an earlier
-        // run of the block. The block stays chosen for the next run; zooming
-        // stays off and the evaluation menus stay disabled.
-        kel::DataModul->CurData.SumValid = false;
-        kel::DiaForm->ResetDiagram();
-        kel::DiaForm->ToolButtons[tbKennVal]->setEnabled(false);
-        HideMdiChild(*kel::DiaForm);
-        if (table != nullptr)
-            table->setEnabled(false);
+        ShowNothingEvaluated();
         return r.Result;
     }
+    QAction* table = kel::MainForm != nullptr ? kel::MainForm->Item("AcShowListKennVal") : nullptr;
     if (table != nullptr)
         table->setEnabled(r.SummaryCode == 0);
     if (kel::MainForm != nullptr)
@@ -248,12 +266,17 @@ int TMainEvalRoad::OpenBlockFile(const std::string& fileName)
     // The loader answers a file that vanished with an empty block.
     if (code == 0 && block->FileCount == 0)
         code = errFileMissing;
+    // The loader names the file and the reason itself; what fails after it
+    // (a vanished file, its samples, the drawing) is told here.
+    const bool loaded = code == 0;
     if (code == 0) {
         kel::DataModul->TakeOverDataBlock(*block);
         code = LoadAndShowRaw();
     }
     if (code != 0) {
-        clearBlockPanels();
+        ShowNothingEvaluated();
+        if (loaded && kel::Utility != nullptr)
+            kel::Utility->ShowErrorMsg(texts_.text(kTextLoadError), code, fileName);
     } else if (kel::MainForm != nullptr) {
         kel::MainForm->ShowBlockPanel(kel::DataModul->CurData);
         kel::MainForm->SetStatusText(texts_.text(kTextUnweighted));
@@ -283,11 +306,15 @@ int TMainEvalRoad::LoadAndShowRaw()
     TDataModul::CalcFileTimes(kel::DataModul->CurData);
     const int code = kel::DataModul->LoadAndDraw(kel::DataModul->CurData, *kel::DiaForm, rwBuf, CacheLoader(rwBuf));
     if (code != 0) {
-        clearBlockPanels();
+        ShowNothingEvaluated();
         return code;
     }
     // The tables hold values of the block this one replaces.
     HideResultTables();
+    kel::DiaForm->ToolButtons[tbKennVal]->setEnabled(false);
+    if (kel::MainForm != nullptr)
+        if (QAction* table = kel::MainForm->Item("AcShowListKennVal"))
+            table->setEnabled(false);
     if (kel::DiaForm->ShowChart(kChartSignal, false, currentConfig(), false) == 0)
         ShowDiagramInFront();
     if (kel::MainForm != nullptr) {

@@ -3,7 +3,12 @@
 #include "tddata/MainServices.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QWindow>
+
+#include <algorithm>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -14,7 +19,7 @@ namespace {
 // The window's designed size and places (pixels).
 constexpr int kWidth = 360, kHeight = 161;
 constexpr int kLineX = 16, kLineWidth = 321;
-constexpr int kLabel1Y = 8, kLabel2Y = 72, kLabelHeight = 13;
+constexpr int kLabel1Y = 8, kLabel2Y = 72, kLabelHeight = 13; // at least; the font's line height decides
 constexpr int kCalcBarY = 24, kFileBarY = 44, kBarHeight = 16;
 constexpr int kCancelX = 249, kCancelY = 92, kCancelWidth = 75, kCancelHeight = 25;
 constexpr int kDesignedX = 800, kDesignedY = 10; // kept in diagnostic mode
@@ -39,8 +44,11 @@ TProgressForm::TProgressForm(QWidget* mainWindow, const TMainServices* mainServi
     setCursor(Qt::WaitCursor);
     setWindowModality(Qt::ApplicationModal);
 
+    // A label lower than the font's line cuts the descenders ("_" of
+    // "wb_8h.vmd"); the first line still ends above the calculation bar.
+    const int labelHeight = std::clamp(QFontMetrics(font()).height(), kLabelHeight, kCalcBarY - kLabel1Y);
     InfoLabel1 = new QLabel(this);
-    InfoLabel1->setGeometry(kLineX, kLabel1Y, kLineWidth, kLabelHeight);
+    InfoLabel1->setGeometry(kLineX, kLabel1Y, kLineWidth, labelHeight);
     ProgressBarCalc = new QProgressBar(this);
     ProgressBarCalc->setGeometry(kLineX, kCalcBarY, kLineWidth, kBarHeight);
     ProgressBarCalc->setTextVisible(false);
@@ -48,7 +56,7 @@ TProgressForm::TProgressForm(QWidget* mainWindow, const TMainServices* mainServi
     ProgressBarMultiFile->setGeometry(kLineX, kFileBarY, kLineWidth, kBarHeight);
     ProgressBarMultiFile->setTextVisible(false);
     InfoLabel2 = new QLabel(this);
-    InfoLabel2->setGeometry(kLineX, kLabel2Y, kLineWidth, kLabelHeight);
+    InfoLabel2->setGeometry(kLineX, kLabel2Y, kLineWidth, labelHeight);
     CancelBtn = new QPushButton(this);
     CancelBtn->setGeometry(kCancelX, kCancelY, kCancelWidth, kCancelHeight);
     connect(CancelBtn, &QPushButton::clicked, this, &TProgressForm::CancelBtnClick);
@@ -57,6 +65,47 @@ TProgressForm::TProgressForm(QWidget* mainWindow, const TMainServices* mainServi
         move(kDesignedX, kDesignedY);
     state_.start(0, 0, texts_);
     showState();
+    // A window manager may leave the keyboard with the main window when this
+    // one appears; Escape pressed there must still cancel (see eventFilter).
+    qApp->installEventFilter(this);
+}
+
+TProgressForm::~TProgressForm()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool TProgressForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && running_ && isVisible() &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        CancelBtnClick();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TProgressForm::takeKeyboard()
+{
+    // Keys typed while another window of the program has the keyboard never
+    // reach an application event filter: the platform drops them because
+    // that window is blocked by this modal one. Ask for the focus, and hold
+    // the keyboard while the run is shown (the grab only succeeds once the
+    // window is mapped, so it is tried again at the steps until it holds).
+    if (keyboardHeld_ || !isVisible())
+        return;
+    QWindow* window = windowHandle();
+    if (window == nullptr)
+        return;
+    keyboardHeld_ = window->setKeyboardGrabEnabled(true);
+}
+
+void TProgressForm::dropKeyboard()
+{
+    running_ = false;
+    if (keyboardHeld_ && windowHandle() != nullptr)
+        windowHandle()->setKeyboardGrabEnabled(false);
+    keyboardHeld_ = false;
 }
 
 bool TProgressForm::diagnosticMode() const
@@ -83,8 +132,12 @@ int TProgressForm::StartProgress(int files, int channels)
         const QRect frame = mainWindow_->frameGeometry();
         move(frame.center() - QPoint(kWidth / 2, kHeight / 2));
     }
+    running_ = true;
     show();
+    raise();
+    activateWindow();
     QApplication::processEvents();
+    takeKeyboard();
     return 0;
 }
 
@@ -105,11 +158,13 @@ bool TProgressForm::StepCalc()
     state_.step(diagnosticMode());
     ProgressBarCalc->setValue(state_.Calc.Position);
     InfoLabel2->setText(QString::fromStdString(state_.InfoLine2));
+    takeKeyboard();
     QApplication::processEvents();
     if (!state_.CancelRequested)
         return false;
     setResult(QDialog::Rejected);
     state_.CancelRequested = false;
+    dropKeyboard();
     hide();
     setWindowFlag(Qt::WindowStaysOnTopHint, false);
     return true;
@@ -117,6 +172,7 @@ bool TProgressForm::StepCalc()
 
 void TProgressForm::HideProgress()
 {
+    dropKeyboard();
     hide();
     setWindowFlag(Qt::WindowStaysOnTopHint, false);
 }
@@ -124,6 +180,7 @@ void TProgressForm::HideProgress()
 void TProgressForm::CancelBtnClick()
 {
     state_.CancelRequested = true;
+    dropKeyboard();
     hide();
     setResult(QDialog::Rejected);
 }

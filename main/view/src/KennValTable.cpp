@@ -220,6 +220,10 @@ void TKennValTable::FillValues(const TMultiFileDataStru& block, int32_t fileInde
     if (handArm)
         cell(8, 3) = Num(a8->VectorSums[0]);
 
+    // A file's own record never carries the regulation's mode (the file
+    // evaluation leaves it off), so the captions and the values both follow
+    // the block's record.
+    const bool vdvMode = block.A8.VdvMode;
     if (a8->ExposureEntered && (a8->SensorPresent[0] || a8->SensorPresent[1])) {
         const int64_t minutes = fileIndex >= 0
                                     ? block.Files[static_cast<std::size_t>(fileIndex)].ExposureMinutes
@@ -232,7 +236,7 @@ void TKennValTable::FillValues(const TMultiFileDataStru& block, int32_t fileInde
             if (!a8->SensorPresent[si])
                 continue;
             const int c = s == 0 ? 3 : 6;
-            if (a8->VdvMode) {
+            if (vdvMode) {
                 cell(13, c) = Num(a8->VdvExpValues[si]);
             } else {
                 cell(14, c) = Num(a8->A8Values[si]);

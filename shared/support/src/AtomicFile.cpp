@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <sys/file.h>
@@ -88,7 +91,81 @@ bool allDigits(std::string_view s)
     return true;
 }
 
+// Bound of the wait for another process's pair replacement in the same
+// folder; the replacement itself is a few renames and flushes.
+std::atomic<long long> gFolderWaitMs{60'000};
+
+// Exclusive hold on a folder while a pair of files in it is replaced, or an
+// interrupted replacement is completed: two processes replacing the same pair
+// at once would otherwise interleave their renames and leave one's header
+// beside the other's samples. A lock on the folder itself (no lock file to
+// leave behind) that dies with its holder. The same thread may take it again
+// while it holds it (a clean-up called from within a replacement). Where the
+// file system has no such locks, replacements go on unserialised.
+class TFolderLock {
+public:
+    TFolderLock() = default;
+    TFolderLock(const TFolderLock&) = delete;
+    TFolderLock& operator=(const TFolderLock&) = delete;
+    ~TFolderLock()
+    {
+        if (fd_ >= 0) {
+            std::erase(held(), key_);
+            ::close(fd_); // releases the lock
+        }
+    }
+
+    // False when another process kept the folder for longer than the bound.
+    bool Acquire(const std::filesystem::path& folder, std::chrono::milliseconds bound)
+    {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat st {};
+        if (fd < 0 || ::fstat(fd, &st) != 0) {
+            if (fd >= 0)
+                ::close(fd);
+            return true; // the replacement itself will fail on its own terms
+        }
+        const Key key{st.st_dev, st.st_ino};
+        if (std::find(held().begin(), held().end(), key) != held().end()) {
+            ::close(fd);
+            return true;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + bound;
+        while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                ::close(fd);
+                return true; // no locks here
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                ::close(fd);
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        fd_ = fd;
+        key_ = key;
+        held().push_back(key);
+        return true;
+    }
+
+private:
+    using Key = std::pair<dev_t, ino_t>;
+    static std::vector<Key>& held()
+    {
+        thread_local std::vector<Key> folders;
+        return folders;
+    }
+
+    int fd_ = -1;
+    Key key_{};
+};
+
 } // namespace
+
+void setPairWaitBound(std::chrono::milliseconds bound)
+{
+    gFolderWaitMs.store(bound.count());
+}
 
 bool isAtomicTemporaryName(std::string_view name)
 {
@@ -513,6 +590,14 @@ int commitFilePair(TAtomicFileWriter& first, TAtomicFileWriter& last)
         return give_up(r);
 
     const fs::path folder = folderOf(last.Target());
+    // From the first look at the older pair to the last rename, no other
+    // process replaces a pair here: what stands is always one run's pair.
+    TFolderLock folderLock;
+    if (!folderLock.Acquire(folder, std::chrono::milliseconds(gFolderWaitMs.load())))
+        return give_up(errFileWrite);
+    // A replacement that died here is settled first, or its journal could
+    // later roll its files over the pair this one publishes.
+    removeDeadTemporaries(folder);
     TPairJournal j;
     j.First = first.Target().filename().string();
     j.Last = last.Target().filename().string();
@@ -624,6 +709,12 @@ int removeDeadTemporaries(const std::filesystem::path& folder)
     // another clean-up is working on, one that could not be completed)
     // keeps every file it names.
     std::set<std::string> kept;
+    // Put back or completed only while no living process replaces a pair
+    // here; when the folder is busy the journals wait for the next
+    // replacement in it (which settles them first) or a later clean-up.
+    TFolderLock folderLock;
+    const bool journals = std::any_of(names.begin(), names.end(), [](const std::string& n) { return isJournalName(n); });
+    const bool mayRecover = !journals || folderLock.Acquire(folder, std::chrono::milliseconds(0));
     for (const std::string& name : names) {
         if (!isJournalName(name))
             continue;
@@ -637,7 +728,7 @@ int removeDeadTemporaries(const std::filesystem::path& folder)
         }
         if (!journal)
             continue; // an ordinary temporary after all, or a journal not yet written
-        if (whenDead(name, [&](int) { return recoverPair(folder, *journal, removed); }))
+        if (mayRecover && whenDead(name, [&](int) { return recoverPair(folder, *journal, removed); }))
             continue;
         kept.insert(name);
         for (const std::string* n : {&journal->NewFirst, &journal->NewLast, &journal->AsideFirst, &journal->AsideLast})

@@ -22,7 +22,8 @@
 // record): groups 0..2 |raw * Scale + Offset|; group 3 likewise, but the raw
 // value unchanged (absolute) under standard 9; group 4 the overload share in
 // % (cell * 0.1). Group 0 is not written under standard 9, group 3 not for
-// measurement kind 5 (buildings).
+// measurement kind 5 (buildings) under the other standards; under standards
+// 8 and 9 buildings keep it (KB-F_Tm, t_e).
 //
 // Results are kel::TErrorCode values; nothing throws.
 

@@ -142,10 +142,10 @@ public:
     // Has every file of s converted into cache files unless they are there
     // already (probe: channel 0's unweighted signal, for level files its
     // first level value; level files are never asked for signals), in file
-    // order; files read directly are left to their reader, a Hand-Arm
-    // HiDyn one among them merged first (its record then lists the merged
-    // channels, kind 0). CurrentFile is 0 afterwards. The first failure is
-    // the result (TNewBuf's codes).
+    // order; a file read directly gets its channels' unweighted signals
+    // from its frames, a Hand-Arm HiDyn one merged first (its record then
+    // lists the merged channels, kind 0). CurrentFile is 0 afterwards. The
+    // first failure is the result (TNewBuf's and the reader's codes).
     int LoadAllData(TMultiFileDataStru& s, TNewBuf& newBuf);
 
     // The characteristic values of channel `channel` of the current level
@@ -205,6 +205,16 @@ private:
     // bufferLength values, both written to the cache when formed.
     int LoadInMemory(TMultiFileDataStru& s, int channel, bool weighted, uint8_t weightingCode, TDoubleArray& x,
                      TDoubleArray& y);
+    // Channel `channel` of the current file held in memory from its frames
+    // `raw`: x := scale * counts + offset over bufferLength values (zeros
+    // behind the samples), bridged over the file's masks when mask is not 0,
+    // and written to the cache as its unweighted signal under mask.
+    int CacheInMemorySignal(const TMultiFileDataStru& s, int channel, const TRohDataList& raw, uint16_t mask,
+                            TDoubleArray& x);
+    // Every channel of the current file held in memory that has no
+    // unweighted signal under mask 0 yet gets it, from one read of the file:
+    // what the conversion leaves of a meter file, for drawing and exports.
+    int CacheInMemoryFile(TMultiFileDataStru& s);
     int CalcChannelInMemory(TMultiFileDataStru& s, int channel, uint8_t weightingCode, TMtvvArray* mtvv,
                             TKBData* kb, TChannelSpectra* spectra);
 

@@ -59,6 +59,11 @@ public:
     // cancelled (the caller's current data untouched).
     int SelectMeasData(TMultiFileDataStru& block, bool withInfoDialog);
     void ResetDisplay();
+    // The display after any road that did not complete (evaluation, block
+    // load, project data): nothing evaluated shown, the diagram hidden and
+    // empty, the result tables hidden and off, the evaluation menus off, the
+    // block's status panels cleared.
+    void ShowNothingEvaluated();
     // Evaluates the data module's current block and shows the chart; a
     // non-zero code is reported in the error box (text 102) and returned.
     int EvaluateAndShow();

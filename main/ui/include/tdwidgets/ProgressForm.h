@@ -25,6 +25,7 @@ public:
     // the diagnostic mode (may be null: off). Neither is owned.
     TProgressForm(QWidget* mainWindow, const TMainServices* mainServices,
                   const TLangTable& texts = langTable());
+    ~TProgressForm() override;
 
     int StartProgress(int files, int channels) override;
     void SetCalcMax(int extra, int channels) override;
@@ -46,8 +47,13 @@ public slots:
 protected:
     // Escape and closing the window count as cancel.
     void reject() override;
+    // While a run is shown, Escape counts as cancel whichever of the
+    // program's windows has the keyboard.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void takeKeyboard();
+    void dropKeyboard();
     void showState();
     bool diagnosticMode() const;
 
@@ -55,6 +61,8 @@ private:
     QWidget* mainWindow_;
     const TMainServices* mainServices_;
     const TLangTable& texts_;
+    bool running_ = false;      // from StartProgress until the window is hidden
+    bool keyboardHeld_ = false; // the window holds the keyboard
 };
 
 } // namespace kel

@@ -22,6 +22,7 @@
 // Result codes (kel::TErrorCode): errOk, or errFileWrite when the temporary
 // file cannot be created, written, flushed or renamed (full disk included).
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -121,7 +122,19 @@ private:
 // the new first file stands and its partner is complete, else puts the older
 // pair back, and only then removes the temporaries: the folder holds a
 // matching pair again, the older or the newer. errOk or errFileWrite.
+//
+// Two processes replacing pairs in one folder take turns: each holds the
+// folder (a lock on the folder itself, released when its holder ends) from
+// its first look at the older pair to its last rename, and so does a
+// clean-up that completes or undoes a journal. Whichever replacement comes
+// last stands whole. A replacement that cannot have the folder within the
+// wait bound (another process holds it that long) fails with errFileWrite
+// and leaves the pair as it stands. Where the file system offers no such
+// locks, replacements are not serialised.
 int commitFilePair(TAtomicFileWriter& first, TAtomicFileWriter& last);
+
+// The wait bound above (60 s unless set). Tests only.
+void setPairWaitBound(std::chrono::milliseconds bound);
 
 // Test hook of commitFilePair: called at each step in order; a result other
 // than errOk fails the commit at that point as a failing file operation
