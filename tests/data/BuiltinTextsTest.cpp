@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -10,11 +12,16 @@ namespace {
 TEST(BuiltinTexts, HoldsEveryNumberOnceInAscendingOrder)
 {
     const auto texts = kel::builtinTexts();
-    EXPECT_EQ(texts.size(), 375u);
     for (std::size_t i = 1; i < texts.size(); ++i)
         EXPECT_LT(texts[i - 1].Number, texts[i].Number) << texts[i].Number;
     EXPECT_EQ(texts.front().Number, 1);
-    EXPECT_EQ(texts.back().Number, 2012);
+    // The product's table ends with the language names; the program's own
+    // texts follow with numbers from 3000 on.
+    const auto own = std::find_if(texts.begin(), texts.end(), [](const auto& t) { return t.Number > 2012; });
+    EXPECT_EQ(own - texts.begin(), 375);
+    EXPECT_EQ(std::prev(own)->Number, 2012);
+    for (auto it = own; it != texts.end(); ++it)
+        EXPECT_GE(it->Number, 3000) << it->Number;
 }
 
 struct TextCase {
