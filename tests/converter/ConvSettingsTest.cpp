@@ -94,6 +94,30 @@ TEST(ConvSettings, LongFoldersAndWindows1252RoundTrip)
     EXPECT_EQ(bytes[772 + 8], 0xFC);
 }
 
+// Folders Windows-1252 lacks a character of come back exactly, also
+// across the three slots; the older layout's "?" reads as it stands.
+TEST(ConvSettings, FoldersOutsideWindows1252RoundTrip)
+{
+    const std::string polish = "/home/u/out_\xC5\x82\xC3\xB3" "d\xC5\xBA/";
+    std::string long300;
+    while (long300.size() < 600)
+        long300 += "/\xC5\x82\xC3\xB3" "d\xC5\xBA";
+    for (const std::string& folder : {polish, long300}) {
+        SCOPED_TRACE(folder.substr(0, 20));
+        TConvSettings s;
+        s.SourceFolder = folder;
+        s.DestFolder = folder;
+        const std::vector<uint8_t> bytes = EncodeConfig(s);
+        TConvSettings back;
+        ASSERT_EQ(DecodeConfig(bytes, back), errOk);
+        EXPECT_EQ(back.SourceFolder, folder);
+        EXPECT_EQ(back.DestFolder, folder);
+    }
+    TConvSettings back;
+    ASSERT_EQ(DecodeConfig(handMadeConfig(201, "/in", "out_?\xF3" "d?/", 2), back), errOk);
+    EXPECT_EQ(back.DestFolder, "out_?\xC3\xB3" "d?/");
+}
+
 TEST(ConvSettings, Gates)
 {
     std::vector<uint8_t> good = handMadeConfig(201, "/in", "/out", 3);

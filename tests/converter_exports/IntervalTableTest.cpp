@@ -3,10 +3,13 @@
 #include "kelconv/IntervalTable.h"
 
 #include "ExportFixtures.h"
+#include "instrument/Kel710Data.h"
 #include "support/ErrorCode.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -203,6 +206,41 @@ TEST(IntervalTable, TruncatedRecordsAreAReadError)
     std::string text = "untouched";
     EXPECT_EQ(kel::IntervalTableText(header, source, '.', text), kel::errFileRead);
     EXPECT_EQ(text, "untouched");
+}
+
+// The demo folder's level files read back the levels their description
+// gives, in every period: running r.m.s. the sines' r.m.s., a_w 1.25 times
+// that, which is the demo's characteristic-value files' a_w (0.57, 0.42,
+// 0.85 m/s^2).
+TEST(IntervalTable, TheDemosLevelFilesReadBackTheirLevels)
+{
+    const char* bin = std::getenv("KEL_TEST_BIN");
+    if (!bin || !fs::exists(fs::path(bin) / "kelsynth"))
+        GTEST_SKIP() << "kelsynth is not built";
+    kel::test::TempFolder dir;
+    const std::string command = "bash '" KEL_DEMO_SCRIPT "' '" + std::string(bin) + "/kelsynth' '"
+                                + dir.path().string() + "' >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    const double rms[3] = {0.64 / std::sqrt(2.0), 0.48 / std::sqrt(2.0), 0.96 / std::sqrt(2.0)};
+    const double aw[3] = {0.566, 0.424, 0.849};
+    for (const char* name : {"wholebody_longterm.vlt", "wholebody_longterm_noise.vlt"}) {
+        SCOPED_TRACE(name);
+        const std::string path = (dir / name).string();
+        kel::TLongTimeDataHeader header;
+        ASSERT_EQ(kel::TKel710Data::ReadLongTimeHeader(path, header), 120);
+        kel::TFileByteSource bytes;
+        ASSERT_EQ(bytes.Open(path, 2460), kel::errOk);
+        kel::TPeriodReader reader(header, bytes);
+        std::array<kel::TPeriodValues, 6> values{};
+        for (int p = 0; p < 120; ++p) {
+            ASSERT_EQ(reader.Next(values), kel::errOk) << "period " << p;
+            for (std::size_t j = 0; j < 3; ++j) {
+                EXPECT_NEAR(values[j][0], rms[j], 1e-5) << "period " << p << ", channel " << j;
+                EXPECT_NEAR(values[j][1], aw[j], 0.0005) << "period " << p << ", channel " << j;
+            }
+        }
+    }
 }
 
 } // namespace

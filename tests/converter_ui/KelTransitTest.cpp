@@ -159,6 +159,35 @@ TEST_F(KelTransitTest, SetupDialog)
     EXPECT_EQ(d, outFolder);
 }
 
+// A destination whose name Windows-1252 cannot hold is chosen in the setup
+// dialog and is the destination again after a restart: no missing-folder
+// line, and the dialog shows it as chosen.
+TEST_F(KelTransitTest, ADestinationOutsideWindows1252SurvivesARestart)
+{
+    const std::filesystem::path chosen = dir.path() / "out_\xC5\x82\xC3\xB3" "d\xC5\xBA";
+    std::filesystem::create_directory(chosen);
+    form.FormCreate(ProgramFolder(TProgramId::KelTransit, dir.path()));
+    setup.ChooseFolder = [&](const QString&, const QString&) { return QString::fromStdString(chosen.string()); };
+    whenDialogShows([this] {
+        setup.ButtonChange->click();
+        setup.ButtonOk->click();
+    });
+    form.Einstellungen1->trigger();
+    ASSERT_EQ(form.Core.Settings.DestFolder, chosen.string() + "/");
+
+    TKennValMainForm restarted;
+    TSetupForm restartedSetup{&restarted};
+    restarted.SetSetupForm(&restartedSetup);
+    restarted.FormCreate(ProgramFolder(TProgramId::KelTransit, dir.path()));
+    EXPECT_EQ(restarted.Core.Settings.DestFolder, chosen.string() + "/");
+    EXPECT_TRUE(restarted.Memo1->toPlainText().isEmpty()) << restarted.Memo1->toPlainText().toStdString();
+    whenDialogShows([&restartedSetup, &chosen] {
+        EXPECT_EQ(restartedSetup.EditDest->text().toStdString(), chosen.string() + "/");
+        restartedSetup.ButtonQuit->click();
+    });
+    restarted.Einstellungen1->trigger();
+}
+
 TEST_F(KelTransitTest, ConvertsAFolderFromTheMenu)
 {
     ASSERT_NO_FATAL_FAILURE(startWithDestination());

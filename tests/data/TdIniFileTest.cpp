@@ -150,6 +150,24 @@ TEST_F(TdIniFileTest, SettersStoreWhatTheGettersRead)
     EXPECT_EQ(s.GetPathMeasData(), "/mess/daten/");
 }
 
+// Folders and template names of any characters come back exactly, also
+// to a later run reading the file anew.
+TEST_F(TdIniFileTest, PathsOutsideWindows1252ComeBackExactly)
+{
+    const std::string folder = "/home/u/pomiar_\xC5\x82\xC3\xB3" "d\xC5\xBA/";
+    const std::string name = "szablon_\xC5\x9B.pvd";
+    const TTdIniFile s = ini();
+    ASSERT_EQ(s.SetPathMeasData(folder), kel::errOk);
+    ASSERT_EQ(s.SetPathProjectData(folder + "p/"), kel::errOk);
+    ASSERT_EQ(s.SetPathExportDia(folder + "d/"), kel::errOk);
+    ASSERT_EQ(s.SetProjektTemplate(1, name), kel::errOk);
+    const TTdIniFile later = ini();
+    EXPECT_EQ(later.GetPathMeasData(), folder);
+    EXPECT_EQ(later.GetPathProjectData(), folder + "p/");
+    EXPECT_EQ(later.GetPathExportDia(), folder + "d/");
+    EXPECT_EQ(later.GetProjektTemplate(1), name);
+}
+
 TEST_F(TdIniFileTest, KindsAndLanguagesOutsideTheirRangeTouchNothing)
 {
     const TTdIniFile s = ini();

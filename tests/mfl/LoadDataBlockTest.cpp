@@ -6,6 +6,7 @@
 
 #include "kelsynth/OldFileSynth.h"
 #include "kelsynth/Synth.h"
+#include "support/Cp1252.h"
 #include "support/ErrorCode.h"
 #include "tddata/DataModul.h"
 #include "tddata/LoadData.h"
@@ -175,6 +176,54 @@ TEST_F(LoadDataBlock, MaskFileOfAMemberIsLoaded)
     ASSERT_EQ(form.LoadDataBlock(writeBlock("b.mfl", 1, {{"a.vmd", a, 1, 1, 0}}), block), 0);
     EXPECT_TRUE(block.Files[0].MaskOn);
     EXPECT_EQ(block.Files[0].MaskCount, 1);
+}
+
+// Member names outside Windows-1252 (Linux names are any UTF-8): a block
+// the program writes loads the very files again, with their masks; names
+// that fit stay plain Windows-1252 in the file, as older programs read them.
+TEST_F(LoadDataBlock, MemberNamesComeBackExactly)
+{
+    struct Case {
+        const char* name;
+        bool plain; // stored as Windows-1252
+    };
+    const Case cases[] = {
+        {"pomiar_\u0142\u00f3d\u017a.vmd", false},
+        {"\u6e2c\u5b9a 1.vmd", false},
+        {"Stra\u00dfe \u20ac.vmd", true},
+        {"m0001.vmd", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint16_t crc = writeMember(c.name, 1000);
+        kel::TMeasFileInfo masks;
+        masks.HeaderCrc = crc;
+        masks.MaskCount = 1;
+        masks.MaskIntervals[0] = {0.1, 0.2};
+        ASSERT_EQ(kel::SaveMaskFile(kel::GetMaskFileName((folder / c.name).string()), masks), 0);
+        // The same recording under a plain name gives the block to rename.
+        ASSERT_EQ(writeMember("seed.vmd", 1000), crc);
+        const std::string first = writeBlock("first.mfl", 1, {{"seed.vmd", crc, 1, 0, 0}});
+        ASSERT_EQ(form.LoadDataBlock(first, block), 0);
+        block.Files[0].FileName = c.name;
+        block.Files[0].MaskOn = true;
+
+        kel::TDataBlockHeader header;
+        kel::TMeasFileNameList list;
+        ASSERT_EQ(form.BlockToFileList(block, header, list), 0);
+        const std::string written = (folder / "written.mfl").string();
+        ASSERT_EQ(form.WriteBlockFile(written, header, list), 0);
+        const std::string bytes = kel::test::readWholeFile(written);
+        EXPECT_EQ(bytes.find(kel::utf8ToCp1252(c.name)) != std::string::npos, c.plain);
+
+        TMultiFileDataStru again;
+        ASSERT_EQ(form.LoadDataBlock(written, again), 0);
+        EXPECT_EQ(again.Files[0].FileName, c.name);
+        EXPECT_TRUE(again.Files[0].Valid);
+        EXPECT_TRUE(again.Files[0].MaskOn);
+        EXPECT_EQ(again.Files[0].MaskCount, 1);
+        EXPECT_TRUE(mainServices.messages.empty());
+    }
 }
 
 TEST_F(LoadDataBlock, Failures)

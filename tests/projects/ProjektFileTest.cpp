@@ -4,6 +4,7 @@
 #include "TempFolder.h"
 #include "TestOutput.h"
 
+#include "support/Cp1252.h"
 #include "support/ErrorCode.h"
 #include "tddata/LanguModul.h"
 #include "tdeval/WeightDefs.h"
@@ -132,6 +133,46 @@ TEST_F(ProjektFile, RoundTripKeepsEveryFieldAndItemLabelsTheIniWouldMangle)
     for (std::size_t i = 0; i < items.size(); ++i) {
         SCOPED_TRACE(items[i].first);
         EXPECT_EQ(back.Items[i], p.Items[i]);
+    }
+}
+
+// File names of any characters in projects and project templates come
+// back exactly; names Windows-1252 holds stay plain in the file.
+TEST_F(ProjektFile, FileNamesOutsideWindows1252ComeBackExactly)
+{
+    const struct {
+        const char* name;
+        std::string mfl, doc, picture;
+    } cases[] = {
+        {"Polish", "pomiar_\xC5\x82\xC3\xB3" "d\xC5\xBA.mfl", "raport_\xC5\x82\xC3\xB3" "d\xC5\xBA.docx",
+         "zdj\xC4\x99" "cie.jpg"},
+        {"CJK", "\xE6\xB8\xAC\xE5\xAE\x9A.vmd", "\xE5\xA0\xB1\xE5\x91\x8A.docx", "\xE5\x9B\xB3.png"},
+        {"fits", "Gr\xC3\xB6\xC3\x9F" "e.mfl", "Bericht \xE2\x82\xAC.docx", "Bild.jpg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TProjektData p;
+        kel::ClearProject(p, &weights);
+        p.MflFile = c.mfl;
+        p.TemplateDoc = c.doc;
+        p.PictureFile1 = c.picture;
+        const std::string path = (folder / "projekt.spj").string();
+        ASSERT_EQ(kel::SaveProjectFile(path, p), kel::errOk);
+        const std::string bytes = kel::test::readWholeFile(path);
+        EXPECT_EQ(bytes.find("\xEF\xBB\xBF") == std::string::npos, kel::fitsCp1252(c.mfl));
+        const TProjektData back = load(path);
+        EXPECT_EQ(back.MflFile, c.mfl);
+        EXPECT_EQ(back.TemplateDoc, c.doc);
+        EXPECT_EQ(back.PictureFile1, c.picture);
+
+        kel::TProjektTemplateData t;
+        kel::MakeDefaultTemplate(0, t, texts);
+        t.TemplateDoc = c.doc;
+        const std::string pvd = (folder / "vorlage.pvd").string();
+        ASSERT_EQ(kel::SaveTemplateFile(pvd, t), kel::errOk);
+        kel::TProjektTemplateData tBack;
+        ASSERT_EQ(kel::LoadTemplateFile(pvd, tBack), kel::errOk);
+        EXPECT_EQ(tBack.TemplateDoc, c.doc);
     }
 }
 

@@ -52,4 +52,36 @@ TEST(Cp1252, UnmappableAndMalformedBecomeQuestionMarks)
     EXPECT_EQ(kel::utf8ToCp1252("\xFFz"), "?z");                    // invalid lead
 }
 
+// Names the programs store for themselves: Windows-1252 where every
+// character fits (as older programs read them), the marked UTF-8 form where
+// one does not, and both forms read back; the files older programs wrote
+// ("?" in place of a lost character) read as they stand.
+TEST(StoredName, KeepsEveryNameAndReadsBothForms)
+{
+    const struct {
+        const char* name;
+        std::string utf8;
+        std::string bytes;
+    } cases[] = {
+        {"plain", "/data/out/", "/data/out/"},
+        {"fits Windows-1252", "/home/j\xC3\xBCrgen/\xE2\x82\xAC", "/home/j\xFCrgen/\x80"},
+        {"Polish", "out_\xC5\x82\xC3\xB3" "d\xC5\xBA/", "\xEF\xBB\xBFout_\xC5\x82\xC3\xB3" "d\xC5\xBA/"},
+        {"CJK and emoji", "\xE6\xB8\xAC\xF0\x9F\x98\x80.vmd", "\xEF\xBB\xBF\xE6\xB8\xAC\xF0\x9F\x98\x80.vmd"},
+        {"empty", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(kel::encodeStoredName(c.utf8), c.bytes);
+        EXPECT_EQ(kel::decodeStoredName(c.bytes), c.utf8);
+    }
+    // What the older layout wrote reads as it stands.
+    EXPECT_EQ(kel::decodeStoredName(std::string_view("out_?\xF3" "d?/")), "out_?\xC3\xB3" "d?/");
+    // A mark that is not followed by UTF-8 is Windows-1252 after all.
+    EXPECT_EQ(kel::decodeStoredName(std::string_view("\xEF\xBB\xBF\xFC")), "\xC3\xAF\xC2\xBB\xC2\xBF\xC3\xBC");
+    // The field's room is never filled with a part of a character.
+    EXPECT_EQ(kel::encodeStoredName("\xC5\x82\xC5\x82\xC5\x82", 6), "\xEF\xBB\xBF\xC5\x82");
+    EXPECT_EQ(kel::encodeStoredName("\xC5\x82", 3), "");
+    EXPECT_EQ(kel::encodeStoredName("abcdef", 4), "abcd");
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 #include "support/AtomicFile.h"
+#include "support/Cp1252.h"
 #include "support/ErrorCode.h"
 #include "support/IniFile.h"
 #include "TempFolder.h"
@@ -192,6 +193,28 @@ TEST_F(IniFileTest, FailuresLeaveTheFileAlone)
     EXPECT_EQ(folder.writeString("S", "K", "v"), kel::errFileRead);
     EXPECT_EQ(kel::IniFile(dir_ / "none.ini").load(doc), kel::errFileMissing);
     EXPECT_TRUE(fs::is_directory(dir_.path()));
+}
+
+// A path written through iniPathValue comes back exactly, quoted or not,
+// through the file's bytes; a name Windows-1252 holds stays plain text.
+TEST(IniDocument, PathsComeBackExactly)
+{
+    const std::string paths[] = {"/home/u/out_\xC5\x82\xC3\xB3" "d\xC5\xBA/", "pomiar_\xC5\x82\xC3\xB3" "d\xC5\xBA.vmd",
+                                 "\xE6\xB8\xAC\xE5\xAE\x9A.mfl", "/mess/Stra\xC3\x9F" "e/"};
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        kel::IniDocument doc;
+        doc.writeString("Enviroment", "Path", kel::iniPathValue(path));
+        doc.writeString("Data", "MflFile", "\"" + kel::iniPathValue(path) + "\"");
+        const std::string bytes = doc.toBytes();
+        const kel::IniDocument back = kel::IniDocument::fromBytes(bytes);
+        EXPECT_EQ(back.readString("Enviroment", "Path", "-"), path);
+        EXPECT_EQ(back.readString("Data", "MflFile", "-"), path);
+        EXPECT_EQ(bytes.find("\xEF\xBB\xBF") == std::string::npos, kel::fitsCp1252(path));
+    }
+    // Older files keep what they hold.
+    const kel::IniDocument old = kel::IniDocument::fromBytes(std::string_view("[E]\r\nPath=out_?\xF3" "d?/\r\n"));
+    EXPECT_EQ(old.readString("E", "Path", ""), "out_?\xC3\xB3" "d?/");
 }
 
 } // namespace

@@ -402,6 +402,9 @@ TEST_F(TraceFeeding, LevelFilesDrawSteps)
 {
     auto d = synth::DefaultDescription();
     d.longTime = true;
+    // Levels that change from period to period (a sine's level is steady).
+    for (auto& c : d.channels)
+        c.signal = {synth::SignalSpec::Ramp, 0.0, 0.01, 0.5};
     d.samples = 100;
     AddFile("a.vlt", d);
     d.samples = 50;

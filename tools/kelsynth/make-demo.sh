@@ -22,8 +22,11 @@ make wholebody.vmd "${wholebody[@]}" rate=1200 samples=12000 start=2024-03-05T08
 make wholebody_noise.vmd "${wholebody[@]}" rate=1200 samples=12000 noise=1 start=2024-03-05T09:00:00 id=Radlader_Ton
 make handarm.vmd "${handarm[@]}" rate=5000 samples=25000 start=2024-03-06T10:15:30 id=Bohrhammer
 make handarm_pre810.vmd "${handarm[@]}" layout=pre810 rate=5000 samples=25000 start=2004-06-01T14:00:00 id=Schleifer_alt software=V0.9
-make wholebody_longterm.vlt "${wholebody[@]}" period=60 samples=120 start=2024-03-07T06:00:00 id=Stapler_Schicht
-make wholebody_longterm_noise.vlt "${wholebody[@]}" period=60 samples=120 noise=1 start=2024-03-08T06:00:00 id=Stapler_Ton
+# Level files store a_w as 1.25 times the signals' r.m.s.: these sines give
+# the a_w of the characteristic-value files below (0.57, 0.42, 0.85 m/s^2).
+longterm=(signals=sine:4:0.64,sine:6.3:0.48,sine:8:0.96)
+make wholebody_longterm.vlt "${wholebody[@]}" "${longterm[@]}" period=60 samples=120 start=2024-03-07T06:00:00 id=Stapler_Schicht
+make wholebody_longterm_noise.vlt "${wholebody[@]}" "${longterm[@]}" period=60 samples=120 noise=1 start=2024-03-08T06:00:00 id=Stapler_Ton
 # Characteristic-value files of the whole-body recordings (converter summaries, KelScope).
 wbvalues=(kind=1 standard=2 criteria=0 channels=X1,Y1,Z1 weightings=3,3,7 kfactors=1.4,1.4,1
           aw=0.57,0.42,0.85 mtvv=0.9,0.7,1.4 vdv=4.2,3.1,6.3)

@@ -33,7 +33,7 @@ int32_t getInt32(std::span<const uint8_t> b, std::size_t ofs)
 // to the file start; the block begins at ofsBlock).
 void putFolder(std::array<uint8_t, BlockSize>& block, std::size_t fileOfs, const std::string& utf8)
 {
-    const std::string bytes = utf8ToCp1252(utf8);
+    const std::string bytes = encodeStoredName(utf8, SlotsPerFolder * 255);
     std::size_t pos = 0;
     for (std::size_t slot = 0; slot < SlotsPerFolder; ++slot) {
         const std::size_t at = fileOfs - ofsBlock + slot * SlotSize;
@@ -53,7 +53,7 @@ std::string getFolder(const std::array<uint8_t, BlockSize>& block, std::size_t f
         const std::size_t n = block[at]; // at most 255: always inside the slot
         bytes.append(reinterpret_cast<const char*>(&block[at + 1]), n);
     }
-    return cp1252ToUtf8(bytes);
+    return decodeStoredName(bytes);
 }
 
 } // namespace

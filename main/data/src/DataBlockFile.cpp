@@ -108,7 +108,7 @@ int EncodeBlockFile(const TDataBlockHeader& header, const TMeasFileNameList& lis
     for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
         const auto e = entries.subspan(i * BlockEntrySize, BlockEntrySize);
         const TMeasFileNameEntry& entry = list[i];
-        bf::putShortString(e, eFileName, entry.FileName);
+        bf::putShortName(e, eFileName, entry.FileName);
         bf::putU16(e, eFileId, entry.FileId);
         e[eActive] = entry.Active;
         e[eMasked] = entry.Masked;

@@ -138,8 +138,9 @@ void EncodeBufFileHeader(const TBufFileHeader& h, std::span<uint8_t, BufHeaderSi
     uint8_t* p = out.data();
     std::fill(out.begin(), out.end(), uint8_t{0});
     putU32(p + offVersion, static_cast<uint32_t>(h.Version));
-    std::string name = utf8ToCp1252(h.SourceName);
-    if (name.size() > ShortStringMax) name.resize(ShortStringMax);
+    // The name identifies the cache's source: two names that differ only
+    // outside Windows-1252 must stay apart.
+    const std::string name = encodeStoredName(h.SourceName, ShortStringMax);
     p[offSourceName] = static_cast<uint8_t>(name.size());
     std::memcpy(p + offSourceName + 1, name.data(), name.size());
     putU16(p + offSourceCrc, h.SourceCrc);
@@ -163,7 +164,7 @@ int DecodeBufFileHeader(std::span<const uint8_t> bytes, TBufFileHeader& h) {
     const uint8_t* p = bytes.data();
     h.Version = static_cast<int32_t>(getU32(p + offVersion));
     const std::size_t len = p[offSourceName];
-    h.SourceName = cp1252ToUtf8(bytes.subspan(offSourceName + 1, len));
+    h.SourceName = decodeStoredName(bytes.subspan(offSourceName + 1, len));
     h.SourceCrc = getU16(p + offSourceCrc);
     h.Channel = p[offChannel];
     h.Weighted = p[offWeighted];

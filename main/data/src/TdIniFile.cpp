@@ -76,6 +76,11 @@ int TTdIniFile::WriteString(std::string_view section, std::string_view key, std:
     return WriteStr(section, key, value);
 }
 
+int TTdIniFile::WritePath(std::string_view section, std::string_view key, std::string_view path) const
+{
+    return WriteStr(section, key, iniPathValue(path));
+}
+
 std::string TTdIniFile::ReadStr(std::string_view section, std::string_view key, int maxLen,
                                 std::string_view defaultValue) const
 {
@@ -149,7 +154,7 @@ std::string TTdIniFile::GetExportFolder(std::string_view key) const
     std::string value = ReadString(kEnviroment, key, "");
     if (value.empty()) {
         value = programFolder_;
-        WriteString(kEnviroment, key, value);
+        WritePath(kEnviroment, key, value);
     }
     return value;
 }
@@ -157,11 +162,11 @@ std::string TTdIniFile::GetExportFolder(std::string_view key) const
 std::string TTdIniFile::GetPathExportDia() const { return GetExportFolder("PathExportDia"); }
 std::string TTdIniFile::GetPathExportData() const { return GetExportFolder("PathExportData"); }
 std::string TTdIniFile::GetPathExportResVal() const { return GetExportFolder("PathExportResVal"); }
-int TTdIniFile::SetPathExportDia(std::string_view path) const { return WriteString(kEnviroment, "PathExportDia", path); }
-int TTdIniFile::SetPathExportData(std::string_view path) const { return WriteString(kEnviroment, "PathExportData", path); }
+int TTdIniFile::SetPathExportDia(std::string_view path) const { return WritePath(kEnviroment, "PathExportDia", path); }
+int TTdIniFile::SetPathExportData(std::string_view path) const { return WritePath(kEnviroment, "PathExportData", path); }
 int TTdIniFile::SetPathExportResVal(std::string_view path) const
 {
-    return WriteString(kEnviroment, "PathExportResVal", path);
+    return WritePath(kEnviroment, "PathExportResVal", path);
 }
 
 uint8_t TTdIniFile::GetMeasMode() const
@@ -183,7 +188,7 @@ std::string TTdIniFile::GetPathMeasData() const
     return std::filesystem::is_directory(std::filesystem::path(dataFolder), ec) ? dataFolder : programFolder_;
 }
 
-int TTdIniFile::SetPathMeasData(std::string_view path) const { return WriteString(kEnviroment, "PathMeasData", path); }
+int TTdIniFile::SetPathMeasData(std::string_view path) const { return WritePath(kEnviroment, "PathMeasData", path); }
 
 std::string TTdIniFile::GetConfDataFile() const { return ReadString(kEnviroment, "ConfDataFile", ""); }
 
@@ -206,13 +211,13 @@ std::string TTdIniFile::GetProjektTemplate(uint8_t vibClass) const
 
 int TTdIniFile::SetProjektTemplate(uint8_t vibClass, std::string_view name) const
 {
-    return WriteString(kEnviroment, projektTemplateKey(vibClass), name);
+    return WritePath(kEnviroment, projektTemplateKey(vibClass), name);
 }
 
 std::string TTdIniFile::GetPathProjectData() const { return ReadString(kEnviroment, "PathProjectData", ""); }
 int TTdIniFile::SetPathProjectData(std::string_view path) const
 {
-    return WriteString(kEnviroment, "PathProjectData", path);
+    return WritePath(kEnviroment, "PathProjectData", path);
 }
 
 uint8_t TTdIniFile::GetA8Norm() const

@@ -166,6 +166,11 @@ std::string QuotedIniValue(const std::string& value)
     return "\"" + std::string(cutToChars(value, kIniMaxValueChars - 2)) + "\"";
 }
 
+std::string QuotedIniPath(const std::string& path)
+{
+    return "\"" + iniPathValue(path, kIniMaxValueChars - 2) + "\"";
+}
+
 std::string BareFileName(const std::string& name)
 {
     const std::size_t sep = name.find_last_of("/\\");
@@ -253,9 +258,9 @@ int SaveProjectFile(const std::string& fileName, TProjektData& p)
     };
     for (const auto& [key, value] : optional)
         if (!value->empty())
-            doc.writeString(kData, key, QuotedIniValue(*value));
-    doc.writeString(kData, "MflFile", QuotedIniValue(p.MflFile));
-    doc.writeString(kData, "TemplateDoc", QuotedIniValue(p.TemplateDoc));
+            doc.writeString(kData, key, QuotedIniPath(*value));
+    doc.writeString(kData, "MflFile", QuotedIniPath(p.MflFile));
+    doc.writeString(kData, "TemplateDoc", QuotedIniPath(p.TemplateDoc));
     doc.writeString(kData, "VibClass", std::to_string(p.VibClass));
     doc.writeString(kData, "WeightID", QuotedIniValue(std::to_string(p.WeightID)));
     for (int i = 0; i < CommentLines; ++i)

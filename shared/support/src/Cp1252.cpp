@@ -60,37 +60,113 @@ std::string cp1252ToUtf8(std::string_view bytes)
     return cp1252ToUtf8(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
 
+namespace {
+
+// The length of the UTF-8 sequence at utf8[i] and its code point; length 0
+// for a malformed one (a stray or missing continuation byte, a cut end).
+int nextCodePoint(std::string_view utf8, size_t i, char32_t& cp)
+{
+    const auto lead = static_cast<uint8_t>(utf8[i]);
+    int length = 0;
+    cp = 0;
+    if (lead < 0x80) { length = 1; cp = lead; }
+    else if ((lead & 0xE0) == 0xC0) { length = 2; cp = lead & 0x1F; }
+    else if ((lead & 0xF0) == 0xE0) { length = 3; cp = lead & 0x0F; }
+    else if ((lead & 0xF8) == 0xF0) { length = 4; cp = lead & 0x07; }
+    if (length == 0 || i + static_cast<size_t>(length) > utf8.size())
+        return 0;
+    for (int k = 1; k < length; ++k) {
+        const auto cont = static_cast<uint8_t>(utf8[i + static_cast<size_t>(k)]);
+        if ((cont & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (cont & 0x3F);
+    }
+    return length;
+}
+
+bool validUtf8(std::string_view text)
+{
+    char32_t cp = 0;
+    for (size_t i = 0; i < text.size();) {
+        const int length = nextCodePoint(text, i, cp);
+        if (length == 0)
+            return false;
+        i += static_cast<size_t>(length);
+    }
+    return true;
+}
+
+} // namespace
+
 std::string utf8ToCp1252(std::string_view utf8)
 {
     std::string out;
     out.reserve(utf8.size());
     size_t i = 0;
     while (i < utf8.size()) {
-        const auto lead = static_cast<uint8_t>(utf8[i]);
-        int length = 0;
         char32_t cp = 0;
-        if (lead < 0x80) { length = 1; cp = lead; }
-        else if ((lead & 0xE0) == 0xC0) { length = 2; cp = lead & 0x1F; }
-        else if ((lead & 0xF0) == 0xE0) { length = 3; cp = lead & 0x0F; }
-        else if ((lead & 0xF8) == 0xF0) { length = 4; cp = lead & 0x07; }
-        bool valid = length > 0 && i + length <= utf8.size();
-        for (int k = 1; valid && k < length; ++k) {
-            const auto cont = static_cast<uint8_t>(utf8[i + k]);
-            if ((cont & 0xC0) != 0x80)
-                valid = false;
-            else
-                cp = (cp << 6) | (cont & 0x3F);
-        }
-        if (!valid) {
+        const int length = nextCodePoint(utf8, i, cp);
+        if (length == 0) {
             out.push_back('?');
             ++i;
             continue;
         }
         const int byte = encodeCodePoint(cp);
         out.push_back(byte < 0 ? '?' : static_cast<char>(byte));
-        i += length;
+        i += static_cast<size_t>(length);
     }
     return out;
+}
+
+bool fitsCp1252(std::string_view utf8)
+{
+    char32_t cp = 0;
+    for (size_t i = 0; i < utf8.size();) {
+        const int length = nextCodePoint(utf8, i, cp);
+        if (length == 0 || encodeCodePoint(cp) < 0)
+            return false;
+        i += static_cast<size_t>(length);
+    }
+    return true;
+}
+
+std::string encodeStoredName(std::string_view utf8, std::size_t maxBytes)
+{
+    if (fitsCp1252(utf8)) {
+        std::string bytes = utf8ToCp1252(utf8);
+        if (bytes.size() > maxBytes)
+            bytes.resize(maxBytes);
+        return bytes;
+    }
+    if (maxBytes <= StoredNameMark.size())
+        return std::string();
+    std::string bytes(StoredNameMark);
+    char32_t cp = 0;
+    for (size_t i = 0; i < utf8.size();) {
+        int length = nextCodePoint(utf8, i, cp);
+        // A malformed byte cannot come back as it was: it is kept as "?",
+        // as the 8-bit form would.
+        std::string_view piece = length == 0 ? std::string_view("?") : utf8.substr(i, static_cast<size_t>(length));
+        if (length == 0)
+            length = 1;
+        if (bytes.size() + piece.size() > maxBytes)
+            break;
+        bytes += piece;
+        i += static_cast<size_t>(length);
+    }
+    return bytes;
+}
+
+std::string decodeStoredName(std::string_view bytes)
+{
+    if (bytes.starts_with(StoredNameMark) && validUtf8(bytes.substr(StoredNameMark.size())))
+        return std::string(bytes.substr(StoredNameMark.size()));
+    return cp1252ToUtf8(bytes);
+}
+
+std::string decodeStoredName(std::span<const uint8_t> bytes)
+{
+    return decodeStoredName(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 } // namespace kel

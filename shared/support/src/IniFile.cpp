@@ -99,6 +99,11 @@ std::string_view cutToChars(std::string_view s, std::size_t maxChars)
     return s;
 }
 
+std::string iniPathValue(std::string_view path, std::size_t maxChars)
+{
+    return cp1252ToUtf8(encodeStoredName(path, maxChars));
+}
+
 bool iniNamesEqual(std::string_view a, std::string_view b)
 {
     const std::string x = utf8ToCp1252(trim(a));
@@ -176,7 +181,11 @@ std::optional<std::string> IniDocument::value(std::string_view section, std::str
     const auto line = findKey(*range, key);
     if (!line)
         return std::nullopt;
-    return readValue(parseLine(lines_[*line]).value);
+    std::string text = readValue(parseLine(lines_[*line]).value);
+    // A name stored in its marked form: the mark decoded from Windows-1252.
+    if (text.starts_with("\xC3\xAF\xC2\xBB\xC2\xBF"))
+        return decodeStoredName(utf8ToCp1252(text));
+    return text;
 }
 
 std::string IniDocument::readString(std::string_view section, std::string_view key,

@@ -153,6 +153,15 @@ double SignalSpec::at(double t) const
     return offset + amplitude * std::sin(2.0 * std::numbers::pi * frequency * t);
 }
 
+double SignalSpec::level(double t) const
+{
+    // A period's level is the signal's r.m.s. over it; a sine sampled at the
+    // period's start would give its phase there (0 for whole cycles).
+    if (kind == Sine)
+        return std::sqrt(offset * offset + amplitude * amplitude / 2.0);
+    return at(t);
+}
+
 int Description::effectiveVersion() const
 {
     if (version >= 0)
@@ -260,7 +269,7 @@ std::vector<uint8_t> Synthesize(const Description& d)
         for (std::size_t k = 0; k < samples; ++k) {
             const double t = double(k) * d.periodLength;
             for (const ChannelSpec& c : d.channels) {
-                const double raw = (c.signal.at(t) - c.offset) / c.scale;
+                const double raw = (c.signal.level(t) - c.offset) / c.scale;
                 for (int v = 0; v < 4; ++v)
                     appendBytes(out, EncodeReal6(raw * (1.0 + 0.25 * v)));
                 appendBytes(out, EncodeCell(d.overload));
@@ -573,7 +582,9 @@ Channels (default X1,Y1,Z1):
                         in physical units (default sines of 5, 10, 15 ... Hz, amplitude 1)
 
 Raw-signal words are round((value - offset) / scale); level files store the
-four values (value - offset) / scale times 1, 1.25, 1.5, 1.75 per period.
+four values (level - offset) / scale times 1, 1.25, 1.5, 1.75 per period,
+the level being a sine's r.m.s. (sqrt(OFFSET^2 + AMP^2 / 2)), a constant's
+value, a ramp's value at the period's start.
 The noise channel is a 440 Hz sine of 3000 counts (level files: 0.5).
 )";
 }

@@ -12,8 +12,9 @@
 //               they were read (zero in a new file)
 //   2052  2     CRC-16 (CalcCRC16) of bytes 0..2051
 // A folder is the concatenation of its three slots. Folders are UTF-8
-// inside and Windows-1252 in the file (a character outside it is stored as
-// "?"); a folder longer than 765 bytes is cut there.
+// inside and stored names in the file (Cp1252.h): Windows-1252 when every
+// character fits, else the marked UTF-8 form, so any folder comes back as it
+// was chosen; a folder longer than 765 bytes is cut there.
 //
 // Results are kel::TErrorCode values.
 

@@ -7,7 +7,9 @@
 // Short strings: a length byte and up to 255 characters of Windows-1252 in a
 // field of 256 bytes (UTF-8 inside the program). Writing stores at most 255
 // characters and zeroes the rest of the field; a character outside
-// Windows-1252 becomes "?".
+// Windows-1252 becomes "?". A path or file name is written with
+// putShortName instead, in the stored-name form of Cp1252.h that keeps every
+// character; getShortString reads both forms.
 
 #include "support/Cp1252.h"
 
@@ -54,17 +56,26 @@ inline void putF64(std::span<uint8_t> b, std::size_t at, double v) { putUnsigned
 inline std::string getShortString(std::span<const uint8_t> b, std::size_t at)
 {
     const std::size_t length = b[at];
-    return cp1252ToUtf8(b.subspan(at + 1, length));
+    return decodeStoredName(b.subspan(at + 1, length));
+}
+
+inline void putShortBytes(std::span<uint8_t> b, std::size_t at, std::string_view raw)
+{
+    if (raw.size() > ShortStringField - 1)
+        raw = raw.substr(0, ShortStringField - 1);
+    b[at] = static_cast<uint8_t>(raw.size());
+    for (std::size_t i = 0; i < ShortStringField - 1; ++i)
+        b[at + 1 + i] = i < raw.size() ? static_cast<uint8_t>(raw[i]) : 0;
 }
 
 inline void putShortString(std::span<uint8_t> b, std::size_t at, std::string_view utf8)
 {
-    std::string raw = utf8ToCp1252(utf8);
-    if (raw.size() > ShortStringField - 1)
-        raw.resize(ShortStringField - 1);
-    b[at] = static_cast<uint8_t>(raw.size());
-    for (std::size_t i = 0; i < ShortStringField - 1; ++i)
-        b[at + 1 + i] = i < raw.size() ? static_cast<uint8_t>(raw[i]) : 0;
+    putShortBytes(b, at, utf8ToCp1252(utf8));
+}
+
+inline void putShortName(std::span<uint8_t> b, std::size_t at, std::string_view utf8)
+{
+    putShortBytes(b, at, encodeStoredName(utf8, ShortStringField - 1));
 }
 
 } // namespace kel::bytefield

@@ -13,8 +13,9 @@
 // nothing and is not reported to the user (the write operations return
 // errOk or a negative kel::TErrorCode for tests and logs).
 //
-// Texts are UTF-8; values hold at most 255 characters. Folders handed out
-// end with "/".
+// Texts are UTF-8; values hold at most 255 characters. Folders and file
+// names are stored so that they come back exactly (IniFile.h). Folders
+// handed out end with "/".
 
 #include "support/ProgramFolder.h"
 
@@ -42,6 +43,8 @@ public:
     // characters. ReadString takes maxLen 256 (so 255 in effect).
     int WriteStr(std::string_view section, std::string_view key, std::string_view value) const;
     int WriteString(std::string_view section, std::string_view key, std::string_view value) const;
+    // A folder or file name, kept whole whatever its characters (iniPathValue).
+    int WritePath(std::string_view section, std::string_view key, std::string_view path) const;
     std::string ReadStr(std::string_view section, std::string_view key, int maxLen,
                         std::string_view defaultValue) const;
     std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const;

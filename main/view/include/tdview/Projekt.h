@@ -121,6 +121,9 @@ struct TProjectServices {
 // A string value as projects and templates write it: in double quotes,
 // cut so that it fits the ini layer's 255 characters.
 std::string QuotedIniValue(const std::string& value);
+// The same for a path or file name, stored so that it comes back exactly
+// whatever its characters (iniPathValue).
+std::string QuotedIniPath(const std::string& path);
 
 // The file name part of a name read from a file ("\" and "/" both end a
 // folder); "" when it is ".", ".." or holds a control character.

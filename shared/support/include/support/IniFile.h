@@ -21,6 +21,10 @@
 //
 // On disk the text is Windows-1252 (a character outside it is written "?")
 // with CR LF line ends; LF alone is read too. Inside, all text is UTF-8.
+// Paths and file names are the exception: written through iniPathValue they
+// keep every character (the stored-name form of Cp1252.h, marked UTF-8 when
+// Windows-1252 lacks one), and every value read in that form comes back as
+// the name it was.
 // Files are rewritten whole through writeFileAtomically.
 
 #include <cstdint>
@@ -37,6 +41,11 @@ constexpr std::size_t kIniMaxValueChars = 255;
 
 // The first maxChars characters (code points) of UTF-8 text.
 std::string_view cutToChars(std::string_view utf8, std::size_t maxChars);
+
+// The value text that stores a path or file name losslessly (see above):
+// the name itself when Windows-1252 holds it, else its marked form, cut to
+// at most maxChars bytes at a character boundary. Quote it as any value.
+std::string iniPathValue(std::string_view path, std::size_t maxChars = kIniMaxValueChars);
 
 // True when two section or key names are equal ignoring case and the
 // surrounding blanks.

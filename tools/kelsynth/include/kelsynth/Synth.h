@@ -45,6 +45,9 @@ struct SignalSpec {
     double amplitude = 1.0;  // physical unit (sine); slope per second (ramp)
     double offset = 0.0;     // physical unit, added (sine, ramp); the value (const)
     double at(double t) const;
+    // The level a level file stores for the period starting at t: a sine's
+    // r.m.s., otherwise the value at t.
+    double level(double t) const;
 };
 
 struct ChannelSpec {
