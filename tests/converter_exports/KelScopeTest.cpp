@@ -310,28 +310,41 @@ TEST(KelScope, FailedExportKeepsTheOlderFolder)
     EXPECT_EQ(fs::status(dir / "240307_060000").permissions() & fs::perms::owner_all, fs::perms::owner_all);
 }
 
-// The meter's identification text becomes part of file names: a text that
-// could leave the folder is refused before anything is written.
-TEST(KelScope, UnsafeIdentificationTextIsRefused)
+// The meter's identification text becomes part of file names: separators
+// and control characters in it become "_", the files stay in the export's
+// folder, and the description keeps the text as the meter wrote it.
+TEST(KelScope, IdentificationTextsWithSeparatorsStayInTheFolder)
 {
-    const char* ids[] = {"id=../../x", "id=a/b", "id=a\\b", "id=..", "id=a\x01"};
-    for (const char* id : ids) {
-        SCOPED_TRACE(id);
+    const struct {
+        const char* id;
+        const char* namePart;
+    } cases[] = {{"S/N 12", "S_N 12"}, {"a\\b", "a_b"}, {"../../x", ".._.._x"}, {"..", ".."}, {"a\x01", "a_"},
+                 {"Halle..3", "Halle..3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
         kel::test::TempFolder dir;
         fs::create_directory(dir / "out");
         std::vector<std::string> items = kLevel;
-        items.push_back(id);
+        items.push_back(std::string("id=") + c.id);
         const std::string vlt = writeMeterFile(dir / "m.vlt", items);
         kel::test::writeWholeFile(dir / "m.vcd", "x");
         TKelScopeModul m;
         std::string outName;
-        EXPECT_EQ(m.ExportLongTimeFile(vlt, namerFor(dir / "out"), totalsReader(sampleTotals()), outName),
-                  kel::errFileDamaged);
-        EXPECT_TRUE(fs::is_empty(dir / "out"));
+        ASSERT_EQ(m.ExportLongTimeFile(vlt, namerFor(dir / "out"), totalsReader(sampleTotals()), outName), kel::errOk);
+        const fs::path folder = dir / "out" / "240307_060000";
+        EXPECT_EQ(outName, folder.string());
+        std::vector<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator(dir / "out"))
+            names.push_back(e.path().lexically_relative(dir / "out").string());
+        for (const std::string& name : names) {
+            EXPECT_TRUE(name == "240307_060000" || name == "240307_060000/Kel740.xml"
+                        || name.starts_with("240307_060000/" + std::string(c.namePart) + "-"))
+                << name;
+        }
+        EXPECT_TRUE(fs::exists(folder / (std::string(c.namePart) + "-0-1-0-4-0-0.850")));
+        EXPECT_EQ(kel::SafeNamePart(c.id), c.namePart);
+        EXPECT_EQ(m.Header.IdText, c.id);
     }
-    EXPECT_TRUE(kel::IsSafeNamePart("Stapler Halle 3"));
-    EXPECT_TRUE(kel::IsSafeNamePart("Halle..3")); // two dots inside leave no folder
-    EXPECT_TRUE(kel::IsSafeNamePart(""));
 }
 
 // A profile source that breaks off leaves no profile file behind.

@@ -168,9 +168,13 @@ TEST_F(UnattendedRun, FailuresEndWithTheLogAndAFailureStatus)
 
 TEST_F(UnattendedRun, HelpPrintsAndConvertsNothing)
 {
-    EXPECT_EQ(runKelTransit({"/?", "/dia", in("*"), out()}, dir / "home", dir / "stdout"), 0);
-    EXPECT_EQ(kel::test::readWholeFile(dir / "stdout").rfind("Command line parameter:\n\n\tKelTransit  [ /dia", 0), 0u);
-    EXPECT_TRUE(fs::is_empty(dir / "out"));
+    for (const Lines& args : {Lines{"/?", "/dia", in("*"), out()}, Lines{"/dia", "/?"}, Lines{"/dia", in("*"), "/?"}}) {
+        SCOPED_TRACE(args[1]);
+        fs::remove(dir / "stdout");
+        EXPECT_EQ(runKelTransit(args, dir / "home", dir / "stdout"), 0);
+        EXPECT_EQ(kel::test::readWholeFile(dir / "stdout").rfind("Command line parameter:\n\n\tKelTransit  [ /dia", 0), 0u);
+        EXPECT_TRUE(fs::is_empty(dir / "out"));
+    }
 }
 
 // Hidden temporaries in a folder.

@@ -99,6 +99,24 @@ TEST_F(KelTransitTest, MissingDestinationIsReportedAtStart)
                                                                      (dir / "gone").string() + "\"")}));
 }
 
+// A norm index no regulation has falls back to the default with a log
+// line, so the setup list shows a real entry.
+TEST_F(KelTransitTest, UnknownNormIndexFallsBackToTheDefault)
+{
+    TConvSettings s;
+    s.DestFolder = out();
+    s.NormIndex = 7;
+    ASSERT_EQ(SaveConfig(cfg(), s), 0);
+    form.FormCreate(ProgramFolder(TProgramId::KelTransit, dir.path()));
+    EXPECT_EQ(form.Core.Settings.NormIndex, 2);
+    EXPECT_EQ(memoLines(), (QStringList{" ", "!!!!  Unknown A(8) norm index in settings: 7, using: EN 2002-44EG a_w"}));
+    whenDialogShows([this] {
+        EXPECT_EQ(setup.ComboBoxA8Norm->currentText(), "EN 2002-44EG a_w");
+        setup.ButtonQuit->click();
+    });
+    form.Einstellungen1->trigger();
+}
+
 TEST_F(KelTransitTest, SetupDialog)
 {
     form.FormCreate(ProgramFolder(TProgramId::KelTransit, dir.path()));

@@ -7,6 +7,7 @@
 
 #include "TestOutput.h"
 #include "XlsxCells.h"
+#include "support/AtomicFile.h"
 #include "tddata/RWBuf.h"
 #include "tddata/TdIniFile.h"
 #include "tdui/CursGraphForm.h"
@@ -424,6 +425,39 @@ TEST_F(CursGraphUi, SpectrumToAWorkbookOverTheCursorRange)
     EXPECT_GT(last, 100.0);
     kel::MainForm->OpenDocument = nullptr;
     kel::ExportForm->RunDialog = nullptr;
+    kel::ExportForm->AskFileName = nullptr;
+}
+
+// The range values need the evaluation's cache files; when they are gone
+// the box names the file whose values could not be computed, and a
+// workbook that cannot be written names its file and the full disk.
+TEST_F(CursGraphUi, FailuresNameTheFileAndTheReason)
+{
+    kel::MainForm->resize(900, 500);
+    evaluateFromMenu();
+    fs::create_directories(dir / "tables");
+    const std::string workbook = (dir / "tables" / "values.xlsx").string();
+    kel::ExportForm->AskFileName = [&](const kel::TSaveFileRequest&) { return workbook; };
+    kel::MainForm->OpenDocument = [](const std::string&) { return true; };
+    openCursorGraph([&](TDiaForm& dia) {
+        dia.ToolButtons[kel::tbCursKennVal]->click();
+        ASSERT_TRUE(boxes.boxes.empty());
+        kel::setAtomicWriteFailurePoint(100);
+        dia.ToolButtons[kel::tbExcel]->click();
+        kel::setAtomicWriteFailurePoint(std::nullopt);
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].text.toStdString(),
+                  kel::langTable().text(115) + "  (" + kel::langTable().text(711) + ")\n" + workbook);
+        EXPECT_FALSE(fs::exists(workbook));
+
+        boxes.boxes.clear();
+        for (const auto& e : fs::directory_iterator(kel::RWBuf->WorkDir)) fs::remove(e.path());
+        dia.ToolButtons[kel::tbCursKennVal]->click();
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        const std::string text = boxes.boxes[0].text.toStdString();
+        EXPECT_EQ(text.substr(text.find('\n') + 1), file);
+    });
+    kel::MainForm->OpenDocument = nullptr;
     kel::ExportForm->AskFileName = nullptr;
 }
 

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <iterator>
 #include <string>
 
 namespace {
@@ -12,16 +10,26 @@ namespace {
 TEST(BuiltinTexts, HoldsEveryNumberOnceInAscendingOrder)
 {
     const auto texts = kel::builtinTexts();
+    EXPECT_EQ(texts.size(), 375u);
     for (std::size_t i = 1; i < texts.size(); ++i)
         EXPECT_LT(texts[i - 1].Number, texts[i].Number) << texts[i].Number;
     EXPECT_EQ(texts.front().Number, 1);
-    // The product's table ends with the language names; the program's own
-    // texts follow with numbers from 3000 on.
-    const auto own = std::find_if(texts.begin(), texts.end(), [](const auto& t) { return t.Number > 2012; });
-    EXPECT_EQ(own - texts.begin(), 375);
-    EXPECT_EQ(std::prev(own)->Number, 2012);
-    for (auto it = own; it != texts.end(); ++it)
-        EXPECT_GE(it->Number, 3000) << it->Number;
+    EXPECT_EQ(texts.back().Number, 2012);
+}
+
+// The texts the program added sit beyond the built-in numbers, each once,
+// and enter the table at start-up in German.
+TEST(BuiltinTexts, AddedTextsFollowTheBuiltInTable)
+{
+    const auto added = kel::addedTexts();
+    ASSERT_FALSE(added.empty());
+    EXPECT_GT(added.front().Number, kel::builtinTexts().back().Number);
+    EXPECT_LT(added.back().Number, 10000);
+    for (std::size_t i = 1; i < added.size(); ++i)
+        EXPECT_LT(added[i - 1].Number, added[i].Number) << added[i].Number;
+    const kel::TLangTable table;
+    for (const auto& t : added)
+        EXPECT_EQ(table.text(t.Number), t.Text) << t.Number;
 }
 
 struct TextCase {

@@ -16,13 +16,21 @@ const std::string kProgramFolder = KEL_SHIPPED_FOLDER;
 // the mark rather than as the German text it would silently keep.
 const std::string kMissing = "\x01missing";
 
+// The built-in texts and those the program added beyond them.
+std::vector<kel::TBuiltinText> everyText()
+{
+    std::vector<kel::TBuiltinText> all(kel::builtinTexts().begin(), kel::builtinTexts().end());
+    all.insert(all.end(), kel::addedTexts().begin(), kel::addedTexts().end());
+    return all;
+}
+
 TEST(ShippedLanguages, EnglishFileHasATextForEveryBuiltInNumber)
 {
     kel::TLangTable table;
     kel::TLanguModul modul(table);
     modul.LanguageFolder = kProgramFolder + "Language/";
     ASSERT_EQ(modul.ReadLanguageList(), 0);
-    for (const auto& t : kel::builtinTexts())
+    for (const auto& t : everyText())
         table.setText(t.Number, kMissing);
 
     const int english = 3;
@@ -30,7 +38,7 @@ TEST(ShippedLanguages, EnglishFileHasATextForEveryBuiltInNumber)
     EXPECT_GT(modul.LoadLanguage(english), 0);
 
     std::vector<int> missing, empty;
-    for (const auto& t : kel::builtinTexts()) {
+    for (const auto& t : everyText()) {
         if (table.text(t.Number) == kMissing)
             missing.push_back(t.Number);
         else if (table.text(t.Number).empty())
@@ -46,6 +54,10 @@ TEST(ShippedLanguages, EnglishFileHasATextForEveryBuiltInNumber)
     EXPECT_EQ(table.text(112), "Error");
     EXPECT_EQ(table.text(702), "Error reading the file");
     EXPECT_EQ(table.text(2004), "Français");
+    // Texts whose German says what they mean, not a word that looks alike.
+    EXPECT_EQ(table.text(208), "Show the measurement file folder");
+    EXPECT_EQ(table.text(444), "Given range");
+    EXPECT_EQ(table.text(3017), "PDF file");
 }
 
 TEST(ShippedLanguages, ListKeepsTheBuiltInOrderSoNamesAndTheDefaultAgree)

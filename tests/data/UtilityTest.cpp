@@ -12,6 +12,9 @@
 #include <fstream>
 #include <string>
 
+#include <cerrno>
+#include <unistd.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -287,6 +290,64 @@ TEST(Utility, FileFilters)
               "Messdateien (*.vlt)|*.VLT|Messdateien (*.hhd)|*.HHD|Datei-Listen (*.mfl)|*.MFL");
     EXPECT_EQ(utility.GetFileFilter(0), "*.*");
     EXPECT_EQ(utility.GetFileFilter(3), "*.*");
+}
+
+// Why a write failed, from the failure's error number or, when the writer
+// could not say (a library that writes by name), from what the folder
+// shows. Texts typed from the program's text list.
+TEST(Utility, FileWriteReason)
+{
+    const kel::TLangTable texts;
+    struct Case {
+        int systemError;
+        const char* expected;
+    };
+    const Case byError[] = {
+        {ENOSPC, "zu wenig Festplatten-Speicher"},
+        {EDQUOT, "zu wenig Festplatten-Speicher"},
+        {EACCES, "keine Schreibberechtigung"},
+        {EROFS, "Laufwerk schreibgesch\xC3\xBCtzt"},
+        {ENOENT, "Verzeichnis nicht vorhanden"},
+        {EISDIR, "an Stelle der Datei steht ein Verzeichnis"},
+        {EIO, "Fehler bei Datei-Schreiben"},
+    };
+    for (const Case& c : byError) {
+        SCOPED_TRACE(c.systemError);
+        EXPECT_EQ(kel::fileWriteReason(c.systemError, texts), c.expected);
+        // A known error number is not second-guessed by the folder.
+        EXPECT_EQ(kel::fileWriteReason(c.systemError, texts, "/tmp/x.txt"), c.expected);
+    }
+
+    const fs::path dir = fs::temp_directory_path() / ("kel_reason_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "taken.txt");
+    const Case byFolder[] = {
+        {0, "Fehler bei Datei-Schreiben"},  // nothing the folder shows
+        {1, "Verzeichnis nicht vorhanden"},
+        {2, "an Stelle der Datei steht ein Verzeichnis"},
+    };
+    const std::string files[] = {(dir / "ok.txt").string(), (dir / "gone" / "x.txt").string(),
+                                 (dir / "taken.txt").string()};
+    for (const Case& c : byFolder) {
+        SCOPED_TRACE(files[c.systemError]);
+        EXPECT_EQ(kel::fileWriteReason(0, texts, files[c.systemError]), c.expected);
+    }
+    fs::remove_all(dir);
+}
+
+TEST(Utility, TextWithArgs)
+{
+    EXPECT_EQ(kel::textWithArgs("%1 von %2", {"3", "4"}), "3 von 4");
+    EXPECT_EQ(kel::textWithArgs("%2 before %1", {"a", "b"}), "b before a");
+    // Places without an argument, and a lone "%" at the end, stay as they are.
+    EXPECT_EQ(kel::textWithArgs("%1 %3 100%", {"x"}), "x %3 100%");
+}
+
+TEST(Utility, FileWriteFailureMessage)
+{
+    EXPECT_EQ(kel::fileWriteFailureMessage("Fehler bei Excel-Datenexport", "/d/a.xlsx", "R"),
+              "Fehler bei Excel-Datenexport  (R)\r\n/d/a.xlsx");
+    EXPECT_EQ(kel::fileWriteFailureMessage("Nicht erzeugt:", "/d/a.svg", "R"), "Nicht erzeugt:  (R)\r\n/d/a.svg");
+    EXPECT_EQ(kel::fileWriteFailureMessage("T", "/d/a", ""), "T\r\n/d/a");
 }
 
 } // namespace

@@ -147,6 +147,9 @@ TEST_F(EditorsUi, WeightingDefinitionsAreAddedChangedAndDeletedFromTheMenu)
     whenShown([&] {
         EXPECT_TRUE(window.isVisible());
         EXPECT_EQ(window.ListBoxBewertung->count(), builtins);
+        // The list is sized from its rows: ten of them show whole.
+        EXPECT_GE(window.ListBoxBewertung->viewport()->height(),
+                  std::min(builtins, 10) * window.ListBoxBewertung->sizeHintForRow(0));
         window.ListBoxBewertung->setCurrentRow(kel::TConfWeightForm::WholeBodyIndex);
         EXPECT_FALSE(window.ButtonEdit->isEnabled());
         EXPECT_FALSE(window.ButtonDelete->isEnabled());
@@ -460,6 +463,23 @@ TEST_F(EditorsUi, ChangedMasksOfferTheReEvaluationOfAnEvaluatedBlock)
     road->MessdatenbearbeitenItemClick();
     EXPECT_EQ(edits, 4);
     EXPECT_EQ(beeps, 1);
+}
+
+// The mask editor loads the block's signals into the cache first; on a
+// cache disk without room its box names the disk shortage, the file in
+// work and the cache folder, not an empty line.
+TEST_F(EditorsUi, MaskEditorOnAShortCacheDiskNamesFileAndFolder)
+{
+    const std::string file = writeMeasFile("m.vmd", 20480, 0, 1.0);
+    ASSERT_EQ(road->OpenBlockFile(file), kel::errOk);
+    for (const auto& e : fs::directory_iterator(kel::RWBuf->WorkDir)) fs::remove(e.path());
+    kel::RWBuf->SetFreeSpaceProvider([](const fs::path&) { return std::optional<uint64_t>(4096); });
+    road->MessdatenbearbeitenItemClick();
+    kel::RWBuf->SetFreeSpaceProvider(kel::StatvfsFreeSpace);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text.toStdString(), texts.text(610) + "  (" + texts.text(711) + ")\n" + file + "\n" +
+                                                     texts.text(3004) + kel::RWBuf->WorkDir);
+    EXPECT_FALSE(kel::EditMaskForm->MaskDiagram != nullptr && kel::EditMaskForm->MaskDiagram->isVisible());
 }
 
 // "Übernehmen" refused: no file chosen, or more than a block holds.

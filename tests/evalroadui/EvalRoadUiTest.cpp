@@ -253,6 +253,28 @@ TEST_F(EvalRoadUi, FileDeletedBeforeTheEvaluationIsNamedInTheBox)
     road->Progress = &progress;
 }
 
+// The cache folder's disk has less room than a cache file and its reserve
+// need: the run fails with errNoMemory as before, but the box blames the
+// disk, not the memory, and names the measurement file and the cache
+// folder. With room again the next run evaluates.
+TEST_F(EvalRoadUi, ShortCacheDiskIsNamedAsADiskShortage)
+{
+    kel::RWBuf->SetFreeSpaceProvider([](const std::filesystem::path&) { return std::optional<uint64_t>(4096); });
+    answers = {kel::MeasInfoEvaluate};
+    kel::MainForm->Item("Messdatenauswerten1")->trigger();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text.toStdString(),
+              texts.text(102) + "  (" + texts.text(711) + ")\n" + file + "\n" + texts.text(3004) +
+                  kel::RWBuf->WorkDir);
+    EXPECT_EQ(kel::RWBuf->WorkDir.rfind((dir / "WorkTemp").string(), 0), 0u) << kel::RWBuf->WorkDir;
+    EXPECT_FALSE(kel::DiaForm->isVisible());
+
+    kel::RWBuf->SetFreeSpaceProvider(kel::StatvfsFreeSpace);
+    boxes.boxes.clear();
+    evaluateFromMenu();
+    EXPECT_TRUE(kel::DataModul->CurData.SumValid);
+}
+
 // "Abbrechen" in the information dialog leaves the current data untouched.
 TEST_F(EvalRoadUi, CancelInTheInformationDialogKeepsTheCurrentBlock)
 {

@@ -108,6 +108,7 @@ TEST_F(EvalRoadUi, FileDialogShowsItsTextsWholeAndInGerman)
     road->OpenDataDialog = [this](const std::string& folder, const std::string& proposed, std::string& chosen) {
         return road->RunOpenDataDialog(folder, proposed, chosen);
     };
+    std::filesystem::create_directories(dir / "meas" / "older");
     answers = {kel::MeasInfoEvaluate};
     bool looked = false;
     QTimer::singleShot(0, [&] {
@@ -136,6 +137,12 @@ TEST_F(EvalRoadUi, FileDialogShowsItsTextsWholeAndInGerman)
         auto* details = d->findChild<QTreeView*>(QStringLiteral("treeView"));
         ASSERT_NE(details, nullptr);
         const QModelIndex folder = model->index(d->directory().absolutePath());
+        // The model lists the folder's entries (a file, a folder) as it
+        // gathers them.
+        clock.restart();
+        while (model->rowCount(folder) < 2 && clock.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents();
         ASSERT_GT(model->rowCount(folder), 0);
         const QModelIndex row = model->index(0, 0, folder);
         for (int column = 1; column < 4; ++column) {
@@ -144,9 +151,17 @@ TEST_F(EvalRoadUi, FileDialogShowsItsTextsWholeAndInGerman)
                       details->fontMetrics().horizontalAdvance(kel::TFileListDelegate::Text(cell)))
                 << column;
         }
-        // Month names and dates of the program's German.
-        EXPECT_EQ(kel::TFileListDelegate::Text(row.siblingAtColumn(3)),
-                  QLocale(QLocale::German).toString(model->lastModified(row), QLocale::ShortFormat));
+        // Month names and dates of the program's German, for files and
+        // folders alike.
+        bool sawFolder = false, sawFile = false;
+        for (int r = 0; r < model->rowCount(folder); ++r) {
+            const QModelIndex entry = model->index(r, 0, folder);
+            (model->isDir(entry) ? sawFolder : sawFile) = true;
+            EXPECT_EQ(kel::TFileListDelegate::Text(entry.siblingAtColumn(3)),
+                      QLocale(QLocale::German).toString(model->lastModified(entry), QLocale::ShortFormat))
+                << entry.data().toString().toStdString();
+        }
+        EXPECT_TRUE(sawFolder && sawFile);
         EXPECT_EQ(QLocale().toString(QDate(2026, 12, 14), QStringLiteral("MMMM")), QStringLiteral("Dezember"));
         // A row is taller than the font by the accents above capitals.
         EXPECT_GE(details->visualRect(row).height(), kel::ItemRowHeightFor(details->font()));

@@ -146,7 +146,7 @@ TEST_F(ExportUi, ChartPictureOnAFullDiskKeepsTheOlderFile)
         kel::MainForm->Item("AcExportGraphic")->trigger();
         kel::setAtomicWriteFailurePoint(std::nullopt);
         EXPECT_EQ(readAll(file), "older picture");
-        EXPECT_EQ(lastBox(), texts.text(451) + "\n" + file.string());
+        EXPECT_EQ(lastBox(), texts.text(451) + "  (" + texts.text(711) + ")\n" + file.string());
     }
     std::set<std::string> left;
     for (const auto& e : fs::directory_iterator(out)) left.insert(e.path().filename().string());
@@ -205,6 +205,51 @@ TEST_F(ExportUi, TimeDataAndCharacteristicValuesAsText)
     kel::test::keepTestOutput(nextFile, "export_");
     EXPECT_EQ(kel::TdIniFile->GetPathExportResVal(), (dir / "out").string() + "/");
     EXPECT_EQ(beeps, 0);
+}
+
+// The characteristic values that cannot be written: the box names the
+// file and why, a full disk or a folder that is not there.
+TEST_F(ExportUi, CharacteristicValuesThatCannotBeWrittenSayWhy)
+{
+    evaluate();
+    fs::create_directories(dir / "out");
+    const struct {
+        const char* name;
+        fs::path file;
+        std::optional<std::size_t> failAfter;
+        int reason;
+    } cases[] = {
+        {"full disk", dir / "out" / "values.txt", 100, 711},
+        {"no folder", dir / "gone" / "values.txt", std::nullopt, 3001},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        nextFile = c.file.string();
+        kel::setAtomicWriteFailurePoint(c.failAfter);
+        kel::MainForm->Item("KennValExportItem")->trigger();
+        kel::setAtomicWriteFailurePoint(std::nullopt);
+        EXPECT_EQ(lastBox(), texts.text(458) + "  (" + texts.text(c.reason) + ")\n" + nextFile);
+        EXPECT_FALSE(fs::exists(c.file));
+    }
+}
+
+// The time-series export loads the block's cache files first; when they
+// cannot be written for too little room on the cache folder's disk, the
+// box names the export file, the disk shortage, the measurement file and
+// the cache folder.
+TEST_F(ExportUi, TimeDataOnAShortCacheDiskNamesFileAndFolder)
+{
+    evaluate();
+    fs::create_directories(dir / "out");
+    for (const auto& e : fs::directory_iterator(kel::RWBuf->WorkDir)) fs::remove(e.path());
+    kel::RWBuf->SetFreeSpaceProvider([](const fs::path&) { return std::optional<uint64_t>(4096); });
+    nextFile = (dir / "out" / "series.txt").string();
+    kel::MainForm->Item("DatenExportItem")->trigger();
+    kel::RWBuf->SetFreeSpaceProvider(kel::StatvfsFreeSpace);
+    EXPECT_EQ(lastBox(), texts.text(454) + "  (" + texts.text(711) + ")\n" + nextFile + "\n" +
+                             kel::DataModul->CurData.Folder + kel::DataModul->CurData.Files[0].FileName + "\n" +
+                             texts.text(3004) + kel::RWBuf->WorkDir);
+    EXPECT_FALSE(fs::exists(nextFile));
 }
 
 // A disk that fills up while the data export writes, under the program's

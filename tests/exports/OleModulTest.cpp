@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -220,6 +221,9 @@ TEST_F(OleModulTest, AFullDiskKeepsTheOlderWorkbook)
     setAtomicWriteFailurePoint(100);
     EXPECT_EQ(ole.ExportGridToExcel({{"a"}}, "S"), errFileWrite);
     setAtomicWriteFailurePoint(std::nullopt);
+    // Which file and why, for the caller's box.
+    EXPECT_EQ(ole.FailedFile(), file.string());
+    EXPECT_EQ(ole.LastWriteError(), ENOSPC);
     EXPECT_EQ(test::readWholeFile(file), "older workbook");
     EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1);
     EXPECT_TRUE(opener.opened.empty());
@@ -229,6 +233,7 @@ TEST_F(OleModulTest, AFullDiskKeepsTheOlderWorkbook)
     ole.SetNextFile(file.string());
     ASSERT_EQ(ole.ExportGridToExcel({{"b"}}, "S"), OleOk);
     EXPECT_EQ(ole.LastFile(), file.string());
+    EXPECT_EQ(ole.FailedFile(), "");
     EXPECT_EQ(test::readXlsx(file).at(0).Cells.at("A1").Text, "b");
     ASSERT_EQ(ole.ExportGridToExcel({{"c"}}, "S"), OleOk);
     EXPECT_EQ(fs::path(ole.LastFile()).parent_path(), dir.path() / "xl");

@@ -394,6 +394,18 @@ TEST_F(MainWin, ChoosingALanguageStoresItAndAsksForARestart)
               QString::fromUtf8("Programm bitte beenden, die gewünschte Sprache wird bei Neustart eingestellt."));
     // Captions already shown keep their language until the next start.
     EXPECT_EQ(form->Datei1->title(), "File");
+
+    // The built-in language has no file: choosing it brings its texts back,
+    // so its box is German; the languages keep the list's names.
+    boxes.boxes.clear();
+    form->LanguageItems[1]->trigger();
+    EXPECT_EQ(texts.text(1), "Datei");
+    EXPECT_EQ(form->LanguageIndex, 2);
+    EXPECT_NE(readIni().find("Language=de"), std::string::npos);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text,
+              QString::fromUtf8("Programm bitte beenden, die gewünschte Sprache wird bei Neustart eingestellt."));
+    EXPECT_EQ(texts.text(2004), "Français");
 }
 
 TEST_F(MainWin, HelpNeedsItsFileInTheProgramFolder)
@@ -470,6 +482,71 @@ TEST_F(MainWin, ShippedFilesOfferEnglishAndHelpInBothLanguages)
         form->Item("Hilfe1")->trigger();
         EXPECT_EQ(opened, std::vector<std::string>{form->HelpFile});
         EXPECT_TRUE(boxes.boxes.empty());
+        startUp.reset();
+    }
+}
+
+// A menu caption as the help names it: without the access-key mark and the
+// dots of a command that opens a dialog.
+QString plainCaption(QString text)
+{
+    text.remove(u'&');
+    text = text.trimmed();
+    if (text.endsWith(QStringLiteral("...")))
+        text.chop(3);
+    return text.trimmed();
+}
+
+// The menu paths ("A > B > C", in bold) a help page names.
+std::vector<QStringList> helpMenuPaths(const fs::path& page)
+{
+    const QString html = QString::fromStdString(kel::test::readWholeFile(page));
+    std::vector<QStringList> paths;
+    for (qsizetype at = html.indexOf(QStringLiteral("<b>")); at >= 0; at = html.indexOf(QStringLiteral("<b>"), at + 1)) {
+        const qsizetype end = html.indexOf(QStringLiteral("</b>"), at);
+        if (end < 0)
+            break;
+        const QString bold = html.mid(at + 3, end - at - 3);
+        if (!bold.contains(QStringLiteral("&gt;")))
+            continue;
+        QStringList path;
+        for (const QString& piece : QString(bold).replace(QStringLiteral("&gt;"), QStringLiteral(">")).split(u'>'))
+            path << plainCaption(piece);
+        paths.push_back(path);
+    }
+    return paths;
+}
+
+// True when the menu bar holds the path from its top level down.
+bool menuPathExists(const QList<QAction*>& level, const QStringList& path, int depth = 0)
+{
+    for (QAction* a : level) {
+        if (a->isSeparator() || !a->isVisible() || plainCaption(a->text()) != path[depth])
+            continue;
+        if (depth + 1 == path.size())
+            return true;
+        if (a->menu() != nullptr && menuPathExists(a->menu()->actions(), path, depth + 1))
+            return true;
+    }
+    return false;
+}
+
+// Every menu path the help pages name is a path of the running program's
+// menus, in the page's language.
+TEST_F(MainWin, HelpNamesOnlyMenuPathsOfTheProgram)
+{
+    const fs::path shipped = KEL_SHIPPED_FOLDER;
+    for (const char* entry : {"Language", "help", "Tremoda_Help.html"})
+        fs::copy(shipped / entry, dir / entry, fs::copy_options::recursive);
+    for (const char* language : {"de", "en"}) {
+        SCOPED_TRACE(language);
+        writeIni(std::string("[Global]\r\nLanguage=") + language + "\r\n");
+        start();
+        ASSERT_EQ(form->HelpFile, folderText + "help/" + language + "/help_" + language + ".html");
+        const std::vector<QStringList> paths = helpMenuPaths(form->HelpFile);
+        EXPECT_GE(paths.size(), 10u);
+        for (const QStringList& path : paths)
+            EXPECT_TRUE(menuPathExists(form->menuBar()->actions(), path)) << path.join(" > ").toStdString();
         startUp.reset();
     }
 }

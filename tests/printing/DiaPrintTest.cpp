@@ -115,7 +115,15 @@ TEST(DiaPrint, PdfFileFromThePreviewLooksLikeTheScreen)
     kel::TChartPreviewMod dialog(chart, {5, 20, 5, 5});
     const int pdfEntry = dialog.PrinterBox->findData(QStringLiteral("pdf"));
     ASSERT_GE(pdfEntry, 0);
-    EXPECT_EQ(dialog.PrinterBox->itemText(pdfEntry).toStdString(), kel::kPdfPrinterName);
+    EXPECT_EQ(dialog.PrinterBox->itemText(pdfEntry).toStdString(), "PDF-Datei");
+    {
+        // The entry speaks the program's language.
+        kel::TLangTable english;
+        english.setText(kel::kTextPdfPrinter, "PDF file");
+        kel::TChartPreviewMod englishDialog(chart, {5, 20, 5, 5}, nullptr, english);
+        EXPECT_EQ(englishDialog.PrinterBox->itemText(englishDialog.PrinterBox->findData(QStringLiteral("pdf"))),
+                  QStringLiteral("PDF file"));
+    }
     dialog.PrinterBox->setCurrentIndex(pdfEntry);
     EXPECT_TRUE(dialog.PdfChosen());
     EXPECT_TRUE(dialog.PrintButton->isEnabled());
@@ -188,7 +196,8 @@ TEST(DiaPrint, PdfFileOnAFullDiskKeepsTheOlderFile)
     kel::setAtomicWriteFailurePoint(std::nullopt);
     EXPECT_EQ(kel::test::readWholeFile(file), "older document");
     ASSERT_EQ(services.messages.size(), 1u);
-    EXPECT_EQ(services.messages[0].text, kel::langTable().text(451) + "\r\n" + file.string());
+    EXPECT_EQ(services.messages[0].text,
+              kel::langTable().text(451) + "  (" + kel::langTable().text(711) + ")\r\n" + file.string());
     EXPECT_EQ(services.messages[0].kind, kel::mkError);
     EXPECT_EQ(dialog.result(), 0);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);

@@ -805,7 +805,8 @@ TEST_F(ProjektUi, AnUnsavedOrFailedProjectIsNeverLostOnQuitting)
     const std::string error = boxes.boxes[0].text.toStdString();
     EXPECT_NE(error.find("Fehler beim Speichern der Projektdaten"), std::string::npos) << error;
     EXPECT_NE(error.find(proj + "projekt.spj"), std::string::npos) << error;
-    EXPECT_NE(error.find("konnte nicht geschrieben werden"), std::string::npos) << error;
+    // The failure stands for a full disk, and the box says so.
+    EXPECT_NE(error.find("zu wenig Festplatten-Speicher"), std::string::npos) << error;
     EXPECT_TRUE(form.Project.Valid);
     EXPECT_EQ(form.Project.Items[0].Value, "getippt");
 

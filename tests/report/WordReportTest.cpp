@@ -521,7 +521,7 @@ TEST_F(WordReportTest, AReportSaysWhereItIsOrWhyItWasNotWritten)
          mkInformation},
         {"its folder is gone", true, true,
          "Der Bericht konnte nicht geschrieben werden:\r\n    " + report.string()
-             + "\r\nDas Verzeichnis existiert nicht.",
+             + "\r\nVerzeichnis nicht vorhanden",
          mkError},
     };
     for (const auto& c : cases) {

@@ -108,6 +108,13 @@ bool ParseCommandLine(const std::vector<std::string>& args, TCmdLine& cmdLine)
         if (arg.empty())
             continue;
         std::string joined;
+        // "/?" asks for the help wherever it stands, also where a switch
+        // waits for its value: no file is named so.
+        if ((state == State::Source || state == State::LogWord) && switchOf(arg, joined) == TSwitch::Help
+            && (arg == "/?" || arg == "-?" || arg == "--?")) {
+            cmdLine.HelpRequested = true;
+            continue;
+        }
         switch (state) {
         case State::Source:
             // The value of a switch, whatever it starts with.

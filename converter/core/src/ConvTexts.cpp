@@ -1,5 +1,8 @@
 #include "kelconv/ConvTexts.h"
 
+#include "instrument/CodeTables.h"
+#include "kelconv/ConvSettings.h"
+
 #include "support/Format.h"
 
 namespace kel {
@@ -53,6 +56,12 @@ std::string MakeOutputName(int kind, TDateTime startTime, const std::string& des
 std::string DestinationMissingText(const std::string& destFolder)
 {
     return "!!!!  Destination path not exist: \"" + destFolder + "\"";
+}
+
+std::string UnknownNormIndexText(unsigned index)
+{
+    return "!!!!  Unknown A(8) norm index in settings: " + std::to_string(index) + ", using: "
+           + std::string(A8NormNames[DefaultA8NormIndex]);
 }
 
 } // namespace kel

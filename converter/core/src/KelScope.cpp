@@ -66,9 +66,13 @@ std::vector<uint8_t> DoublesToBytes(std::span<const double> values)
     return bytes;
 }
 
-bool IsSafeNamePart(std::string_view text)
+std::string SafeNamePart(std::string_view text)
 {
-    return text.empty() || isBareFileName(text);
+    std::string name(text);
+    for (char& c : name)
+        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '_';
+    return name;
 }
 
 int32_t TKelScopeModul::FunctionId(int code, int weighting)
@@ -159,13 +163,14 @@ std::string TKelScopeModul::FunctionListText(bool profile, int channel) const
 std::string TKelScopeModul::GlobalFileName(int j) const
 {
     const TKelScopeFunctionList& list = GlobalLists[static_cast<std::size_t>(std::clamp(j, 0, 5))];
-    return Header.IdText + "-" + std::to_string(list.Channel) + "-1-0-" + std::to_string(list.Count) + "-0-0.850";
+    return SafeNamePart(Header.IdText) + "-" + std::to_string(list.Channel) + "-1-0-" + std::to_string(list.Count)
+           + "-0-0.850";
 }
 
 std::string TKelScopeModul::ProfileFileName(int j, int i) const
 {
     const TKelScopeFunctionList& list = ProfileLists[static_cast<std::size_t>(std::clamp(j, 0, 5))];
-    return Header.IdText + "-" + std::to_string(list.Channel) + "-2-"
+    return SafeNamePart(Header.IdText) + "-" + std::to_string(list.Channel) + "-2-"
            + std::to_string(list.Ids[static_cast<std::size_t>(std::clamp(i, 0, kelscope::MaxFunctions - 1))])
            + "-1-0-0.850";
 }
@@ -371,8 +376,6 @@ int TKelScopeModul::ExportLongTimeFile(const std::string& vltName, const TOutput
         const int n = TKel710Data::ReadLongTimeHeader(vltName, Header);
         if (n < 0)
             return n;
-        if (!IsSafeNamePart(Header.IdText))
-            return errFileDamaged;
 
         // The pair was made on Windows: the .vcd file may differ in case.
         std::error_code ec;

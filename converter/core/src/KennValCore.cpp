@@ -5,6 +5,7 @@
 #include "kelconv/KennValBatch.h"
 #include "kelconv/VcdSummary.h"
 
+#include "instrument/CodeTables.h"
 #include "support/AtomicFile.h"
 #include "support/ErrorCode.h"
 #include "support/RunFolder.h"
@@ -24,7 +25,16 @@ void TKennValCore::Start(const ProgramFolder& programFolder)
     Settings = TConvSettings{};
     Settings.DestFolder = programFolder.folderText();
     LoadConfig();
+    // An index no regulation has would leave the setup list empty and the
+    // summaries without their A(8) block.
+    const unsigned storedNorm = Settings.NormIndex;
+    if (storedNorm >= A8NormNames.size())
+        Settings.NormIndex = DefaultA8NormIndex;
     ClearLog();
+    if (storedNorm >= A8NormNames.size()) {
+        AddLog(" ");
+        AddLog(UnknownNormIndexText(storedNorm));
+    }
     if (!DestinationExists()) {
         AddLog(" ");
         AddLog(DestinationMissingText(Settings.DestFolder));

@@ -381,7 +381,6 @@ constexpr TBuiltinText kTexts[] = {
     {2010, "Español"},
     {2011, "Suomeksi"},
     {2012, "???????? (Greek)"},
-    {3300, "Der Bericht konnte nicht geschrieben werden:"},
 };
 
 } // namespace

@@ -206,10 +206,9 @@ TConfigData defaultConfigData()
     return cfg;
 }
 
-std::string overwriteDamagedConfigText(const std::string& fileName)
+std::string overwriteDamagedConfigText(const std::string& fileName, const TLangTable& texts)
 {
-    return "Die Diagramm-Konfigurationsdatei ist fehlerhaft und wurde nicht geladen:\r\n" + fileName
-           + "\r\nSoll sie mit der aktuellen Konfiguration überschrieben werden?";
+    return texts.text(3010) + "\r\n" + fileName + "\r\n" + texts.text(3011);
 }
 
 TConfigForm::TConfigForm(TMainServices* mainServices) : ConfigData(defaultConfigData()), mainServices_(mainServices)

@@ -82,7 +82,8 @@ int TDataModul::ExportTimeSeries(TRWBuf& rwBuf, const TLoadAllData& loadAllData,
 
     int r = loadAllData ? loadAllData(CurData) : errGeneral;
     if (r != errOk) {
-        TUtility(texts_, mainServices_, DecimalSeparator).ShowErrorMsg(texts_.text(526), r, "");
+        const TCacheStepBox box = CacheStepBox(r, CurrentFilePath(CurData), rwBuf, texts_);
+        TUtility(texts_, mainServices_, DecimalSeparator).ShowErrorMsg(texts_.text(526), box.Code, box.Detail);
         return r;
     }
     int32_t inFile0 = 0, inFile1 = 0, file0 = 0, file1 = 0;
@@ -186,7 +187,12 @@ int TDataModul::ExportKBValues(TRWBuf& rwBuf, const std::string& fileName)
         return errGeneral;
     }
     TAtomicFileWriter out;
-    if (out.Open(fileName) != errOk) return errFileWrite;
+    LastWriteError = 0;
+    const auto writeFailed = [&](int code) {
+        LastWriteError = out.SystemError();
+        return code;
+    };
+    if (out.Open(fileName) != errOk) return writeFailed(errFileWrite);
     CurData.CurrentFile = 0;
     int32_t n = std::clamp(GetChannelCount(), 0, ChanInfoCount - 1);
     const char sep = DecimalSeparator;
@@ -206,7 +212,7 @@ int TDataModul::ExportKBValues(TRWBuf& rwBuf, const std::string& fileName)
         kbftm += "\t" + general6(sum.KBFTm, sep);
     }
     text += chan + CrLf + unit + CrLf + kbfmax + CrLf + kbftm + CrLf + CrLf;
-    if (out.Write(utf8ToCp1252(text)) != errOk) return errGeneral;
+    if (out.Write(utf8ToCp1252(text)) != errOk) return writeFailed(errGeneral);
 
     int32_t validNo = 0;
     const int32_t files = std::min(CurData.FileCount, TMultiFileDataStru::FileCapacity);
@@ -244,9 +250,9 @@ int TDataModul::ExportKBValues(TRWBuf& rwBuf, const std::string& fileName)
             }
             text += CrLf;
         }
-        if (out.Write(text) != errOk) return errGeneral;
+        if (out.Write(text) != errOk) return writeFailed(errGeneral);
     }
-    return out.Commit() == errOk ? errOk : errGeneral;
+    return out.Commit() == errOk ? errOk : writeFailed(errGeneral);
 }
 
 int TDataModul::ExportKennValues(const std::string& fileName)
@@ -258,7 +264,12 @@ int TDataModul::ExportKennValues(const std::string& fileName)
     const TMeasKind startKind = GetMeasKind();
     const bool handArm = HasCurrentFile() && (startKind == mkHandArm || startKind == mkHandArmHiDyn);
     TAtomicFileWriter out;
-    if (out.Open(fileName) != errOk) return errFileWrite;
+    LastWriteError = 0;
+    const auto writeFailed = [&](int code) {
+        LastWriteError = out.SystemError();
+        return code;
+    };
+    if (out.Open(fileName) != errOk) return writeFailed(errFileWrite);
     CurData.CurrentFile = 0;
     const int32_t n = std::clamp(GetChannelCount(), 0, ChanInfoCount - 1);
     const TMeasKind kind = GetMeasKind();
@@ -325,8 +336,8 @@ int TDataModul::ExportKennValues(const std::string& fileName)
             text += CrLf;
         }
     }
-    if (out.Write(utf8ToCp1252(text)) != errOk) return errGeneral;
-    return out.Commit() == errOk ? errOk : errGeneral;
+    if (out.Write(utf8ToCp1252(text)) != errOk) return writeFailed(errGeneral);
+    return out.Commit() == errOk ? errOk : writeFailed(errGeneral);
 }
 
 void TDataModul::GetSpectrumRange(double& f0, double& f1) const

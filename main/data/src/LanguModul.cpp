@@ -248,11 +248,24 @@ void TLangTable::LoadBuiltin()
         c.clear();
     for (const auto& t : builtinTexts())
         LangText_[t.Number] = t.Text;
+    for (const auto& t : addedTexts())
+        LangText_[t.Number] = t.Text;
     int i = 0;
     for (const char* code : kBuiltinCodes)
         LangCodes[i++] = code;
     LangCount = i;
     LangIndex = kBuiltinLangIndex;
+}
+
+void TLangTable::RestoreBuiltinTexts()
+{
+    const auto isLanguageName = [](int number) {
+        return number > kLangNameBase && number <= kLangNameBase + kLangCodeSlots;
+    };
+    for (const auto& texts : {builtinTexts(), addedTexts()})
+        for (const auto& t : texts)
+            if (!isLanguageName(t.Number))
+                LangText_[t.Number] = t.Text;
 }
 
 const std::string& TLangTable::text(int number) const
@@ -386,8 +399,16 @@ std::string TLanguModul::GetLanguageFileName(int index) const
 int TLanguModul::LoadLanguage(int index)
 {
     const std::optional<std::vector<uint8_t>> bytes = readFileBytes(GetLanguageFileName(index));
-    if (!bytes)
+    if (!bytes) {
+        // The built-in language needs no file: choosing it during the run
+        // brings its own texts back rather than keeping another's.
+        const bool builtIn = index < 1 || index > table_.LangCount || index == table_.LangIndex;
+        if (builtIn) {
+            table_.RestoreBuiltinTexts();
+            return 0;
+        }
         return -1;
+    }
     return readLanguageFile(*bytes, table_);
 }
 

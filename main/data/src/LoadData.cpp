@@ -27,6 +27,7 @@ enum : int {
     txtOtherKind = 522,
     txtOtherChannels = 523,
     txtTooManyFiles = 524,
+    txtShortOldFile = 3009,
 };
 
 std::string lowerExtension(const std::string& fileName)
@@ -130,8 +131,8 @@ int TLoadData::ReadFileHeader(const std::string& fileName, TMeasFileInfo& info, 
     const int64_t held = (fileSize - static_cast<int64_t>(oldfile::HeaderSize)) / (2 * header.ChannelCount);
     if (announced > held) {
         services_.ShowErrorMsg(fileName, errFileStructure,
-                               "laut Dateikopf " + std::to_string(announced)
-                                   + " Messwerte je Kanal, die Datei enthält " + std::to_string(held));
+                               textWithArgs(texts_.text(txtShortOldFile),
+                                            {std::to_string(announced), std::to_string(held)}));
         header.SampleCount = static_cast<int32_t>(held);
     }
     TMeasFileInfo filled = info;

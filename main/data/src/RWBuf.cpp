@@ -461,7 +461,10 @@ int TRWBuf::CreateBufFile(uint8_t kind, int channel, TBufFile& f, uint16_t mask,
                           const TDoubleArray* results, int32_t count, uint8_t weighted) {
     f.Close();
     if (!Enabled || count < 0) return errGeneral;
-    if (!HasDiskSpace(count)) return errNoMemory;
+    if (!HasDiskSpace(count)) {
+        DiskSpaceRefused = true;
+        return errNoMemory;
+    }
     PrepareHeader(kind, channel, mask, count, weighted);
     if (results) {
         const std::size_t n = std::min(results->size(), BufResultCount);
@@ -522,7 +525,10 @@ int TRWBuf::WriteBufFile(uint8_t kind, int channel, uint16_t mask, const TKBData
                          uint8_t weighted) {
     if (!Enabled) return errOk;
     if (count < 0 || values.size() < static_cast<std::size_t>(count)) return errGeneral;
-    if (!HasDiskSpace(count)) return errNoMemory;
+    if (!HasDiskSpace(count)) {
+        DiskSpaceRefused = true;
+        return errNoMemory;
+    }
     // KB data go into the header after the interval rows, so they win.
     if (kb) {
         if (mtvv) PutIntervalRows(*mtvv, Header.Extra);
@@ -661,6 +667,23 @@ int TRWBuf::WriteWavSamples(std::span<const double> values, int32_t count, TSmal
     const int r = writeResult(writeAll(f.fd_, bytes.data(), bytes.size()), bytes.size());
     if (r != errOk) f.Close();
     return r;
+}
+
+TCacheStepBox CacheStepBox(int code, const std::string& file, const TRWBuf& rwBuf, const TLangTable& texts)
+{
+    constexpr int kTextCacheFolder = 3004;
+    if (code != errNoMemory || !rwBuf.DiskSpaceRefused)
+        return {code, file};
+    const std::string folder = texts.text(kTextCacheFolder) + rwBuf.WorkDir;
+    return {errDiskFull, file.empty() ? folder : file + "\r\n" + folder};
+}
+
+std::string CurrentFilePath(const TMultiFileDataStru& block)
+{
+    const int32_t i = block.CurrentFile;
+    if (i < 0 || i >= std::min(block.FileCount, TMultiFileDataStru::FileCapacity))
+        return {};
+    return block.Folder + block.Files[static_cast<std::size_t>(i)].FileName;
 }
 
 } // namespace kel

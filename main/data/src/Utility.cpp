@@ -14,6 +14,9 @@
 #include <filesystem>
 #include <string_view>
 
+#include <sys/statvfs.h>
+#include <unistd.h>
+
 namespace kel {
 
 namespace {
@@ -254,20 +257,79 @@ std::string TUtility::AddTrailingBackslash(const std::string& path)
 
 namespace {
 
+constexpr int kTextNoPermission = 3000;
+constexpr int kTextNoFolder = 3001;
+constexpr int kTextReadOnlyDrive = 3002;
+constexpr int kTextFolderInPlace = 3003;
+
 bool isDiskFull(int systemError)
 {
     return systemError == ENOSPC || systemError == EDQUOT || systemError == EFBIG;
 }
 
+// The error number that explains why nothing could be written to file, as
+// far as its folder shows it; 0 when it shows nothing.
+int examineWriteTarget(const std::string& file)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path parent = fs::path(file).parent_path();
+    const std::string folder = parent.empty() ? std::string(".") : parent.string();
+    if (!fs::is_directory(folder, ec))
+        return ENOENT;
+    if (fs::is_directory(file, ec))
+        return EISDIR;
+    if (::access(folder.c_str(), W_OK) != 0)
+        return errno == EROFS ? EROFS : EACCES;
+    struct statvfs fsInfo {};
+    if (::statvfs(folder.c_str(), &fsInfo) == 0 && (::geteuid() == 0 ? fsInfo.f_bfree : fsInfo.f_bavail) == 0)
+        return ENOSPC;
+    return 0;
+}
+
 } // namespace
 
-std::string fileWriteReason(int systemError, const TLangTable& texts)
+std::string fileWriteReason(int systemError, const TLangTable& texts, const std::string& file)
 {
+    if (systemError == 0 && !file.empty())
+        systemError = examineWriteTarget(file);
     if (isDiskFull(systemError))
         return errorCodeText(errDiskFull, texts);
-    if (systemError == EACCES || systemError == EPERM || systemError == EROFS)
-        return "keine Schreibberechtigung";
-    return errorCodeText(errFileWrite, texts);
+    switch (systemError) {
+    case EACCES:
+    case EPERM:
+        return texts.text(kTextNoPermission);
+    case EROFS:
+        return texts.text(kTextReadOnlyDrive);
+    case ENOENT:
+    case ENOTDIR:
+        return texts.text(kTextNoFolder);
+    case EISDIR:
+        return texts.text(kTextFolderInPlace);
+    default:
+        return errorCodeText(errFileWrite, texts);
+    }
+}
+
+std::string fileWriteFailureMessage(const std::string& text, const std::string& file, const std::string& reason)
+{
+    return text + (reason.empty() ? "" : "  (" + reason + ")") + "\r\n" + file;
+}
+
+std::string textWithArgs(const std::string& text, std::initializer_list<std::string> args)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::size_t n = i + 1 < text.size() ? static_cast<std::size_t>(text[i + 1] - '1') : args.size();
+        if (text[i] == '%' && n < args.size() && n < 9) {
+            out += *(args.begin() + n);
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
 }
 
 int fileWriteCode(int systemError)

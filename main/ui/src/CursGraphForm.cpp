@@ -339,12 +339,13 @@ void TCursGraphForm::CursorKennValExecute()
     // A cancelled run has hidden the window itself.
     if (Progress != nullptr && r != errUserAbort)
         Progress->HideProgress();
+    const TCacheStepBox box = CacheStepBox(r, CurrentFilePath(*w), rwBuf_, texts_);
     // The cache follows the program's block again, whatever was computed.
     rwBuf_.SetSource(dataModul_.CurData);
     if (r == 1 || r == errUserAbort)
         return;
     if (r != errOk) {
-        TUtility(texts_, mainServices_).ShowErrorMsg(texts_.text(kTextRangeFailed), r, "");
+        TUtility(texts_, mainServices_).ShowErrorMsg(texts_.text(kTextRangeFailed), box.Code, box.Detail);
         return;
     }
     const TNormCode norm = dataModul_.GetBewertNorm();
@@ -427,8 +428,16 @@ void TCursGraphForm::AcCursDataToExcel()
     } else {
         return;
     }
-    if (r != errOk && mainServices_ != nullptr)
-        mainServices_->MessageDialog(texts_.text(kTextExcelFailed), mkError, mbOK);
+    if (r == errOk || mainServices_ == nullptr)
+        return;
+    // A workbook that could not be written is named, with the reason.
+    if (r == errFileWrite && Ole != nullptr && !Ole->FailedFile().empty())
+        mainServices_->MessageDialog(fileWriteFailureMessage(texts_.text(kTextExcelFailed), Ole->FailedFile(),
+                                                             fileWriteReason(Ole->LastWriteError(), texts_,
+                                                                             Ole->FailedFile())),
+                                     mkError, mbOK);
+    else
+        TUtility(texts_, mainServices_).ShowErrorMsg(texts_.text(kTextExcelFailed), r, "");
 }
 
 } // namespace kel

@@ -31,8 +31,9 @@ void prepare(QCPPainter& painter)
 
 } // namespace
 
-int TDiaForm::SaveChartAs(const std::string& fileName, double widthInch, double heightInch)
+int TDiaForm::SaveChartAs(const std::string& fileName, double widthInch, double heightInch, int* systemError)
 {
+    if (systemError != nullptr) *systemError = 0;
     if (Chart1 == nullptr) return -1;
     const int dpi = logicalDpiX() > 0 ? logicalDpiX() : 96;
     const int w = ChartPixels(widthInch, dpi);
@@ -115,7 +116,8 @@ int TDiaForm::SaveChartAs(const std::string& fileName, double widthInch, double 
     // Drawn into memory, checked and then written through the atomic writer:
     // a full disk or a painter that lost its output leaves an older file as
     // it was and is reported.
-    return ok && PublishChartFile(target, kind, std::string_view(bytes.constData(), std::size_t(bytes.size()))) == 0
+    return ok && PublishChartFile(target, kind, std::string_view(bytes.constData(), std::size_t(bytes.size())),
+                                  systemError) == 0
                ? 0
                : -1;
 }

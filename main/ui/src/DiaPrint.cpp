@@ -24,6 +24,7 @@
 #include "support/ErrorCode.h"
 #include "support/FileBytes.h"
 #include "tddata/MainServices.h"
+#include "tddata/Utility.h"
 #include "tddiagram/ChartOutputLayout.h"
 #include "tddiagram/DiaForm.h"
 #include "tdview/ChartExport.h"
@@ -78,7 +79,7 @@ TChartPreviewMod::TChartPreviewMod(QCustomPlot& chart, const TPrintMargins& marg
     PrinterBox->addItems(names);
     // Printing into a PDF file is offered on every desktop, also where no
     // printer is installed.
-    PrinterBox->addItem(QString::fromUtf8(kPdfPrinterName), QStringLiteral("pdf"));
+    PrinterBox->addItem(QString::fromStdString(texts_.text(kTextPdfPrinter)), QStringLiteral("pdf"));
     const QString current = QPrinterInfo::defaultPrinterName();
     if (!current.isEmpty()) PrinterBox->setCurrentText(current);
     top->addWidget(PrinterBox, 1);
@@ -132,7 +133,7 @@ TChartPreviewMod::TChartPreviewMod(QCustomPlot& chart, const TPrintMargins& marg
     resize(900, 640);
 
     AskPdfFileName = [this](std::string& fileName) {
-        const QString chosen = QFileDialog::getSaveFileName(this, QString::fromUtf8(kPdfPrinterName), QString(),
+        const QString chosen = QFileDialog::getSaveFileName(this, QString::fromStdString(texts_.text(kTextPdfPrinter)), QString(),
                                                             QStringLiteral("PDF (*.pdf)"), nullptr,
                                                             QFileDialog::DontUseNativeDialog);
         if (chosen.isEmpty()) return false;
@@ -219,9 +220,12 @@ void TChartPreviewMod::printNow()
              && out.CheckWrittenByName() == errOk && out.Commit() == errOk;
     }
     if (!ok) {
-        out.Discard();
-        // Said where and what; the preview stays open for another file.
-        if (Services != nullptr) Services->MessageDialog(texts_.text(451) + "\r\n" + fileName, mkError, mbOK);
+        out.FailWrittenByName();
+        // Said where and why; the preview stays open for another file.
+        if (Services != nullptr)
+            Services->MessageDialog(fileWriteFailureMessage(texts_.text(451), fileName,
+                                                            fileWriteReason(out.SystemError(), texts_, fileName)),
+                                    mkError, mbOK);
         return;
     }
     accept();

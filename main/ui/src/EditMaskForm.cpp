@@ -81,7 +81,8 @@ int TEditMaskForm::EditMasks(TMultiFileDataStru& block, bool& changed)
     const int code = dataModul_.LoadAndDraw(block, dia, rwBuf_, CacheLoader(rwBuf_));
     if (code != 0) {
         dia.hide();
-        TUtility(texts_, mainServices_).ShowErrorMsg(texts_.text(kTextEditFailed), code, "");
+        const TCacheStepBox box = CacheStepBox(code, CurrentFilePath(block), rwBuf_, texts_);
+        TUtility(texts_, mainServices_).ShowErrorMsg(texts_.text(kTextEditFailed), box.Code, box.Detail);
         return -1;
     }
     dia.SetupChannelCheckBoxes();

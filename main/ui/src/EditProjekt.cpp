@@ -221,9 +221,9 @@ int TEditProjektForm::LoadProjectFile(const std::string& fileName, TProjektData&
     return kel::LoadProjectFile(fileName, p, FileServices());
 }
 
-int TEditProjektForm::SaveProjectFile(const std::string& fileName, TProjektData& p)
+int TEditProjektForm::SaveProjectFile(const std::string& fileName, TProjektData& p, int* systemError)
 {
-    return kel::SaveProjectFile(fileName, p);
+    return kel::SaveProjectFile(fileName, p, systemError);
 }
 
 void TEditProjektForm::setCurrentFolder(const std::string& folder)
@@ -386,15 +386,14 @@ void TEditProjektForm::ButtonDataClick()
     // project folder, so nothing typed so far is lost. A saved project's
     // dialog refuses other folders and says why.
     const bool mayMove = work_.FileName.empty();
-    kel::SelDataFileForm->RefusalNote = ProjectFolderRuleText(ProgramSpeaksGerman(texts_));
+    kel::SelDataFileForm->RefusalNote = ProjectFolderRuleText(texts_);
     const bool chosen = kel::SelDataFileForm->SelectMeasFile(name, mayMove);
     kel::SelDataFileForm->RefusalNote.clear();
     if (!chosen)
         return;
     const std::string chosenFolder = FolderOfFileName(name);
     if (mayMove && chosenFolder != addSlash(folder)) {
-        const std::string question = ProjectFolderRuleText(ProgramSpeaksGerman(texts_)) +
-                                     "\r\n\r\nProjekt-Verzeichnis ändern in:\r\n    " + chosenFolder + " ?";
+        const std::string question = ProjectFolderMoveQuestion(chosenFolder, texts_);
         if (message(question, mkConfirmation, mbYes | mbNo) != mrYes)
             return;
         EditPath->setText(qs(chosenFolder));
@@ -553,8 +552,9 @@ int TEditProjektForm::EditProject(bool& evaluate)
 
 int TEditProjektForm::writeWithRetry(const std::string& fileName, TProjektData& p)
 {
-    while (SaveProjectFile(fileName, p) != errOk)
-        if (message(ProjectSaveErrorText(fileName, WriteFailureReason(fileName), texts_), mkError,
+    int systemError = 0;
+    while (SaveProjectFile(fileName, p, &systemError) != errOk)
+        if (message(ProjectSaveErrorText(fileName, fileWriteReason(systemError, texts_, fileName), texts_), mkError,
                     mbRetry | mbCancel) != mrRetry)
             return -1;
     return 0;

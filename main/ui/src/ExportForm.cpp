@@ -151,6 +151,14 @@ void TExportForm::message(int textNumber, const std::string& file, uint8_t kind)
     Services.Main->MessageDialog(text, kind, mbOK);
 }
 
+void TExportForm::writeFailed(int textNumber, const std::string& file, int systemError)
+{
+    if (Services.Main == nullptr) return;
+    Services.Main->MessageDialog(
+        fileWriteFailureMessage(texts_.text(textNumber), file, fileWriteReason(systemError, texts_, file)), mkError,
+        mbOK);
+}
+
 void TExportForm::showState()
 {
     (State.Range == TExportRange::Cursor ? RangeCursor
@@ -249,13 +257,14 @@ int TExportForm::ExportGraphic(TDiaForm* diagram)
     const std::string file = ChartFileNameWithExtension(chosen);
     PathGraphic = file;
     int r;
+    int systemError = 0;
     {
         BusyCursor busy;
-        r = diagram->SaveChartAs(file, ChartExportWidthInch, ChartExportHeightInch);
+        r = diagram->SaveChartAs(file, ChartExportWidthInch, ChartExportHeightInch, &systemError);
     }
     if (r != 0) {
         beep();
-        message(451, file, mkError);
+        writeFailed(451, file, systemError);
     } else {
         message(450, file, mkInformation);
     }
@@ -291,13 +300,18 @@ int TExportForm::ExportTimeData(TDiaSetup setup, std::array<TCursorData, 2> curs
     if (r != errOk && r != errNoValidData && r != errUserAbort) {
         beep();
         // The box says why: a full disk, a refused folder, a missing cache.
-        const std::string reason = r == errFileWrite || r == errDiskFull
-                                       ? fileWriteReason(Services.Data->LastWriteError, texts_)
-                                       : errorCodeText(r, texts_);
-        if (Services.Main != nullptr)
-            Services.Main->MessageDialog(texts_.text(454) + (reason.empty() ? "" : "  (" + reason + ")") + "\r\n" +
-                                             file,
-                                         mkError, mbOK);
+        if (r == errFileWrite || r == errDiskFull) {
+            writeFailed(454, file, Services.Data->LastWriteError);
+        } else if (Services.Main != nullptr) {
+            // The cache files could not be loaded or read: the file in work
+            // too, and the cache folder when its disk lacked the room.
+            const TCacheStepBox box =
+                CacheStepBox(r, CurrentFilePath(Services.Data->CurData), *Services.RWBuf, texts_);
+            Services.Main->MessageDialog(
+                fileWriteFailureMessage(texts_.text(454), file, errorCodeText(box.Code, texts_)) +
+                    (box.Detail.empty() ? "" : "\r\n" + box.Detail),
+                mkError, mbOK);
+        }
     } else if (r == errOk) {
         message(453, file, mkInformation);
     }
@@ -329,7 +343,11 @@ int TExportForm::ExportCharValues()
     }
     if (r != errOk) {
         beep();
-        message(458, file, mkError);
+        if (r == errGeneral || r == errFileWrite)
+            writeFailed(458, file, data.LastWriteError);
+        else if (Services.Main != nullptr)  // a cache file that could not be read
+            Services.Main->MessageDialog(fileWriteFailureMessage(texts_.text(458), file, errorCodeText(r, texts_)),
+                                         mkError, mbOK);
     } else {
         message(457, file, mkInformation);
     }

@@ -39,11 +39,12 @@ QStringList QtNameFilters(const std::string& filter)
 QString TFileListDelegate::Text(const QModelIndex& index)
 {
     const auto* model = qobject_cast<const QFileSystemModel*>(index.model());
-    if (model == nullptr || model->isDir(index))
+    if (model == nullptr)
         return index.data().toString();
     switch (index.column()) {
     case 1:
-        return QLocale().formattedDataSize(model->size(index));
+        // A folder has no size to show.
+        return model->isDir(index) ? index.data().toString() : QLocale().formattedDataSize(model->size(index));
     case 3:
         return QLocale().toString(model->lastModified(index), QLocale::ShortFormat);
     default:

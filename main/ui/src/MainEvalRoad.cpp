@@ -192,8 +192,10 @@ int TMainEvalRoad::EvaluateAndShow()
     if (code != 0) {
         if (kel::MainForm != nullptr)
             kel::MainForm->ClearBlockPanel();
-        if (kel::Utility != nullptr)
-            kel::Utility->ShowErrorMsg(texts_.text(kTextEvalError), code, failedFile_);
+        if (kel::Utility != nullptr && kel::RWBuf != nullptr) {
+            const TCacheStepBox box = CacheStepBox(code, failedFile_, *kel::RWBuf, texts_);
+            kel::Utility->ShowErrorMsg(texts_.text(kTextEvalError), box.Code, box.Detail);
+        }
         if (kel::MainForm != nullptr)
             kel::MainForm->SetStatusText("");
         return code;

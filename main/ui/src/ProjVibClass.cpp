@@ -98,7 +98,7 @@ TProjVibClassForm::TProjVibClassForm(QWidget* owner, const TLangTable& texts) : 
     grid->addWidget(ButtonSearch, 1, 2);
     // Said where the folder is chosen: the project dialog later refuses data
     // from elsewhere.
-    LabelRule = new QLabel(qs(ProjectFolderRuleText(ProgramSpeaksGerman(texts_))), this);
+    LabelRule = new QLabel(qs(ProjectFolderRuleText(texts_)), this);
     LabelRule->setWordWrap(true);
     grid->addWidget(LabelRule, 2, 1, 1, 2);
     auto* buttons = new QHBoxLayout;

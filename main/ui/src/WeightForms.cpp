@@ -19,10 +19,16 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kel {
 namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// Rows the definitions list shows without scrolling (all of a usual set);
+// more scroll, so that the window stays on a 1280 x 800 screen.
+constexpr int kDefinitionListRows = 10;
 
 QPushButton* makeButton(const char* name, const QString& caption)
 {
@@ -354,6 +360,10 @@ void TConfWeightWindow::FillList(int index)
             ListBoxBewertung->addItem(q(item));
         ListBoxBewertung->setCurrentRow(index);
     }
+    // Sized from its rows: the window grows to show them.
+    const int rows = std::clamp(ListBoxBewertung->count(), 1, kDefinitionListRows);
+    ListBoxBewertung->setMinimumHeight(rows * std::max(ListBoxBewertung->sizeHintForRow(0), 1) +
+                                       2 * ListBoxBewertung->frameWidth());
     if (ListBoxBewertung->currentItem() != nullptr)
         ListBoxBewertung->scrollToItem(ListBoxBewertung->currentItem());
     showSelection(index);

@@ -121,9 +121,14 @@ bool ChartFileLooksComplete(TChartFileKind kind, std::string_view bytes)
     return false;
 }
 
-int PublishChartFile(const std::filesystem::path& file, TChartFileKind kind, std::string_view bytes)
+int PublishChartFile(const std::filesystem::path& file, TChartFileKind kind, std::string_view bytes,
+                     int* systemError)
 {
-    return ChartFileLooksComplete(kind, bytes) && writeFileAtomically(file, bytes) == errOk ? errOk : errFileWrite;
+    if (systemError != nullptr)
+        *systemError = 0;
+    return ChartFileLooksComplete(kind, bytes) && writeFileAtomically(file, bytes, systemError) == errOk
+               ? errOk
+               : errFileWrite;
 }
 
 } // namespace kel

@@ -4,22 +4,21 @@
 #include "tddata/DataModul.h"
 #include "tddata/MainServices.h"
 #include "tddata/ProgLog.h"
+#include "tddata/Utility.h"
 #include "tdeval/FreqWeighting.h"
 
 #include <algorithm>
 
 namespace kel {
 
-std::string NoWeightingResponseText(uint8_t weightingCode, const std::string& fileName)
+std::string NoWeightingResponseText(uint8_t weightingCode, const std::string& fileName, const TLangTable& texts)
 {
-    return "Für die Frequenzbewertung mit dem Code " + std::to_string(weightingCode) +
-           " gibt es keinen Frequenzgang:\r\n" + fileName +
-           "\r\nÄltere Messdateien (400-Byte-Kopf) werden im Frequenzbereich bewertet"
-           " und können mit dieser Bewertung nicht ausgewertet werden.";
+    return textWithArgs(texts.text(3005), {std::to_string(weightingCode)}) + "\r\n" + fileName + "\r\n" +
+           texts.text(3006);
 }
 
 int CheckWeightingResponses(const TMultiFileDataStru& block, int index, const uint8_t* weightings, int count,
-                            TMainServices* mainServices)
+                            TMainServices* mainServices, const TLangTable& texts)
 {
     if (index < 0 || index >= block.FileCount || index >= TMultiFileDataStru::FileCapacity)
         return errOk;
@@ -31,7 +30,7 @@ int CheckWeightingResponses(const TMultiFileDataStru& block, int index, const ui
         if (HasWeightingResponse(code))
             continue;
         if (mainServices != nullptr)
-            mainServices->MessageDialog(NoWeightingResponseText(code, file.FileName), mkError, mbOK);
+            mainServices->MessageDialog(NoWeightingResponseText(code, file.FileName, texts), mkError, mbOK);
         return errNormUnavailable;
     }
     return errOk;
@@ -75,14 +74,13 @@ std::string TruncatedFilesText(const TDataModul& data, const TMultiFileDataStru&
 {
     std::string files;
     forTruncatedFiles(block, [&](const TMeasFileInfo& file) {
-        files += "\r\n\r\n" + block.Folder + file.FileName + "\r\n   Messdauer laut Dateikopf: " +
-                 durationText(data, AnnouncedDuration(file)) + ", enthalten: " + durationText(data, file.Duration);
+        files += "\r\n\r\n" + block.Folder + file.FileName + "\r\n   " +
+                 textWithArgs(data.Texts().text(3008),
+                              {durationText(data, AnnouncedDuration(file)), durationText(data, file.Duration)});
     });
     if (files.empty())
         return files;
-    return "Messdaten unvollständig: die Datei endet vor der Messdauer, die ihr Dateikopf angibt."
-           " Ausgewertet wird, was sie enthält." +
-           files;
+    return data.Texts().text(3007) + files;
 }
 
 std::string TruncatedFileLogLine(const TDataModul& data, const TMultiFileDataStru& block, const TMeasFileInfo& file)

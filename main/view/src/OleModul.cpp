@@ -220,14 +220,20 @@ bool endsWithZipDirectory(const fs::path& file)
 
 } // namespace
 
-int TOleModul::writeWorkbook(const std::string& path) const
+int TOleModul::writeWorkbook(const std::string& path)
 {
     // The library writes by name into the atomic writer's temporary file,
     // which is checked and flushed before it takes the workbook's name.
     TAtomicFileWriter out;
-    if (out.Open(path) != errOk) return errFileWrite;
+    const auto failed = [&] {
+        out.FailWrittenByName();
+        lastWriteError_ = out.SystemError();
+        return errFileWrite;
+    };
+    lastWriteError_ = 0;
+    if (out.Open(path) != errOk) return failed();
     lxw_workbook* book = workbook_new(out.TemporaryPath().string().c_str());
-    if (!book) return errFileWrite;
+    if (!book) return failed();
     lxw_format* left = workbook_add_format(book);
     format_set_align(left, LXW_ALIGN_LEFT);
     bool ok = true;
@@ -251,7 +257,7 @@ int TOleModul::writeWorkbook(const std::string& path) const
     const lxw_error closed = workbook_close(book);
     if (!ok || closed != LXW_NO_ERROR || !endsWithZipDirectory(out.TemporaryPath())
         || out.CheckWrittenByName() != errOk || out.Commit() != errOk)
-        return errFileWrite;
+        return failed();
     return errOk;
 }
 
@@ -273,6 +279,7 @@ int TOleModul::DisconnectAll()
     }
     const int r = writeWorkbook(path);
     sheets_.clear();
+    failedFile_ = r != errOk ? path : std::string();
     if (r != errOk) return r;
     lastFile_ = path;
     const bool opened = opener_ && opener_->OpenDocument(path);

@@ -242,8 +242,10 @@ int ReadProjectDocument(const IniDocument& doc, const std::string& fileName, TPr
     return code;
 }
 
-int SaveProjectFile(const std::string& fileName, TProjektData& p)
+int SaveProjectFile(const std::string& fileName, TProjektData& p, int* systemError)
 {
+    if (systemError != nullptr)
+        *systemError = 0;
     splitPath(fileName, p);
     const IniFile file(fileName);
     IniDocument doc;
@@ -273,7 +275,7 @@ int SaveProjectFile(const std::string& fileName, TProjektData& p)
         doc.writeString(kItems, keys[static_cast<std::size_t>(i)], QuotedIniValue(p.Items[static_cast<std::size_t>(i)].Value));
     doc.writeString(kData, "UseA8", p.UseA8 ? "1" : "0");
     doc.writeString(kData, "TiA8s", std::to_string(p.TiA8s));
-    if (file.save(doc) != errOk)
+    if (file.save(doc, systemError) != errOk)
         return errFileWrite;
     p.Modified = false;
     return errOk;

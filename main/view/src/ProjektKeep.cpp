@@ -1,10 +1,8 @@
 #include "tdview/Projekt.h"
 
-#include <cerrno>
-#include <filesystem>
+#include "tddata/Utility.h"
 
-#include <sys/statvfs.h>
-#include <unistd.h>
+#include <filesystem>
 
 namespace kel {
 
@@ -14,12 +12,6 @@ namespace fs = std::filesystem;
 
 constexpr int kTextNew = 100;
 constexpr int kTextSaveError = 348;
-
-std::string folderOf(const std::string& file)
-{
-    const fs::path parent = fs::path(file).parent_path();
-    return parent.empty() ? std::string(".") : parent.string();
-}
 
 } // namespace
 
@@ -32,27 +24,13 @@ std::string UnsavedProjectQuestion(const TProjektData& p, const std::string& cur
 {
     const std::string name = p.FileName.empty() ? texts.text(kTextNew) : p.FileName;
     const std::string where = currentFile.empty() ? p.Dir : currentFile;
-    return "Das Projekt " + name + " ist nicht gespeichert:\r\n    " + where +
-           "\r\n\r\nVor dem Beenden speichern?\r\n(Nein: Programm beenden, die Projekt-Angaben gehen verloren)";
+    return textWithArgs(texts.text(3012), {name}) + "\r\n    " + where + "\r\n\r\n" + texts.text(3013) + "\r\n" +
+           texts.text(3014);
 }
 
-std::string WriteFailureReason(const std::string& file)
+std::string WriteFailureReason(const std::string& file, const TLangTable& texts)
 {
-    std::error_code ec;
-    const std::string folder = folderOf(file);
-    if (!fs::is_directory(folder, ec))
-        return "Das Verzeichnis existiert nicht.";
-    if (fs::is_directory(file, ec))
-        return "An der Stelle der Datei steht ein Verzeichnis.";
-    if (::access(folder.c_str(), W_OK) != 0) {
-        if (errno == EROFS)
-            return "Das Laufwerk ist schreibgeschützt.";
-        return "Keine Schreibberechtigung für das Verzeichnis.";
-    }
-    struct statvfs fsInfo {};
-    if (::statvfs(folder.c_str(), &fsInfo) == 0 && fsInfo.f_bavail == 0)
-        return "Der Datenträger ist voll.";
-    return "Die Datei konnte nicht geschrieben werden.";
+    return fileWriteReason(0, texts, file);
 }
 
 std::string ProjectSaveErrorText(const std::string& file, const std::string& reason, const TLangTable& texts)
@@ -77,10 +55,14 @@ std::string ProposedProjectFolder(const TProjectFolderCandidates& c)
     return {};
 }
 
-std::string ProjectFolderRuleText(bool german)
+std::string ProjectFolderRuleText(const TLangTable& texts)
 {
-    return german ? "Messdaten und Bilder eines Projekts müssen im Projekt-Verzeichnis liegen."
-                  : "The measurement data and pictures of a project must lie in the project folder.";
+    return texts.text(3015);
+}
+
+std::string ProjectFolderMoveQuestion(const std::string& folder, const TLangTable& texts)
+{
+    return texts.text(3015) + "\r\n\r\n" + texts.text(3016) + "\r\n    " + folder + " ?";
 }
 
 } // namespace kel

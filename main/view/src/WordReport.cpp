@@ -447,7 +447,7 @@ int TWordReport::CreateWordReport(const TProjektData& project, TDataModul& data,
             if (!movedTo.empty())
                 std::filesystem::rename(movedTo, report, ec);
             // Only a failed write has its cause on the disk; a refusal names its own.
-            const std::string reason = saved == errFileWrite ? WriteFailureReason(pathText(report)) : message;
+            const std::string reason = saved == errFileWrite ? WriteFailureReason(pathText(report), texts_) : message;
             services_.MessageDialog(T(ReportNotWrittenText) + Crlf + "    " + pathText(report) + Crlf + reason,
                                     mkError, mbOK);
             rc = errWordAccess;

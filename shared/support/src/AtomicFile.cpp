@@ -19,6 +19,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace kel {
@@ -89,6 +90,27 @@ bool allDigits(std::string_view s)
         if (c < '0' || c > '9')
             return false;
     return true;
+}
+
+// ENOSPC or EDQUOT when the file system of fd has no room for another piece
+// of output, else 0. Asked for room beyond the file's end (given back when
+// the file is discarded); where the file system cannot be asked that way,
+// its free space is compared instead.
+int noRoomLeft(int fd)
+{
+    constexpr off_t Probe = 64 * 1024;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return 0;
+    if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, st.st_size, Probe) == 0)
+        return 0;
+    if (errno == ENOSPC || errno == EDQUOT)
+        return errno;
+    struct statvfs fs {};
+    if (::fstatvfs(fd, &fs) != 0)
+        return 0;
+    const unsigned long long blocks = ::geteuid() == 0 ? fs.f_bfree : fs.f_bavail;
+    return blocks * fs.f_frsize < static_cast<unsigned long long>(Probe) ? ENOSPC : 0;
 }
 
 // Bound of the wait for another process's pair replacement in the same
@@ -181,12 +203,17 @@ bool isAtomicTemporaryName(std::string_view name)
     return pidDot != std::string_view::npos && pidDot > 1 && allDigits(rest.substr(pidDot + 1));
 }
 
-int writeFileAtomically(const std::filesystem::path& target, std::span<const uint8_t> bytes)
+int writeFileAtomically(const std::filesystem::path& target, std::span<const uint8_t> bytes, int* systemError)
 {
+    int ignored = 0;
+    int& error = systemError != nullptr ? *systemError : ignored;
+    error = 0;
     std::filesystem::path tempPath;
     FileDescriptor fd(createTemporary(target, tempPath));
-    if (fd.get() < 0)
+    if (fd.get() < 0) {
+        error = errno;
         return errFileWrite;
+    }
 
     struct stat old {};
     if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
@@ -198,12 +225,17 @@ int writeFileAtomically(const std::filesystem::path& target, std::span<const uin
         const auto partial = std::min<unsigned long long>(static_cast<unsigned long long>(failAt), bytes.size());
         writeAll(fd.get(), bytes.data(), static_cast<std::size_t>(partial));
         ok = false;
+        error = ENOSPC; // the injected failure stands for a full disk
     } else {
         ok = writeAll(fd.get(), bytes.data(), bytes.size()) && ::fsync(fd.get()) == 0;
+        if (!ok)
+            error = errno;
     }
     // Renamed while still open and locked, so no clean-up can take it first.
-    if (ok && ::rename(tempPath.c_str(), target.c_str()) != 0)
+    if (ok && ::rename(tempPath.c_str(), target.c_str()) != 0) {
         ok = false;
+        error = errno;
+    }
     if (!ok) {
         ::unlink(tempPath.c_str());
         return errFileWrite;
@@ -213,9 +245,10 @@ int writeFileAtomically(const std::filesystem::path& target, std::span<const uin
     return errOk;
 }
 
-int writeFileAtomically(const std::filesystem::path& target, std::string_view bytes)
+int writeFileAtomically(const std::filesystem::path& target, std::string_view bytes, int* systemError)
 {
-    return writeFileAtomically(target, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    return writeFileAtomically(
+        target, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), systemError);
 }
 
 void setAtomicWriteFailurePoint(std::optional<std::size_t> bytesBeforeFailure)
@@ -278,11 +311,22 @@ int TAtomicFileWriter::CheckWrittenByName(std::uint64_t minimumSize)
         || named.st_ino != held.st_ino || named.st_dev != held.st_dev
         || static_cast<std::uint64_t>(held.st_size) < minimumSize
         || (failAt >= 0 && static_cast<long long>(held.st_size) > failAt)) {
-        Discard();
-        return errFileWrite;
+        if (failAt >= 0 && static_cast<long long>(held.st_size) > failAt)
+            error_ = ENOSPC; // the injected failure stands for a full disk
+        return FailWrittenByName();
     }
     written_ = static_cast<std::size_t>(held.st_size);
     return ::lseek(fd_, 0, SEEK_END) < 0 ? (Discard(), errFileWrite) : errOk;
+}
+
+int TAtomicFileWriter::FailWrittenByName()
+{
+    if (error_ == 0 && fd_ >= 0) {
+        const long long failAt = gFailurePoint.load();
+        error_ = failAt >= 0 ? ENOSPC : noRoomLeft(fd_);
+    }
+    Discard();
+    return errFileWrite;
 }
 
 int TAtomicFileWriter::Flush()

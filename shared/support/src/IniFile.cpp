@@ -306,7 +306,10 @@ int IniFile::load(IniDocument& document) const
     return errOk;
 }
 
-int IniFile::save(const IniDocument& document) const { return writeFileAtomically(path_, document.toBytes()); }
+int IniFile::save(const IniDocument& document, int* systemError) const
+{
+    return writeFileAtomically(path_, document.toBytes(), systemError);
+}
 
 std::string IniFile::readString(std::string_view section, std::string_view key, std::string_view defaultValue) const
 {

@@ -22,6 +22,11 @@ std::string MakeOutputName(int kind, TDateTime startTime, const std::string& des
 // "!!!!  Destination path not exist: " and the folder in double quotes.
 std::string DestinationMissingText(const std::string& destFolder);
 
+// The start-up line for a settings file whose A(8) norm index names no
+// regulation: "!!!!  Unknown A(8) norm index in settings: " index ", using: "
+// and the default regulation's name.
+std::string UnknownNormIndexText(unsigned index);
+
 // The folder with a trailing "/" (an empty folder stays empty).
 std::string WithTrailingSeparator(const std::string& folder);
 

@@ -135,8 +135,10 @@ public:
 // Little-endian IEEE-754 bytes of the values.
 std::vector<uint8_t> DoublesToBytes(std::span<const double> values);
 
-// True when text can be part of a file name: empty, or a bare name (no "/",
-// "\" or control character, not "." or "..").
-bool IsSafeNamePart(std::string_view text);
+// Text from a file (the meter's identification text) as a part of file
+// names in the export's folder: "/", "\" and control characters become "_",
+// so "S/N 12" names "S_N 12-..." files and nothing leaves the folder (the
+// part is always followed by "-", so "." or ".." never stands alone).
+std::string SafeNamePart(std::string_view text);
 
 } // namespace kel

@@ -15,4 +15,10 @@ struct TBuiltinText {
 // All built-in texts in ascending order of their numbers (375 entries).
 std::span<const TBuiltinText> builtinTexts();
 
+// The German texts the program shows beyond that table (numbers from 3000
+// on: reasons, notices and questions it added), in ascending order. They
+// enter the text table with the built-in ones, and language files translate
+// them the same way.
+std::span<const TBuiltinText> addedTexts();
+
 } // namespace kel

@@ -37,6 +37,8 @@
 //
 // Result codes are kel::TErrorCode values.
 
+#include "tddata/LanguModul.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -202,7 +204,8 @@ private:
     std::string damagedFileName_;
 };
 
-// The question asked before a damaged configuration file is replaced.
-std::string overwriteDamagedConfigText(const std::string& fileName);
+// The question asked before a damaged configuration file is replaced
+// (texts 3010 and 3011 around the file).
+std::string overwriteDamagedConfigText(const std::string& fileName, const TLangTable& texts = langTable());
 
 } // namespace kel

@@ -53,6 +53,8 @@ public:
     // DataModuleCreate: clears CurData, gives each MtvvData array 134 rows,
     // MeasMode 255 and MeasDataPath "$$$%%%$$$" (not read yet).
     explicit TDataModul(const TTdIniFile& settings, const TLangTable& texts = langTable());
+    // The text table its messages come from.
+    const TLangTable& Texts() const { return texts_; }
 
     static constexpr uint8_t MeasModeUnread = 255;
     static constexpr const char* MeasDataPathUnread = "$$$%%%$$$";
@@ -279,12 +281,13 @@ public:
     // else "KBft_<j>". Results: errOk; errGeneral no valid summary (message)
     // or a write error; errFileWrite file cannot be created; the codes of
     // the cache layer unchanged. The current file index ends at the last
-    // valid file.
+    // valid file. LastWriteError tells why a write failed.
     int ExportKBValues(TRWBuf& rwBuf, const std::string& fileName);
     // Characteristic values of the summary channels, the hand-arm vector
     // sum and the daily exposure of the block's TA8Data. The current file
     // index becomes 0. Results: errOk; errGeneral no valid summary (message)
-    // or a write error; errFileWrite file cannot be created.
+    // or a write error; errFileWrite file cannot be created. LastWriteError
+    // tells why a write failed.
     int ExportKennValues(const std::string& fileName);
     // First and last line of the block's mean spectrum in Hz: CurveStep and
     // (CurveLength - 1) * CurveStep.

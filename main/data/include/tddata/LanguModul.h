@@ -50,6 +50,10 @@ public:
     // Empties every entry and the codes, then sets the built-in texts, the
     // built-in list of 12 languages, `LangCount` 12 and `LangIndex` 2.
     void LoadBuiltin();
+    // Sets the built-in texts again (and those the program added), leaving
+    // the language list, its codes and its names (2001..2050) as they are:
+    // the texts of the built-in language, which has no file.
+    void RestoreBuiltinTexts();
 
     // The text of a number; an empty text for numbers outside 0..9999.
     const std::string& text(int number) const;
@@ -103,7 +107,9 @@ public:
     std::string GetLanguageFileName(int index) const;
 
     // Loads the language file of index over the present texts; the result of
-    // readLanguageFile, -1 when the file cannot be read.
+    // readLanguageFile, -1 when the file cannot be read. The built-in
+    // language (LangIndex) without a file gets its built-in texts back
+    // (RestoreBuiltinTexts, result 0).
     int LoadLanguage(int index);
 
     // Reads LanguageFolder + "Tremoda_Lng.lst"; -1 and no change when it is

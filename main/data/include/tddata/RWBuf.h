@@ -57,6 +57,7 @@
 
 #include "instrument/Records.h"
 #include "support/RunFolder.h"
+#include "tddata/LanguModul.h"
 
 #include <array>
 #include <cstddef>
@@ -202,6 +203,9 @@ public:
     // programFolder: the folder beside the program; the cache folder is its
     // subfolder "WorkTemp". DataModuleCreate: WorkDir empty, Enabled true.
     explicit TRWBuf(std::filesystem::path programFolder, TFreeSpaceProvider freeSpace = StatvfsFreeSpace);
+    // Where the free space comes from from now on (tests of the program
+    // give the one it created a disk of their own).
+    void SetFreeSpaceProvider(TFreeSpaceProvider freeSpace) { freeSpace_ = std::move(freeSpace); }
 
     // The cache folder with a trailing "/", or empty while not needed yet in
     // this run (or when it could not be created).
@@ -213,6 +217,10 @@ public:
     // While false, WriteBufFile writes nothing (errOk) and CreateBufFile
     // gives errGeneral.
     bool Enabled = true;
+    // Set when a write was refused for too little free space on the cache
+    // folder's disk (errNoMemory), cleared by SetSource: an errNoMemory of
+    // the step that follows is the disk's, not the memory's.
+    bool DiskSpaceRefused = false;
 
     // Sets WorkDir, creating the folder when missing. The folder belongs to
     // this run while it runs (a lock, RunFolder.h): when another living run
@@ -308,5 +316,21 @@ private:
     // channels' own buffers) share it and so the folder.
     std::shared_ptr<TRunFolderLock> workLock_ = std::make_shared<TRunFolderLock>();
 };
+
+// The error box of a step that failed while it read or wrote the cache
+// files: the code it shows and its detail line. The detail names the file
+// in work. When the cache layer refused a write for too little free space
+// on its disk (DiskSpaceRefused with errNoMemory), the box shows the full
+// disk's code (errDiskFull, text 711) in place of the memory's, and the
+// detail adds the cache folder (text 3004); the step's own result stays
+// errNoMemory.
+struct TCacheStepBox {
+    int Code = 0;
+    std::string Detail;
+};
+TCacheStepBox CacheStepBox(int code, const std::string& file, const TRWBuf& rwBuf, const TLangTable& texts);
+
+// The folder and name of the block's current file; empty when it has none.
+std::string CurrentFilePath(const TMultiFileDataStru& block);
 
 } // namespace kel

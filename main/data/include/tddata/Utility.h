@@ -11,6 +11,7 @@
 #include "tddata/LanguModul.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 namespace kel {
@@ -29,11 +30,23 @@ std::string errorCodeText(int code, const TLangTable& texts);
 std::string errorBoxMessage(const std::string& text, int code, const std::string& detail,
                             const TLangTable& texts);
 
-// Why a file could not be written, from the system's error number of the
-// failure: text 711 ("zu wenig Festplatten-Speicher") for a full disk or
-// quota, "keine Schreibberechtigung" for a refused or read-only folder,
-// text 703 ("Fehler bei Datei-Schreiben") otherwise.
-std::string fileWriteReason(int systemError, const TLangTable& texts);
+// Why `file` could not be written, as the user can mend it, from the
+// system's error number of the failure: text 711 ("zu wenig
+// Festplatten-Speicher") for a full disk or quota, 3000 ("keine
+// Schreibberechtigung") for a refused folder, 3002 for a read-only drive,
+// 3001 for a missing folder, 3003 for a folder in the file's place. Without
+// an error number (0: a library wrote by name and did not say) the file's
+// folder is examined for the same causes. Text 703 ("Fehler bei
+// Datei-Schreiben") when nothing explains it.
+std::string fileWriteReason(int systemError, const TLangTable& texts, const std::string& file = {});
+
+// The box after a failed write: the text, two blanks and the reason in
+// parentheses, CR LF and the file.
+std::string fileWriteFailureMessage(const std::string& text, const std::string& file, const std::string& reason);
+
+// A text of the table with its places filled: "%1" becomes args[0], "%2"
+// args[1], ... (at most nine); what a place has no argument for stays.
+std::string textWithArgs(const std::string& text, std::initializer_list<std::string> args);
 
 // The result code of a write failure: -11 for a full disk or quota, else -3.
 int fileWriteCode(int systemError);

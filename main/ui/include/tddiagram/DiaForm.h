@@ -323,8 +323,10 @@ public:
     // ---- graphics export ----
     // The chart as a picture of widthInch x heightInch: SVG, or PNG (300
     // dpi) or PDF by the file name's extension; written beside the target
-    // and renamed over it. 0, or -1 when it could not be written.
-    int SaveChartAs(const std::string& fileName, double widthInch, double heightInch);
+    // and renamed over it. 0, or -1 when it could not be written (the
+    // system's error number of the failure in systemError when given; 0
+    // when unknown).
+    int SaveChartAs(const std::string& fileName, double widthInch, double heightInch, int* systemError = nullptr);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -33,8 +33,9 @@ namespace kel {
 class TDiaForm;
 class TMainServices;
 
-// The printer entry of the preview that prints into a PDF file.
-inline constexpr const char* kPdfPrinterName = "PDF-Datei";
+// The text of the preview's printer entry that prints into a PDF file, and
+// of the title of its save dialog ("PDF-Datei").
+inline constexpr int kTextPdfPrinter = 3017;
 
 // Renders the chart on one page of the printer, inside PrintChartRect of the
 // printer's printable area (device pixels, origin at its top left corner).

@@ -117,6 +117,9 @@ private:
     std::string askFile(const TSaveFileRequest& request);
     void message(int textNumber, const std::string& file, uint8_t kind);
     void beep();
+    // The error box of a file that could not be written: the text, the
+    // reason (fileWriteReason) and the file.
+    void writeFailed(int textNumber, const std::string& file, int systemError);
 
     char decimalSeparator_;
     const TLangTable& texts_;

@@ -179,7 +179,7 @@ public:
     TProjectServices FileServices() const;
 
     int LoadProjectFile(const std::string& fileName, TProjektData& p);
-    int SaveProjectFile(const std::string& fileName, TProjektData& p);
+    int SaveProjectFile(const std::string& fileName, TProjektData& p, int* systemError = nullptr);
     int ExecuteProjectDialog(TProjektData& p, bool& changed);
     int NewProject(TVibClass vibClass, const std::string& folder, bool& evaluate);
     int OpenProject(bool editAfterOpen, bool& evaluate);

@@ -52,7 +52,9 @@ bool ChartFileLooksComplete(TChartFileKind kind, std::string_view bytes);
 
 // A picture drawn into memory written to file through the atomic writer
 // when it looks complete: errOk, or errFileWrite with an older file left as
-// it was.
-int PublishChartFile(const std::filesystem::path& file, TChartFileKind kind, std::string_view bytes);
+// it was; systemError as writeFileAtomically gives it (0 also for a picture
+// that did not look complete).
+int PublishChartFile(const std::filesystem::path& file, TChartFileKind kind, std::string_view bytes,
+                     int* systemError = nullptr);
 
 } // namespace kel

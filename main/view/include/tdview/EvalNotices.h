@@ -4,6 +4,7 @@
 // shown. Boxes go through TMainServices; null shows none.
 
 #include "instrument/Records.h"
+#include "tddata/LanguModul.h"
 
 #include <cstdint>
 #include <string>
@@ -17,7 +18,9 @@ class TProgLog;
 // The box of a file held in memory whose axis weighting has no magnitude
 // response (HasWeightingResponse): such files are weighted in the frequency
 // domain only, so they cannot be evaluated with it.
-std::string NoWeightingResponseText(uint8_t weightingCode, const std::string& fileName);
+// Texts 3005 and 3006.
+std::string NoWeightingResponseText(uint8_t weightingCode, const std::string& fileName,
+                                    const TLangTable& texts = langTable());
 
 // Before file `index` of block (read directly, not weighted by the meter)
 // is evaluated: the first weighting of `weightings` without a response
@@ -25,7 +28,7 @@ std::string NoWeightingResponseText(uint8_t weightingCode, const std::string& fi
 // errNormUnavailable (-10); else errOk. Files the frequency-domain path does
 // not weight always give errOk.
 int CheckWeightingResponses(const TMultiFileDataStru& block, int index, const uint8_t* weightings, int count,
-                            TMainServices* mainServices);
+                            TMainServices* mainServices, const TLangTable& texts = langTable());
 
 // A file whose data end before the count its header announces
 // (AnnouncedSamples above SampleCount): it is evaluated as far as it goes.
@@ -37,8 +40,9 @@ bool IsTruncated(const TMeasFileInfo& file);
 double AnnouncedDuration(const TMeasFileInfo& file);
 
 // The warning box before a block with truncated valid files is evaluated:
-// one paragraph per file with its path and both durations (data's duration
-// format). Empty when no valid file is truncated.
+// text 3007, then one paragraph per file with its path and both durations
+// (text 3008, data's duration format and texts). Empty when no valid file
+// is truncated.
 std::string TruncatedFilesText(const TDataModul& data, const TMultiFileDataStru& block);
 
 // The program log's line of one truncated file.

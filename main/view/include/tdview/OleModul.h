@@ -106,6 +106,10 @@ public:
 
     // The file the last DisconnectAll wrote ("" before the first).
     const std::string& LastFile() const { return lastFile_; }
+    // The file the last DisconnectAll could not write ("" when it wrote its
+    // file), and the system's error number of that failure (0 when unknown).
+    const std::string& FailedFile() const { return failedFile_; }
+    int LastWriteError() const { return lastWriteError_; }
 
     struct Cell {
         int32_t Row = 0;    // from 1
@@ -123,7 +127,7 @@ private:
     int openWorksheet(std::string& sheetName);
     void put(int32_t row, int32_t column, const std::string& text);
     std::string workbookPath() const;
-    int writeWorkbook(const std::string& path) const;
+    int writeWorkbook(const std::string& path);
 
     std::string folder_;
     char decimalSeparator_;
@@ -133,6 +137,8 @@ private:
     bool open_ = false;
     std::vector<Sheet> sheets_;
     std::string lastFile_;
+    std::string failedFile_;
+    int lastWriteError_ = 0;
     std::string nextFile_;
 };
 

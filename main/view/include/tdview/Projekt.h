@@ -151,8 +151,9 @@ int ReadProjectDocument(const IniDocument& doc, const std::string& fileName, TPr
 
 // Writes p to fileName (other sections of an existing file are kept, the
 // file is replaced atomically): FileName and Dir are set from the path
-// first; 0 and Modified false, or errFileWrite (-3).
-int SaveProjectFile(const std::string& fileName, TProjektData& p);
+// first; 0 and Modified false, or errFileWrite (-3) with the system's error
+// number of the failure in systemError when given (0 when it is unknown).
+int SaveProjectFile(const std::string& fileName, TProjektData& p, int* systemError = nullptr);
 
 // For the current layout: IsBlockFile from MflFile, and for a data block
 // TiA8s from its description (Dir + MflFile); -1 when that cannot be read.
@@ -239,10 +240,11 @@ bool ProjectUnsaved(const TProjektData& p, const std::string& currentFile);
 // text 100 for one that has none) and its folder.
 std::string UnsavedProjectQuestion(const TProjektData& p, const std::string& currentFile, const TLangTable& texts);
 
-// Why writing `file` failed, as the user can mend it: a missing folder, a
-// folder without write permission or on a read-only drive, a full disk,
-// a folder in the file's place; else a general text.
-std::string WriteFailureReason(const std::string& file);
+// Why writing `file` failed, as the user can mend it (fileWriteReason of
+// what the file's folder shows): a missing folder, a folder without write
+// permission or on a read-only drive, a full disk, a folder in the file's
+// place; else a general text.
+std::string WriteFailureReason(const std::string& file, const TLangTable& texts = langTable());
 
 // The box after a failed project write (Retry, Cancel): text 348, the file
 // and the reason.
@@ -270,8 +272,11 @@ std::string ProposedProjectFolder(const TProjectFolderCandidates& c);
 
 // The line the new-project dialog and the refusal of a file from another
 // folder show: the measurement data (and photographs) of a project must lie
-// in the project folder.
-std::string ProjectFolderRuleText(bool german);
+// in the project folder (text 3015).
+std::string ProjectFolderRuleText(const TLangTable& texts);
+// The question before data chosen in another folder make that folder the
+// project's: the rule, then text 3016 and the folder.
+std::string ProjectFolderMoveQuestion(const std::string& folder, const TLangTable& texts);
 
 // ---- Templates ----
 

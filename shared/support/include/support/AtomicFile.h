@@ -34,8 +34,12 @@
 
 namespace kel {
 
-int writeFileAtomically(const std::filesystem::path& target, std::span<const uint8_t> bytes);
-int writeFileAtomically(const std::filesystem::path& target, std::string_view bytes);
+// systemError, when given, receives the system's error number of a failure
+// (ENOSPC for a full disk, EACCES, ...; 0 on success), so that the caller
+// can tell the user why.
+int writeFileAtomically(const std::filesystem::path& target, std::span<const uint8_t> bytes,
+                        int* systemError = nullptr);
+int writeFileAtomically(const std::filesystem::path& target, std::string_view bytes, int* systemError = nullptr);
 
 // Test hook: while set, every atomic write stops after this many bytes (or
 // at its end, when shorter) of the temporary file and fails as a crash or full disk in the middle of the
@@ -96,6 +100,13 @@ public:
     // on a full disk) the writer fails and discards the file.
     const std::filesystem::path& TemporaryPath() const { return temp_; }
     int CheckWrittenByName(std::uint64_t minimumSize = 1);
+    // The library that wrote by name reported a failure, or its output is
+    // incomplete: discards the file (errFileWrite). A library rarely says
+    // why, so SystemError then tells a full disk (or quota) when the file
+    // system has no room left for more output, found while the temporary
+    // file still holds what the library wrote. CheckWrittenByName does the
+    // same when its check fails.
+    int FailWrittenByName();
 
 private:
     int Flush();

@@ -103,7 +103,8 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
     int load(IniDocument& document) const;
-    int save(const IniDocument& document) const;
+    // systemError as writeFileAtomically gives it.
+    int save(const IniDocument& document, int* systemError = nullptr) const;
 
     std::string readString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
     int writeString(std::string_view section, std::string_view key, std::string_view value) const;
