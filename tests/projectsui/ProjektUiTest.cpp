@@ -697,6 +697,7 @@ TEST_F(ProjektUi, ANewProjectFromADefaultTemplateGetsItsReport)
         ADD_FAILURE() << "box: " << box.text.toStdString();
     EXPECT_NE(kel::test::readWholeFile(proj + "neu.spj").find("TemplateDoc=\"default_gk.docx\""), std::string::npos);
     ASSERT_TRUE(fs::exists(proj + "neu.docx"));
+    kel::test::keepTestOutput(proj + "neu.docx", "default_template_");
     kel::TDocxDocument report;
     std::string message;
     ASSERT_EQ(report.Open(proj + "neu.docx", message), kel::errOk) << message;
