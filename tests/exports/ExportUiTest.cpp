@@ -382,6 +382,19 @@ std::vector<std::vector<std::string>> workbookAsCsv(const fs::path& workbook, co
     return readCsv(work / (workbook.stem().string() + ".csv"));
 }
 
+// True when the installed LibreOffice has its spreadsheet part: a machine
+// may hold only the word processor (the "soffice" command then exists, but
+// no workbook loads), which says nothing about the workbooks.
+bool sofficeHasSpreadsheets(const fs::path& work)
+{
+    fs::create_directories(work);
+    kel::test::writeWholeFile(work / "probe.csv", "1;2\n");
+    const std::string command = "soffice -env:UserInstallation=file://" + (work / "office-profile").string() +
+                                " --headless --convert-to xlsx --outdir '" + work.string() + "' '" +
+                                (work / "probe.csv").string() + "' >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0 && fs::exists(work / "probe.xlsx");
+}
+
 double number(const std::string& text, char separator)
 {
     double value = 0.0;
@@ -394,6 +407,7 @@ double number(const std::string& text, char separator)
 TEST_F(ExportUi, WorkbooksOpenInLibreOfficeWithTheShownNumbers)
 {
     if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "soffice is not installed";
+    if (!sofficeHasSpreadsheets(dir / "probe")) GTEST_SKIP() << "soffice has no spreadsheet part (Calc)";
     evaluate();
     kel::OleModul->SetFolder((dir / "xl").string());
 

@@ -551,6 +551,46 @@ TEST_F(MainWin, HelpNamesOnlyMenuPathsOfTheProgram)
     }
 }
 
+// A program folder that holds none of the shipped files (one named by
+// KELTREMODA_HOME, or a per-user folder): the language list, the language
+// files and the help pages are read where they ship.
+TEST_F(MainWin, ShippedFilesAreFoundWhereTheyShip)
+{
+    const std::string shipped = KEL_SHIPPED_FOLDER;
+    kel::TStartUpOptions options;
+    options.ShippedFolders = {fs::path(shipped)};
+    struct Case {
+        const char* ini;
+        const char* fileMenu;
+        const char* helpFile;
+    };
+    const Case cases[] = {
+        {"", "File", "help/en/help_en.html"},
+        {"[Global]\r\nLanguage=de\r\n", "Datei", "help/de/help_de.html"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini);
+        fs::remove(dir / "KelTremoda.ini");
+        if (*c.ini)
+            writeIni(c.ini);
+        start(options);
+        EXPECT_EQ(form->Datei1->title().toStdString(), c.fileMenu);
+        EXPECT_TRUE(form->LanguageItems[2]->isEnabled());
+        EXPECT_TRUE(form->Item("Hilfe1")->isEnabled());
+        EXPECT_EQ(form->HelpFile, shipped + c.helpFile);
+        startUp.reset();
+    }
+    EXPECT_FALSE(fs::exists(dir / "Language"));
+    EXPECT_FALSE(fs::exists(dir / "help"));
+
+    // What the program folder holds comes first.
+    writeLanguageFile("en", {{1, "Own file"}});
+    writeFile("Language/Tremoda_Lng.lst", "Tremoda_LanguageList\r\n2001,Deutsch,de\r\n2002,English,en\r\n");
+    writeIni("[Global]\r\nLanguage=en\r\n");
+    start(options);
+    EXPECT_EQ(form->Datei1->title().toStdString(), "Own file");
+}
+
 TEST_F(MainWin, HelpThatCannotBeOpenedBeepsAndTellsTheFile)
 {
     writeFile("Tremoda_Help.html", "<html></html>");

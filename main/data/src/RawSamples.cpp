@@ -305,11 +305,14 @@ int TNewBuf::ConvertRawFile(TMultiFileDataStru& s, int index, TByteSource& sourc
         progress_->SetCalcMax(static_cast<int>(std::trunc(double(bytes) / (frameBytes * RawBlockFrames))) / 10,
                               words);
 
-    std::vector<uint8_t> block(static_cast<std::size_t>(frameBytes * RawBlockFrames));
-    std::vector<double> values(RawBlockFrames);
+    // One block's buffers, no larger than the file: a short file costs what
+    // it holds, not the 3 MB of a whole block.
+    const int64_t blockFrames = std::clamp<int64_t>(frames, 1, RawBlockFrames);
+    std::vector<uint8_t> block(static_cast<std::size_t>(frameBytes * blockFrames));
+    std::vector<double> values(static_cast<std::size_t>(blockFrames));
     int64_t done = 0, blocks = 0;
     while (done < frames) {
-        const int64_t count = std::min<int64_t>(RawBlockFrames, frames - done);
+        const int64_t count = std::min<int64_t>(blockFrames, frames - done);
         const std::span<uint8_t> bytesOfBlock(block.data(), static_cast<std::size_t>(count * frameBytes));
         if (source.ReadAt(RawDataStart + done * frameBytes, bytesOfBlock) != count * frameBytes)
             return errFileRead;
@@ -362,11 +365,13 @@ int TNewBuf::ConvertLevelFile(TMultiFileDataStru& s, int index, TByteSource& sou
             std::max(1, static_cast<int>(std::trunc(double(bytes) / (frameBytes * LevelBlockPeriods))) / 10),
             records);
 
-    std::vector<uint8_t> block(static_cast<std::size_t>(frameBytes * LevelBlockPeriods));
-    std::vector<double> values(static_cast<std::size_t>(5 * LevelBlockPeriods));
+    // As for raw files: no larger than the file.
+    const int64_t blockPeriods = std::clamp<int64_t>(periods, 1, LevelBlockPeriods);
+    std::vector<uint8_t> block(static_cast<std::size_t>(frameBytes * blockPeriods));
+    std::vector<double> values(static_cast<std::size_t>(5 * blockPeriods));
     int64_t done = 0, blocks = 0;
     while (done < periods) {
-        const int64_t count = std::min<int64_t>(LevelBlockPeriods, periods - done);
+        const int64_t count = std::min<int64_t>(blockPeriods, periods - done);
         const std::span<uint8_t> bytesOfBlock(block.data(), static_cast<std::size_t>(count * frameBytes));
         if (source.ReadAt(RawDataStart + done * frameBytes, bytesOfBlock) != count * frameBytes)
             return errFileRead;
@@ -380,12 +385,12 @@ int TNewBuf::ConvertLevelFile(TMultiFileDataStru& s, int index, TByteSource& sou
                 for (int v = 0; v < 5; ++v) {
                     const bool unscaled = v == 3 && file.StandardCode == 9;
                     const double x = unscaled ? decoded[v] : scale * decoded[v] + offset;
-                    values[v * LevelBlockPeriods + k] = std::fabs(x);
+                    values[v * blockPeriods + k] = std::fabs(x);
                 }
             }
             for (int v = 0; v < 5; ++v) {
                 r = files.Append(static_cast<std::size_t>(c * 5 + v),
-                                 std::span<const double>(values.data() + v * LevelBlockPeriods,
+                                 std::span<const double>(values.data() + v * blockPeriods,
                                                          static_cast<std::size_t>(count)));
                 if (r != errOk)
                     return r;

@@ -88,7 +88,8 @@ std::string helpFileName(const std::string& programFolder, int index, const TLan
 }
 
 TMainForm::TMainForm(const TTdIniFile& ini, TLanguModul& languModul, TLangTable& texts,
-                     const std::string& programFolder, bool diagnosticMode, QWidget* parent)
+                     const std::string& programFolder, bool diagnosticMode, QWidget* parent,
+                     const std::string& helpFolder)
     : TMainFrame(diagnosticMode, ini.GetA8Norm(), texts, parent)
     , ini_(ini)
     , languModul_(languModul)
@@ -97,6 +98,7 @@ TMainForm::TMainForm(const TTdIniFile& ini, TLanguModul& languModul, TLangTable&
     // The base has already switched the evaluation menus off, first of all.
     setWindowTitle(QString::fromUtf8(kMainFormCaption));
     ProgramFolder = programFolder;
+    HelpFolder = helpFolder.empty() ? programFolder : helpFolder;
     OpenDocument = openWithDesktop;
     Beep = [] { QApplication::beep(); };
 
@@ -108,7 +110,7 @@ TMainForm::TMainForm(const TTdIniFile& ini, TLanguModul& languModul, TLangTable&
 
     buildMenus();
 
-    HelpFile = ProgramFolder + "Tremoda_Help.html";
+    HelpFile = HelpFolder + "Tremoda_Help.html";
     // Checked once: a help file that appears later is not offered.
     Item("Hilfe1")->setEnabled(isFile(HelpFile));
 
@@ -363,9 +365,9 @@ void TMainForm::buildA8Menu()
 
 void TMainForm::SetHelpFile(int index)
 {
-    HelpFile = helpFileName(ProgramFolder, index, texts_);
+    HelpFile = helpFileName(HelpFolder, index, texts_);
     if (!isFile(HelpFile))
-        HelpFile = helpFileName(ProgramFolder, texts_.LangIndex, texts_);
+        HelpFile = helpFileName(HelpFolder, texts_.LangIndex, texts_);
 }
 
 void TMainForm::SelectLanguageClick(int tag)

@@ -191,6 +191,11 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
 {
     TObjects& o = *objects_;
     const std::string programFolder = folder.folderText();
+    // Shipped files the program folder lacks are read where they ship.
+    const auto shippedFolderOf = [&](std::string_view file) {
+        std::string text = folderHolding(file, folder.folder(), options.ShippedFolders).string();
+        return text.empty() || text.back() == '/' ? text : text + '/';
+    };
     // What killed runs left in the program folder (settings, weighting
     // definitions, report pictures, log); a living writer's file is locked
     // and stays.
@@ -221,14 +226,15 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
          [&] {
              o.LanguModul = std::make_unique<TLanguModul>(texts);
              kel::LanguModul = o.LanguModul.get();
-             o.LanguModul->DataModuleCreate(programFolder, [&] {
+             o.LanguModul->DataModuleCreate(shippedFolderOf("Language/Tremoda_Lng.lst"), [&] {
                  return o.TdIniFile->GetLanguage(texts.LangCodes, texts.LangCount, texts.LangIndex);
              });
          }},
         {"TMainForm",
          [&] {
              o.MainForm = std::make_unique<TMainForm>(*o.TdIniFile, *o.LanguModul, texts, programFolder,
-                                                      options.DiagnosticMode);
+                                                      options.DiagnosticMode, nullptr,
+                                                      shippedFolderOf("Tremoda_Help.html"));
              kel::MainForm = o.MainForm.get();
              // Qt's own dialog texts, dates and month names in the language
              // of the program's.

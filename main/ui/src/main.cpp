@@ -65,6 +65,7 @@ int main(int argc, char** argv)
     options.DecimalSeparator = userDecimalSeparator();
 
     const kel::ProgramFolderInputs inputs = kel::programFolderInputsFromProcess(kel::TProgramId::KelTremoda);
+    options.ShippedFolders = kel::shippedFolders(inputs);
     kel::ProgramFolder folder(kel::TProgramId::KelTremoda, inputs.executableFolder);
     // Without a writable folder the program still runs: settings then keep
     // their defaults and are not stored, as with a read-only settings file.

@@ -94,6 +94,27 @@ ProgramFolderInputs programFolderInputsFromProcess(TProgramId program)
     return in;
 }
 
+std::vector<fs::path> shippedFolders(const ProgramFolderInputs& inputs)
+{
+    std::vector<fs::path> folders;
+    for (const fs::path& f : {inputs.executableFolder, inputs.installDataFolder})
+        if (!f.empty())
+            folders.push_back(f);
+    return folders;
+}
+
+fs::path folderHolding(std::string_view relative, const fs::path& programFolder, const std::vector<fs::path>& shipped)
+{
+    const fs::path name{std::string(relative)};
+    std::error_code ec;
+    if (fs::is_regular_file(programFolder / name, ec))
+        return programFolder;
+    for (const fs::path& folder : shipped)
+        if (fs::is_regular_file(folder / name, ec))
+            return folder;
+    return programFolder;
+}
+
 ProgramFolder::ProgramFolder(TProgramId program, fs::path folder) : program_(program), folder_(std::move(folder)) {}
 
 int ProgramFolder::resolve(const ProgramFolderInputs& in, ProgramFolder& out)

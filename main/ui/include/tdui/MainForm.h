@@ -78,13 +78,17 @@ class TMainForm : public TMainFrame, public TDataModulObserver {
     Q_OBJECT
 public:
     // The creation handler. ini, languModul and texts must outlive the form;
-    // programFolder ends with "/".
+    // programFolder and helpFolder end with "/"; an empty helpFolder is the
+    // program folder.
     TMainForm(const TTdIniFile& ini, TLanguModul& languModul, TLangTable& texts, const std::string& programFolder,
-              bool diagnosticMode, QWidget* parent = nullptr);
+              bool diagnosticMode, QWidget* parent = nullptr, const std::string& helpFolder = {});
     ~TMainForm() override;
 
     // Fields read by other parts of the program.
     std::string ProgramFolder;
+    // The folder of "Tremoda_Help.html" and "help/": the program folder, or
+    // where the program's shipped files lie when it lacks them (ends with "/").
+    std::string HelpFolder;
     std::string HelpFile;
     bool LogEnabled = false;
     int LanguageIndex = 0;

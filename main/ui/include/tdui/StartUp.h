@@ -99,6 +99,10 @@ extern TProgLog* ProgLog;                 // the program log, written while LogF
 struct TStartUpOptions {
     bool DiagnosticMode = false; // step display in the status bar and progress window
     char DecimalSeparator = '.'; // of the user's locale
+    // Where the language list, language files and help pages that ship with
+    // the program lie (shippedFolders): read from there when the program
+    // folder lacks them.
+    std::vector<std::filesystem::path> ShippedFolders;
 };
 
 class TTremodaStartUp {

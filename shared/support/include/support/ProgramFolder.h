@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kel {
 
@@ -48,6 +49,19 @@ struct ProgramFolderInputs {
 // install data folder <executable folder>/../share/<program name>, and the
 // environment.
 ProgramFolderInputs programFolderInputsFromProcess(TProgramId program);
+
+// Where the files that ship with the program lie, in the order they are
+// looked in: beside the executable (a build tree, an unpacked folder), then
+// the install data folder (an installed program). Folders not given are
+// left out.
+std::vector<std::filesystem::path> shippedFolders(const ProgramFolderInputs& inputs);
+
+// The folder that holds the file `relative`: the program folder when it
+// does, else the first of `shipped` that does, else the program folder. So
+// a program folder that lacks a shipped file (one named by the environment
+// variable, or seeded before the file shipped) still finds it.
+std::filesystem::path folderHolding(std::string_view relative, const std::filesystem::path& programFolder,
+                                    const std::vector<std::filesystem::path>& shipped);
 
 class ProgramFolder {
 public:
