@@ -92,7 +92,7 @@ std::string lowerAscii(std::string s)
 // The part names of a package, once its directory passed every check that
 // needs no inflating; errOk or errFileStructure with the message.
 int inspectDirectory(const std::string& bytes, const TDocxLimits& limits, std::vector<std::string>& names,
-                     std::string& message)
+                     std::vector<uint64_t>& sizes, std::string& message)
 {
     const ZipHandle za = openArchive(bytes, 0);
     if (!za) {
@@ -127,6 +127,7 @@ int inspectDirectory(const std::string& bytes, const TDocxLimits& limits, std::v
             return errFileStructure;
         }
         names.emplace_back(name);
+        sizes.push_back(st.size);
     }
     return errOk;
 }
@@ -236,7 +237,8 @@ int TDocxPackage::OpenBytes(std::string bytes, std::string& message, const TDocx
 try {
     *this = TDocxPackage();
     std::vector<std::string> names;
-    if (const int rc = inspectDirectory(bytes, limits, names, message); rc != errOk)
+    std::vector<uint64_t> sizes;
+    if (const int rc = inspectDirectory(bytes, limits, names, sizes, message); rc != errOk)
         return rc;
     // Every local header must agree with the directory: the entries are read
     // by the directory's sizes and copied by them into a saved package.
@@ -260,6 +262,7 @@ try {
     }
     original_ = std::move(bytes);
     originalNames_ = std::move(names);
+    originalSizes_ = std::move(sizes);
     limits_ = limits;
     return errOk;
 } catch (const std::bad_alloc&) {
@@ -328,6 +331,31 @@ void TDocxPackage::RemovePart(const std::string& name)
 
 int TDocxPackage::ToBytes(std::string& bytes, std::string& message) const
 try {
+    // A filled part can outgrow the bounds; written anyway, it would be a
+    // document that the next Open refuses.
+    uint64_t total = 0;
+    const auto within = [&](const std::string& name, uint64_t size) {
+        if (size > limits_.MaxPartBytes) {
+            message = "Teil \"" + name + "\" wäre entpackt größer als " + sizeText(limits_.MaxPartBytes);
+            return false;
+        }
+        total += size;
+        if (total > limits_.MaxTotalBytes) {
+            message = "die Teile wären entpackt zusammen größer als " + sizeText(limits_.MaxTotalBytes);
+            return false;
+        }
+        return true;
+    };
+    for (std::size_t i = 0; i < originalNames_.size(); ++i) {
+        const std::string& name = originalNames_[i];
+        if (changed_.count(name) || std::find(removed_.begin(), removed_.end(), name) != removed_.end())
+            continue;
+        if (!within(name, originalSizes_[i]))
+            return errFileStructure;
+    }
+    for (const auto& [name, data] : changed_)
+        if (!within(name, data.size()))
+            return errFileStructure;
     zip_error_t err;
     zip_error_init(&err);
     // libzip writes the new package through the source it opened, and when

@@ -22,6 +22,10 @@
 // inflates beyond its stated size is damaged and never read further), so a
 // hostile template cannot take the program's memory.
 //
+// ToBytes and Save refuse (errFileStructure, nothing written) a package that
+// its own limits would refuse to open again: a part, or all parts together,
+// larger than the bounds once unpacked.
+//
 // Save writes the whole package to a temporary file beside the target and
 // renames it over the target (kel::writeFileAtomically): a failed save leaves
 // no file behind and an older target untouched.
@@ -42,11 +46,14 @@
 
 namespace kel {
 
-// How far a package read from a file may inflate. A report template is a
-// few MB; the bounds leave ample room and keep a zip bomb out.
+// How far a package read from a file may inflate, and how much memory a
+// document opened for filling may take (TDocxDocument: the package, its XML
+// parts as parsed trees and what writing it out needs). A report template
+// is a few MB; the bounds leave ample room and keep a zip bomb out.
 struct TDocxLimits {
     uint64_t MaxPartBytes = 64ull << 20;
     uint64_t MaxTotalBytes = 256ull << 20;
+    uint64_t MaxWorkingBytes = 512ull << 20;
 };
 
 class TDocxPackage {
@@ -74,6 +81,9 @@ public:
     // what was set here (a caller that wants bytes of its own choosing).
     std::time_t ChangedAt() const { return changedAt_; }
     void SetChangedAt(std::time_t t) { changedAt_ = t; }
+    const TDocxLimits& Limits() const { return limits_; }
+    // Size of the package as read (0 for a new one).
+    std::size_t StoredBytes() const { return original_.size(); }
 
     // The whole package as zip bytes.
     int ToBytes(std::string& bytes, std::string& message) const;
@@ -82,6 +92,7 @@ public:
 private:
     std::string original_;                     // the package as read; empty for a new one
     std::vector<std::string> originalNames_;   // its parts in stored order
+    std::vector<uint64_t> originalSizes_;      // their unpacked sizes
     std::map<std::string, std::string> changed_;
     std::vector<std::string> addedOrder_;
     std::vector<std::string> removed_;
