@@ -186,9 +186,17 @@ TEST(ChartTextLayout, LinearLabelsKeepARegularStride)
 // pane keeps every label.
 TEST(ChartTextLayout, AShortValueAxisKeepsItsScale)
 {
+    // Symmetric about zero, or (range -1) 0.15 .. 0.55 in steps of 0.05.
     const auto valueAxis = [](double range, double length) {
-        const double step = AxisIncrement(-range, range, false, true).Increment;
         std::vector<TAxisLabelBox> boxes;
+        if (range < 0) {
+            for (int k = 3; k <= 11; ++k) {
+                const double v = 0.05 * k, at = length * (v - 0.15) / 0.4;
+                boxes.push_back({v, at - 8.0, at + 8.0, true});
+            }
+            return boxes;
+        }
+        const double step = AxisIncrement(-range, range, false, true).Increment;
         const auto last = static_cast<int64_t>(std::floor(range / step + 1e-9));
         for (int64_t k = -last; k <= last; ++k) {
             const double v = static_cast<double>(k) * step;
@@ -207,6 +215,7 @@ TEST(ChartTextLayout, AShortValueAxisKeepsItsScale)
         {1.02, 50.0, {-1.0, 0.0, 1.0}},
         {0.13, 50.0, {-0.1, 0.0, 0.1}},
         {0.066, 30.0, {-0.06, 0.06}}, // zero has no room between them
+        {-1.0, 50.0, {0.15, 0.35, 0.55}}, // a running r.m.s. over 0.15 .. 0.55
         {0.066, 300.0, {-0.06, -0.04, -0.02, 0.0, 0.02, 0.04, 0.06}},
     };
     for (const Case& c : cases) {

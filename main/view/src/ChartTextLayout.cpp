@@ -292,6 +292,30 @@ std::vector<bool> ThinAxisLabels(const std::vector<TAxisLabelBox>& labels, bool 
             }
         }
     }
+    // Best, a regular stride counted from the lowest label that reaches the
+    // highest and zero: -0.06, 0, 0.06 of seven, 0.15, 0.35, 0.55 of nine.
+    if (keepEnds && !fixedList.empty()) {
+        std::vector<std::size_t> byValue;
+        for (std::size_t i = 0; i < labels.size(); ++i)
+            if (shown[i])
+                byValue.push_back(i);
+        std::sort(byValue.begin(), byValue.end(),
+                  [&](std::size_t a, std::size_t b) { return labels[a].Value < labels[b].Value; });
+        const std::size_t last = byValue.size() - 1;
+        std::size_t zeroAt = last + 1;
+        for (std::size_t k = 0; k <= last && step > 0.0; ++k)
+            if (std::fabs(labels[byValue[k]].Value) < step * 1e-6)
+                zeroAt = k;
+        for (std::size_t stride = 2; stride <= last; ++stride) {
+            if (last % stride != 0 || (zeroAt <= last && zeroAt % stride != 0))
+                continue;
+            std::vector<bool> regular(labels.size(), false);
+            for (std::size_t k = 0; k <= last; k += stride)
+                regular[byValue[k]] = true;
+            if (!anyCollision(labels, regular, gap))
+                return regular;
+        }
+    }
     const auto crowdsFixed = [&](std::size_t i) {
         for (const std::size_t k : fixedList)
             if (k != i && overlaps(labels[i], labels[k], gap))
