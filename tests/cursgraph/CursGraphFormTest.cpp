@@ -260,6 +260,33 @@ TEST_F(CursGraphUi, PartialRangeCaptionFollowsTheShownRange)
     });
 }
 
+// Third-octave bands over the whole frequency range are no part range.
+TEST_F(CursGraphUi, ThirdOctaveBandsOverTheWholeRangeAreNoPartRange)
+{
+    kel::MainForm->resize(900, 500);
+    evaluateFromMenu();
+    const auto bottomTitle = [](TDiaForm& dia) {
+        QCPAxisRect* last = dia.PaneRects[static_cast<std::size_t>(dia.Setup.PaneCount - 1)];
+        return last != nullptr ? last->axis(QCPAxis::atBottom)->label() : QString("no pane");
+    };
+    openCursorGraph([&](TDiaForm& dia) {
+        dia.ToolButtons[kel::tbAmplit]->click();
+        ASSERT_EQ(dia.Setup.Kind, kel::dkAmplit);
+        ASSERT_TRUE(dia.ToolButtons[kel::tbTerz]->isEnabled());
+        for (const bool bands : {true, false, true}) {
+            SCOPED_TRACE(bands ? "third-octave bands" : "lines");
+            dia.ToolButtons[kel::tbTerz]->click();
+            ASSERT_EQ(dia.ToolButtons[kel::tbTerz]->isChecked(), bands);
+            EXPECT_FALSE(bottomTitle(dia).contains("(Teilbereich)")) << bottomTitle(dia).toStdString();
+        }
+        // A zoom into the bands still says so.
+        const kel::TXRange full = dia.BottomRange();
+        dia.SetBottomRange({full.Min * 4, full.Max / 4});
+        dia.Chart1Zoom();
+        EXPECT_TRUE(bottomTitle(dia).contains("(Teilbereich)")) << bottomTitle(dia).toStdString();
+    });
+}
+
 // Level data: the interval chart of a_w, no peak rows, and the values from
 // the stored interval values with the range shown in clock times.
 TEST_F(CursGraphUi, LevelFileShowsIntervalValuesAndClockTimes)

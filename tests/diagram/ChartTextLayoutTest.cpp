@@ -180,6 +180,59 @@ TEST(ChartTextLayout, LinearLabelsKeepARegularStride)
     EXPECT_TRUE(keep[4]);
 }
 
+// The value axes of the report's a(t) picture: four panes in a 16 x 9 cm
+// picture leave each pane about 50 px, its labels 16 px high. The outer
+// labels (the scale) and zero stay wherever they fit, and a window's taller
+// pane keeps every label.
+TEST(ChartTextLayout, AShortValueAxisKeepsItsScale)
+{
+    // Symmetric about zero, or (range -1) 0.15 .. 0.55 in steps of 0.05.
+    const auto valueAxis = [](double range, double length) {
+        std::vector<TAxisLabelBox> boxes;
+        if (range < 0) {
+            for (int k = 3; k <= 11; ++k) {
+                const double v = 0.05 * k, at = length * (v - 0.15) / 0.4;
+                boxes.push_back({v, at - 8.0, at + 8.0, true});
+            }
+            return boxes;
+        }
+        const double step = AxisIncrement(-range, range, false, true).Increment;
+        const auto last = static_cast<int64_t>(std::floor(range / step + 1e-9));
+        for (int64_t k = -last; k <= last; ++k) {
+            const double v = static_cast<double>(k) * step;
+            const double at = length * (v + range) / (2 * range);
+            boxes.push_back({v, at - 8.0, at + 8.0, true});
+        }
+        return boxes;
+    };
+    struct Case {
+        double range, length;
+        std::vector<double> drawn;
+    };
+    const Case cases[] = {
+        {0.066, 50.0, {-0.06, 0.0, 0.06}},
+        {0.6, 50.0, {-0.6, 0.0, 0.6}},
+        {1.02, 50.0, {-1.0, 0.0, 1.0}},
+        {0.13, 50.0, {-0.1, 0.0, 0.1}},
+        {0.066, 30.0, {-0.06, 0.06}}, // zero has no room between them
+        {-1.0, 50.0, {0.15, 0.35, 0.55}}, // a running r.m.s. over 0.15 .. 0.55
+        {0.066, 300.0, {-0.06, -0.04, -0.02, 0.0, 0.02, 0.04, 0.06}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "+-" << c.range << " over " << c.length << " px");
+        const std::vector<TAxisLabelBox> boxes = valueAxis(c.range, c.length);
+        const std::vector<bool> keep = ThinAxisLabels(boxes, false, 1.0, true);
+        expectApart(boxes, keep, 1.0);
+        std::vector<double> drawn;
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            if (keep[i])
+                drawn.push_back(boxes[i].Value);
+        ASSERT_EQ(drawn.size(), c.drawn.size());
+        for (std::size_t i = 0; i < drawn.size(); ++i)
+            EXPECT_NEAR(drawn[i], c.drawn[i], 1e-9);
+    }
+}
+
 // A line's width at a point size: 0.6 of the size per character, so that
 // 10 pt gives 6 px per character.
 double lineWidth(const std::string& line, int size) { return 0.6 * size * static_cast<double>(line.size()); }

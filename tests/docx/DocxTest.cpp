@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 
 namespace kel {
@@ -130,6 +131,61 @@ TEST(DocxPackageTest, ATemplateFilledBehindItsMiddleIsSavedWithoutHarmToItsBytes
     EXPECT_EQ(part(second, "docProps/core.xml"), properties);
 }
 
+// A zip stamp from the format's definition: seconds / 2, minutes and hours
+// in the time; day, month and years since 1980 in the date; local time.
+uint32_t dosStamp(std::time_t t)
+{
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    const uint32_t time = tm.tm_sec / 2 | tm.tm_min << 5 | tm.tm_hour << 11;
+    const uint32_t date = tm.tm_mday | (tm.tm_mon + 1) << 5 | (tm.tm_year - 80) << 9;
+    return time | date << 16;
+}
+
+TEST(DocxPackageTest, UntouchedPartsKeepTheirStampsAndWrittenOnesCarryTheirChangeNotTheSave)
+{
+    // Stamps as editors and zip tools leave them, some no valid date at all.
+    const std::pair<const char*, uint32_t> stored[] = {
+        {"[Content_Types].xml", 0},                          // all zero
+        {"_rels/.rels", 0x0021u << 16},                      // 1980-01-01 00:00
+        {"docProps/core.xml", 0xC800u | (46u << 9 | 15u << 5 | 10u) << 16}, // hour 25 of month 15
+        {"word/document.xml", 0x7BC1u | 0x5A8Fu << 16},      // 2025-04-15 15:30:02
+    };
+    std::string stamped = test::bytesOf(test::smallTemplate());
+    for (const auto& [name, stamp] : stored)
+        stamped = test::withStamp(stamped, name, stamp);
+    // 2001-09-09, and one step of the DOS clock later: the step two saves
+    // took by the clock used to make them differ.
+    const std::time_t changed = 1'000'000'000;
+
+    // The document part lies last, so libzip keeps the front of the package
+    // and writes only its directory anew; the type list lies first, so every
+    // entry behind it is written anew.
+    for (const char* written : {"word/document.xml", "[Content_Types].xml"}) {
+        SCOPED_TRACE(written);
+        TDocxPackage p;
+        std::string message, before;
+        ASSERT_EQ(p.OpenBytes(stamped, message), errOk) << message;
+        ASSERT_TRUE(p.ReadPart(written, before));
+        p.SetPart(written, before + " ");
+        std::string atChange, twoSecondsLater;
+        p.SetChangedAt(changed);
+        ASSERT_EQ(p.ToBytes(atChange, message), errOk) << message;
+        p.SetChangedAt(changed + 2);
+        ASSERT_EQ(p.ToBytes(twoSecondsLater, message), errOk) << message;
+
+        for (const auto& [name, stamp] : stored) {
+            if (name != std::string(written))
+                EXPECT_EQ(test::zipStamp(atChange, name), (test::ZipStamp{stamp, stamp})) << name;
+        }
+        EXPECT_EQ(test::zipStamp(atChange, written), (test::ZipStamp{dosStamp(changed), dosStamp(changed)}));
+        EXPECT_TRUE(test::withStamp(twoSecondsLater, written, dosStamp(changed)) == atChange)
+            << "the saves differ in the written part's stamp only";
+        TDocxPackage again;
+        EXPECT_EQ(again.OpenBytes(atChange, message), errOk) << message;
+    }
+}
+
 TEST(DocxPackageTest, DamagedAndHostilePackagesAreRefusedWithAMessage)
 {
     const std::string sound = test::bytesOf(test::smallTemplate());
@@ -169,6 +225,20 @@ TEST(DocxPackageTest, DamagedAndHostilePackagesAreRefusedWithAMessage)
          "Teil \"word/document.xml\" ist entpackt größer als 65536 Bytes"},
         {"parts beyond a lowered total", test::claimingBomb(60 << 10, 20), lowered,
          "zusammen größer als 1 MB"},
+        {"paragraph nested 40,000 deep", test::deepTemplate(), {},
+         "Teil \"word/document.xml\" ist tiefer als 256 Ebenen verschachtelt"},
+        {"header nested 40,000 deep",
+         test::templateWith(test::smallDocumentXml(),
+                            {{"word/header2.xml", "<w:hdr>" + test::deepParagraph(40000) + "</w:hdr>"}}),
+         {}, "Teil \"word/header2.xml\" ist tiefer als 256 Ebenen"},
+        {"document nested 250 deep", test::deepTemplate(250), {}, nullptr},
+        {"one text part of 40 MB in empty paragraphs", test::denseTemplate(40 * MB, 1), {},
+         "die Teile brauchen zum Bearbeiten mehr als 512 MB Speicher"},
+        {"four text parts of 1 MB under a lowered memory bound", test::denseTemplate(MB),
+         {64 * MB, 256 * MB, 32 * MB}, "mehr als 32 MB Speicher"},
+        {"one of them under that bound", test::denseTemplate(MB, 1), {64 * MB, 256 * MB, 32 * MB}, nullptr},
+        {"3 MB of text in one paragraph under that bound", test::inflatingBomb(3 * MB, 3 * MB),
+         {64 * MB, 256 * MB, 32 * MB}, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,6 +278,63 @@ TEST(DocxReplaceTest, PlaceholdersSplitAcrossRunsAreFoundAndTakeTheFirstRunsForm
     EXPECT_NE(xml.find("<w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">Halle 3</w:t>"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<w:bookmarkStart w:id=\"0\" w:name=\"m\"/>"), std::string::npos) << "marks stay";
     EXPECT_EQ(part(bytes, "docProps/app.xml"), test::EditorAppXml);
+}
+
+TEST(DocxReplaceTest, APlaceholderDeepInItsParagraphIsFound)
+{
+    TDocxDocument doc;
+    std::string message;
+    ASSERT_EQ(doc.OpenBytes(test::templateWith(test::documentXmlWithBody(
+                                "<w:p><w:r><w:t>vor</w:t></w:r>" + test::repeated("<w:smartTag>", 250)
+                                + "<w:r><w:t>#Data</w:t></w:r><w:r><w:t>Val_1#</w:t></w:r>"
+                                + test::repeated("</w:smartTag>", 250) + "<w:r><w:tab/><w:t>nach</w:t></w:r></w:p>")),
+                            message),
+              errOk)
+        << message;
+    EXPECT_EQ(doc.ReplaceAll("#DataVal_1#", "Halle 3"), 1);
+    EXPECT_EQ(reopenedText(doc), "vorHalle 3\tnach\n");
+}
+
+TEST(DocxReplaceTest, AFillThatWouldOutgrowTheBoundsIsNeverWritten)
+{
+    // Each filled text element keeps its blanks, so "0" for "#A8_1#" makes
+    // the part larger: 1300 of them are 51 KB of template, 78 KB filled.
+    const TDocxLimits lowered{64 << 10, 1 << 20};
+    struct Case {
+        const char* name;
+        std::size_t placeholders;
+        std::string value;
+        const char* says; // nullptr: written
+        TDocxLimits limits;
+    } cases[] = {
+        {"part within its bound", 1000, "0", nullptr, lowered},
+        {"value that pushes the part past its bound", 1300, "0",
+         "Teil \"word/document.xml\" wäre entpackt größer als 65536 Bytes", lowered},
+        {"long values", 40, std::string(2000, 'x'), "wäre entpackt größer als 65536 Bytes", lowered},
+        {"values that would take more memory when opened again", 200, std::string(2000, 'x'),
+         "der gefüllte Bericht bräuchte zum Bearbeiten mehr als 2 MB Speicher", {64 << 20, 256 << 20, 2 << 20}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes =
+            test::templateWith(test::documentXmlWithBody(test::placeholderParagraphs(c.placeholders)));
+        TDocxDocument doc;
+        std::string message, out;
+        ASSERT_EQ(doc.OpenBytes(bytes, message, c.limits), errOk) << message;
+        EXPECT_EQ(doc.ReplaceAll("#A8_1#", c.value), static_cast<int>(c.placeholders));
+        const int rc = doc.ToBytes(out, message);
+        if (!c.says) {
+            ASSERT_EQ(rc, errOk) << message;
+            TDocxDocument again;
+            EXPECT_EQ(again.OpenBytes(out, message, c.limits), errOk) << message;
+            continue;
+        }
+        EXPECT_EQ(rc, errFileStructure);
+        EXPECT_NE(message.find(c.says), std::string::npos) << message;
+        const test::TempFolder dir;
+        EXPECT_EQ(doc.Save(dir.path() / "r.docx", message), errFileStructure);
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    }
 }
 
 TEST(DocxReplaceTest, ReplacementsAreLiteralEscapedAndNeverSearchedAgain)

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+#include <utility>
 
 namespace kel::test {
 
@@ -21,6 +22,32 @@ inline constexpr const char* SmallContentTypes =
     "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
     "<Override PartName=\"/word/document.xml\" "
     "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>";
+
+inline std::string documentXmlWithBody(const std::string& body)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+           "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>"
+           + body + "</w:body></w:document>";
+}
+
+inline std::string repeated(const std::string& s, std::size_t times)
+{
+    std::string out;
+    out.reserve(s.size() * times);
+    for (std::size_t i = 0; i < times; ++i)
+        out += s;
+    return out;
+}
+
+// A paragraph whose placeholder lies `depth` elements down.
+inline std::string deepParagraph(std::size_t depth)
+{
+    return "<w:p>" + repeated("<w:hyperlink>", depth) + "<w:r><w:t>#DataVal_1#</w:t></w:r>"
+           + repeated("</w:hyperlink>", depth) + "</w:p>";
+}
+
+// Empty paragraphs, `bytes` of them: the tree holds about ten times more.
+inline std::string denseParagraphs(std::size_t bytes) { return repeated("<w:p/>", bytes / 6); }
 
 inline std::string smallDocumentXml(const std::string& filler = {})
 {
@@ -146,6 +173,28 @@ inline std::string withRenamedEntry(std::string zip, const std::string& from, co
     return zip;
 }
 
+// An entry's stamp as its central and its local header state it: the DOS
+// time in the low half, the DOS date in the high half.
+struct ZipStamp {
+    uint32_t central = 0;
+    uint32_t local = 0;
+    bool operator==(const ZipStamp&) const = default;
+};
+
+inline ZipStamp zipStamp(const std::string& zip, const std::string& name)
+{
+    const ZipEntryAt e = zipEntry(zip, name);
+    return {le(zip, e.central + 12, 4), le(zip, e.local + 10, 4)};
+}
+
+inline std::string withStamp(std::string zip, const std::string& name, uint32_t stamp)
+{
+    const ZipEntryAt e = zipEntry(zip, name);
+    putLe32(zip, e.central + 12, stamp);
+    putLe32(zip, e.local + 10, stamp);
+    return zip;
+}
+
 // The damaged template of the field report: the central directory gives
 // [Content_Types].xml a size of 0, its local header the true one.
 inline std::string contentTypesSizedZero()
@@ -187,6 +236,43 @@ inline std::string inflatingBomb(uint32_t inflated, uint32_t stated)
     const std::string zip = bytesOf(smallTemplate(smallDocumentXml(filler)));
     return withStatedSizes(zip, "word/document.xml", statedCompressedSize(zip, "word/document.xml"), stated,
                            ZipHeaders::Both);
+}
+
+// The small template with other body parts: `extra` holds further parts
+// (headers and footers) by name.
+inline std::string templateWith(const std::string& documentXml,
+                                const std::vector<std::pair<std::string, std::string>>& extra = {})
+{
+    TDocxPackage p = smallTemplate(documentXml);
+    for (const auto& [name, xml] : extra)
+        p.SetPart(name, xml);
+    return bytesOf(p);
+}
+
+// The crashing template of the field report: 40,000 levels, 1.6 KB.
+inline std::string deepTemplate(std::size_t depth = 40000)
+{
+    return templateWith(documentXmlWithBody(deepParagraph(depth)));
+}
+
+// Four text parts (the body and three headers) of `bytes` each, packed to a
+// few hundred KB: within the unpacked bounds, ten times beyond as a tree.
+inline std::string denseTemplate(std::size_t bytes, int parts = 4)
+{
+    const std::string xml = documentXmlWithBody(denseParagraphs(bytes));
+    std::vector<std::pair<std::string, std::string>> extra;
+    for (int i = 1; i < parts; ++i)
+        extra.emplace_back("word/header" + std::to_string(i) + ".xml",
+                           "<w:hdr xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+                               + denseParagraphs(bytes) + "</w:hdr>");
+    return templateWith(xml, extra);
+}
+
+// Paragraphs of one placeholder each: a fill with a short value still
+// grows every text element (it must keep its blanks).
+inline std::string placeholderParagraphs(std::size_t count)
+{
+    return repeated("<w:p><w:r><w:t>#A8_1#</w:t></w:r></w:p>", count);
 }
 
 } // namespace kel::test

@@ -1,7 +1,8 @@
 // Writes the seeds of fuzz_docx into a folder: the template document the
 // program builds for a project template, a report filled from it, and the
 // hostile kinds the docx layer refuses (directory sizes that disagree with
-// the entries, a zip bomb, a part twice).
+// the entries, a zip bomb, a part twice, nesting 40,000 deep, text parts
+// whose trees would take more memory than a report may).
 // usage: docx_seeds FOLDER
 #include "HostileDocx.h"
 
@@ -80,6 +81,14 @@ int main(int argc, char** argv)
     write(out / "bomb.docx", kel::test::claimingBomb(500u << 20, 0));
     write(out / "inflates-beyond.docx", kel::test::inflatingBomb(1u << 16, 100));
     write(out / "part-twice.docx", kel::test::documentPartTwice());
+    write(out / "deep.docx", kel::test::deepTemplate());
+    write(out / "deep-within-bound.docx", kel::test::deepTemplate(250));
+    // Beyond the fuzz target's memory bound, and the field report's case
+    // (four parts of 60 MB, beyond the program's bound) packed small.
+    write(out / "dense-4x1MB.docx", kel::test::denseTemplate(1u << 20));
+    write(out / "dense-4x60MB.docx", kel::test::denseTemplate(60u << 20));
+    write(out / "fill-grows.docx",
+          kel::test::templateWith(kel::test::documentXmlWithBody(kel::test::placeholderParagraphs(1300))));
     fs::remove_all(work);
     return 0;
 }

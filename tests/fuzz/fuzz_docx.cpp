@@ -12,9 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // Bounds far below the program's keep every input small and quick; the
     // refusal beyond them is the same code.
-    static const kel::TDocxLimits limits{1u << 20, 4u << 20};
+    static const kel::TDocxLimits limits{1u << 20, 4u << 20, 16u << 20};
     static const std::vector<kel::TTextReplacement> replacements = {
-        {"#DataVal_1#", "Halle <3> & \"Nord\""}, {"#aw_X1#", "0,5"}, {"#A8_1#", ""}, {"#Data", "#DataVal_1#"}};
+        {"#DataVal_1#", "Halle <3> & \"Nord\""}, {"#aw_X1#", "0,5"}, {"#A8_1#", "0"}, {"#Data", "#DataVal_1#"}};
     static const std::string png = kel::MakePlainPng(8, 6, 300.0);
 
     kel::TDocxDocument doc;
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (doc.ToBytes(bytes, message) != kel::errOk)
         return 0;
     kel::TDocxDocument again;
-    if (again.OpenBytes(bytes, message) != kel::errOk)
+    if (again.OpenBytes(bytes, message, limits) != kel::errOk)
         std::abort(); // a report that the program itself would refuse
     return 0;
 }

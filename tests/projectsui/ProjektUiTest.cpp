@@ -374,7 +374,7 @@ TEST_F(ProjektUi, AProjectIsMadeEvaluatedSavedAndOpenedAgain)
     std::vector<std::string> openedDocs;
     kel::MainForm->OpenDocument = [&](const std::string& f) {
         openedDocs.push_back(f);
-        return false;
+        return true;
     };
     {
         kel::TProjektTemplateData werk;
@@ -622,6 +622,24 @@ TEST_F(ProjektUi, StartUpBuildsTheMissingDocumentsOfTheProgramsOwnTemplatesQuiet
         EXPECT_EQ(t.TemplateDoc, kel::TemplateWordDocName(kel::DefaultTemplateFileName(c)));
         EXPECT_EQ(kel::SelProjektTemplForm->Active.Templates[static_cast<std::size_t>(c)], t);
     }
+    // Before any evaluation, each table is labelled as the result table
+    // reads for the class's weighting.
+    const struct {
+        const char* doc;
+        const char* rows;
+    } tables[] = {
+        {"default_gk.docx", "#Chan_Z1#\na_w\n[m/s^2]\n#aw_X2#"},
+        {"default_ha.docx", "#Chan_Z1#\na_w\n[m/s^2]\n#aw_X2#"},
+        {"default_bl.docx", "#Chan_Z1#\nv_w\n[mm/s]\n#aw_X2#"},
+        {"default_gk.docx", "#VdVRatio_Z1#\nMTVV/a_w\n[]\n#MtvvRatio_X2#"},
+    };
+    for (const auto& t : tables) {
+        SCOPED_TRACE(t.doc);
+        kel::TDocxDocument d;
+        std::string message;
+        ASSERT_EQ(d.Open(dir / t.doc, message), kel::errOk) << message;
+        EXPECT_NE(d.Text().find(t.rows), std::string::npos) << d.Text();
+    }
     // The old projects' documents carry the old layout's labels.
     {
         kel::TDocxDocument d;
@@ -657,7 +675,7 @@ TEST_F(ProjektUi, ANewProjectFromADefaultTemplateGetsItsReport)
     std::vector<std::string> openedDocs;
     kel::MainForm->OpenDocument = [&](const std::string& f) {
         openedDocs.push_back(f);
-        return false;
+        return true;
     };
     const std::string proj = (dir / "proj").string() + "/";
     newProjectIn(proj);
@@ -679,10 +697,12 @@ TEST_F(ProjektUi, ANewProjectFromADefaultTemplateGetsItsReport)
         ADD_FAILURE() << "box: " << box.text.toStdString();
     EXPECT_NE(kel::test::readWholeFile(proj + "neu.spj").find("TemplateDoc=\"default_gk.docx\""), std::string::npos);
     ASSERT_TRUE(fs::exists(proj + "neu.docx"));
+    kel::test::keepTestOutput(proj + "neu.docx", "default_template_");
     kel::TDocxDocument report;
     std::string message;
     ASSERT_EQ(report.Open(proj + "neu.docx", message), kel::errOk) << message;
     EXPECT_NE(report.Text().find("\tFeld 1\tHalle 7\n"), std::string::npos);
+    EXPECT_NE(report.Text().find("\na_w\n[m/s^2]\n"), std::string::npos) << "the table rows are labelled";
     EXPECT_EQ(report.Text().find("#ProjectFullName#"), std::string::npos) << "the values are filled in";
 
     // A project saved before its template had a document takes the one it

@@ -15,12 +15,16 @@
 #include "tddata/TdIniFile.h"
 #include "tddocx/DocxDocument.h"
 #include "tddocx/DocxPackage.h"
+#include "tdview/ProjektTemplSel.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <set>
 #include <sstream>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace kel {
 namespace {
@@ -55,7 +59,7 @@ public:
     bool OpenDocument(const fs::path& file) override
     {
         opened.push_back(file);
-        return false;
+        return opens;
     }
 
     std::vector<Export> exports;
@@ -63,6 +67,7 @@ public:
     std::set<int> exhausting;
     std::string calls;
     std::vector<fs::path> opened;
+    bool opens = false; // an application opens the documents
 };
 
 // One file with the seat sensor's three channels X1 Y1 Z1 (direction codes
@@ -500,6 +505,82 @@ TEST_F(WordReportTest, MemoryRunningOutEndsTheReportWithAMessageAndKeepsTheOlder
     EXPECT_EQ(report_.MakeProjectReport(Project(doc), *data_, data_->CurData, &file), errOk) << "the next one works";
 }
 
+TEST_F(WordReportTest, AReportSaysWhereItIsOrWhyItWasNotWritten)
+{
+    const std::string doc = MakeTemplate();
+    const fs::path report = proj_ / "Messung.docx";
+    struct Case {
+        const char* name;
+        bool opens;
+        bool folderMissing;
+        std::string box; // "" none
+        TMsgKind kind;
+    } cases[] = {
+        {"an application opens it", true, false, "", mkInformation},
+        {"nothing opens it", false, false, "Daten-Export erfolgreich ausgeführt:\r\n" + report.string(),
+         mkInformation},
+        {"its folder is gone", true, true,
+         "Der Bericht konnte nicht geschrieben werden:\r\n    " + report.string()
+             + "\r\nVerzeichnis nicht vorhanden",
+         mkError},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(proj_);
+        if (!c.folderMissing)
+            fs::create_directories(proj_);
+        host_.opens = c.opens;
+        services_.messages.clear();
+        EXPECT_EQ(report_.CreateWordReport(Project(doc), *data_, data_->CurData),
+                  c.folderMissing ? errWordAccess : errOk);
+        if (c.box.empty()) {
+            EXPECT_TRUE(services_.messages.empty());
+            continue;
+        }
+        ASSERT_EQ(services_.messages.size(), 1u);
+        EXPECT_EQ(services_.messages[0].text, c.box);
+        EXPECT_EQ(services_.messages[0].kind, c.kind);
+    }
+    fs::create_directories(proj_);
+}
+
+TEST_F(WordReportTest, TwoProgramsStartingAtOnceBuildEachDefaultDocumentOnce)
+{
+    const std::string prog = prog_.string() + "/";
+    TActiveTemplates active;
+    ASSERT_TRUE(InitActiveTemplates(active, prog, {}, langTable()).empty());
+    // Both find the documents missing; each build takes long enough for the
+    // other program to come by.
+    const auto start = [&] {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const auto failures = BuildMissingTemplateDocs(active, prog, [&](const std::string& file, TProjektTemplateData& t) {
+                ::usleep(300000);
+                return report_.CreateWordTemplateDoc(file, t, {}, true);
+            });
+            _exit(failures.empty() ? 0 : 1);
+        }
+        return pid;
+    };
+    const pid_t first = start(), second = start();
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    for (const pid_t pid : {first, second}) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::set<std::string> documents;
+    for (const auto& e : fs::directory_iterator(prog_))
+        if (e.path().extension() == ".docx")
+            documents.insert(e.path().filename().string());
+    EXPECT_EQ(documents, (std::set<std::string>{"default_bl.docx", "default_gk.docx", "default_ha.docx",
+                                                "schwmess_gk.docx", "schwmess_ha.docx"}));
+    TProjektTemplateData t;
+    ASSERT_EQ(LoadTemplateFile(prog + "default_gk.pvd", t), errOk);
+    EXPECT_EQ(t.TemplateDoc, "default_gk.docx");
+}
+
 TEST_F(WordReportTest, AMissingOrDamagedTemplateWritesNothing)
 {
     struct Case {
@@ -520,6 +601,10 @@ TEST_F(WordReportTest, AMissingOrDamagedTemplateWritesNothing)
          "Teil \"word/document.xml\" ist entpackt größer als 64 MB"},
         {"document part twice", "doppelt.docx", test::documentPartTwice(), errFileStructure,
          "Teil \"word/document.xml\" kommt zweimal vor"},
+        {"nested 40,000 deep", "tief.docx", test::deepTemplate(), errFileStructure,
+         "tief.docx: kein Word-Dokument (.docx): Teil \"word/document.xml\" ist tiefer als 256 Ebenen verschachtelt"},
+        {"a tree beyond the memory bound", "dicht.docx", test::denseTemplate(40u << 20, 1), errFileStructure,
+         "dicht.docx: kein Word-Dokument (.docx): die Teile brauchen zum Bearbeiten mehr als 512 MB Speicher"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -29,6 +29,8 @@ constexpr TBuiltinText kTexts[] = {
     {3016, "Projekt-Verzeichnis ändern in:"},
     // The print preview's entry for printing into a file, and its dialog.
     {3017, "PDF-Datei"},
+    // The Word report.
+    {3300, "Der Bericht konnte nicht geschrieben werden:"},
 };
 
 } // namespace

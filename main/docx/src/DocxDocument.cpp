@@ -1,5 +1,6 @@
 #include "tddocx/DocxDocument.h"
 
+#include "support/AtomicFile.h"
 #include "support/ErrorCode.h"
 
 #include <pugixml.hpp>
@@ -64,39 +65,94 @@ struct TextRun {
     std::vector<int> owner; // per byte: index into nodes
 };
 
-void collectParagraph(pugi::xml_node node, std::vector<TextRun>& stretches)
-{
-    for (pugi::xml_node child : node.children()) {
-        if (child.type() != pugi::node_element)
-            continue;
-        const char* name = child.name();
-        if (std::strcmp(name, "w:p") == 0 || std::strcmp(name, "w:del") == 0 || std::strcmp(name, "w:instrText") == 0
-            || std::strcmp(name, "w:delText") == 0 || std::strcmp(name, "mc:Fallback") == 0)
-            continue; // nested paragraphs are paragraphs of their own
-        if (std::strcmp(name, "w:t") == 0) {
-            TextRun& s = stretches.back();
-            const std::string text = child.text().get();
-            const int idx = static_cast<int>(s.nodes.size());
-            s.nodes.push_back(child);
-            s.text += text;
-            s.owner.insert(s.owner.end(), text.size(), idx);
-        } else if (std::strcmp(name, "w:br") == 0 && std::strcmp(child.attribute("w:type").value(), "page") == 0) {
-            continue; // a page break is no text
-        } else if (std::strcmp(name, "w:tab") == 0 || std::strcmp(name, "w:br") == 0
-                   || std::strcmp(name, "w:cr") == 0 || std::strcmp(name, "w:ptab") == 0) {
-            stretches.emplace_back();
-        } else {
-            collectParagraph(child, stretches);
-        }
-    }
-}
-
+// The text stretches of a paragraph. The walk goes through the paragraph's
+// tree in document order without a call per level, so no nesting, however
+// deep, can exhaust the stack.
 std::vector<TextRun> paragraphStretches(pugi::xml_node paragraph)
 {
     std::vector<TextRun> stretches(1);
-    collectParagraph(paragraph, stretches);
+    pugi::xml_node node = paragraph.first_child();
+    while (node) {
+        bool descend = false;
+        if (node.type() == pugi::node_element) {
+            const char* name = node.name();
+            if (std::strcmp(name, "w:p") == 0 || std::strcmp(name, "w:del") == 0
+                || std::strcmp(name, "w:instrText") == 0 || std::strcmp(name, "w:delText") == 0
+                || std::strcmp(name, "mc:Fallback") == 0) {
+                // nested paragraphs are paragraphs of their own
+            } else if (std::strcmp(name, "w:t") == 0) {
+                TextRun& s = stretches.back();
+                const std::string text = node.text().get();
+                const int idx = static_cast<int>(s.nodes.size());
+                s.nodes.push_back(node);
+                s.text += text;
+                s.owner.insert(s.owner.end(), text.size(), idx);
+            } else if (std::strcmp(name, "w:br") == 0 && std::strcmp(node.attribute("w:type").value(), "page") == 0) {
+                // a page break is no text
+            } else if (std::strcmp(name, "w:tab") == 0 || std::strcmp(name, "w:br") == 0
+                       || std::strcmp(name, "w:cr") == 0 || std::strcmp(name, "w:ptab") == 0) {
+                stretches.emplace_back();
+            } else {
+                descend = true;
+            }
+        }
+        pugi::xml_node next = descend ? node.first_child() : pugi::xml_node();
+        while (!next && node != paragraph) {
+            next = node.next_sibling();
+            if (!next)
+                node = node.parent();
+        }
+        node = next;
+    }
     return stretches;
 }
+
+// How deep a part may nest its elements. A report is a few dozen levels
+// deep; beyond the bound lies no document, only a way to exhaust the stack
+// of whatever walks the tree by calls (the XML library removes a node's
+// subtree that way).
+constexpr int MaxXmlDepth = 256;
+
+bool nestsDeeperThan(pugi::xml_document& doc, int bound)
+{
+    struct Walker : pugi::xml_tree_walker {
+        int bound = 0;
+        bool deeper = false;
+        bool for_each(pugi::xml_node&) override
+        {
+            deeper = depth() >= bound;
+            return !deeper;
+        }
+    } walker;
+    walker.bound = bound;
+    doc.traverse(walker);
+    return walker.deeper;
+}
+
+// What a parsed part may hold at most, told from its bytes before parsing:
+// every node but text starts with "<" not followed by "/", every text node
+// follows a ">" and does not start with "<", every attribute has its "=".
+// Each counts with the tree's record of it (and an XPath result entry).
+// Each byte counts eight times: read, kept by the tree, a paragraph's text
+// and the owner of each of its bytes while it is searched, written out.
+uint64_t parseCost(const std::string& bytes)
+{
+    constexpr uint64_t NodeCost = 96, AttributeCost = 48;
+    uint64_t nodes = 1, attributes = 0;
+    const std::size_t n = bytes.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const char c = bytes[i];
+        if (c == '<')
+            nodes += i + 1 < n && bytes[i + 1] != '/';
+        else if (c == '>')
+            nodes += i + 1 < n && bytes[i + 1] != '<';
+        else if (c == '=')
+            ++attributes;
+    }
+    return 8 * uint64_t(n) + nodes * NodeCost + attributes * AttributeCost;
+}
+
+std::string megabytes(uint64_t bytes) { return std::to_string(bytes >> 20) + " MB"; }
 
 void setRunText(pugi::xml_node t, const std::string& text)
 {
@@ -214,6 +270,21 @@ struct TDocxDocument::Impl {
     // The first failure inside an operation (errNoMemory, errGeneral): the
     // document is then incomplete, and ToBytes and Save refuse it.
     int failure = errOk;
+    // Why a part was refused (errFileStructure): nesting or memory beyond
+    // the bounds.
+    std::string refusal;
+    // What each part read so far is counted to hold (parsed or not: a
+    // reader counts it before it knows).
+    std::map<std::string, uint64_t> costs;
+    uint64_t held = 0;
+
+    void Refuse(std::string why)
+    {
+        if (refusal.empty())
+            refusal = std::move(why);
+        if (failure == errOk)
+            failure = errFileStructure;
+    }
 
     // Runs one public operation; what it throws stays here and becomes the
     // failure, and the operation gives `fallback`.
@@ -241,6 +312,15 @@ struct TDocxDocument::Impl {
                 failure = errNoMemory;
             return nullptr;
         }
+        // The package is held as read and copied once more on writing.
+        const uint64_t limit = package.Limits().MaxWorkingBytes;
+        const uint64_t cost = parseCost(bytes);
+        if (held + cost + 4 * uint64_t(package.StoredBytes()) > limit) {
+            Refuse("kein Word-Dokument (.docx): die Teile brauchen zum Bearbeiten mehr als " + megabytes(limit) + " Speicher");
+            return nullptr;
+        }
+        if (costs.emplace(name, cost).second)
+            held += cost;
         auto doc = std::make_unique<pugi::xml_document>();
         const pugi::xml_parse_result parsed = doc->load_buffer(bytes.data(), bytes.size(), ParseFlags,
                                                                 pugi::encoding_utf8);
@@ -248,6 +328,10 @@ struct TDocxDocument::Impl {
             failure = errNoMemory;
         if (!parsed)
             return nullptr;
+        if (nestsDeeperThan(*doc, MaxXmlDepth)) {
+            Refuse("kein Word-Dokument (.docx): Teil \"" + name + "\" ist tiefer als " + std::to_string(MaxXmlDepth) + " Ebenen verschachtelt");
+            return nullptr;
+        }
         return parts.emplace(name, std::move(doc)).first->second.get();
     }
 
@@ -364,6 +448,21 @@ struct TDocxDocument::Impl {
         }
     }
 
+    // A filled document weighs more than its template: one that the next
+    // Open would refuse (by the package of zipBytes and the trees of its
+    // parts) is never written.
+    int CheckReopen(uint64_t zipBytes, std::string& message)
+    {
+        uint64_t total = 4 * zipBytes;
+        for (const auto& [name, cost] : costs)
+            total += cost;
+        const uint64_t limit = package.Limits().MaxWorkingBytes;
+        if (total <= limit)
+            return errOk;
+        message = "der gefüllte Bericht bräuchte zum Bearbeiten mehr als " + megabytes(limit) + " Speicher";
+        return errFileStructure;
+    }
+
     // Puts the changed parts into the package; errOk, or the failure of an
     // earlier operation, which leaves the document unfit to be written.
     int Flush(std::string& message)
@@ -372,13 +471,16 @@ struct TDocxDocument::Impl {
             for (const auto& name : dirty) {
                 StringWriter out;
                 parts.at(name)->save(out, "", SaveFlags, pugi::encoding_utf8);
+                costs[name] = parseCost(out.text);
                 package.SetPart(name, std::move(out.text));
             }
             dirty.clear();
             return 0;
         });
         if (failure != errOk)
-            message = failure == errNoMemory ? NoMemoryText : "Dokument kann nicht zusammengestellt werden";
+            message = failure == errNoMemory               ? NoMemoryText
+                      : failure == errFileStructure && !refusal.empty() ? refusal
+                                                                         : "Dokument kann nicht zusammengestellt werden";
         return failure;
     }
 };
@@ -410,6 +512,14 @@ int TDocxDocument::OpenPackage(TDocxPackage package, std::string& message)
     Impl fresh;
     const char* damaged = fresh.Guard<const char*>(nullptr, [&]() -> const char* {
         fresh.package = std::move(package);
+        // Every part the document may parse is parsed now, so that a part
+        // beyond the bounds refuses the template before anything is filled.
+        for (const auto& name : fresh.TextParts())
+            fresh.Part(name);
+        for (const char* name : {SettingsPart, DocumentRelsPart, ContentTypesPart})
+            fresh.Part(name);
+        if (!fresh.refusal.empty())
+            return fresh.refusal.c_str();
         const pugi::xml_document* doc = fresh.Part(DocumentPart);
         if (!doc || !doc->child("w:document").child("w:body"))
             return "kein Word-Dokument (.docx): \"word/document.xml\" ist kein Word-Text";
@@ -426,8 +536,8 @@ int TDocxDocument::OpenPackage(TDocxPackage package, std::string& message)
         return errNoMemory;
     }
     if (damaged || fresh.failure != errOk) {
-        *impl_ = Impl();
         message = damaged ? damaged : "kein Word-Dokument (.docx): unlesbarer Inhalt";
+        *impl_ = Impl();
         return errFileStructure;
     }
     *impl_ = std::move(fresh);
@@ -708,14 +818,30 @@ int TDocxDocument::ToBytes(std::string& bytes, std::string& message)
 {
     if (const int rc = impl_->Flush(message); rc != errOk)
         return rc;
-    return impl_->package.ToBytes(bytes, message);
+    std::string out;
+    if (const int rc = impl_->package.ToBytes(out, message); rc != errOk)
+        return rc;
+    if (const int rc = impl_->CheckReopen(out.size(), message); rc != errOk)
+        return rc;
+    bytes = std::move(out);
+    return errOk;
 }
 
 int TDocxDocument::Save(const std::filesystem::path& file, std::string& message)
 {
-    if (const int rc = impl_->Flush(message); rc != errOk)
-        return rc;
-    return impl_->package.Save(file, message);
+    try {
+        std::string bytes;
+        if (const int rc = ToBytes(bytes, message); rc != errOk)
+            return rc;
+        if (writeFileAtomically(file, bytes) != errOk) {
+            message = "Datei kann nicht geschrieben werden: " + file.string();
+            return errFileWrite;
+        }
+        return errOk;
+    } catch (const std::bad_alloc&) {
+        message = NoMemoryText;
+        return errNoMemory;
+    }
 }
 
 bool ReadPngInfo(const std::string& png, uint32_t& width, uint32_t& height, uint32_t& pixelsPerMetreX,

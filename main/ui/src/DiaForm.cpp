@@ -109,8 +109,8 @@ protected:
             const double half = (horizontal ? metrics.horizontalAdvance(labels[i]) : metrics.height()) / 2.0;
             boxes.push_back({ticks[i], at - half, at + half, !labels[i].isEmpty() && range.contains(ticks[i])});
         }
-        const std::vector<bool> keep =
-            ThinAxisLabels(boxes, logarithmic, horizontal ? metrics.horizontalAdvance(QLatin1Char(' ')) : 1.0);
+        const std::vector<bool> keep = ThinAxisLabels(
+            boxes, logarithmic, horizontal ? metrics.horizontalAdvance(QLatin1Char(' ')) : 1.0, !horizontal);
         for (std::size_t i = 0; i < boxes.size(); ++i)
             if (boxes[i].Shown && !keep[i])
                 labels[static_cast<qsizetype>(i)].clear();

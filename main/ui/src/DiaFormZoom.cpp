@@ -2,6 +2,7 @@
 // apply what tdview/DiaZoom.h decides, and the traces are refilled from the
 // cache files whenever the x range has come to rest.
 #include "tddiagram/DiaForm.h"
+#include "tdview/EvalRoad.h"
 #include "tddiagram/ChartOutputLayout.h"
 #include "tdview/ChartTextLayout.h"
 
@@ -273,8 +274,12 @@ TXRange TDiaForm::FullRange() const
     if (SpectrumRange) {
         SpectrumRange(f0, f1);
     } else {
-        double first = 0.0;
-        dataModul_.GetSpectrumRange(first, f1);
+        // The range the evaluation filled the spectra for, as far as the
+        // block's spectrum reaches: a chart that shows it all shows no part.
+        double first = 0.0, end = 0.0, evaluated = 0.0;
+        dataModul_.GetSpectrumRange(first, end);
+        SpectrumRangeOf(dataModul_.GetMeasKind(), f0, evaluated);
+        f1 = end > 0.0 ? std::min(end, evaluated) : evaluated;
     }
     return DiaUndoZoomRange(Setup.Kind, {t0, t1}, {f0, f1});
 }

@@ -7,6 +7,9 @@
 #include "tdui/KennValForm.h"
 #include "tdui/MainForm.h"
 #include "tdui/StartUp.h"
+#include "instrument/CodeTables.h"
+#include "tdeval/WeightDefs.h"
+#include "tdview/KennValTable.h"
 #include "tdview/WordReport.h"
 
 #include <QTableWidget>
@@ -36,12 +39,29 @@ std::vector<std::array<std::string, 2>> ResultTableCaptions()
     return captions;
 }
 
+std::vector<std::array<std::string, 2>> ClassResultTableCaptions(int vibClass)
+{
+    const TConfWeightForm* weights = kel::ConfWeightForm;
+    uint8_t standard = 0;
+    if (weights != nullptr) {
+        int index = vibClass == 0 ? weights->DefaultWholeBody : vibClass == 1 ? weights->DefaultHandArm : -1;
+        for (int i = 0; index < 0 && i < weights->Count; ++i)
+            if (weights->Definitions[static_cast<std::size_t>(i)].VibClass == vibClass)
+                index = i;
+        if (index >= 0 && index < weights->Count)
+            standard = weights->Definitions[static_cast<std::size_t>(index)].NormCode;
+    }
+    const TMeasKind kind = vibClass == 1 ? mkHandArm : vibClass == 2 ? TMeasKind(5) : mkWholeBody;
+    return ResultTableCaptionsFor(standard, kind);
+}
+
 int CreateProjectTemplateDoc(const std::filesystem::path& templateFile, TProjektTemplateData& t, TProgLog* log,
-                             bool quiet)
+                             bool quiet, const std::vector<std::array<std::string, 2>>* captions)
 {
     TReportChartHost host = makeHost();
     TWordReport report(kel::MainForm->ProgramFolder, *kel::MainForm, host, log);
-    return report.CreateWordTemplateDoc(templateFile, t, ResultTableCaptions(), quiet);
+    return report.CreateWordTemplateDoc(templateFile, t, captions != nullptr ? *captions : ResultTableCaptions(),
+                                        quiet);
 }
 
 int MakeProjectWordReport(const TProjektData& project, TProgLog* log)

@@ -517,7 +517,10 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              WriteDefaultReportPictures(programFolder);
              BuildMissingTemplateDocs(o.SelProjektTemplForm->Active, programFolder,
                                       [](const std::string& file, TProjektTemplateData& t) {
-                                          return CreateProjectTemplateDoc(file, t, kel::ProgLog, true);
+                                          // No evaluation yet: the table is labelled as it
+                                          // will read for the class's weighting.
+                                          const auto captions = ClassResultTableCaptions(t.VibClass);
+                                          return CreateProjectTemplateDoc(file, t, kel::ProgLog, true, &captions);
                                       });
          }},
         {"TEditProjektForm",

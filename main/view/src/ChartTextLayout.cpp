@@ -219,7 +219,7 @@ TFittedHeadline FitHeadline(const std::string& text, int basePointSize, int minP
     return fitted;
 }
 
-std::vector<bool> ThinAxisLabels(const std::vector<TAxisLabelBox>& labels, bool logarithmic, double gap)
+std::vector<bool> ThinAxisLabels(const std::vector<TAxisLabelBox>& labels, bool logarithmic, double gap, bool keepEnds)
 {
     std::vector<bool> shown(labels.size());
     for (std::size_t i = 0; i < labels.size(); ++i)
@@ -262,18 +262,81 @@ std::vector<bool> ThinAxisLabels(const std::vector<TAxisLabelBox>& labels, bool 
         if (d > 0.0 && (step == 0.0 || d < step))
             step = d;
     }
+    // A value axis without its outer labels has lost its scale (a stride
+    // of five steps keeps only zero of -0.06 ... 0.06): they stay, and zero,
+    // wherever they have room; the stride fills in around them.
+    std::vector<bool> fixed(labels.size(), false);
+    std::vector<std::size_t> fixedList;
+    if (keepEnds) {
+        constexpr std::size_t None = static_cast<std::size_t>(-1);
+        std::size_t low = None, high = None, zero = None;
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            if (!shown[i])
+                continue;
+            if (low == None || labels[i].Value < labels[low].Value)
+                low = i;
+            if (high == None || labels[i].Value > labels[high].Value)
+                high = i;
+            if (step > 0.0 && std::fabs(labels[i].Value) < step * 1e-6)
+                zero = i;
+        }
+        for (const std::size_t i : {low, high, zero}) {
+            if (i == None || fixed[i])
+                continue;
+            bool room = true;
+            for (const std::size_t k : fixedList)
+                room = room && !overlaps(labels[i], labels[k], gap);
+            if (room) {
+                fixed[i] = true;
+                fixedList.push_back(i);
+            }
+        }
+    }
+    // Best, a regular stride counted from the lowest label that reaches the
+    // highest and zero: -0.06, 0, 0.06 of seven, 0.15, 0.35, 0.55 of nine.
+    if (keepEnds && !fixedList.empty()) {
+        std::vector<std::size_t> byValue;
+        for (std::size_t i = 0; i < labels.size(); ++i)
+            if (shown[i])
+                byValue.push_back(i);
+        std::sort(byValue.begin(), byValue.end(),
+                  [&](std::size_t a, std::size_t b) { return labels[a].Value < labels[b].Value; });
+        const std::size_t last = byValue.size() - 1;
+        std::size_t zeroAt = last + 1;
+        for (std::size_t k = 0; k <= last && step > 0.0; ++k)
+            if (std::fabs(labels[byValue[k]].Value) < step * 1e-6)
+                zeroAt = k;
+        for (std::size_t stride = 2; stride <= last; ++stride) {
+            if (last % stride != 0 || (zeroAt <= last && zeroAt % stride != 0))
+                continue;
+            std::vector<bool> regular(labels.size(), false);
+            for (std::size_t k = 0; k <= last; k += stride)
+                regular[byValue[k]] = true;
+            if (!anyCollision(labels, regular, gap))
+                return regular;
+        }
+    }
+    const auto crowdsFixed = [&](std::size_t i) {
+        for (const std::size_t k : fixedList)
+            if (k != i && overlaps(labels[i], labels[k], gap))
+                return true;
+        return false;
+    };
     std::vector<bool> kept(labels.size(), false);
     if (step > 0.0) {
         for (int64_t stride : {2, 5, 10, 20, 50, 100, 200, 500, 1000}) {
             bool any = false;
             for (std::size_t i = 0; i < labels.size(); ++i) {
-                kept[i] = shown[i] && std::llround(labels[i].Value / step) % stride == 0;
+                kept[i] = fixed[i]
+                          || (shown[i] && std::llround(labels[i].Value / step) % stride == 0 && !crowdsFixed(i));
                 any = any || kept[i];
             }
             if (any && !anyCollision(labels, kept, gap))
                 return kept;
         }
     }
+    if (!fixedList.empty())
+        return fixed;
     // Nothing thinner leaves room: the first label alone.
     std::fill(kept.begin(), kept.end(), false);
     for (std::size_t i = 0; i < labels.size(); ++i)

@@ -84,19 +84,14 @@ std::string TKennValTable::Caption(const TMultiFileDataStru& block) const
     return texts_.text(kTextKennwerte) + "       " + block.SetName;
 }
 
-void TKennValTable::BuildRows(const TMultiFileDataStru& block)
+bool KennValCaptionRows(TTableCells& cells, uint8_t standard, TMeasKind kind, bool vdvMode, const TLangTable& texts)
 {
-    const uint8_t standard = block.NormCode;
-    const TMeasKind kind = data_.GetMeasKind();
-    EvMode = standard == 9;
-    Tabs.Build(block);
-    Clear(Cells, KennValRowCount);
-    BuildingMode = false;
-
-    const std::string at = texts_.text(kTextZeitpunkt);
-    const auto row = [this](int r, std::string caption, std::string unit) {
-        Cells[static_cast<std::size_t>(r)][0] = std::move(caption);
-        Cells[static_cast<std::size_t>(r)][1] = std::move(unit);
+    if (cells.size() < KennValRowCount)
+        cells.resize(KennValRowCount);
+    const std::string at = texts.text(kTextZeitpunkt);
+    const auto row = [&cells](int r, std::string caption, std::string unit) {
+        cells[static_cast<std::size_t>(r)][0] = std::move(caption);
+        cells[static_cast<std::size_t>(r)][1] = std::move(unit);
     };
 
     if (standard == 9) {
@@ -105,7 +100,7 @@ void TKennValTable::BuildRows(const TMultiFileDataStru& block)
         row(3, at + " a_ws", "[s]");
         row(4, "E_v", "[mm/s^2]");
         row(5, "t_e", "[s]");
-        return;
+        return false;
     }
     if (standard == 7 || kind == 5) {
         const bool building = kind == 5;
@@ -116,25 +111,23 @@ void TKennValTable::BuildRows(const TMultiFileDataStru& block)
             row(4, "VDV", "[mm/s^0.75]");
             row(5, "VDV/(v_w*T^1/4)", "[]");
             row(6, "MTVV/v_w", "[]");
-            row(7, texts_.text(kTextCrest), "[]");
-            row(9, texts_.text(kTextMinderung) + " (Z)", "[%]");
+            row(7, texts.text(kTextCrest), "[]");
+            row(9, texts.text(kTextMinderung) + " (Z)", "[%]");
         }
-        BuildingMode = building;
-        return;
+        return building;
     }
-    const bool vdvMode = block.A8.VdvMode;
     row(1, "a_w", "[m/s^2]");
     row(2, "MTVV", "[m/s^2]");
     row(3, at + " MTVV", "[s]");
     row(4, "VDV", "[m/s^1.75]");
     row(5, "VDV/(a_w*T^1/4)", "[]");
     row(6, "MTVV/a_w", "[]");
-    row(7, texts_.text(kTextCrest), "[]");
+    row(7, texts.text(kTextCrest), "[]");
     if (IsHandArm(kind))
         row(8, "a_vect", "[m/s^2]");
-    row(9, texts_.text(kTextMinderung) + " (Z)", "[%]");
+    row(9, texts.text(kTextMinderung) + " (Z)", "[%]");
     row(11, "A(8)-Norm", "");
-    row(12, texts_.text(kTextDailyExposure), "[min]");
+    row(12, texts.text(kTextDailyExposure), "[min]");
     if (vdvMode)
         row(13, "VDV(te)", "[m/s^1.75]");
     else
@@ -144,6 +137,28 @@ void TKennValTable::BuildRows(const TMultiFileDataStru& block)
     row(15, "Orient_max", "");
     row(16, "t_expos", "[min]");
     row(17, "t_action", "[min]");
+    return false;
+}
+
+std::vector<std::array<std::string, 2>> ResultTableCaptionsFor(uint8_t standard, TMeasKind kind,
+                                                                const TLangTable& texts)
+{
+    TTableCells cells(KennValRowCount);
+    KennValCaptionRows(cells, standard, kind, false, texts);
+    std::vector<std::array<std::string, 2>> captions;
+    for (std::size_t r = 0; r < ResultTableCaptionRows; ++r)
+        captions.push_back({cells[r][0], cells[r][1]});
+    return captions;
+}
+
+void TKennValTable::BuildRows(const TMultiFileDataStru& block)
+{
+    const uint8_t standard = block.NormCode;
+    const TMeasKind kind = data_.GetMeasKind();
+    EvMode = standard == 9;
+    Tabs.Build(block);
+    Clear(Cells, KennValRowCount);
+    BuildingMode = KennValCaptionRows(Cells, standard, kind, block.A8.VdvMode, texts_);
 }
 
 void TKennValTable::FillValues(const TMultiFileDataStru& block, int32_t fileIndex)

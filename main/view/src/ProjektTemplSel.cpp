@@ -9,6 +9,11 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace kel {
 
 namespace {
@@ -31,6 +36,32 @@ std::string existingDocument(const std::string& programFolder, const std::string
     std::error_code ec;
     return fs::is_regular_file(found, ec) ? found : std::string();
 }
+
+// Two programs starting at once on one program folder would both find a
+// document missing and both build it, the second moving the first aside.
+// The folder itself is locked while documents are built, so the second
+// waits and then finds the first one's documents. The kernel drops the lock
+// of a program that dies. Without a folder to lock the build goes on alone.
+class TFolderBuildLock {
+public:
+    explicit TFolderBuildLock(const std::string& folder)
+        : fd_(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (fd_ >= 0)
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    ~TFolderBuildLock()
+    {
+        if (fd_ >= 0)
+            ::close(fd_); // drops the lock
+    }
+    TFolderBuildLock(const TFolderBuildLock&) = delete;
+    TFolderBuildLock& operator=(const TFolderBuildLock&) = delete;
+
+private:
+    int fd_;
+};
 
 } // namespace
 
@@ -131,6 +162,7 @@ std::vector<TTemplateFailure> BuildMissingTemplateDocs(TActiveTemplates& active,
                                                        const TTemplateDocBuilder& build)
 {
     std::vector<TTemplateFailure> failures;
+    const TFolderBuildLock lock(programFolder);
     for (int c = 0; c < TemplateClassCount; ++c) {
         const std::string file = programFolder + DefaultTemplateFileName(c);
         std::error_code ec;
@@ -141,8 +173,11 @@ std::vector<TTemplateFailure> BuildMissingTemplateDocs(TActiveTemplates& active,
             failures.push_back({c, read, file});
             continue;
         }
-        if (!existingDocument(programFolder, t.TemplateDoc).empty())
+        if (!existingDocument(programFolder, t.TemplateDoc).empty()) {
+            // Perhaps built by another program a moment ago.
+            TemplateWritten(active, file, t);
             continue;
+        }
         const std::string own = existingDocument(programFolder, TemplateWordDocName(file));
         if (t.TemplateDoc.empty() && !own.empty()) {
             // Built before (or by hand) but never named in the template.

@@ -10,6 +10,7 @@
 #include "tddata/ProgLog.h"
 #include "tddocx/DocxBuilder.h"
 #include "tddocx/DocxDocument.h"
+#include "tdview/Projekt.h"
 
 #include <algorithm>
 #include <cmath>
@@ -440,18 +441,25 @@ int TWordReport::CreateWordReport(const TProjektData& project, TDataModul& data,
     report += DocExtension;
     std::filesystem::path movedTo;
     int rc = MoveAside(report, movedTo, false);
-    if (rc == errOk && doc.Save(report, message) != errOk) {
-        // The older report gets its name back before anything else can fail.
-        if (!movedTo.empty())
-            std::filesystem::rename(movedTo, report, ec);
-        services_.MessageDialog(T(713) + Crlf + "    " + pathText(report), mkError, mbOK);
-        rc = errWordAccess;
+    if (rc == errOk) {
+        if (const int saved = doc.Save(report, message); saved != errOk) {
+            // The older report gets its name back before anything else can fail.
+            if (!movedTo.empty())
+                std::filesystem::rename(movedTo, report, ec);
+            // Only a failed write has its cause on the disk; a refusal names its own.
+            const std::string reason = saved == errFileWrite ? WriteFailureReason(pathText(report), texts_) : message;
+            services_.MessageDialog(T(ReportNotWrittenText) + Crlf + "    " + pathText(report) + Crlf + reason,
+                                    mkError, mbOK);
+            rc = errWordAccess;
+        }
     }
     if (rc == errOk) {
         Log("12");
         Log("13");
         Log("14");
-        host_.OpenDocument(report);
+        // Without an application for it the user still learns where it is.
+        if (!host_.OpenDocument(report))
+            services_.MessageDialog(T(453) + Crlf + pathText(report), mkInformation, mbOK);
         Log("15");
         Log("16");
         if (reportFile)

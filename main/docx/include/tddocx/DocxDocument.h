@@ -25,6 +25,13 @@
 // the page in EMU (914400 per inch). A replaced picture keeps that size and
 // shows the new PNG; a removed picture disappears with its run.
 //
+// Bounds: Open parses every XML part it may change and refuses
+// (errFileStructure, with the part and the bound named) a part that nests
+// its elements deeper than 256 levels, or parts whose trees together would
+// take more memory than TDocxLimits::MaxWorkingBytes; the cost of a tree is
+// counted from the part's bytes before it is parsed. ToBytes and Save refuse
+// a filled document that the same bounds would refuse to open again.
+//
 // Result codes (kel::TErrorCode): errOk; Open as TDocxPackage::Open, plus
 // errFileStructure when word/document.xml is not a Word body or
 // [Content_Types].xml is no list of types; Save as TDocxPackage::Save.

@@ -6,7 +6,10 @@
 // stored (compressed bytes included), so everything of a document that this
 // layer does not understand survives byte for byte. Changed and added parts
 // are deflated, except pictures that are compressed already (PNG, JPEG,
-// GIF), which are stored.
+// GIF), which are stored. Untouched parts keep the stamps (DOS time and
+// date) they were stored with; written parts carry the time of the last
+// SetPart (ChangedAt), never the clock of the save, so saving one package
+// twice gives the same bytes.
 //
 // Open checks that the bytes are a zip archive holding the parts every Word
 // document has ("[Content_Types].xml" and "word/document.xml"); anything else
@@ -19,6 +22,10 @@
 // inflates beyond its stated size is damaged and never read further), so a
 // hostile template cannot take the program's memory.
 //
+// ToBytes and Save refuse (errFileStructure, nothing written) a package that
+// its own limits would refuse to open again: a part, or all parts together,
+// larger than the bounds once unpacked.
+//
 // Save writes the whole package to a temporary file beside the target and
 // renames it over the target (kel::writeFileAtomically): a failed save leaves
 // no file behind and an older target untouched.
@@ -30,6 +37,7 @@
 #include "support/ErrorCode.h"
 
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -38,11 +46,14 @@
 
 namespace kel {
 
-// How far a package read from a file may inflate. A report template is a
-// few MB; the bounds leave ample room and keep a zip bomb out.
+// How far a package read from a file may inflate, and how much memory a
+// document opened for filling may take (TDocxDocument: the package, its XML
+// parts as parsed trees and what writing it out needs). A report template
+// is a few MB; the bounds leave ample room and keep a zip bomb out.
 struct TDocxLimits {
     uint64_t MaxPartBytes = 64ull << 20;
     uint64_t MaxTotalBytes = 256ull << 20;
+    uint64_t MaxWorkingBytes = 512ull << 20;
 };
 
 class TDocxPackage {
@@ -66,6 +77,13 @@ public:
     void SetPart(const std::string& name, std::string bytes);
     void RemovePart(const std::string& name);
     bool IsChanged(std::string_view name) const { return changed_.count(std::string(name)) != 0; }
+    // The time the written parts carry: the moment of the last SetPart, or
+    // what was set here (a caller that wants bytes of its own choosing).
+    std::time_t ChangedAt() const { return changedAt_; }
+    void SetChangedAt(std::time_t t) { changedAt_ = t; }
+    const TDocxLimits& Limits() const { return limits_; }
+    // Size of the package as read (0 for a new one).
+    std::size_t StoredBytes() const { return original_.size(); }
 
     // The whole package as zip bytes.
     int ToBytes(std::string& bytes, std::string& message) const;
@@ -74,10 +92,12 @@ public:
 private:
     std::string original_;                     // the package as read; empty for a new one
     std::vector<std::string> originalNames_;   // its parts in stored order
+    std::vector<uint64_t> originalSizes_;      // their unpacked sizes
     std::map<std::string, std::string> changed_;
     std::vector<std::string> addedOrder_;
     std::vector<std::string> removed_;
     TDocxLimits limits_;
+    std::time_t changedAt_ = 0;
 };
 
 } // namespace kel

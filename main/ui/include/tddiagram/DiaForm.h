@@ -147,7 +147,9 @@ public:
     // a new x range only moves the axis).
     TRWBuf* CacheBuffer = nullptr;
     // The main window's spectrum range in Hz, shown when a spectrum zoom is
-    // undone (unset: 0.1 Hz to the end of the block's mean spectrum).
+    // undone (unset: the range the evaluation fills the spectra for, 0.1 Hz
+    // to 300 or 1000 Hz by the measurement kind, no further than the block's
+    // mean spectrum reaches).
     std::function<void(double& f0, double& f1)> SpectrumRange;
     TDiaZoomState Zoom;
     // Last mouse position over the chart in pixels.

@@ -23,10 +23,18 @@ class TProgLog;
 // The caption and unit columns of the result table window's rows 0..7.
 std::vector<std::array<std::string, 2>> ResultTableCaptions();
 
+// The caption and unit columns as the result table shows them for a
+// class's active weighting definition (whole-body and hand-arm: the
+// class's default definition; buildings: the first building definition),
+// without an evaluation.
+std::vector<std::array<std::string, 2>> ClassResultTableCaptions(int vibClass);
+
 // TWordReport::CreateWordTemplateDoc in the program folder (quiet: the
-// program's own documents at start-up, without boxes).
+// program's own documents at start-up, without boxes), its table captions
+// from the result table window, or `captions` when given.
 int CreateProjectTemplateDoc(const std::filesystem::path& templateFile, TProjektTemplateData& t, TProgLog* log,
-                             bool quiet = false);
+                             bool quiet = false,
+                             const std::vector<std::array<std::string, 2>>* captions = nullptr);
 
 // SaveChartState, CreateWordReport for the data module's current block,
 // RestoreChartState.

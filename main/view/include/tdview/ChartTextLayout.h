@@ -60,6 +60,13 @@ struct TAxisLabelBox {
 // room to its neighbours already kept; on a linear axis every second,
 // fifth, tenth ... label by its multiple of the tick step stays, the
 // smallest such stride that leaves room. A label not Shown stays hidden.
-std::vector<bool> ThinAxisLabels(const std::vector<TAxisLabelBox>& labels, bool logarithmic, double gap);
+// keepEnds (a linear value axis): the lowest and the highest label, and
+// zero, stay wherever they fit. Every k-th label counted from the lowest is
+// kept, the smallest k that leaves room and reaches the highest label and
+// zero; without such a k they stay in that order wherever they leave room
+// to those kept before them, and the stride's labels that would crowd them
+// give way.
+std::vector<bool> ThinAxisLabels(const std::vector<TAxisLabelBox>& labels, bool logarithmic, double gap,
+                                 bool keepEnds = false);
 
 } // namespace kel

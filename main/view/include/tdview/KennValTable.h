@@ -88,6 +88,21 @@ private:
     char sep_;
 };
 
+// The caption and unit columns (0 and 1) of TKennValTable's rows for a
+// standard code and a measurement kind, as BuildRows writes them (cells get
+// at least KennValRowCount rows; other cells stay). True for the building
+// rows (BuildingMode).
+bool KennValCaptionRows(TTableCells& cells, uint8_t standard, TMeasKind kind, bool vdvMode,
+                        const TLangTable& texts = langTable());
+
+// The rows a report template's table takes from the result table.
+inline constexpr std::size_t ResultTableCaptionRows = 8;
+// Captions and units of the result table's first ResultTableCaptionRows
+// rows as the table shows them for the standard and kind, before any
+// evaluation.
+std::vector<std::array<std::string, 2>> ResultTableCaptionsFor(uint8_t standard, TMeasKind kind,
+                                                                const TLangTable& texts = langTable());
+
 // The KB-F values of a block evaluated with the KB weighting: rows 1
 // "KBfmax" and 2 "KBftm", row 3 empty, then one row per 30-s cycle,
 // captioned "KBft_" + file number (counting valid files from 1) + "_" +

@@ -28,8 +28,11 @@
 // to base name + "_" + n (first n = 1, 2, ... that is free), never
 // overwritten; the new document is written to a temporary file and renamed.
 //
-// Texts by number from the text table (404..414, 420, 108, 713); messages
-// go through TMainServices::MessageDialog. Result codes (kel::TErrorCode):
+// Texts by number from the text table (404..414, 420, 108, 453, 713,
+// ReportNotWrittenText); messages go through TMainServices::MessageDialog.
+// A report that cannot be written is named with the reason (the disk's, or
+// the bound it would outgrow); a written one that no application opens is
+// named in an information box (text 453 and its path). Result codes (kel::TErrorCode):
 // CreateWordTemplateDoc 0, -3 (move aside cancelled, document not written)
 // or -9 (stand-in picture missing); CreateWordReport 0, -9 (template
 // document missing), -5 (template document name not a bare file name), -4
@@ -52,6 +55,9 @@ namespace kel {
 class TDataModul;
 class TMainServices;
 class TProgLog;
+
+// "Der Bericht konnte nicht geschrieben werden:"
+inline constexpr int ReportNotWrittenText = 3300;
 
 inline constexpr int ReportValueTokenCount = 7;
 inline constexpr std::array<const char*, ReportValueTokenCount> ReportValueTokens = {
