@@ -42,8 +42,19 @@ function(kel_add_gtest target)
   kel_target_defaults(${target})
   gtest_discover_tests(${target}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
-    PROPERTIES ENVIRONMENT "KEL_TEST_BIN=${CMAKE_BINARY_DIR}/bin;KEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)
+  # gtest_discover_tests hands PROPERTIES on as a flat list, which splits a
+  # list value at its semicolons: of several variables in ENVIRONMENT only the
+  # first reaches the tests. So CTest reads this script after the target's
+  # test list and sets the whole environment at once.
+  set(environment "KEL_TEST_BIN=${CMAKE_BINARY_DIR}/bin" "KEL_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+                  "QT_QPA_PLATFORM=offscreen")
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}_environment.cmake)
+  file(WRITE ${script}
+    "if(NOT \"\${${target}_TESTS}\" STREQUAL \"\")\n"
+    "  set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT [==[${environment}]==])\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
 # A fuzz target: one source that defines LLVMFuzzerTestOneInput.

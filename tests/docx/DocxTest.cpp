@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 
 namespace kel {
@@ -128,6 +129,61 @@ TEST(DocxPackageTest, ATemplateFilledBehindItsMiddleIsSavedWithoutHarmToItsBytes
     ASSERT_EQ(again.Open(dir / "report.docx", message), errOk) << message;
     EXPECT_EQ(again.Text(), "Name: Halle 3\n\n");
     EXPECT_EQ(part(second, "docProps/core.xml"), properties);
+}
+
+// A zip stamp from the format's definition: seconds / 2, minutes and hours
+// in the time; day, month and years since 1980 in the date; local time.
+uint32_t dosStamp(std::time_t t)
+{
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    const uint32_t time = tm.tm_sec / 2 | tm.tm_min << 5 | tm.tm_hour << 11;
+    const uint32_t date = tm.tm_mday | (tm.tm_mon + 1) << 5 | (tm.tm_year - 80) << 9;
+    return time | date << 16;
+}
+
+TEST(DocxPackageTest, UntouchedPartsKeepTheirStampsAndWrittenOnesCarryTheirChangeNotTheSave)
+{
+    // Stamps as editors and zip tools leave them, some no valid date at all.
+    const std::pair<const char*, uint32_t> stored[] = {
+        {"[Content_Types].xml", 0},                          // all zero
+        {"_rels/.rels", 0x0021u << 16},                      // 1980-01-01 00:00
+        {"docProps/core.xml", 0xC800u | (46u << 9 | 15u << 5 | 10u) << 16}, // hour 25 of month 15
+        {"word/document.xml", 0x7BC1u | 0x5A8Fu << 16},      // 2025-04-15 15:30:02
+    };
+    std::string stamped = test::bytesOf(test::smallTemplate());
+    for (const auto& [name, stamp] : stored)
+        stamped = test::withStamp(stamped, name, stamp);
+    // 2001-09-09, and one step of the DOS clock later: the step two saves
+    // took by the clock used to make them differ.
+    const std::time_t changed = 1'000'000'000;
+
+    // The document part lies last, so libzip keeps the front of the package
+    // and writes only its directory anew; the type list lies first, so every
+    // entry behind it is written anew.
+    for (const char* written : {"word/document.xml", "[Content_Types].xml"}) {
+        SCOPED_TRACE(written);
+        TDocxPackage p;
+        std::string message, before;
+        ASSERT_EQ(p.OpenBytes(stamped, message), errOk) << message;
+        ASSERT_TRUE(p.ReadPart(written, before));
+        p.SetPart(written, before + " ");
+        std::string atChange, twoSecondsLater;
+        p.SetChangedAt(changed);
+        ASSERT_EQ(p.ToBytes(atChange, message), errOk) << message;
+        p.SetChangedAt(changed + 2);
+        ASSERT_EQ(p.ToBytes(twoSecondsLater, message), errOk) << message;
+
+        for (const auto& [name, stamp] : stored) {
+            if (name != std::string(written))
+                EXPECT_EQ(test::zipStamp(atChange, name), (test::ZipStamp{stamp, stamp})) << name;
+        }
+        EXPECT_EQ(test::zipStamp(atChange, written), (test::ZipStamp{dosStamp(changed), dosStamp(changed)}));
+        EXPECT_TRUE(test::withStamp(twoSecondsLater, written, dosStamp(changed)) == atChange)
+            << "the saves differ in the written part's stamp only";
+        TDocxPackage again;
+        EXPECT_EQ(again.OpenBytes(atChange, message), errOk) << message;
+    }
 }
 
 TEST(DocxPackageTest, DamagedAndHostilePackagesAreRefusedWithAMessage)

@@ -173,6 +173,28 @@ inline std::string withRenamedEntry(std::string zip, const std::string& from, co
     return zip;
 }
 
+// An entry's stamp as its central and its local header state it: the DOS
+// time in the low half, the DOS date in the high half.
+struct ZipStamp {
+    uint32_t central = 0;
+    uint32_t local = 0;
+    bool operator==(const ZipStamp&) const = default;
+};
+
+inline ZipStamp zipStamp(const std::string& zip, const std::string& name)
+{
+    const ZipEntryAt e = zipEntry(zip, name);
+    return {le(zip, e.central + 12, 4), le(zip, e.local + 10, 4)};
+}
+
+inline std::string withStamp(std::string zip, const std::string& name, uint32_t stamp)
+{
+    const ZipEntryAt e = zipEntry(zip, name);
+    putLe32(zip, e.central + 12, stamp);
+    putLe32(zip, e.local + 10, stamp);
+    return zip;
+}
+
 // The damaged template of the field report: the central directory gives
 // [Content_Types].xml a size of 0, its local header the true one.
 inline std::string contentTypesSizedZero()

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <new>
 #include <set>
@@ -142,6 +143,73 @@ bool isCompressedPicture(const std::string& name)
     return ext == "png" || ext == "jpg" || ext == "jpeg" || ext == "gif";
 }
 
+// Where an entry's headers lie in zip bytes, by the entry's name.
+struct ZipHeadersAt {
+    std::size_t central = 0;
+    std::size_t local = 0;
+};
+
+uint32_t zipLe(const std::string& b, std::size_t at, int size)
+{
+    uint32_t v = 0;
+    for (int i = size - 1; i >= 0; --i)
+        v = (v << 8) | static_cast<uint8_t>(b[at + static_cast<std::size_t>(i)]);
+    return v;
+}
+
+// False for what is not a plain zip (ZIP64 included: a package within the
+// limits never needs it).
+bool readZipHeaders(const std::string& zip, std::map<std::string, ZipHeadersAt>& entries)
+{
+    constexpr std::size_t EndSize = 22, CentralSize = 46, LocalSize = 30;
+    if (zip.size() < EndSize)
+        return false;
+    // The end record is the last one whose comment runs to the end of the bytes.
+    std::size_t end = zip.size() - EndSize;
+    while (zip.compare(end, 4, "PK\x05\x06") != 0 || end + EndSize + zipLe(zip, end + 20, 2) != zip.size()) {
+        if (end == 0 || zip.size() - end > EndSize + 0xFFFF)
+            return false;
+        --end;
+    }
+    const uint32_t count = zipLe(zip, end + 10, 2);
+    std::size_t at = zipLe(zip, end + 16, 4);
+    if (count == 0xFFFF || at == 0xFFFFFFFF)
+        return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (at > end || end - at < CentralSize || zip.compare(at, 4, "PK\x01\x02") != 0)
+            return false;
+        const std::size_t nameLength = zipLe(zip, at + 28, 2);
+        const std::size_t local = zipLe(zip, at + 42, 4);
+        if (end - at - CentralSize < nameLength || local > end || end - local < LocalSize
+            || zip.compare(local, 4, "PK\x03\x04") != 0)
+            return false;
+        entries[zip.substr(at + CentralSize, nameLength)] = {at, local};
+        at += CentralSize + nameLength + zipLe(zip, at + 30, 2) + zipLe(zip, at + 32, 2);
+    }
+    return true;
+}
+
+// libzip holds an entry's stamp (DOS time and date) as a time_t and writes it
+// back through local time, which turns a stamp it cannot express (date 0, an
+// hour skipped by daylight saving) into another one. It writes that one into
+// the central directory even beside a local header it kept as it was, and a
+// strict reader (ours among them) then takes the package for damaged. So the
+// parts that were not changed get their stored stamps back, in both headers.
+void restoreUntouchedStamps(const std::string& original, const std::map<std::string, std::string>& changed,
+                            std::string& saved)
+{
+    std::map<std::string, ZipHeadersAt> before, after;
+    if (!readZipHeaders(original, before) || !readZipHeaders(saved, after))
+        return;
+    for (const auto& [name, at] : after) {
+        const auto old = before.find(name);
+        if (old == before.end() || changed.count(name))
+            continue;
+        saved.replace(at.central + 12, 4, original, old->second.central + 12, 4);
+        saved.replace(at.local + 10, 4, original, old->second.local + 10, 4);
+    }
+}
+
 } // namespace
 
 int TDocxPackage::Open(const std::filesystem::path& file, std::string& message, const TDocxLimits& limits)
@@ -249,6 +317,7 @@ void TDocxPackage::SetPart(const std::string& name, std::string bytes)
     if (!known)
         addedOrder_.push_back(name);
     changed_[name] = std::move(bytes);
+    changedAt_ = std::time(nullptr);
 }
 
 void TDocxPackage::RemovePart(const std::string& name)
@@ -345,12 +414,18 @@ try {
         }
         zip_set_file_compression(za, static_cast<zip_uint64_t>(idx),
                                  isCompressedPicture(name) ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
+        // Else libzip takes the clock of this save: two saves would differ.
+        if (zip_file_set_mtime(za, static_cast<zip_uint64_t>(idx), changedAt_, 0) != 0) {
+            message = NotComposedText;
+            return errFileWrite;
+        }
     }
     if (zip_close(za) != 0) {
         message = NotComposedText;
         return errFileWrite; // the handle discards the archive
     }
     archive.release(); // closed, and freed with it
+    std::string saved;
     bool read = zip_source_open(src.get()) == 0;
     if (read) {
         zip_source_seek(src.get(), 0, SEEK_END);
@@ -358,8 +433,8 @@ try {
         zip_source_seek(src.get(), 0, SEEK_SET);
         read = size >= 0;
         if (read) {
-            bytes.assign(static_cast<std::size_t>(size), '\0');
-            read = zip_source_read(src.get(), bytes.data(), static_cast<zip_uint64_t>(size)) == size;
+            saved.assign(static_cast<std::size_t>(size), '\0');
+            read = zip_source_read(src.get(), saved.data(), static_cast<zip_uint64_t>(size)) == size;
         }
         zip_source_close(src.get());
     }
@@ -367,6 +442,8 @@ try {
         message = NotComposedText;
         return errFileWrite;
     }
+    restoreUntouchedStamps(original_, changed_, saved);
+    bytes = std::move(saved);
     return errOk;
 } catch (const std::bad_alloc&) {
     message = NoMemoryText;

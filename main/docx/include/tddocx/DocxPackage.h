@@ -6,7 +6,10 @@
 // stored (compressed bytes included), so everything of a document that this
 // layer does not understand survives byte for byte. Changed and added parts
 // are deflated, except pictures that are compressed already (PNG, JPEG,
-// GIF), which are stored.
+// GIF), which are stored. Untouched parts keep the stamps (DOS time and
+// date) they were stored with; written parts carry the time of the last
+// SetPart (ChangedAt), never the clock of the save, so saving one package
+// twice gives the same bytes.
 //
 // Open checks that the bytes are a zip archive holding the parts every Word
 // document has ("[Content_Types].xml" and "word/document.xml"); anything else
@@ -34,6 +37,7 @@
 #include "support/ErrorCode.h"
 
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -74,6 +78,10 @@ public:
     void SetPart(const std::string& name, std::string bytes);
     void RemovePart(const std::string& name);
     bool IsChanged(std::string_view name) const { return changed_.count(std::string(name)) != 0; }
+    // The time the written parts carry: the moment of the last SetPart, or
+    // what was set here (a caller that wants bytes of its own choosing).
+    std::time_t ChangedAt() const { return changedAt_; }
+    void SetChangedAt(std::time_t t) { changedAt_ = t; }
     const TDocxLimits& Limits() const { return limits_; }
     // Size of the package as read (0 for a new one).
     std::size_t StoredBytes() const { return original_.size(); }
@@ -94,6 +102,7 @@ private:
     std::vector<std::string> addedOrder_;
     std::vector<std::string> removed_;
     TDocxLimits limits_;
+    std::time_t changedAt_ = 0;
 };
 
 } // namespace kel
