@@ -298,6 +298,15 @@ bool deleteFilesIn(const std::string& folder) {
 constexpr const char* WorkFolderName = "WorkTemp";
 constexpr int WorkFolderTries = 99;
 
+// "WorkTemp" or "WorkTemp-<n>", the names EnsureWorkDir takes.
+bool isWorkFolderName(const std::string& name) {
+    const std::string base = WorkFolderName;
+    if (name == base) return true;
+    if (name.size() <= base.size() + 1 || name.compare(0, base.size() + 1, base + "-") != 0) return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(base.size()) + 1, name.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
 } // namespace
 
 int TRWBuf::EnsureWorkDir() {
@@ -310,7 +319,7 @@ int TRWBuf::EnsureWorkDir() {
     // living run keeps "WorkTemp" and this one takes "WorkTemp-2", ...;
     // what killed runs left there is removed.
     const std::string spare = std::string(WorkFolderName) + "-";
-    removeDeadRunFolders(programFolder_, spare);
+    RemoveDeadWorkDirs();
     for (int n = 1; n <= WorkFolderTries; ++n) {
         const std::filesystem::path dir = programFolder_ / (n == 1 ? std::string(WorkFolderName) : spare + std::to_string(n));
         const TRunFolderLock::TTake t = workLock_->Take(dir);
@@ -322,6 +331,33 @@ int TRWBuf::EnsureWorkDir() {
     }
     WorkDir.clear();
     return errNoCacheFolder;
+}
+
+int TRWBuf::RemoveDeadWorkDirs() {
+    // Only the cache folders themselves, never another folder whose name
+    // happens to begin the same way.
+    std::vector<std::filesystem::path> folders;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(programFolder_, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code de;
+        if (isWorkFolderName(it->path().filename().string()) && it->is_directory(de)) folders.push_back(it->path());
+    }
+    int removed = 0;
+    for (const std::filesystem::path& folder : folders) {
+        // Taken, the folder is a dead run's: removed while held, so that no
+        // new run moves in meanwhile. Busy: a living run's, left alone.
+        TRunFolderLock lock;
+        if (lock.Take(folder) != TRunFolderLock::TTake::Taken) continue;
+        std::error_code rc;
+        if (folder.filename() == WorkFolderName) {
+            // The first folder keeps what is not a cache file of its own
+            // (a subfolder), as ClearWorkDir does.
+            if (deleteFilesIn(folder.string()) && std::filesystem::remove(folder, rc)) ++removed;
+        } else if (std::filesystem::remove_all(folder, rc) != static_cast<std::uintmax_t>(-1) && !rc) {
+            ++removed;
+        }
+    }
+    return removed;
 }
 
 int TRWBuf::ClearWorkDir(bool removeDir) {
