@@ -6,16 +6,19 @@
 #include "EvalRoadUiFixture.h"
 
 #include "tdeval/Calc.h"
+#include "tdwidgets/DataDialogs.h"
 #include "kelsynth/OldFileSynth.h"
 #include "tddata/RWBuf.h"
 
 #include <qcustomplot.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -273,6 +276,50 @@ TEST_F(EvalRoadUi, ShortCacheDiskIsNamedAsADiskShortage)
     boxes.boxes.clear();
     evaluateFromMenu();
     EXPECT_TRUE(kel::DataModul->CurData.SumValid);
+}
+
+// A damaged file chosen in "Auswahl Messdaten": after the loader's box the
+// dialog opens again in the folder the user was in, with no name in its
+// field, not in the default data folder.
+TEST_F(EvalRoadUi, FileDialogReopensWhereTheUserWasAfterAFailedLoad)
+{
+    std::filesystem::create_directories(dir / "andere");
+    const std::string damaged = (dir / "andere" / "kaputt.vmd").string();
+    kel::test::writeWholeFile(damaged, std::string(3000, 'x'));
+    road->OpenDataDialog = [this](const std::string& folder, const std::string& proposed, std::string& chosen) {
+        dialogFolders.push_back(folder);
+        return road->RunOpenDataDialog(folder, proposed, chosen);
+    };
+    kel::TOpenDataDialog* dialog = road->DataDialog;
+    ASSERT_NE(dialog, nullptr);
+    int runs = 0;
+    QString reopenedIn, nameOnReopen = QStringLiteral("not seen");
+    std::function<void()> drive = [&] {
+        if (QApplication::activeModalWidget() != dialog) {
+            QTimer::singleShot(10, drive);
+            return;
+        }
+        if (++runs == 1) {
+            dialog->setDirectory(QString::fromStdString((dir / "andere").string()));
+            dialog->selectFile(QString::fromStdString(damaged));
+            dialog->accept();
+            QTimer::singleShot(10, drive);
+            return;
+        }
+        reopenedIn = dialog->directory().absolutePath();
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            nameOnReopen = name->text();
+        dialog->reject();
+    };
+    QTimer::singleShot(0, drive);
+    kel::MainForm->Item("Messdatenauswerten1")->trigger();
+    ASSERT_EQ(runs, 2);
+    ASSERT_FALSE(boxes.boxes.empty()) << "the loader names the damaged file";
+    ASSERT_EQ(dialogFolders.size(), 2u);
+    EXPECT_EQ(dialogFolders[1], (dir / "andere").string() + "/");
+    EXPECT_EQ(reopenedIn.toStdString(), (dir / "andere").string());
+    EXPECT_TRUE(nameOnReopen.isEmpty()) << nameOnReopen.toStdString();
+    EXPECT_EQ(kel::DataModul->CurData.FileCount, 0);
 }
 
 // "Abbrechen" in the information dialog leaves the current data untouched.

@@ -21,6 +21,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
@@ -98,6 +99,47 @@ TEST_F(EvalRoadUi, EveryDialogShowsItsCaptionAndTextsWhole)
     QApplication::processEvents();
     expectFits(*kel::EditTiForm);
     kel::EditTiForm->hide();
+}
+
+// Qt's question before a file is replaced takes the save dialog's long
+// caption; it is sized by the same rule as every other window, not squeezed
+// to its two lines of text.
+TEST_F(EvalRoadUi, OverwriteQuestionShowsTheSaveDialogsCaptionWhole)
+{
+    const std::string existing = (dir / "meas" / "export.txt").string();
+    kel::test::writeWholeFile(existing, "x");
+    kel::TFileDialog dialog(kel::MainForm);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+    dialog.setWindowTitle(QStringLiteral("Grafikexport  Zeitverlauf Effektivwert der Beschleunigung"));
+    dialog.setDirectory(QString::fromStdString((dir / "meas").string()));
+    bool asked = false;
+    std::function<void()> drive = [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            asked = true;
+            EXPECT_EQ(box->windowTitle(), dialog.windowTitle());
+            EXPECT_TRUE(box->text().contains("export.txt")) << box->text().toStdString();
+            expectFits(*box);
+            QTimer::singleShot(10, drive);
+            box->done(QMessageBox::No);
+            return;
+        }
+        if (modal == &dialog && !asked) {
+            dialog.selectFile(QString::fromStdString(existing));
+            QTimer::singleShot(10, drive);
+            dialog.accept();
+            return;
+        }
+        if (modal == &dialog) {
+            dialog.reject();
+            return;
+        }
+        QTimer::singleShot(10, drive);
+    };
+    QTimer::singleShot(0, drive);
+    dialog.exec();
+    EXPECT_TRUE(asked);
 }
 
 // The measurement-file dialog: the preview's captions and the file list's

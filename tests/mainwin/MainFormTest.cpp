@@ -19,8 +19,12 @@
 #include <QTest>
 
 #include <algorithm>
+#include <csignal>
 #include <memory>
 #include <set>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -669,6 +673,75 @@ TEST_F(MainWin, ClosingRemovesTheCacheFolderOfTheRun)
     ASSERT_TRUE(fs::exists(dir / "WorkTemp"));
     EXPECT_TRUE(form->close());
     EXPECT_FALSE(fs::exists(dir / "WorkTemp"));
+}
+
+// A run that holds its cache folder as the program does, in a process of its
+// own: it fills the folder and waits until it is killed.
+struct CacheHolder {
+    pid_t pid = -1;
+    std::string workDir;
+
+    explicit CacheHolder(const fs::path& programFolder)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        pid = ::fork();
+        if (pid == 0) {
+            ::close(ready[0]);
+            kel::TRWBuf rwBuf(programFolder);
+            std::string dir;
+            if (rwBuf.EnsureWorkDir() == kel::errOk) {
+                dir = rwBuf.WorkDir;
+                kel::test::writeWholeFile(dir + "cache.hhc", std::string(4096, 'x'));
+            }
+            dir += "\n";
+            (void)!::write(ready[1], dir.data(), dir.size());
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        char c = 0;
+        while (::read(ready[0], &c, 1) == 1 && c != '\n')
+            workDir += c;
+        ::close(ready[0]);
+    }
+    void kill()
+    {
+        if (pid <= 0)
+            return;
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+    ~CacheHolder() { kill(); }
+};
+
+// At start-up the caches of a killed run are removed; those of a run that
+// is still alive, and folders of other names, stay. The program has run in
+// its folder before (its start-up has nothing to build).
+TEST_F(MainWin, StartUpRemovesTheCachesOfKilledRunsOnly)
+{
+    start();
+    startUp.reset();
+    CacheHolder killed(dir);
+    CacheHolder alive(dir);
+    ASSERT_EQ(killed.workDir, (dir / "WorkTemp").string() + "/");
+    ASSERT_EQ(alive.workDir, (dir / "WorkTemp-2").string() + "/");
+    writeFile("WorkTemp-old/keep.txt", "not a cache");
+    killed.kill();
+    ASSERT_TRUE(fs::exists(dir / "WorkTemp" / "cache.hhc"));
+
+    start();
+    EXPECT_FALSE(fs::exists(dir / "WorkTemp"));
+    EXPECT_TRUE(fs::exists(dir / "WorkTemp-2" / "cache.hhc"));
+    EXPECT_TRUE(fs::exists(dir / "WorkTemp-old" / "keep.txt"));
+    // This run takes the free folder for its own caches; a user's folder
+    // of a like name is still not its business.
+    ASSERT_EQ(kel::RWBuf->EnsureWorkDir(), kel::errOk);
+    EXPECT_EQ(kel::RWBuf->WorkDir, (dir / "WorkTemp").string() + "/");
+    EXPECT_TRUE(fs::exists(dir / "WorkTemp-old" / "keep.txt"));
+    alive.kill();
 }
 
 TEST_F(MainWin, ClosingEmptiesAndRemovesTheCacheFolder)

@@ -121,6 +121,12 @@ void TFileDialog::done(int result)
     QFileDialog::done(result);
 }
 
+void TFileDialog::ClearFileName()
+{
+    if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->clear();
+}
+
 void TFileDialog::accept()
 {
     HideCompletions();

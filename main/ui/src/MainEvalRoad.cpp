@@ -90,7 +90,12 @@ bool TMainEvalRoad::RunOpenDataDialog(const std::string& folder, const std::stri
     if (kel::Utility != nullptr)
         dialog.SetFilter(kel::Utility->GetFileFilter(2));
     dialog.setDirectory(QString::fromStdString(folder));
-    dialog.selectFile(QString::fromStdString(proposed));
+    // An empty name leaves the last run's name in the field, where it
+    // would name a file of another folder.
+    if (proposed.empty())
+        dialog.ClearFileName();
+    else
+        dialog.selectFile(QString::fromStdString(proposed));
     if (!dialog.Execute())
         return false;
     chosen = dialog.FileName();
@@ -134,8 +139,15 @@ int TMainEvalRoad::SelectMeasData(TMultiFileDataStru& block, bool withInfoDialog
     for (;;) {
         if (!OpenDataDialog || !OpenDataDialog(dialogFolder_, proposed, chosen))
             return -1;
-        if (!Loader || Loader(chosen, block) != 0 || block.FileCount == 0)
-            continue; // the loader has shown why; the dialog opens again
+        if (!Loader || Loader(chosen, block) != 0 || block.FileCount == 0) {
+            // The loader has shown why. The dialog opens again in the folder
+            // the user was in, with nothing chosen: choosing the same file
+            // again would only bring its box back.
+            std::string name;
+            splitName(chosen, dialogFolder_, name);
+            proposed.clear();
+            continue;
+        }
         const int answer = withInfoDialog && InfoDialog ? InfoDialog(chosen, block) : kAnswerEvaluate;
         if (answer == kAnswerCancel)
             return -1;

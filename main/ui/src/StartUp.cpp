@@ -281,6 +281,9 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
          [&] {
              o.RWBuf = std::make_unique<TRWBuf>(folder.folder());
              kel::RWBuf = o.RWBuf.get();
+             // A killed run leaves its caches behind, gigabytes for a long
+             // recording; they go now, not at the next evaluation.
+             o.RWBuf->RemoveDeadWorkDirs();
              o.MainForm->ClearWorkDir = [rwBuf = o.RWBuf.get()](bool removeDir) {
                  return rwBuf->ClearWorkDir(removeDir);
              };

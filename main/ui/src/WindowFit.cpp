@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QMessageBox>
 #include <QScreen>
 #include <QStyleOptionViewItem>
 #include <QWidget>
@@ -78,14 +79,36 @@ void FitWindowToCaptionAndScreen(QWidget& window)
         return;
     const TWindowFitInput in = measure(window, *screen);
     const TWindowRect out = FitWindow(in);
-    if (out.Width == in.Window.Width && out.Height == in.Window.Height && out.X == in.Window.X &&
-        out.Y == in.Window.Y)
-        return;
     widenTo(window, out.Width);
-    if (in.ToolkitPlacesIt)
-        window.resize(out.Width, out.Height);
-    else
-        window.setGeometry(out.X, out.Y, out.Width, out.Height);
+    if (in.ToolkitPlacesIt) {
+        if (out.Width != in.Window.Width || out.Height != in.Window.Height)
+            window.resize(out.Width, out.Height);
+        return;
+    }
+    // Set even when unchanged: a window shown again keeps its place only
+    // then. Otherwise Qt places it by its old frame position as if it were
+    // the client's, and under a reparenting window manager each dialog
+    // reopens lower and further right by its frame.
+    window.setGeometry(out.X, out.Y, out.Width, out.Height);
+}
+
+void FitShownMessageBox(QWidget& window)
+{
+    const QScreen* screen = window.screen();
+    if (screen == nullptr)
+        return;
+    TWindowFitInput in = measure(window, *screen);
+    const int width = FitWindow(in).Width;
+    if (width <= in.Window.Width)
+        return;
+    // Widened about its centre, where Qt placed it, and kept on the screen.
+    in.Window.X -= (width - in.Window.Width) / 2;
+    in.Window.Width = width;
+    in.ToolkitPlacesIt = false;
+    const TWindowRect out = FitWindow(in);
+    widenTo(window, out.Width);
+    window.setMinimumWidth(out.Width);
+    window.setGeometry(out.X, out.Y, out.Width, out.Height);
 }
 
 void WidenWindowToCaption(QWidget& window)
@@ -106,6 +129,13 @@ TWindowFitter::TWindowFitter(QObject* parent) : QObject(parent) {}
 bool TWindowFitter::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    // A message box sizes itself from its texts in its own show handler,
+    // after the Show event, and leaves its caption out (Qt's question
+    // before a file is replaced takes the file dialog's long caption).
+    if (type == QEvent::ShowToParent && watched->isWidgetType()) {
+        if (auto* box = qobject_cast<QMessageBox*>(watched); box != nullptr && box->isWindow())
+            FitShownMessageBox(*box);
+    }
     if ((type == QEvent::Show || type == QEvent::WindowTitleChange) && watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);
         if (isFramedWindow(*w) && (type == QEvent::Show || w->isVisible()) && !event->spontaneous()) {

@@ -229,6 +229,13 @@ public:
     // spare folders of killed runs are removed. errOk or errNoCacheFolder
     // (WorkDir empty).
     int EnsureWorkDir();
+    // At start-up: removes the cache folders ("WorkTemp", "WorkTemp-2", ...)
+    // of runs that are no longer alive, which a killed run never emptied:
+    // the spare ones with everything in them, "WorkTemp" with its files (a
+    // subfolder keeps it). A folder a living run holds (this one's
+    // included) stays, and so does any folder of another name. Result: how
+    // many were removed.
+    int RemoveDeadWorkDirs();
     // Deletes every file of the cache folder (no subfolders, nothing outside
     // it). Nothing happens while WorkDir is empty (result errOk). With
     // removeDir the folder is removed too, WorkDir becomes empty and the

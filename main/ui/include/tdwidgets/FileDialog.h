@@ -51,6 +51,8 @@ public:
     void SetFilter(const std::string& filter);
     // The chosen file, UTF-8; empty when none.
     std::string FileName() const;
+    // Empties the file-name field (selectFile ignores an empty name).
+    void ClearFileName();
 
     // Closes every completion list of the dialog's fields: a list left open
     // stays on top of the next window and takes its next click.

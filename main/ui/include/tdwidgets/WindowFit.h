@@ -21,6 +21,9 @@ int CaptionWidthInTitleFont(const QWidget& window);
 void FitWindowToCaptionAndScreen(QWidget& window);
 // Only the caption's part of it: widens window when its caption needs more.
 void WidenWindowToCaption(QWidget& window);
+// A message box after it sized itself: widened for its caption about its
+// centre and kept on its screen.
+void FitShownMessageBox(QWidget& window);
 
 // Installed on the application: applies the rule to each window shown.
 // Menus, tool tips and other frameless windows are left alone.
