@@ -62,6 +62,12 @@ protected:
         kel::test::WriteSynthFile(file, d);
     }
 
+    static QString bottomTitle(TDiaForm& dia)
+    {
+        QCPAxisRect* last = dia.PaneRects[static_cast<std::size_t>(dia.Setup.PaneCount - 1)];
+        return last != nullptr ? last->axis(QCPAxis::atBottom)->label() : QString("no pane");
+    }
+
     static QString cell(QTableWidget* grid, int row, int column)
     {
         const QTableWidgetItem* item = grid->item(row, column);
@@ -235,10 +241,6 @@ TEST_F(CursGraphUi, PartialRangeCaptionFollowsTheShownRange)
 {
     kel::MainForm->resize(900, 500);
     evaluateFromMenu();
-    const auto bottomTitle = [](TDiaForm& dia) {
-        QCPAxisRect* last = dia.PaneRects[static_cast<std::size_t>(dia.Setup.PaneCount - 1)];
-        return last != nullptr ? last->axis(QCPAxis::atBottom)->label() : QString("no pane");
-    };
     openCursorGraph([&](TDiaForm& dia) {
         EXPECT_FALSE(bottomTitle(dia).contains("(Teilbereich)"));
         const kel::TXRange full = dia.BottomRange();
@@ -265,10 +267,6 @@ TEST_F(CursGraphUi, ThirdOctaveBandsOverTheWholeRangeAreNoPartRange)
 {
     kel::MainForm->resize(900, 500);
     evaluateFromMenu();
-    const auto bottomTitle = [](TDiaForm& dia) {
-        QCPAxisRect* last = dia.PaneRects[static_cast<std::size_t>(dia.Setup.PaneCount - 1)];
-        return last != nullptr ? last->axis(QCPAxis::atBottom)->label() : QString("no pane");
-    };
     openCursorGraph([&](TDiaForm& dia) {
         dia.ToolButtons[kel::tbAmplit]->click();
         ASSERT_EQ(dia.Setup.Kind, kel::dkAmplit);

@@ -1,6 +1,7 @@
 #include "kelconv/ExportIo.h"
 
 #include "support/ErrorCode.h"
+#include "support/FileIo.h"
 
 #include <algorithm>
 
@@ -50,10 +51,16 @@ std::ptrdiff_t TFileByteSource::Read(std::span<uint8_t> buffer)
 {
     if (!file_)
         return -1;
-    const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), file_);
-    if (n < buffer.size() && std::ferror(file_))
-        return -1;
-    return static_cast<std::ptrdiff_t>(n);
+    // fread gives up where a signal interrupts the read beneath it.
+    return MoveFully(buffer.size(), [this, buffer](std::size_t done) -> int64_t {
+        const std::size_t n = std::fread(buffer.data() + done, 1, buffer.size() - done, file_);
+        if (!std::ferror(file_))
+            return static_cast<int64_t>(n);
+        const int error = errno;
+        std::clearerr(file_);
+        errno = error;
+        return n > 0 ? static_cast<int64_t>(n) : -1;
+    });
 }
 
 std::string FileNameOf(const std::string& path)

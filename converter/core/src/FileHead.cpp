@@ -1,8 +1,7 @@
 #include "FileHead.h"
 
 #include "support/ErrorCode.h"
-
-#include <cerrno>
+#include "support/FileIo.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,21 +22,11 @@ int ReadFileHead(const std::filesystem::path& file, std::size_t maxBytes, std::v
         return errFileRead;
     }
     bytes.assign(maxBytes, 0);
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ::close(fd);
-            return errFileRead;
-        }
-        if (n == 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
+    const int64_t got = ReadFully(fd, bytes.data(), bytes.size());
     ::close(fd);
-    bytes.resize(got);
+    if (got < 0)
+        return errFileRead;
+    bytes.resize(static_cast<std::size_t>(got));
     return errOk;
 }
 

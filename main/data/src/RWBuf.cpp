@@ -4,6 +4,7 @@
 
 #include "support/Cp1252.h"
 #include "support/ErrorCode.h"
+#include "support/FileIo.h"
 #include "support/RunFolder.h"
 #include "support/Format.h"
 
@@ -103,22 +104,6 @@ std::size_t writeAll(int fd, const void* data, std::size_t size) {
         done += static_cast<std::size_t>(w);
     }
     return done;
-}
-
-// Reads from an offset; the number of bytes read, or -1 on an error.
-ssize_t readAt(int fd, void* data, std::size_t size, off_t offset) {
-    auto* p = static_cast<uint8_t*>(data);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t r = ::pread(fd, p + done, size - done, offset + static_cast<off_t>(done));
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            return -1;
-        }
-        if (r == 0) break;
-        done += static_cast<std::size_t>(r);
-    }
-    return static_cast<ssize_t>(done);
 }
 
 // errOk when all was written, errFileWrite when nothing, errDiskFull when part.
@@ -591,7 +576,7 @@ int TRWBuf::ReadBufFile(uint8_t kind, int channel, uint16_t mask, TKBData* kb, T
     if (::fstat(f.fd_, &st) != 0) return errFileRead;
     const int64_t available = std::max<int64_t>(0, (st.st_size - static_cast<int64_t>(BufHeaderSize)) / 8);
     const std::size_t n = static_cast<std::size_t>(std::min<int64_t>(available, count));
-    const ssize_t got = readAt(f.fd_, values.data(), 8 * n, static_cast<off_t>(BufHeaderSize));
+    const int64_t got = ReadFullyAt(f.fd_, values.data(), 8 * n, static_cast<off_t>(BufHeaderSize));
     if (got < 0) return errFileRead;
     return errOk;
 }
@@ -606,7 +591,7 @@ int TRWBuf::OpenBufFile(uint8_t kind, int channel, TBufFile& f, uint16_t mask, T
     if (fd < 0) return errFileRead;
     f.fd_ = fd;
     std::array<uint8_t, BufHeaderSize> bytes;
-    if (readAt(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
+    if (ReadFullyAt(fd, bytes.data(), bytes.size(), 0) != static_cast<int64_t>(bytes.size())) {
         f.Close();
         return errFileRead;
     }
@@ -639,7 +624,7 @@ int TRWBuf::ReadBlock(TDoubleArray& values, int32_t start, TBufFile& f, int32_t&
     if (values.size() < static_cast<std::size_t>(count)) values.resize(static_cast<std::size_t>(count));
     const std::size_t bytes = 8 * static_cast<std::size_t>(count);
     const off_t offset = static_cast<off_t>(BufHeaderSize) + 8 * static_cast<off_t>(start);
-    if (readAt(f.fd_, values.data(), bytes, offset) != static_cast<ssize_t>(bytes)) {
+    if (ReadFullyAt(f.fd_, values.data(), bytes, offset) != static_cast<int64_t>(bytes)) {
         f.Close();
         return errFileRead;
     }
@@ -654,9 +639,9 @@ int TRWBuf::ReadKBData(uint8_t channel, TKBData& kb, uint16_t mask) {
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return errFileRead;
     std::array<uint8_t, BufHeaderSize> bytes;
-    const ssize_t got = readAt(fd, bytes.data(), bytes.size(), 0);
+    const int64_t got = ReadFullyAt(fd, bytes.data(), bytes.size(), 0);
     ::close(fd);
-    if (got != static_cast<ssize_t>(bytes.size())) return errFileRead;
+    if (got != static_cast<int64_t>(bytes.size())) return errFileRead;
     DecodeBufFileHeader(bytes, FileHeader);
     if (!HeaderMatches(false)) return errGeneral;
     GetKBData(FileHeader.Extra, kb);

@@ -3,6 +3,7 @@
 #include "instrument/CodeTables.h"
 #include "instrument/Kel710Data.h"
 #include "support/ErrorCode.h"
+#include "support/FileIo.h"
 #include "tddata/NewBuf.h"
 #include "tddata/Progress.h"
 
@@ -29,16 +30,7 @@ public:
     int64_t Size() const override { return size_; }
     int64_t ReadAt(int64_t offset, std::span<uint8_t> out) override
     {
-        std::size_t done = 0;
-        while (done < out.size()) {
-            const ssize_t r = ::pread(fd_, out.data() + done, out.size() - done, offset + done);
-            if (r < 0)
-                return -1;
-            if (r == 0)
-                break;
-            done += static_cast<std::size_t>(r);
-        }
-        return static_cast<int64_t>(done);
+        return ReadFullyAt(fd_, out.data(), out.size(), offset);
     }
 
 private:

@@ -1,6 +1,5 @@
 #include "tddocx/DocxDocument.h"
 
-#include "support/AtomicFile.h"
 #include "support/ErrorCode.h"
 
 #include <pugixml.hpp>
@@ -829,19 +828,8 @@ int TDocxDocument::ToBytes(std::string& bytes, std::string& message)
 
 int TDocxDocument::Save(const std::filesystem::path& file, std::string& message)
 {
-    try {
-        std::string bytes;
-        if (const int rc = ToBytes(bytes, message); rc != errOk)
-            return rc;
-        if (writeFileAtomically(file, bytes) != errOk) {
-            message = "Datei kann nicht geschrieben werden: " + file.string();
-            return errFileWrite;
-        }
-        return errOk;
-    } catch (const std::bad_alloc&) {
-        message = NoMemoryText;
-        return errNoMemory;
-    }
+    return TDocxPackage::SaveComposed(file, message,
+                                      [this](std::string& bytes, std::string& why) { return ToBytes(bytes, why); });
 }
 
 bool ReadPngInfo(const std::string& png, uint32_t& width, uint32_t& height, uint32_t& pixelsPerMetreX,

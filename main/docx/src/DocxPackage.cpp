@@ -451,9 +451,15 @@ try {
 }
 
 int TDocxPackage::Save(const std::filesystem::path& file, std::string& message) const
+{
+    return SaveComposed(file, message, [this](std::string& bytes, std::string& why) { return ToBytes(bytes, why); });
+}
+
+int TDocxPackage::SaveComposed(const std::filesystem::path& file, std::string& message,
+                               const std::function<int(std::string& bytes, std::string& message)>& compose)
 try {
     std::string bytes;
-    if (const int rc = ToBytes(bytes, message); rc != errOk)
+    if (const int rc = compose(bytes, message); rc != errOk)
         return rc;
     if (writeFileAtomically(file, bytes) != errOk) {
         message = "Datei kann nicht geschrieben werden: " + file.string();

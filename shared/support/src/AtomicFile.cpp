@@ -2,6 +2,7 @@
 
 #include "support/ErrorCode.h"
 #include "support/FileDescriptor.h"
+#include "support/FileIo.h"
 
 #include <algorithm>
 #include <atomic>
@@ -766,7 +767,9 @@ int removeDeadTemporaries(const std::filesystem::path& folder)
         {
             FileDescriptor fd(::open((folder / name).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
             std::string text(JournalMaxSize + 1, '\0');
-            const ssize_t n = fd.get() >= 0 ? ::read(fd.get(), text.data(), text.size()) : -1;
+            // A journal read short would count as an ordinary temporary, and
+            // the files it keeps would go with it.
+            const int64_t n = fd.get() >= 0 ? ReadFully(fd.get(), text.data(), text.size()) : -1;
             if (n > 0 && static_cast<std::size_t>(n) <= JournalMaxSize)
                 journal = parseJournal(std::string_view(text).substr(0, static_cast<std::size_t>(n)));
         }

@@ -1,6 +1,7 @@
 #include "support/FileBytes.h"
 
 #include "support/FileDescriptor.h"
+#include "support/FileIo.h"
 
 #include <algorithm>
 #include <array>
@@ -50,23 +51,6 @@ int openRegularFile(const std::string& path, int64_t& size)
     return fd.release();
 }
 
-// Reads into to[0, count) as far as the file goes: the bytes read, or -1.
-ssize_t readUpTo(int fd, uint8_t* to, std::size_t count)
-{
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::read(fd, to + done, count - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return -1;
-        if (n == 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    return static_cast<ssize_t>(done);
-}
-
 } // namespace
 
 std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path)
@@ -79,7 +63,7 @@ std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path)
         // In one piece of the size the file has: byte by byte through a
         // stream took longer than decoding what was read.
         std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
-        const ssize_t n = readUpTo(fd.get(), bytes.data(), bytes.size());
+        const int64_t n = ReadFully(fd.get(), bytes.data(), bytes.size());
         if (n < 0)
             return std::nullopt;
         bytes.resize(static_cast<std::size_t>(n));
@@ -87,7 +71,7 @@ std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path)
             // A file that grew meanwhile, or one that tells no size, is read
             // to its end.
             std::array<uint8_t, 4096> chunk;
-            for (ssize_t more; (more = readUpTo(fd.get(), chunk.data(), chunk.size())) != 0;) {
+            for (int64_t more; (more = ReadFully(fd.get(), chunk.data(), chunk.size())) != 0;) {
                 if (more < 0)
                     return std::nullopt;
                 bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + more);
@@ -107,7 +91,7 @@ std::optional<std::vector<uint8_t>> readFileStart(const std::string& path, std::
         return std::nullopt;
     try {
         std::vector<uint8_t> bytes(maxBytes);
-        const ssize_t n = readUpTo(fd.get(), bytes.data(), bytes.size());
+        const int64_t n = ReadFully(fd.get(), bytes.data(), bytes.size());
         if (n < 0)
             return std::nullopt;
         bytes.resize(static_cast<std::size_t>(n));

@@ -39,6 +39,7 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -88,6 +89,10 @@ public:
     // The whole package as zip bytes.
     int ToBytes(std::string& bytes, std::string& message) const;
     int Save(const std::filesystem::path& file, std::string& message) const;
+    // Writes what compose gives (a package's bytes, or its code and message)
+    // as Save writes its own.
+    static int SaveComposed(const std::filesystem::path& file, std::string& message,
+                            const std::function<int(std::string& bytes, std::string& message)>& compose);
 
 private:
     std::string original_;                     // the package as read; empty for a new one
