@@ -79,6 +79,30 @@ protected:
         return *data_;
     }
 
+    // Two files of 8 Hz sines (X1 and Y1 by W_d, Z2 by W_k) with 120 and 60
+    // exposure minutes, evaluated and summed under A(8) regulation
+    // normIndex.
+    static constexpr Channel TwoFiles[2][3] = {{{0, 2.0, 3}, {1, 1.0, 3}, {5, 1.5, 2}},
+                                               {{0, 1.0, 3}, {1, 0.5, 3}, {5, 3.0, 2}}};
+    static constexpr int TwoFilesMinutes[2] = {120, 60};
+    void EvaluateTwoFiles(uint8_t normIndex)
+    {
+        for (int i = 0; i < 2; ++i) {
+            AddFile(i == 0 ? "a.vmd" : "b.vmd", Sines(70.0, TwoFiles[i], 8.0));
+            block_->Files[i].ExposureMinutes = TwoFilesMinutes[i];
+        }
+        block_->AxisWeightings = {3, 3, 2};
+        for (int i = 0; i < 2; ++i)
+            Evaluate(i, TwoFiles[i]);
+        block_->MinutesEntered = true;
+        block_->ExposureTime = 3 * 3600.0;
+        block_->A8.NormIndex = normIndex;
+        block_->A8.ExposureEntered = true;
+        for (int c = 0; c < 3; ++c)
+            block_->SumChanInfo[c].Used = true;
+        ASSERT_EQ(CalcMultiFileSummary(*block_), errOk);
+    }
+
     std::unique_ptr<TTdIniFile> ini_;
     std::unique_ptr<TDataModul> data_;
 };
@@ -91,22 +115,8 @@ protected:
 TEST_F(EvaluatedTables, ResultTableOfADataBlock)
 {
     const double f = 8.0;
-    const Channel files[2][3] = {{{0, 2.0, 3}, {1, 1.0, 3}, {5, 1.5, 2}}, {{0, 1.0, 3}, {1, 0.5, 3}, {5, 3.0, 2}}};
-    const int minutes[2] = {120, 60};
-    for (int i = 0; i < 2; ++i) {
-        AddFile(i == 0 ? "a.vmd" : "b.vmd", Sines(70.0, files[i], f));
-        block_->Files[i].ExposureMinutes = minutes[i];
-    }
-    block_->AxisWeightings = {3, 3, 2};
-    for (int i = 0; i < 2; ++i)
-        Evaluate(i, files[i]);
-    block_->MinutesEntered = true;
-    block_->ExposureTime = 3 * 3600.0;
-    block_->A8.NormIndex = 2;
-    block_->A8.ExposureEntered = true;
-    for (int c = 0; c < 3; ++c)
-        block_->SumChanInfo[c].Used = true;
-    ASSERT_EQ(CalcMultiFileSummary(*block_), errOk);
+    ASSERT_NO_FATAL_FAILURE(EvaluateTwoFiles(2));
+    const Channel (&files)[2][3] = TwoFiles;
     ASSERT_EQ(TCalcA8::CalcFileA8(1, *block_), errOk);
 
     double aw[2][3];
@@ -170,22 +180,8 @@ TEST_F(EvaluatedTables, ResultTableOfADataBlock)
 // (exposure / measured time)^(1/4), with the file's own minutes.
 TEST_F(EvaluatedTables, VdvFileTabShowsTheFilesDailyVdv)
 {
-    const Channel files[2][3] = {{{0, 2.0, 3}, {1, 1.0, 3}, {5, 1.5, 2}}, {{0, 1.0, 3}, {1, 0.5, 3}, {5, 3.0, 2}}};
-    const int minutes[2] = {120, 60};
-    for (int i = 0; i < 2; ++i) {
-        AddFile(i == 0 ? "a.vmd" : "b.vmd", Sines(70.0, files[i], 8.0));
-        block_->Files[i].ExposureMinutes = minutes[i];
-    }
-    block_->AxisWeightings = {3, 3, 2};
-    for (int i = 0; i < 2; ++i)
-        Evaluate(i, files[i]);
-    block_->MinutesEntered = true;
-    block_->ExposureTime = 3 * 3600.0;
-    block_->A8.NormIndex = 3;
-    block_->A8.ExposureEntered = true;
-    for (int c = 0; c < 3; ++c)
-        block_->SumChanInfo[c].Used = true;
-    ASSERT_EQ(CalcMultiFileSummary(*block_), errOk);
+    ASSERT_NO_FATAL_FAILURE(EvaluateTwoFiles(3));
+    const int (&minutes)[2] = TwoFilesMinutes;
     ASSERT_TRUE(block_->A8.VdvMode);
 
     TDataModul& data = Data();
