@@ -246,6 +246,8 @@ TEST_F(ExportUi, TimeDataOnAShortCacheDiskNamesFileAndFolder)
     nextFile = (dir / "out" / "series.txt").string();
     kel::MainForm->Item("DatenExportItem")->trigger();
     kel::RWBuf->SetFreeSpaceProvider(kel::StatvfsFreeSpace);
+    // One box: the data module's own, without the export file, stays away.
+    ASSERT_EQ(boxes.boxes.size(), 1u) << boxes.boxes.front().text.toStdString();
     EXPECT_EQ(lastBox(), texts.text(454) + "  (" + texts.text(711) + ")\n" + nextFile + "\n" +
                              kel::DataModul->CurData.Folder + kel::DataModul->CurData.Files[0].FileName + "\n" +
                              texts.text(3004) + kel::RWBuf->WorkDir);

@@ -69,7 +69,7 @@ bool spectrumLines(double df, int32_t lines, double f0, double f1, int32_t& i0, 
 int TDataModul::ExportTimeSeries(TRWBuf& rwBuf, const TLoadAllData& loadAllData,
                                  const std::string& fileName, int32_t channelCount,
                                  std::span<const uint8_t> channels, double t0, double t1, uint8_t kind,
-                                 bool weighted, bool masked, TProgress* progress)
+                                 bool weighted, bool masked, TProgress* progress, bool tellLoadFailure)
 {
     auto message = [&](const std::string& text, uint8_t msgKind) {
         if (mainServices_) mainServices_->MessageDialog(text, msgKind, mbOK);
@@ -82,8 +82,10 @@ int TDataModul::ExportTimeSeries(TRWBuf& rwBuf, const TLoadAllData& loadAllData,
 
     int r = loadAllData ? loadAllData(CurData) : errGeneral;
     if (r != errOk) {
-        const TCacheStepBox box = CacheStepBox(r, CurrentFilePath(CurData), rwBuf, texts_);
-        TUtility(texts_, mainServices_, DecimalSeparator).ShowErrorMsg(texts_.text(526), box.Code, box.Detail);
+        if (tellLoadFailure) {
+            const TCacheStepBox box = CacheStepBox(r, CurrentFilePath(CurData), rwBuf, texts_);
+            TUtility(texts_, mainServices_, DecimalSeparator).ShowErrorMsg(texts_.text(526), box.Code, box.Detail);
+        }
         return r;
     }
     int32_t inFile0 = 0, inFile1 = 0, file0 = 0, file1 = 0;

@@ -294,9 +294,10 @@ int TExportForm::ExportTimeData(TDiaSetup setup, std::array<TCursorData, 2> curs
         BusyCursor busy;
         r = Services.Data->ExportTimeSeries(*Services.RWBuf, Services.LoadAllData, file,
                                              static_cast<int32_t>(channels.size()), channels, x0, x1, bkSignal,
-                                             false, false, Services.Progress);
+                                             false, false, Services.Progress, false);
     }
-    // An empty range and a cancel were told already.
+    // An empty range and a cancel were told already; a cache that could not
+    // be loaded is told below, with the export file.
     if (r != errOk && r != errNoValidData && r != errUserAbort) {
         beep();
         // The box says why: a full disk, a refused folder, a missing cache.

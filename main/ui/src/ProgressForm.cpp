@@ -3,6 +3,7 @@
 #include "tddata/MainServices.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,6 +24,7 @@ constexpr int kLabel1Y = 8, kLabel2Y = 72, kLabelHeight = 13; // at least; the f
 constexpr int kCalcBarY = 24, kFileBarY = 44, kBarHeight = 16;
 constexpr int kCancelX = 249, kCancelY = 92, kCancelWidth = 75, kCancelHeight = 25;
 constexpr int kDesignedX = 800, kDesignedY = 10; // kept in diagnostic mode
+constexpr int kExposeWaitMs = 500; // at most, for the window manager to map the window
 
 void showBar(QProgressBar* bar, const TProgressBarState& s)
 {
@@ -137,6 +139,13 @@ int TProgressForm::StartProgress(int files, int channels)
     raise();
     activateWindow();
     QApplication::processEvents();
+    // The keyboard can be held only once the window is on the screen; a
+    // window manager maps it a moment later, and a key typed meanwhile
+    // would go to the main window, blocked by this one.
+    QElapsedTimer waited;
+    waited.start();
+    while (windowHandle() != nullptr && !windowHandle()->isExposed() && waited.elapsed() < kExposeWaitMs)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
     takeKeyboard();
     return 0;
 }

@@ -169,6 +169,8 @@ struct TTremodaStartUp::TObjects {
     // its lists and its window.
     std::unique_ptr<TDataCoreLoadServices> PreviewLoadServices;
     std::unique_ptr<TEditFileListForm> PreviewLoader;
+    std::unique_ptr<TDataCoreLoadServices> QuietLoadServices;
+    std::unique_ptr<TEditFileListForm> QuietLoader;
     std::unique_ptr<TBlockEditList> BlockEditList;
     std::unique_ptr<TBlockEditDialog> EditFileListForm;
     std::unique_ptr<TSelDataFileForm> SelDataFileForm;
@@ -251,6 +253,8 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              o.DataModul = std::make_unique<TDataModul>(*o.TdIniFile, texts);
              o.DataModul->DecimalSeparator = options.DecimalSeparator;
              o.DataModul->AddObserver(o.MainForm.get());
+             // Its loading and export failures are told in the program's boxes.
+             o.DataModul->SetMainServices(o.MainForm.get());
              kel::DataModul = o.DataModul.get();
              // The diagram's kind joins these facts once the diagram exists.
              o.MainForm->MenuFacts = [&data = o.DataModul->CurData] { return TMainForm::FactsOf(data); };
@@ -400,6 +404,9 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              o.PreviewLoadServices = std::make_unique<TDataCoreLoadServices>(texts, o.MainForm.get());
              o.PreviewLoader = std::make_unique<TEditFileListForm>(*o.PreviewLoadServices, *o.ConfWeightForm, texts,
                                                                    o.MainForm.get());
+             o.QuietLoadServices = std::make_unique<TDataCoreLoadServices>(texts, nullptr);
+             o.QuietLoader =
+                 std::make_unique<TEditFileListForm>(*o.QuietLoadServices, *o.ConfWeightForm, texts, nullptr);
              o.BlockEditList = std::make_unique<TBlockEditList>();
              o.EditFileListForm = std::make_unique<TBlockEditDialog>(
                  *o.BlockEditList, [](const TMeasFileInfo& info) { return ChannelAxisMask(info); }, o.MainForm.get(),
@@ -407,8 +414,12 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              kel::EditFileListForm = o.EditFileListForm.get();
              TBlockEditServices& s = o.EditFileListForm->Services;
              TDataModul* data = o.DataModul.get();
-             s.Load = [data](const std::string& path, TMultiFileDataStru& block) {
-                 return data->LoadFileChain(path, block);
+             // Scanning a folder loads every file of a chain once per member;
+             // a box per load would repeat the same notice, so the scan only
+             // lists the files that load.
+             s.Load = [&texts](const std::string& path, TMultiFileDataStru& block) {
+                 TDataCoreLoadServices quiet(texts, nullptr);
+                 return TLoadData(quiet, texts).LoadFileChain(path, block);
              };
              s.Texts = [data](const TMultiFileDataStru& block, std::string& start, std::string& duration,
                               std::string& channels) {
@@ -442,17 +453,28 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              TDataDialogContext context;
              context.Texts = &texts;
              context.TextSource = o.DataModul.get();
-             context.Loader = [loader = o.PreviewLoader.get()](const std::string& name, TMultiFileDataStru& block) {
-                 return loader->LoadMeasFileOrBlock(name, block);
+             // The file dialogs' preview reads every file the user passes;
+             // a file's notices (cut short, a continuation or a block's member
+             // missing) come once, when it is opened. Only a single file that
+             // cannot be loaded says so at once.
+             context.Loader = [quiet = o.QuietLoader.get(), &texts,
+                               main = o.MainForm.get()](const std::string& name, TMultiFileDataStru& block) {
+                 const int r = quiet->LoadMeasFileOrBlock(name, block);
+                 if (r != 0 && !TDataModul::IsFileList(name))
+                     TUtility(texts, main).ShowErrorMsg(texts.text(300), r, name);
+                 return r;
              };
              context.FileFilter = o.Utility->GetFileFilter(1);
              context.MainServices = o.MainForm.get();
              o.SelDataFileForm = std::make_unique<TSelDataFileForm>(o.MainForm.get(), context);
              kel::SelDataFileForm = o.SelDataFileForm.get();
-             // The main window's evaluation road loads as the dialogs do.
+             // The main window's evaluation road loads with the loader's boxes.
              o.EvalRoad = std::make_unique<TMainEvalRoad>(texts);
              kel::MainEvalRoad = o.EvalRoad.get();
-             o.EvalRoad->Loader = context.Loader;
+             o.EvalRoad->Loader = [loader = o.PreviewLoader.get()](const std::string& name,
+                                                                   TMultiFileDataStru& block) {
+                 return loader->LoadMeasFileOrBlock(name, block);
+             };
              // The road's own measurement-file dialog with its preview,
              // owned by the main window.
              o.EvalRoad->DataDialog = new TOpenDataDialog(o.MainForm.get(), context);
@@ -698,6 +720,8 @@ TTremodaStartUp::~TTremodaStartUp()
     release(kel::SelDataFileForm, o.SelDataFileForm);
     release(kel::EditFileListForm, o.EditFileListForm);
     o.BlockEditList.reset();
+    o.QuietLoader.reset();
+    o.QuietLoadServices.reset();
     o.PreviewLoader.reset();
     o.PreviewLoadServices.reset();
     release(kel::TestForm, o.TestForm);
@@ -718,8 +742,10 @@ TTremodaStartUp::~TTremodaStartUp()
     release(kel::ConfigForm, o.ConfigForm);
     release(kel::RWBuf, o.RWBuf);
     release(kel::MeasInfoDlg, o.MeasInfoDlg);
-    if (o.DataModul && o.MainForm)
+    if (o.DataModul && o.MainForm) {
         o.DataModul->RemoveObserver(o.MainForm.get());
+        o.DataModul->SetMainServices(nullptr);
+    }
     release(kel::DataModul, o.DataModul);
     release(kel::MainForm, o.MainForm);
     release(kel::LanguModul, o.LanguModul);

@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QMessageBox>
 #include <QScreen>
+#include <QVariant>
 #include <QStyleOptionViewItem>
 #include <QWidget>
 
@@ -23,6 +24,9 @@ TWindowRect rectOf(const QRect& r)
 {
     return {r.x(), r.y(), r.width(), r.height()};
 }
+
+// Where a window's frame stood when it was last hidden.
+constexpr const char* kFramePlace = "kelFramePlace";
 
 bool isFramedWindow(const QWidget& w)
 {
@@ -79,17 +83,14 @@ void FitWindowToCaptionAndScreen(QWidget& window)
         return;
     const TWindowFitInput in = measure(window, *screen);
     const TWindowRect out = FitWindow(in);
-    widenTo(window, out.Width);
-    if (in.ToolkitPlacesIt) {
-        if (out.Width != in.Window.Width || out.Height != in.Window.Height)
-            window.resize(out.Width, out.Height);
+    if (out.Width == in.Window.Width && out.Height == in.Window.Height && out.X == in.Window.X &&
+        out.Y == in.Window.Y)
         return;
-    }
-    // Set even when unchanged: a window shown again keeps its place only
-    // then. Otherwise Qt places it by its old frame position as if it were
-    // the client's, and under a reparenting window manager each dialog
-    // reopens lower and further right by its frame.
-    window.setGeometry(out.X, out.Y, out.Width, out.Height);
+    widenTo(window, out.Width);
+    if (in.ToolkitPlacesIt)
+        window.resize(out.Width, out.Height);
+    else
+        window.setGeometry(out.X, out.Y, out.Width, out.Height);
 }
 
 void FitShownMessageBox(QWidget& window)
@@ -135,6 +136,24 @@ bool TWindowFitter::eventFilter(QObject* watched, QEvent* event)
     if (type == QEvent::ShowToParent && watched->isWidgetType()) {
         if (auto* box = qobject_cast<QMessageBox*>(watched); box != nullptr && box->isWindow())
             FitShownMessageBox(*box);
+    }
+    // A window shown again goes where its frame was. Qt by itself places it
+    // by the old frame position taken as the client's, so under a window
+    // manager that adds a frame every dialog reopened lower and further
+    // right by its frame's offset.
+    if (type == QEvent::Hide && watched->isWidgetType() && !event->spontaneous()) {
+        auto* w = static_cast<QWidget*>(watched);
+        if (isFramedWindow(*w) && w->testAttribute(Qt::WA_WState_Created))
+            w->setProperty(kFramePlace, w->frameGeometry().topLeft());
+    }
+    if (type == QEvent::Show && watched->isWidgetType() && !event->spontaneous()) {
+        auto* w = static_cast<QWidget*>(watched);
+        const QVariant place = w->property(kFramePlace);
+        // Only where nothing placed it anew since (the progress window
+        // centres itself on the main window each run).
+        if (isFramedWindow(*w) && place.isValid() && w->pos() == place.toPoint() &&
+            !(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+            w->move(place.toPoint());
     }
     if ((type == QEvent::Show || type == QEvent::WindowTitleChange) && watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);

@@ -110,7 +110,8 @@ int readOldData(const IniDocument& doc, TProjektData& p, const TProjectServices&
     std::string message;
     const int code = services.LoadFileList ? services.LoadFileList(files, *block, message) : errGeneral;
     if (code != errOk) {
-        if (services.ShowError)
+        // An empty message: the loader's own box has told why.
+        if (services.ShowError && !message.empty())
             services.ShowError(message);
         return code;
     }

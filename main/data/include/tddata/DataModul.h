@@ -258,7 +258,8 @@ public:
     // and errGeneral), weighted or not, with the files' masks or without.
     // loadAllData makes the caches of the block ready (the evaluation
     // engine's block load; main/data does not link the engine); its failure
-    // shows the error box and is the result. Line 1: "Zeit [s];" and per
+    // shows the error box (unless tellLoadFailure is false: a caller that
+    // names its own file says it better) and is the result. Line 1: "Zeit [s];" and per
     // channel TAB, trimmed caption, " [unit];"; then per sample the time
     // (fixed, 12 digits, 5 decimals), TAB, and per channel the value
     // (general, 6 digits) followed by TAB. The current file index ends at
@@ -273,7 +274,7 @@ public:
     int ExportTimeSeries(TRWBuf& rwBuf, const TLoadAllData& loadAllData,
                          const std::string& fileName, int32_t channelCount, std::span<const uint8_t> channels,
                          double t0, double t1, uint8_t kind, bool weighted, bool masked,
-                         TProgress* progress = nullptr);
+                         TProgress* progress = nullptr, bool tellLoadFailure = true);
     // KB-F values of a DIN 4150-2 evaluation: the summary's KBFmax and KBftm
     // per channel, then the 30-s cycle values of every valid file read from
     // its kind 1 weighted cache files into KBData. Rows "KBft_<c>_<j>" with
