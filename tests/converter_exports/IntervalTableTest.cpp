@@ -1,5 +1,5 @@
 // Interval tables of long-term level files: golden tables, the elapsed time
-// column, and failures.
+// column, and failures; the demo folder its script writes.
 #include "kelconv/IntervalTable.h"
 
 #include "ExportFixtures.h"
@@ -8,11 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -241,6 +245,52 @@ TEST(IntervalTable, TheDemosLevelFilesReadBackTheirLevels)
             }
         }
     }
+}
+
+// A demo folder made by an older kelsynth gets the current files on the next
+// run; what a user put there stays.
+TEST(DemoFolder, ItsOwnFilesAreWrittenAnewAndWhatAUserPutThereStays)
+{
+    const char* bin = std::getenv("KEL_TEST_BIN");
+    if (!bin || !fs::exists(fs::path(bin) / "kelsynth"))
+        GTEST_SKIP() << "kelsynth is not built";
+    kel::test::TempFolder dir;
+    const std::string run = "bash '" KEL_DEMO_SCRIPT "' '" + std::string(bin) + "/kelsynth' '"
+                            + dir.path().string() + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(run.c_str()), 0);
+    const std::string levels = readWholeFile(dir / "wholebody_longterm.vlt");
+    const std::string handArm = readWholeFile(dir / "handarm.vmd");
+    const auto inode = [&](const char* name) {
+        struct stat st {};
+        return ::stat((dir / name).c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    const auto inodeBefore = inode("wholebody.vcd");
+
+    // Files the script keeps no record of, as an older script left them: one
+    // older than kelsynth, one newer (a user's, as far as anyone can tell).
+    std::istringstream recorded(readWholeFile(dir / ".kelsynth-made"));
+    std::string records;
+    for (std::string line; std::getline(recorded, line);)
+        if (!line.ends_with(" wholebody_longterm.vlt") && !line.ends_with(" wholebody.vmd"))
+            records += line + "\n";
+    kel::test::writeWholeFile(dir / ".kelsynth-made", records);
+    kel::test::writeWholeFile(dir / "wholebody_longterm.vlt", "levels of an older writer");
+    fs::last_write_time(dir / "wholebody_longterm.vlt",
+                        fs::last_write_time(fs::path(bin) / "kelsynth") - std::chrono::hours(1));
+    kel::test::writeWholeFile(dir / "wholebody.vmd", "a user's recording");
+    // One of its files a user changed, and a file of the user's own.
+    kel::test::writeWholeFile(dir / "handarm.vmd", handArm + "changed");
+    kel::test::writeWholeFile(dir / "mine.vmd", "mine");
+    ASSERT_EQ(std::system(run.c_str()), 0);
+
+    EXPECT_EQ(readWholeFile(dir / "wholebody_longterm.vlt"), levels) << "written anew";
+    EXPECT_EQ(readWholeFile(dir / "wholebody_longterm.vlt.old"), "levels of an older writer") << "set aside";
+    EXPECT_NE(inode("wholebody.vcd"), inodeBefore) << "its own file, unchanged since, written anew";
+    EXPECT_EQ(readWholeFile(dir / "wholebody.vmd"), "a user's recording");
+    EXPECT_EQ(readWholeFile(dir / "handarm.vmd"), handArm + "changed");
+    EXPECT_EQ(readWholeFile(dir / "mine.vmd"), "mine");
+    EXPECT_FALSE(fs::exists(dir / "wholebody.vmd.old"));
+    EXPECT_FALSE(fs::exists(dir / "handarm.vmd.old"));
 }
 
 } // namespace

@@ -1,11 +1,15 @@
 // The English language file and the language list that ship beside the
 // program, read the way the program reads them at start-up.
+#include "TempFolder.h"
 #include "tddata/BuiltinTexts.h"
+#include "tddata/DataModul.h"
 #include "tddata/LanguModul.h"
+#include "tddata/TdIniFile.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -78,6 +82,33 @@ TEST(ShippedLanguages, ListKeepsTheBuiltInOrderSoNamesAndTheDefaultAgree)
     modul.LoadLanguage(3);
     for (int i = 0; i < builtIn.LangCount; ++i)
         EXPECT_EQ(table.text(2001 + i), builtIn.text(2001 + i)) << 2001 + i;
+}
+
+// The data module names the measurement kinds in the language loaded.
+TEST(ShippedLanguages, MeasurementKindsReadEnglish)
+{
+    kel::TLangTable table;
+    kel::TLanguModul modul(table);
+    modul.LanguageFolder = kProgramFolder + "Language/";
+    ASSERT_EQ(modul.ReadLanguageList(), 0);
+    ASSERT_GT(modul.LoadLanguage(3), 0);
+    kel::test::TempFolder dir;
+    const kel::TTdIniFile ini(dir / "KelTremoda.ini", dir.path().string());
+    const kel::TDataModul data(ini, table);
+    kel::TMultiFileDataStru block;
+    kel::TDataModul::InitMultiFileData(block);
+    block.FileCount = 1;
+
+    const std::pair<kel::TMeasKind, const char*> kinds[] = {
+        {0, "Hand-arm"},       {1, "Whole-body"},           {2, "Special measurement"},
+        {3, "Hand-arm HiDyn"}, {4, "Whole-body long-term"}, {5, "Building"},
+    };
+    for (const auto& [kind, english] : kinds) {
+        block.Files[0].MeasKind = kind;
+        std::string text;
+        data.GetMeasKindText(block, text);
+        EXPECT_EQ(text, english) << int(kind);
+    }
 }
 
 } // namespace

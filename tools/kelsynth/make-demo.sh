@@ -1,16 +1,46 @@
 #!/usr/bin/env bash
 # Writes a small demo folder of synthetic meter files with kelsynth.
 # usage: make-demo.sh KELSYNTH FOLDER
-# Files already in the folder are left as they are.
+# Its own files are written anew on every run, so a folder made by an older
+# kelsynth gets the files of the current one. What a user put there stays:
+# files of other names are never touched, a file of the script's names that
+# differs from what the script last wrote there is kept as it is, and one of
+# those names the script did not record (made by an older script, or a
+# user's) is set aside as NAME.old before it is replaced, and only when it
+# is older than kelsynth or this script.
 set -euo pipefail
 kelsynth=${1:?usage: make-demo.sh KELSYNTH FOLDER}
 folder=${2:?usage: make-demo.sh KELSYNTH FOLDER}
 mkdir -p "$folder"
+# One line per file written here: its SHA-256 and its name.
+made=$folder/.kelsynth-made
+touch "$made"
+
+recorded() { awk -v n="$1" '$2 == n { print $1 }' "$made"; }
 
 make() {
   local name=$1; shift
-  [ -e "$folder/$name" ] && return 0
-  "$kelsynth" "out=$folder/$name" "$@"
+  local file=$folder/$name sum
+  if [ -e "$file" ]; then
+    sum=$(recorded "$name")
+    if [ -n "$sum" ]; then
+      if [ "$(sha256sum <"$file" | cut -d' ' -f1)" != "$sum" ]; then
+        echo "make-demo: $name was changed after it was written; left as it is" >&2
+        return 0
+      fi
+    elif [ "$file" -nt "$kelsynth" ] && [ "$file" -nt "${BASH_SOURCE[0]}" ]; then
+      return 0
+    else
+      mv -f "$file" "$file.old"
+    fi
+  fi
+  # Written beside it first (its extension tells kelsynth the kind), so a
+  # failed run leaves the older file.
+  "$kelsynth" "out=$folder/.new-$name" "$@"
+  mv -f "$folder/.new-$name" "$file"
+  sum=$(sha256sum <"$file" | cut -d' ' -f1)
+  { awk -v n="$name" '$2 != n' "$made"; echo "$sum $name"; } >"$made.new"
+  mv -f "$made.new" "$made"
 }
 
 wholebody=(kind=1 standard=2 criteria=0 channels=X1,Y1,Z1 weightings=3,3,7 kfactors=1.4,1.4,1

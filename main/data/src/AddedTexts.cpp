@@ -31,6 +31,10 @@ constexpr TBuiltinText kTexts[] = {
     {3017, "PDF-Datei"},
     // The Word report.
     {3300, "Der Bericht konnte nicht geschrieben werden:"},
+    // Measurement kinds the older table named in German only.
+    {3547, "Sondermessung"},
+    {3548, "Hand-Arm HiDyn"},
+    {3549, "Ganzkörper LZ"},
 };
 
 } // namespace

@@ -357,9 +357,9 @@ void TDataModul::GetMeasKindText(const TMultiFileDataStru& s, std::string& text)
     switch (s.Files[0].MeasKind) {
     case mkHandArm: text = texts_.text(851); break;
     case mkWholeBody: text = texts_.text(850); break;
-    case mkSpecial: text = "Sondermessung"; break;
-    case mkHandArmHiDyn: text = "Hand-Arm HiDyn"; break;
-    case mkWholeBodyLongTerm: text = "Ganzkörper LZ"; break;
+    case mkSpecial: text = texts_.text(3547); break;
+    case mkHandArmHiDyn: text = texts_.text(3548); break;
+    case mkWholeBodyLongTerm: text = texts_.text(3549); break;
     case mkBuilding: text = texts_.text(873); break;
     default: text = " ? ? ? "; break;
     }
