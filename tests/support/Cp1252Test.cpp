@@ -78,6 +78,18 @@ TEST(StoredName, KeepsEveryNameAndReadsBothForms)
     EXPECT_EQ(kel::decodeStoredName(std::string_view("out_?\xF3" "d?/")), "out_?\xC3\xB3" "d?/");
     // A mark that is not followed by UTF-8 is Windows-1252 after all.
     EXPECT_EQ(kel::decodeStoredName(std::string_view("\xEF\xBB\xBF\xFC")), "\xC3\xAF\xC2\xBB\xC2\xBF\xC3\xBC");
+    // Whatever follows the mark reads back as the text it was read as:
+    // overlong forms, surrogates and values past Unicode are no UTF-8, so
+    // the name is Windows-1252 and stores back to the same bytes.
+    for (const std::string_view bytes : {std::string_view("\xEF\xBB\xBF=\xC1\x80"),
+                                         std::string_view("\xEF\xBB\xBF\xE0\x80\xAF"),
+                                         std::string_view("\xEF\xBB\xBF\xED\xA0\x80"),
+                                         std::string_view("\xEF\xBB\xBF\xF4\x90\x80\x80")}) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(bytes)));
+        const std::string name = kel::decodeStoredName(bytes);
+        EXPECT_EQ(kel::encodeStoredName(name), bytes);
+        EXPECT_EQ(kel::decodeStoredName(kel::encodeStoredName(name)), name);
+    }
     // The field's room is never filled with a part of a character.
     EXPECT_EQ(kel::encodeStoredName("\xC5\x82\xC5\x82\xC5\x82", 6), "\xEF\xBB\xBF\xC5\x82");
     EXPECT_EQ(kel::encodeStoredName("\xC5\x82", 3), "");

@@ -63,7 +63,8 @@ std::string cp1252ToUtf8(std::string_view bytes)
 namespace {
 
 // The length of the UTF-8 sequence at utf8[i] and its code point; length 0
-// for a malformed one (a stray or missing continuation byte, a cut end).
+// for a malformed one (a stray or missing continuation byte, a cut end, an
+// overlong form, a surrogate, a value past U+10FFFF).
 int nextCodePoint(std::string_view utf8, size_t i, char32_t& cp)
 {
     const auto lead = static_cast<uint8_t>(utf8[i]);
@@ -81,6 +82,11 @@ int nextCodePoint(std::string_view utf8, size_t i, char32_t& cp)
             return 0;
         cp = (cp << 6) | (cont & 0x3F);
     }
+    // An overlong form, a surrogate or a value past Unicode is malformed too:
+    // accepted, it would read back as another text than it was stored as.
+    static constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < smallest[length] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+        return 0;
     return length;
 }
 
