@@ -8,6 +8,8 @@
 #include "tdview/ProjektTemplSel.h"
 
 #include <filesystem>
+#include <functional>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -191,6 +193,110 @@ TEST(ProjektTemplateSelection, ListsPerClassAndWhatOkDoes)
     EXPECT_EQ(failures, (std::vector<kel::TTemplateFailure>{{0, kel::errFileMissing, prog + "a.pvd"}}));
     EXPECT_EQ(stored, (std::vector<std::pair<int, std::string>>{{1, "default_ha.pvd"}}));
     EXPECT_EQ(active.Paths[0], prog + "default_gk.pvd");
+}
+
+// The program's own documents, built by a stand-in that writes what it was
+// given: the sources of the language in use and the template's items.
+struct ProgramDocs {
+    ProgramDocs()
+    {
+        kel::InitActiveTemplates(active, prog, {"", "", ""}, texts);
+        maker.Build = [this](const std::string& file, TProjektTemplateData& t) {
+            if (fail)
+                return kel::errFileWrite;
+            std::string text = sources + "|";
+            for (const std::string& label : labelsOf(t))
+                text += label + ";";
+            const std::filesystem::path doc = std::filesystem::path(file).replace_extension(".docx");
+            kel::test::writeWholeFile(doc, text);
+            t.TemplateDoc = doc.filename().string();
+            return kel::errOk;
+        };
+        maker.Sources = [this](kel::TVibClass) { return sources; };
+    }
+    std::vector<kel::TTemplateFailure> start() { return kel::UpdateProgramTemplateDocs(active, prog, texts, maker); }
+    std::string doc(const char* name) const { return kel::test::readWholeFile(folder / name); }
+
+    TempFolder folder;
+    std::string prog = folder.path().string() + "/";
+    kel::TLangTable texts;
+    kel::TActiveTemplates active;
+    kel::TTemplateDocMaker maker;
+    std::string sources = "de";
+    bool fail = false;
+};
+
+TEST(ProgramTemplateDocs, AFailedRenewalKeepsTheOlderDocumentUntilOneSucceeds)
+{
+    ProgramDocs p;
+    EXPECT_TRUE(p.start().empty());
+    const std::string german = p.doc("default_gk.docx");
+    EXPECT_EQ(german, "de|Feld 1;Feld 2;Feld 3;Feld 4;Feld 5;Feld 6;Feld 7;Feld 8;Feld 9;Feld 10;");
+
+    p.texts.setText(402, "Field");
+    p.sources = "en";
+    p.fail = true;
+    const auto failures = p.start();
+    ASSERT_EQ(failures.size(), 5u);
+    EXPECT_EQ(failures[0], (kel::TTemplateFailure{0, kel::errFileWrite, p.prog + "default_gk.docx"}));
+    EXPECT_EQ(p.doc("default_gk.docx"), german);
+    EXPECT_EQ(labelsOf(p.active.Templates[0])[0], "Feld 1");
+    EXPECT_FALSE(std::filesystem::exists(p.folder / ".default_gk.docx.older"));
+
+    p.fail = false;
+    EXPECT_TRUE(p.start().empty());
+    EXPECT_EQ(p.doc("default_gk.docx").substr(0, 12), "en|Field 1;F");
+    EXPECT_EQ(p.doc("schwmess_ha.docx").substr(0, 3), "en|");
+    EXPECT_EQ(labelsOf(p.active.Templates[0])[0], "Field 1");
+}
+
+TEST(ProgramTemplateDocs, NothingWithoutARecordCountsAsTheProgramsOwn)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ProgramDocs&)> change;
+    };
+    const Case cases[] = {
+        {"made before the record was kept",
+         [](ProgramDocs& p) { std::filesystem::remove(p.folder / kel::ProgramMadeTemplatesFile); }},
+        {"a record that cannot be read",
+         [](ProgramDocs& p) {
+             std::filesystem::remove(p.folder / kel::ProgramMadeTemplatesFile);
+             std::filesystem::create_directory(p.folder / kel::ProgramMadeTemplatesFile);
+         }},
+        {"a template moved to another document",
+         [](ProgramDocs& p) {
+             for (const char* name : {"default_gk.pvd", "default_ha.pvd", "default_bl.pvd"}) {
+                 const std::string file = p.prog + name;
+                 TProjektTemplateData t;
+                 ASSERT_EQ(kel::LoadTemplateFile(file, t), kel::errOk);
+                 std::filesystem::copy_file(p.prog + t.TemplateDoc, p.prog + "eigen_" + t.TemplateDoc);
+                 t.TemplateDoc = "eigen_" + t.TemplateDoc;
+                 ASSERT_EQ(kel::SaveTemplateFile(file, t), kel::errOk);
+             }
+             for (const char* name : {"schwmess_gk.docx", "schwmess_ha.docx"})
+                 kel::test::writeWholeFile(p.folder / name, "own");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramDocs p;
+        ASSERT_TRUE(p.start().empty());
+        c.change(p);
+        std::map<std::string, std::string> before;
+        for (const auto& e : std::filesystem::directory_iterator(p.folder.path()))
+            if (e.is_regular_file())
+                before[e.path().filename().string()] = kel::test::readWholeFile(e.path());
+        p.texts.setText(402, "Field");
+        p.sources = "en";
+        EXPECT_TRUE(p.start().empty());
+        std::map<std::string, std::string> after;
+        for (const auto& e : std::filesystem::directory_iterator(p.folder.path()))
+            if (e.is_regular_file())
+                after[e.path().filename().string()] = kel::test::readWholeFile(e.path());
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(labelsOf(p.active.Templates[0])[0], "Feld 1");
+    }
 }
 
 } // namespace

@@ -44,6 +44,7 @@
 #include <QAbstractItemView>
 
 #include <fstream>
+#include <map>
 
 namespace {
 
@@ -667,6 +668,80 @@ TEST_F(ProjektUi, StartUpBuildsTheMissingDocumentsOfTheProgramsOwnTemplatesQuiet
     EXPECT_TRUE(fs::exists(dir / "schwmess_gk.docx"));
     for (const char* aside : {"default_gk_1.docx", "default_ha_1.docx", "default_bl_1.docx"})
         EXPECT_FALSE(fs::exists(dir / aside)) << aside;
+}
+
+TEST_F(ProjektUi, TheProgramsOwnTemplatesFollowTheLanguageUntilSomebodyChangesThem)
+{
+    const auto docText = [&](const char* doc) {
+        kel::TDocxDocument d;
+        std::string message;
+        EXPECT_EQ(d.Open(dir / doc, message), kel::errOk) << doc << ": " << message;
+        return d.Text();
+    };
+    const auto firstItem = [&](int c) {
+        kel::TProjektTemplateData t;
+        EXPECT_EQ(kel::LoadTemplateFile((dir / kel::DefaultTemplateFileName(c)).string(), t), kel::errOk);
+        return t.ItemCount > 0 ? t.Items[0].Key : std::string();
+    };
+    const auto restart = [&](const char* language) {
+        startUp.reset();
+        writeIni(std::string("[Global]\r\nLanguage=") + language + "\r\nLogFile=1\r\n");
+        start();
+        EXPECT_TRUE(boxes.boxes.empty());
+    };
+    writeLanguageFile("en", {{402, "Field"},
+                             {409, "Whole-body measurement"},
+                             {410, "Hand-arm measurement"},
+                             {411, "Template for reports"},
+                             {412, "Project identifier:"}});
+    const char* const docs[] = {"default_gk.docx", "default_ha.docx", "default_bl.docx", "schwmess_gk.docx",
+                                "schwmess_ha.docx"};
+    std::map<std::string, std::string> german;
+    for (const char* doc : docs)
+        german[doc] = kel::test::readWholeFile(dir / doc);
+    ASSERT_EQ(firstItem(0), "Feld 1");
+    EXPECT_NE(docText("default_gk.docx").find(">>   Vorlage für Berichterstellung Ganzkörper-Messung  <<"),
+              std::string::npos);
+
+    // A start in the same language builds nothing again.
+    restart("de");
+    for (const char* doc : docs)
+        EXPECT_EQ(kel::test::readWholeFile(dir / doc), german[doc]) << doc;
+
+    // A user restyles one document and relabels another template; then the
+    // program runs in English.
+    startUp.reset();
+    kel::test::writeWholeFile(dir / "default_ha.docx", "restyled");
+    kel::test::writeWholeFile(dir / "schwmess_ha.docx", "restyled too");
+    kel::test::writeWholeFile(dir / "default_bl.pvd", "[Data]\r\nTemplateDoc=\"default_bl.docx\"\r\nVibClass=2\r\n"
+                                                      "[Items]\r\nItem_1=\"Ort\"\r\n");
+    restart("en");
+    EXPECT_EQ(firstItem(0), "Field 1");
+    EXPECT_EQ(kel::SelProjektTemplForm->Active.Templates[0].Items[9].Key, "Field 10");
+    const std::string gk = docText("default_gk.docx");
+    EXPECT_NE(gk.find(">>   Template for reports Whole-body measurement  <<"), std::string::npos) << gk;
+    EXPECT_NE(gk.find("\tField 1\t#DataVal_1#"), std::string::npos) << gk;
+    EXPECT_NE(gk.find("#Chan_Z1#\na_w\n[m/s^2]\n#aw_X2#"), std::string::npos) << gk;
+    EXPECT_NE(docText("schwmess_gk.docx").find("Template for reports Whole-body"), std::string::npos);
+    // What somebody changed stays as it is, in its language.
+    EXPECT_EQ(firstItem(1), "Feld 1");
+    EXPECT_EQ(kel::test::readWholeFile(dir / "default_ha.docx"), "restyled");
+    EXPECT_EQ(kel::test::readWholeFile(dir / "schwmess_ha.docx"), "restyled too");
+    EXPECT_EQ(firstItem(2), "Ort");
+    EXPECT_EQ(kel::test::readWholeFile(dir / "default_bl.docx"), german["default_bl.docx"]);
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        EXPECT_TRUE(name.find("_1.docx") == std::string::npos && name.front() != '.') << name << " left behind";
+    }
+
+    // Back in German the program's own templates are German again; a
+    // project made from one asks for "Feld 1".
+    restart("de");
+    EXPECT_EQ(firstItem(0), "Feld 1");
+    EXPECT_NE(docText("default_gk.docx").find("\tFeld 1\t#DataVal_1#"), std::string::npos);
+    EXPECT_EQ(kel::SelProjektTemplForm->Active.Templates[0].Items[0].Key, "Feld 1");
+    EXPECT_EQ(firstItem(1), "Feld 1");
+    EXPECT_EQ(kel::test::readWholeFile(dir / "default_ha.docx"), "restyled");
 }
 
 TEST_F(ProjektUi, ANewProjectFromADefaultTemplateGetsItsReport)

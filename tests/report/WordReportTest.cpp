@@ -554,10 +554,12 @@ TEST_F(WordReportTest, TwoProgramsStartingAtOnceBuildEachDefaultDocumentOnce)
     const auto start = [&] {
         const pid_t pid = fork();
         if (pid == 0) {
-            const auto failures = BuildMissingTemplateDocs(active, prog, [&](const std::string& file, TProjektTemplateData& t) {
+            TTemplateDocMaker maker;
+            maker.Build = [&](const std::string& file, TProjektTemplateData& t) {
                 ::usleep(300000);
                 return report_.CreateWordTemplateDoc(file, t, {}, true);
-            });
+            };
+            const auto failures = UpdateProgramTemplateDocs(active, prog, langTable(), maker);
             _exit(failures.empty() ? 0 : 1);
         }
         return pid;

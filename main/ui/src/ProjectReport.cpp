@@ -59,7 +59,7 @@ int CreateProjectTemplateDoc(const std::filesystem::path& templateFile, TProjekt
                              bool quiet, const std::vector<std::array<std::string, 2>>* captions)
 {
     TReportChartHost host = makeHost();
-    TWordReport report(kel::MainForm->ProgramFolder, *kel::MainForm, host, log);
+    TWordReport report(kel::MainForm->ProgramFolder, *kel::MainForm, host, log, kel::MainForm->Texts());
     return report.CreateWordTemplateDoc(templateFile, t, captions != nullptr ? *captions : ResultTableCaptions(),
                                         quiet);
 }
@@ -67,7 +67,7 @@ int CreateProjectTemplateDoc(const std::filesystem::path& templateFile, TProjekt
 int MakeProjectWordReport(const TProjektData& project, TProgLog* log)
 {
     TReportChartHost host = makeHost();
-    TWordReport report(kel::MainForm->ProgramFolder, *kel::MainForm, host, log);
+    TWordReport report(kel::MainForm->ProgramFolder, *kel::MainForm, host, log, kel::MainForm->Texts());
     return report.MakeProjectReport(project, *kel::DataModul, kel::DataModul->CurData);
 }
 

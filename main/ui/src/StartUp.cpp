@@ -514,17 +514,22 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              BindTemplateItems(*o.MainForm);
              // A new user gets from a default template (or an old project)
              // to a report: the documents the program's own templates name
-             // are built here when missing, from the stand-in pictures.
-             // Failures show nothing; the project dialog and the report name
+             // are built here when missing, from the stand-in pictures, and
+             // follow the language while nobody changed them. Failures show
+             // nothing; the project dialog and the report name
              // the document that is missing.
              WriteDefaultReportPictures(programFolder);
-             BuildMissingTemplateDocs(o.SelProjektTemplForm->Active, programFolder,
-                                      [](const std::string& file, TProjektTemplateData& t) {
-                                          // No evaluation yet: the table is labelled as it
-                                          // will read for the class's weighting.
-                                          const auto captions = ClassResultTableCaptions(t.VibClass);
-                                          return CreateProjectTemplateDoc(file, t, kel::ProgLog, true, &captions);
-                                      });
+             TTemplateDocMaker maker;
+             maker.Build = [](const std::string& file, TProjektTemplateData& t) {
+                 // No evaluation yet: the table is labelled as it will read
+                 // for the class's weighting.
+                 const auto captions = ClassResultTableCaptions(t.VibClass);
+                 return CreateProjectTemplateDoc(file, t, kel::ProgLog, true, &captions);
+             };
+             maker.Sources = [&texts](TVibClass c) {
+                 return TemplateDocSources(c, ClassResultTableCaptions(c), texts);
+             };
+             UpdateProgramTemplateDocs(o.SelProjektTemplForm->Active, programFolder, texts, maker);
          }},
         {"TEditProjektForm",
          [&] {

@@ -7,6 +7,8 @@
 #include "tdview/FileDialogRules.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string_view>
 #include <filesystem>
 
 #include <cerrno>
@@ -62,6 +64,111 @@ public:
 private:
     int fd_;
 };
+
+// A fingerprint that tells whether text is still what the program wrote.
+// It guards against edits, not against forgery.
+std::string fingerprint(std::string_view bytes)
+{
+    uint64_t h = 14695981039346656037ull; // 64-bit FNV-1a
+    for (const unsigned char b : bytes) {
+        h ^= b;
+        h *= 1099511628211ull;
+    }
+    char out[17];
+    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
+    return out;
+}
+
+std::string fileFingerprint(const std::string& path)
+{
+    const auto bytes = readFileBytes(path);
+    return bytes ? fingerprint(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()))
+                 : std::string();
+}
+
+std::string itemsText(const TProjektTemplateData& t)
+{
+    std::string text;
+    for (int i = 0; i < std::clamp<int32_t>(t.ItemCount, 0, MaxReportItems); ++i)
+        text += t.Items[static_cast<std::size_t>(i)].Key + '\n';
+    return text;
+}
+
+// What the program made of one default template (section: the template's
+// file name) or of one old projects' document (section: its name). Items
+// is empty for the latter.
+struct TMadeMark {
+    std::string Items;   // fingerprint of the items written
+    std::string Doc;     // name of the document built
+    std::string Bytes;   // fingerprint of its bytes
+    std::string Sources; // fingerprint of what it was built from
+};
+
+class TMadeRecord {
+public:
+    explicit TMadeRecord(const std::string& programFolder)
+        : file_(programFolder + ProgramMadeTemplatesFile)
+    {
+        const int loaded = file_.load(doc_);
+        // A record that cannot be read is never replaced: without it
+        // nothing counts as the program's own.
+        readable_ = loaded == errOk || loaded == errFileMissing;
+    }
+    TMadeMark Read(const std::string& section) const
+    {
+        if (!readable_)
+            return {};
+        return {doc_.readString(section, "Items", ""), doc_.readString(section, "Doc", ""),
+                doc_.readString(section, "Bytes", ""), doc_.readString(section, "Sources", "")};
+    }
+    void Write(const std::string& section, const TMadeMark& mark)
+    {
+        if (!readable_ || mark.Bytes.empty())
+            return;
+        doc_.eraseSection(section);
+        if (!mark.Items.empty())
+            doc_.writeString(section, "Items", mark.Items);
+        doc_.writeString(section, "Doc", QuotedIniPath(mark.Doc));
+        doc_.writeString(section, "Bytes", mark.Bytes);
+        doc_.writeString(section, "Sources", mark.Sources);
+        changed_ = true;
+    }
+    void Save() const
+    {
+        if (changed_)
+            file_.save(doc_); // a record not written only means no renewal
+    }
+
+private:
+    IniFile file_;
+    IniDocument doc_;
+    bool readable_ = false;
+    bool changed_ = false;
+};
+
+int buildWith(const TTemplateDocMaker& maker, const std::string& templateFile, TProjektTemplateData& t)
+{
+    return maker.Build ? maker.Build(templateFile, t) : errGeneral;
+}
+
+// Builds a document anew under its own name: the older one waits under a
+// hidden name and comes back when the build fails.
+int rebuildInPlace(const std::string& doc, const std::function<int()>& build)
+{
+    const fs::path path(doc);
+    const fs::path waiting = path.parent_path() / ("." + path.filename().string() + ".older");
+    std::error_code ec;
+    fs::remove(waiting, ec);
+    fs::rename(path, waiting, ec);
+    if (ec)
+        return errFileWrite;
+    const int built = build();
+    if (built != errOk)
+        fs::rename(waiting, path, ec);
+    else
+        fs::remove(waiting, ec);
+    return built;
+}
 
 } // namespace
 
@@ -158,13 +265,18 @@ bool AdoptClassTemplateDoc(TProjektData& p, const TActiveTemplates& active)
     return !p.TemplateDoc.empty();
 }
 
-std::vector<TTemplateFailure> BuildMissingTemplateDocs(TActiveTemplates& active, const std::string& programFolder,
-                                                       const TTemplateDocBuilder& build)
+std::vector<TTemplateFailure> UpdateProgramTemplateDocs(TActiveTemplates& active, const std::string& programFolder,
+                                                        const TLangTable& texts, const TTemplateDocMaker& maker)
 {
     std::vector<TTemplateFailure> failures;
     const TFolderBuildLock lock(programFolder);
+    TMadeRecord made(programFolder);
+    const auto sourcesOf = [&](TVibClass c, const TProjektTemplateData& t) {
+        return fingerprint((maker.Sources ? maker.Sources(c) : std::string()) + '\n' + itemsText(t));
+    };
     for (int c = 0; c < TemplateClassCount; ++c) {
-        const std::string file = programFolder + DefaultTemplateFileName(c);
+        const std::string name = DefaultTemplateFileName(c);
+        const std::string file = programFolder + name;
         std::error_code ec;
         if (!fs::is_regular_file(file, ec))
             continue;
@@ -173,42 +285,91 @@ std::vector<TTemplateFailure> BuildMissingTemplateDocs(TActiveTemplates& active,
             failures.push_back({c, read, file});
             continue;
         }
-        if (!existingDocument(programFolder, t.TemplateDoc).empty()) {
-            // Perhaps built by another program a moment ago.
+        TProjektTemplateData fresh;
+        MakeDefaultTemplate(static_cast<TVibClass>(c), fresh, texts);
+        const TMadeMark mark = made.Read(name);
+        const std::string ownDoc = TemplateWordDocName(file);
+        const std::string doc = existingDocument(programFolder, t.TemplateDoc);
+
+        if (!doc.empty()) {
+            const bool itemsAsMade = t.VibClass == c && !mark.Items.empty() && fingerprint(itemsText(t)) == mark.Items;
+            const bool docAsMade = t.TemplateDoc == ownDoc && fs::path(doc).filename() == ownDoc &&
+                                   mark.Doc == ownDoc && fileFingerprint(doc) == mark.Bytes;
+            const bool outdated = itemsText(t) != itemsText(fresh) || sourcesOf(t.VibClass, fresh) != mark.Sources;
+            if (itemsAsMade && docAsMade && outdated) {
+                TProjektTemplateData renewed = fresh;
+                renewed.TemplateDoc = t.TemplateDoc;
+                if (const int built = rebuildInPlace(doc, [&] { return buildWith(maker, file, renewed); });
+                    built != errOk) {
+                    failures.push_back({c, built, doc});
+                } else if (const int written = SaveTemplateFile(file, renewed); written != errOk) {
+                    failures.push_back({c, written, file});
+                } else {
+                    made.Write(name, {fingerprint(itemsText(renewed)), renewed.TemplateDoc,
+                                      fileFingerprint(programFolder + renewed.TemplateDoc),
+                                      sourcesOf(renewed.VibClass, renewed)});
+                    t = renewed;
+                }
+            }
+            // Otherwise perhaps built by another program a moment ago.
             TemplateWritten(active, file, t);
             continue;
         }
-        const std::string own = existingDocument(programFolder, TemplateWordDocName(file));
+        const std::string own = existingDocument(programFolder, ownDoc);
+        bool builtHere = false;
         if (t.TemplateDoc.empty() && !own.empty()) {
             // Built before (or by hand) but never named in the template.
             t.TemplateDoc = fs::path(own).filename().string();
         } else {
-            const int built = build ? build(file, t) : errGeneral;
+            const int built = buildWith(maker, file, t);
             if (built != errOk) {
-                failures.push_back({c, built, programFolder + TemplateWordDocName(file)});
+                failures.push_back({c, built, programFolder + ownDoc});
                 continue;
             }
+            builtHere = true;
         }
         if (const int written = SaveTemplateFile(file, t); written != errOk) {
             failures.push_back({c, written, file});
             continue;
         }
+        // The program's items (just written, or never changed) and the
+        // document built from them are the program's to renew.
+        const bool itemsOwn = t.VibClass == c && (itemsText(t) == itemsText(fresh) ||
+                              (!mark.Items.empty() && fingerprint(itemsText(t)) == mark.Items));
+        if (builtHere && itemsOwn)
+            made.Write(name, {fingerprint(itemsText(t)), t.TemplateDoc, fileFingerprint(programFolder + t.TemplateDoc),
+                              sourcesOf(t.VibClass, t)});
         TemplateWritten(active, file, t);
     }
     for (const TVibClass c : {TVibClass(0), TVibClass(1)}) {
-        const std::string doc = c == 0 ? OldTemplateDocWholeBody : OldTemplateDocHandArm;
-        if (!existingDocument(programFolder, doc).empty())
-            continue;
+        const std::string docName = fs::path(GetTemplateDocPath("", c == 0 ? OldTemplateDocWholeBody
+                                                                          : OldTemplateDocHandArm))
+                                        .string();
         TProjektTemplateData t;
         t.VibClass = c;
         for (const char* label : OldLayoutLabels(c))
             t.Items[static_cast<std::size_t>(t.ItemCount++)].Key = label;
         // The builder names the document after the template file; this one
         // is never written.
-        const std::string file = programFolder + fs::path(doc).replace_extension(".pvd").string();
-        if (const int built = build ? build(file, t) : errGeneral; built != errOk)
-            failures.push_back({c, built, GetTemplateDocPath(programFolder, doc)});
+        const std::string file = programFolder + fs::path(docName).replace_extension(".pvd").string();
+        const std::string doc = existingDocument(programFolder, docName);
+        const TMadeMark mark = made.Read(docName);
+        int built = errOk;
+        if (doc.empty()) {
+            built = buildWith(maker, file, t);
+        } else if (fs::path(doc).filename() == docName && mark.Doc == docName && fileFingerprint(doc) == mark.Bytes &&
+                   sourcesOf(c, t) != mark.Sources) {
+            built = rebuildInPlace(doc, [&] { return buildWith(maker, file, t); });
+        } else {
+            continue;
+        }
+        if (built != errOk) {
+            failures.push_back({c, built, programFolder + docName});
+            continue;
+        }
+        made.Write(docName, {"", docName, fileFingerprint(programFolder + docName), sourcesOf(c, t)});
     }
+    made.Save();
     return failures;
 }
 

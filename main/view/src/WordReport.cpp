@@ -50,6 +50,14 @@ int pictureRole(const std::string& drawingName, int& photo)
 
 std::string pathText(const std::filesystem::path& p) { return p.string(); }
 
+constexpr int kTextTemplateHeading = 411;
+constexpr int kTextTemplateName = 412;
+
+std::string templateClassText(int vibClass, const TLangTable& texts)
+{
+    return vibClass == 0 ? texts.text(409) : vibClass == 1 ? texts.text(410) : std::string();
+}
+
 // A folder as findCaseInsensitive wants it: with one trailing separator.
 std::string folderText(const std::string& folder)
 {
@@ -57,6 +65,16 @@ std::string folderText(const std::string& folder)
 }
 
 } // namespace
+
+std::string TemplateDocSources(int vibClass, const std::vector<std::array<std::string, 2>>& captions,
+                               const TLangTable& texts)
+{
+    std::string sources = texts.text(kTextTemplateHeading) + '\n' + templateClassText(vibClass, texts) + '\n' +
+                          texts.text(kTextTemplateName) + '\n';
+    for (const auto& row : captions)
+        sources += row[0] + '\t' + row[1] + '\n';
+    return sources;
+}
 
 std::string QuantityToken(int axis, int quantity)
 {
@@ -173,10 +191,9 @@ int TWordReport::CreateWordTemplateDoc(const std::filesystem::path& templateFile
     TDocxBuilder b;
     b.SetAlignment(TDocxAlignment::Center);
     b.SetFont({14.0, true, true});
-    const std::string classText = t.VibClass == 0 ? T(409) : t.VibClass == 1 ? T(410) : std::string();
-    b.TypeText(">>   " + T(411) + " " + classText + "  <<");
+    b.TypeText(">>   " + T(kTextTemplateHeading) + " " + templateClassText(t.VibClass, texts_) + "  <<");
     b.TypeParagraph();
-    b.TypeText(T(412) + "  \"" + pathText(document.stem()) + "\"");
+    b.TypeText(T(kTextTemplateName) + "  \"" + pathText(document.stem()) + "\"");
     b.TypeParagraph();
 
     b.SetAlignment(TDocxAlignment::Left);

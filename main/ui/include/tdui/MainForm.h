@@ -153,6 +153,8 @@ public:
         int Number;
     };
     const std::vector<TMenuText>& MenuTexts() const { return menuTexts_; }
+    // The program's text table, in the language it runs in.
+    const TLangTable& Texts() const { return texts_; }
     // An item by its name ("AcDateiProjektNeu", "Hilfe1", ...); null if none.
     QAction* Item(const std::string& name) const;
     // False for items whose command is not built yet (they stay disabled).

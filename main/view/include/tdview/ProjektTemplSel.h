@@ -71,16 +71,40 @@ bool AdoptClassTemplateDoc(TProjektData& p, const TActiveTemplates& active);
 // without its boxes): 0 and t.TemplateDoc set, or a code.
 using TTemplateDocBuilder = std::function<int(const std::string& templateFile, TProjektTemplateData& t)>;
 
-// Start-up: every default template file (default_gk/ha/bl.pvd) whose Word
-// document is missing gets it built and is written with the document's
-// name (a template that names no document but whose document file exists
-// takes that name without a build); the active templates in memory
-// follow. The two documents of old projects (schwmess_gk, schwmess_ha)
-// are built from the old layout's labels when missing; no template file is
-// written for them. Only what is missing is built. Failures (the template
-// file's or document's path) are returned, nothing is shown.
-std::vector<TTemplateFailure> BuildMissingTemplateDocs(TActiveTemplates& active, const std::string& programFolder,
-                                                       const TTemplateDocBuilder& build);
+struct TTemplateDocMaker {
+    TTemplateDocBuilder Build;
+    // What a document of the class is made from besides its items (the
+    // headings in the running language, the table's captions); empty when
+    // not given.
+    std::function<std::string(TVibClass)> Sources;
+};
+
+// The file beside the templates that records what the program made on its
+// own: for each default template the items it wrote, and for each of its
+// documents the bytes it built and what it built them from.
+inline constexpr const char* ProgramMadeTemplatesFile = "default_templates.ini";
+
+// Start-up, under a lock on the program folder:
+//  - every default template file (default_gk/ha/bl.pvd) whose Word document
+//    is missing gets it built and is written with the document's name (a
+//    template that names no document but whose document file exists takes
+//    that name without a build);
+//  - the two documents of old projects (schwmess_gk, schwmess_ha) are built
+//    from the old layout's labels when missing; no template file is
+//    written for them;
+//  - what the program made and nobody changed since follows the running
+//    language (texts) and the table's captions: a default template whose
+//    items and document are both as the program made them gets the default
+//    items of texts and its document is built again when either differs
+//    from what they would be now; an old projects' document as it was built
+//    is built again when its sources differ. A template or document a user
+//    made or changed is never touched, nor one made before the record was
+//    kept.
+// The active templates in memory follow. Failures (the template file's or
+// document's path) are returned, nothing is shown; a failed renewal leaves
+// the older document in place.
+std::vector<TTemplateFailure> UpdateProgramTemplateDocs(TActiveTemplates& active, const std::string& programFolder,
+                                                        const TLangTable& texts, const TTemplateDocMaker& maker);
 
 // After a template file was written: when it is the active template of
 // its class, the active template in memory becomes t.

@@ -109,6 +109,13 @@ public:
     virtual bool OpenDocument(const std::filesystem::path& file) = 0;
 };
 
+// What CreateWordTemplateDoc writes into a document of the class besides
+// its items and placeholders: the headings in the language of texts and
+// the table's captions. The program builds its own documents again when
+// these change.
+std::string TemplateDocSources(int vibClass, const std::vector<std::array<std::string, 2>>& captions,
+                               const TLangTable& texts);
+
 class TWordReport {
 public:
     // Nothing is owned; all must outlive the object. log may be null.
