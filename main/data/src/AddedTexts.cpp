@@ -18,7 +18,6 @@ constexpr TBuiltinText kTexts[] = {
     {3007, "Messdaten unvollständig: die Datei endet vor der Messdauer, die ihr Dateikopf angibt. Ausgewertet "
            "wird, was sie enthält."},
     {3008, "Messdauer laut Dateikopf: %1, enthalten: %2"},
-    {3009, "laut Dateikopf %1 Messwerte je Kanal, die Datei enthält %2"},
     // Questions and rules.
     {3010, "Die Diagramm-Konfigurationsdatei ist fehlerhaft und wurde nicht geladen:"},
     {3011, "Soll sie mit der aktuellen Konfiguration überschrieben werden?"},
@@ -35,6 +34,9 @@ constexpr TBuiltinText kTexts[] = {
     {3547, "Sondermessung"},
     {3548, "Hand-Arm HiDyn"},
     {3549, "Ganzkörper LZ"},
+    // A file cut short whose data are shown, not evaluated (3007 when evaluated).
+    {3550, "Messdaten unvollständig: die Datei endet vor der Messdauer, die ihr Dateikopf angibt. Angezeigt "
+           "wird, was sie enthält."},
 };
 
 } // namespace
