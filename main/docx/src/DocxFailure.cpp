@@ -1,35 +1,40 @@
 #include "tddocx/DocxFailure.h"
 
+#include <utility>
+
 namespace kel {
 
 namespace {
 
+constexpr std::pair<TDocxReason, const char*> GermanReasons[] = {
+    {TDocxReason::FileUnreadable, "Datei kann nicht gelesen werden: %1"},
+    {TDocxReason::FileNotWritten, "Datei kann nicht geschrieben werden: %1"},
+    {TDocxReason::NoMemory, "zu wenig Speicher für das Dokument (.docx)"},
+    {TDocxReason::NotComposed, "Dokument kann nicht zusammengestellt werden"},
+    {TDocxReason::NotZip, "kein Word-Dokument (.docx): die Datei ist kein Zip-Archiv"},
+    {TDocxReason::DamagedDirectory, "kein Word-Dokument (.docx): beschädigtes Inhaltsverzeichnis"},
+    {TDocxReason::DirectoryContradicted,
+     "kein Word-Dokument (.docx): beschädigtes Zip-Archiv (Einträge und Inhaltsverzeichnis widersprechen sich)"},
+    {TDocxReason::PartTwice, "kein Word-Dokument (.docx): Teil \"%1\" kommt zweimal vor"},
+    {TDocxReason::PartMissing, "kein Word-Dokument (.docx): Teil \"%1\" fehlt"},
+    {TDocxReason::PartDamaged, "kein Word-Dokument (.docx): Teil \"%1\" ist beschädigt"},
+    {TDocxReason::PartTooLarge, "kein Word-Dokument (.docx): Teil \"%1\" ist entpackt größer als %2"},
+    {TDocxReason::PartsTooLarge, "kein Word-Dokument (.docx): die Teile sind entpackt zusammen größer als %2"},
+    {TDocxReason::PartTooDeep, "kein Word-Dokument (.docx): Teil \"%1\" ist tiefer als %2 Ebenen verschachtelt"},
+    {TDocxReason::TooMuchMemory, "kein Word-Dokument (.docx): die Teile brauchen zum Bearbeiten mehr als %2 Speicher"},
+    {TDocxReason::NoWordBody, "kein Word-Dokument (.docx): \"%1\" ist kein Word-Text"},
+    {TDocxReason::NoTypeList, "kein Word-Dokument (.docx): \"%1\" ist beschädigt"},
+    {TDocxReason::UnreadableContent, "kein Word-Dokument (.docx): unlesbarer Inhalt"},
+    {TDocxReason::PartWouldOutgrow, "Teil \"%1\" wäre entpackt größer als %2"},
+    {TDocxReason::PartsWouldOutgrow, "die Teile wären entpackt zusammen größer als %2"},
+    {TDocxReason::ReportTooMuchMemory, "der gefüllte Bericht bräuchte zum Bearbeiten mehr als %2 Speicher"},
+};
+
 TDocxWording germanWording()
 {
     TDocxWording w;
-    const auto set = [&w](TDocxReason reason, const char* text) { w.Reasons[static_cast<std::size_t>(reason)] = text; };
-    set(TDocxReason::FileUnreadable, "Datei kann nicht gelesen werden: %1");
-    set(TDocxReason::FileNotWritten, "Datei kann nicht geschrieben werden: %1");
-    set(TDocxReason::NoMemory, "zu wenig Speicher für das Dokument (.docx)");
-    set(TDocxReason::NotComposed, "Dokument kann nicht zusammengestellt werden");
-    set(TDocxReason::NotZip, "kein Word-Dokument (.docx): die Datei ist kein Zip-Archiv");
-    set(TDocxReason::DamagedDirectory, "kein Word-Dokument (.docx): beschädigtes Inhaltsverzeichnis");
-    set(TDocxReason::DirectoryContradicted,
-        "kein Word-Dokument (.docx): beschädigtes Zip-Archiv (Einträge und Inhaltsverzeichnis widersprechen sich)");
-    set(TDocxReason::PartTwice, "kein Word-Dokument (.docx): Teil \"%1\" kommt zweimal vor");
-    set(TDocxReason::PartMissing, "kein Word-Dokument (.docx): Teil \"%1\" fehlt");
-    set(TDocxReason::PartDamaged, "kein Word-Dokument (.docx): Teil \"%1\" ist beschädigt");
-    set(TDocxReason::PartTooLarge, "kein Word-Dokument (.docx): Teil \"%1\" ist entpackt größer als %2");
-    set(TDocxReason::PartsTooLarge, "kein Word-Dokument (.docx): die Teile sind entpackt zusammen größer als %2");
-    set(TDocxReason::PartTooDeep, "kein Word-Dokument (.docx): Teil \"%1\" ist tiefer als %2 Ebenen verschachtelt");
-    set(TDocxReason::TooMuchMemory,
-        "kein Word-Dokument (.docx): die Teile brauchen zum Bearbeiten mehr als %2 Speicher");
-    set(TDocxReason::NoWordBody, "kein Word-Dokument (.docx): \"%1\" ist kein Word-Text");
-    set(TDocxReason::NoTypeList, "kein Word-Dokument (.docx): \"%1\" ist beschädigt");
-    set(TDocxReason::UnreadableContent, "kein Word-Dokument (.docx): unlesbarer Inhalt");
-    set(TDocxReason::PartWouldOutgrow, "Teil \"%1\" wäre entpackt größer als %2");
-    set(TDocxReason::PartsWouldOutgrow, "die Teile wären entpackt zusammen größer als %2");
-    set(TDocxReason::ReportTooMuchMemory, "der gefüllte Bericht bräuchte zum Bearbeiten mehr als %2 Speicher");
+    for (const auto& [reason, text] : GermanReasons)
+        w.Reasons[static_cast<std::size_t>(reason)] = text;
     w.Bytes = "%1 Bytes";
     return w;
 }
