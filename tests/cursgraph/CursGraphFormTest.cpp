@@ -18,6 +18,7 @@
 
 #include <qcustomplot.h>
 
+#include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QTest>
@@ -271,6 +272,7 @@ TEST_F(CursGraphUi, ThirdOctaveBandsOverTheWholeRangeAreNoPartRange)
         dia.ToolButtons[kel::tbAmplit]->click();
         ASSERT_EQ(dia.Setup.Kind, kel::dkAmplit);
         ASSERT_TRUE(dia.ToolButtons[kel::tbTerz]->isEnabled());
+        EXPECT_EQ(dia.ToolButtons[kel::tbTerz]->toolTip().toStdString(), "Terzbänder");
         for (const bool bands : {true, false, true}) {
             SCOPED_TRACE(bands ? "third-octave bands" : "lines");
             dia.ToolButtons[kel::tbTerz]->click();
@@ -282,6 +284,29 @@ TEST_F(CursGraphUi, ThirdOctaveBandsOverTheWholeRangeAreNoPartRange)
         dia.SetBottomRange({full.Min * 4, full.Max / 4});
         dia.Chart1Zoom();
         EXPECT_TRUE(bottomTitle(dia).contains("(Teilbereich)")) << bottomTitle(dia).toStdString();
+    });
+}
+
+// A language file names the third-octave button's hint like every other
+// text, whatever the language of the desktop or of Qt's own dialogs.
+class CursGraphInOwnLanguage : public CursGraphUi {
+protected:
+    void beforeStart() override
+    {
+        writeLanguageFile("fr", {{1, "Fichier"}, {3039, "Tiers d'octave"}});
+        writeIni("[Global]\r\nLanguage=fr\r\n");
+    }
+};
+
+TEST_F(CursGraphInOwnLanguage, ThirdOctaveHintComesFromTheLanguageFile)
+{
+    kel::MainForm->resize(900, 500);
+    ASSERT_EQ(kel::MainForm->Datei1->title(), QStringLiteral("Fichier"));
+    evaluateFromMenu();
+    openCursorGraph([&](TDiaForm& dia) {
+        dia.ToolButtons[kel::tbAmplit]->click();
+        ASSERT_TRUE(dia.ToolButtons[kel::tbTerz]->isEnabled());
+        EXPECT_EQ(dia.ToolButtons[kel::tbTerz]->toolTip().toStdString(), "Tiers d'octave");
     });
 }
 

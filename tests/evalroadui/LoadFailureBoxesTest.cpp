@@ -6,7 +6,16 @@
 #include "kelsynth/OldFileSynth.h"
 #include "support/ErrorCode.h"
 #include "tddata/DataBlockFile.h"
+#include "tddata/MaskFile.h"
+#include "tdeval/WeightDefs.h"
+#include "tdui/ProjektForms.h"
 #include "tdwidgets/DataDialogs.h"
+#include "tdwidgets/DialogModul.h"
+#include "tdwidgets/FileDialog.h"
+
+#include <QPushButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -71,11 +80,13 @@ protected:
         fs::remove(dir / "meas" / "WEG.HHD");
         lostBox = texts.text(289) + "\n" + meas + "WEG.HHD";
 
+        // 8 s announced, 2 s held.
         writeOldChain("KURZ.HHD", 1);
         const auto channels = kel::synth::DefaultOldDescription().base.channels.size();
-        fs::resize_file(dir / "meas" / "KURZ.HHD", 400 + 2 * channels * 1000);
-        shortBox = meas + "KURZ.HHD  (" + texts.text(704) + ")\n" +
-                   "laut Dateikopf 4096 Messwerte je Kanal, die Datei enthält 1000";
+        fs::resize_file(dir / "meas" / "KURZ.HHD", 400 + 2 * channels * 1024);
+        const std::string durations = "\n\n" + meas + "KURZ.HHD\n   Messdauer laut Dateikopf: 8 s, enthalten: 2 s";
+        shortEvaluatedBox = texts.text(3007) + durations;
+        shortShownBox = texts.text(3550) + durations;
 
         const auto chain = writeOldChain("KETTE.HHD", 2);
         fs::remove(dir / "meas" / chain[1]);
@@ -92,7 +103,46 @@ protected:
         damagedBox = texts.text(300) + "  (" + texts.text(705) + ")\n" + meas + "KAPUTT.HHD";
     }
 
-    std::string meas, lostBox, shortBox, chainBox, damagedBox;
+    // The files of writeFailingFiles, and an older file whose mask file is
+    // damaged (MASKE.HHD); a data block of each file that loads (the
+    // file's stem in lower case, ".mfl").
+    void writeBlocksOfFailingFiles()
+    {
+        writeFailingFiles();
+        writeOldChain("MASKE.HHD", 1);
+        for (const char* name : {"KURZ.HHD", "MASKE.HHD"}) {
+            kel::TMultiFileDataStru loaded;
+            ASSERT_EQ(kel::DataModul->LoadFileChain(meas + name, loaded), kel::errOk);
+            kel::TDataBlockHeader header;
+            header.Kind = 1;
+            header.FileCount = 1;
+            kel::TMeasFileNameList list = {{name, loaded.Files[0].HeaderCrc, 1, 1}};
+            std::string block = fs::path(name).stem().string();
+            std::transform(block.begin(), block.end(), block.begin(), ::tolower);
+            ASSERT_EQ(kel::WriteBlockFile(meas + block + ".mfl", header, list), kel::errOk);
+            if (std::string_view(name) == "MASKE.HHD") {
+                loaded.Files[0].MaskCount = 1;
+                loaded.Files[0].MaskIntervals[0] = {1.0, 2.0};
+                const std::string mask = kel::GetMaskFileName(meas + name);
+                ASSERT_EQ(kel::SaveMaskFile(mask, loaded.Files[0]), kel::errOk);
+                std::fstream f(mask, std::ios::in | std::ios::out | std::ios::binary);
+                f.seekp(70);
+                f.put('\x7f');
+            }
+        }
+        maskBox = texts.text(295) + "  (" + texts.text(705) + ")\n" + meas + "MASKE_HHD.msk";
+        // A block whose member's header is damaged.
+        kel::TDataBlockHeader header;
+        header.Kind = 1;
+        header.FileCount = 2;
+        writeOldChain("GUT.HHD", 1);
+        kel::TMultiFileDataStru good;
+        ASSERT_EQ(kel::DataModul->LoadFileChain(meas + "GUT.HHD", good), kel::errOk);
+        kel::TMeasFileNameList list = {{"GUT.HHD", good.Files[0].HeaderCrc, 1}, {"KAPUTT.HHD", 0, 1}};
+        ASSERT_EQ(kel::WriteBlockFile(meas + "kaputt.mfl", header, list), kel::errOk);
+    }
+
+    std::string meas, lostBox, shortEvaluatedBox, shortShownBox, chainBox, damagedBox, maskBox;
 };
 
 TEST_F(LoadFailureBoxes, EachFailureIsToldOnceNamingTheFile)
@@ -105,7 +155,6 @@ TEST_F(LoadFailureBoxes, EachFailureIsToldOnceNamingTheFile)
     } cases[] = {
         {"Messdaten auswerten", meas + "lost.mfl", lostBox},
         {"Datenblock laden", meas + "lost.mfl", lostBox},
-        {"Datenblock laden", meas + "KURZ.HHD", shortBox},
         {"Messdaten auswerten", meas + "KETTE.HHD", chainBox},
         {"Datenblock laden", meas + "KETTE.HHD", chainBox},
         {"Messdaten auswerten", meas + "KAPUTT.HHD", damagedBox},
@@ -126,10 +175,11 @@ TEST_F(LoadFailureBoxes, EachFailureIsToldOnceNamingTheFile)
 // The open dialog's preview reads each file the user passes: a file that
 // loads, though with a notice, and a data block keep their boxes for the
 // moment they are opened; a single file that cannot be loaded says so at
-// once, as the user may still pick it.
+// once, as the user may still pick it (a damaged mask file in the mask
+// file's box, not as a fault of the measurement file).
 TEST_F(LoadFailureBoxes, PreviewTellsOnlyASingleFileThatFails)
 {
-    writeFailingFiles();
+    writeBlocksOfFailingFiles();
     ASSERT_FALSE(road->DataDialog.isNull());
     const struct {
         std::string file;
@@ -138,6 +188,9 @@ TEST_F(LoadFailureBoxes, PreviewTellsOnlyASingleFileThatFails)
         {meas + "lost.mfl", {}},
         {meas + "KURZ.HHD", {}},
         {meas + "KETTE.HHD", {}},
+        {meas + "kurz.mfl", {}},
+        {meas + "maske.mfl", {}},
+        {meas + "MASKE.HHD", {maskBox}},
         {meas + "KAPUTT.HHD", {damagedBox}},
     };
     for (const auto& c : cases) {
@@ -148,6 +201,107 @@ TEST_F(LoadFailureBoxes, PreviewTellsOnlyASingleFileThatFails)
         for (const auto& box : boxes.boxes)
             shown.push_back(box.text.toStdString());
         EXPECT_EQ(shown, c.boxes);
+    }
+}
+
+// An older file shorter than its header says, and one whose mask file is
+// damaged, alone or as a data block's member: one box on each road that
+// opens them. The shortened file's box says which file, both durations and
+// that what it holds is evaluated (or shown, where nothing is evaluated).
+TEST_F(LoadFailureBoxes, ShortFileAndDamagedMaskShowOneBoxOnEveryRoad)
+{
+    writeBlocksOfFailingFiles();
+    kel::TEditProjektForm& form = *kel::EditProjektForm;
+    form.CreateWordReport = [](const kel::TProjektData&) { return kel::errOk; };
+    const auto openProject = [&](const std::string& spj, QPushButton* kel::TEditProjektForm::*button) {
+        kel::DialogModul->RunDialog = [spj](QDialog& d) {
+            auto& dialog = static_cast<kel::TFileDialog&>(d);
+            dialog.setResult(QDialog::Rejected);
+            dialog.selectFile(QString::fromStdString(spj));
+            dialog.accept();
+            return dialog.result();
+        };
+        form.RunModal = [&form, button](QDialog& d) {
+            d.setResult(0); // as exec() starts; a refused input keeps it
+            (form.*button)->click();
+            return d.result();
+        };
+        kel::MainForm->Item("AcDateiProjektLaden")->trigger();
+    };
+    // "Projekt-Daten auswerten" on a project made current without its
+    // dialog (whose check would load the data first).
+    const auto evaluateCurrentProject = [&](const std::string& spj) {
+        kel::TProjektData p;
+        ASSERT_EQ(form.LoadProjectFile(spj, p), kel::errOk);
+        const kel::TConfWeightForm& weights = *kel::ConfWeightForm;
+        p.WeightID = weights.Definitions[static_cast<std::size_t>(weights.DefaultWholeBody)].Id;
+        form.Project = p;
+        kel::MainForm->Item("AcDateiProjektCalc")->trigger();
+    };
+    // Projects of the current layout name one file; old projects list
+    // older files, which opening the project loads.
+    const auto project = [&](const std::string& name, const std::string& data) {
+        const std::string spj = meas + name + ".spj";
+        kel::test::writeWholeFile(spj, "[Data]\r\nVersion=201\r\nVibClass=0\r\nMflFile=\"" + data + "\"\r\n");
+        return spj;
+    };
+    const auto oldProject = [&](const std::string& name, const std::string& first, const std::string& second) {
+        const std::string spj = meas + name + ".spj";
+        kel::test::writeWholeFile(spj, "[Data]\r\nMeasFile1=\"" + first + "\"\r\nMeasFile2=\"" + second + "\"\r\n");
+        return spj;
+    };
+    // The project dialog's check refuses data that do not load, with the
+    // loader's reason in its box.
+    const std::string refused = texts.text(346) + "\n   " + texts.text(339) + "\n\n";
+    const struct {
+        const char* road;
+        std::string file;
+        std::vector<std::string> boxes;
+        QMessageBox::Icon icon;
+    } cases[] = {
+        {"Messdaten auswerten", meas + "KURZ.HHD", {shortEvaluatedBox}, QMessageBox::Warning},
+        {"Messdaten auswerten", meas + "kurz.mfl", {shortEvaluatedBox}, QMessageBox::Warning},
+        {"Datenblock laden", meas + "KURZ.HHD", {shortShownBox}, QMessageBox::Warning},
+        {"Datenblock laden", meas + "kurz.mfl", {shortShownBox}, QMessageBox::Warning},
+        {"Projekt auswerten", project("kurz_hhd", "KURZ.HHD"), {shortEvaluatedBox}, QMessageBox::Warning},
+        {"Projekt auswerten", project("kurz_mfl", "kurz.mfl"), {shortEvaluatedBox}, QMessageBox::Warning},
+        {"Projekt laden", project("kurz_hhd", "KURZ.HHD"), {shortShownBox}, QMessageBox::Warning},
+        {"Projekt auswerten", oldProject("kurz_alt", "KURZ.HHD", "GUT.HHD"), {shortEvaluatedBox}, QMessageBox::Warning},
+        {"Projekt laden", oldProject("kurz_alt", "KURZ.HHD", "GUT.HHD"), {shortShownBox}, QMessageBox::Warning},
+        {"Messdaten auswerten", meas + "MASKE.HHD", {maskBox}, QMessageBox::Critical},
+        {"Messdaten auswerten", meas + "maske.mfl", {maskBox}, QMessageBox::Critical},
+        {"Datenblock laden", meas + "MASKE.HHD", {maskBox}, QMessageBox::Critical},
+        {"Datenblock laden", meas + "maske.mfl", {maskBox}, QMessageBox::Critical},
+        {"Projekt auswerten", project("maske_hhd", "MASKE.HHD"), {refused + maskBox}, QMessageBox::Critical},
+        {"Projekt auswerten", project("maske_mfl", "maske.mfl"), {refused + maskBox}, QMessageBox::Critical},
+        {"Projekt-Daten auswerten", project("kurz_hhd", "KURZ.HHD"), {shortEvaluatedBox}, QMessageBox::Warning},
+        {"Projekt-Daten auswerten", project("maske_hhd", "MASKE.HHD"), {maskBox}, QMessageBox::Critical},
+        {"Projekt-Daten auswerten", project("maske_mfl", "maske.mfl"), {maskBox}, QMessageBox::Critical},
+        {"Projekt laden", oldProject("maske_alt", "GUT.HHD", "MASKE.HHD"), {maskBox}, QMessageBox::Critical},
+        {"Messdaten auswerten", meas + "kaputt.mfl", {damagedBox}, QMessageBox::Critical},
+        {"Datenblock laden", meas + "kaputt.mfl", {damagedBox}, QMessageBox::Critical},
+        {"Projekt laden", oldProject("kaputt_alt", "GUT.HHD", "KAPUTT.HHD"), {damagedBox}, QMessageBox::Critical},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.road) + " " + c.file);
+        boxes.boxes.clear();
+        const std::string_view how(c.road);
+        if (how == "Datenblock laden")
+            road->OpenBlockFile(c.file);
+        else if (how == "Messdaten auswerten")
+            evaluateOnce(c.file);
+        else if (how == "Projekt-Daten auswerten")
+            evaluateCurrentProject(c.file);
+        else
+            openProject(c.file, how == "Projekt auswerten" ? &kel::TEditProjektForm::ButtonEvaluate
+                                                            : &kel::TEditProjektForm::ButtonApply);
+        std::vector<std::string> shown;
+        for (const auto& box : boxes.boxes)
+            shown.push_back(box.text.toStdString());
+        EXPECT_EQ(shown, c.boxes);
+        if (!boxes.boxes.empty()) {
+            EXPECT_EQ(boxes.boxes[0].icon, c.icon);
+        }
     }
 }
 

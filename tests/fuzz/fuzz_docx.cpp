@@ -1,5 +1,6 @@
 // Word templates from any bytes, filled as a report fills them and written:
-// nothing may crash or leak, and what is written must open again.
+// nothing may crash or leak, a refusal always has its reason, and what is
+// written must open again.
 #include "support/ErrorCode.h"
 #include "tddocx/DocxDocument.h"
 
@@ -17,10 +18,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {"#DataVal_1#", "Halle <3> & \"Nord\""}, {"#aw_X1#", "0,5"}, {"#A8_1#", "0"}, {"#Data", "#DataVal_1#"}};
     static const std::string png = kel::MakePlainPng(8, 6, 300.0);
 
-    kel::TDocxDocument doc;
-    std::string message;
-    if (doc.OpenBytes(std::string(reinterpret_cast<const char*>(data), size), message, limits) != kel::errOk)
+    // The user reads the reason; a refusal without one would leave the box
+    // with nothing to say.
+    const auto refused = [](const kel::TDocxFailure& failure) {
+        if (kel::DocxFailureText(failure).empty())
+            std::abort();
         return 0;
+    };
+    kel::TDocxDocument doc;
+    kel::TDocxFailure failure;
+    if (doc.OpenBytes(std::string(reinterpret_cast<const char*>(data), size), failure, limits) != kel::errOk)
+        return refused(failure);
     doc.ReplaceAll(replacements);
     doc.SetVariable("ResultAction_1", "True");
     doc.UpdateVariableFields();
@@ -37,10 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             doc.RemovePicture(k);
     }
     std::string bytes;
-    if (doc.ToBytes(bytes, message) != kel::errOk)
-        return 0;
+    if (doc.ToBytes(bytes, failure) != kel::errOk)
+        return refused(failure);
     kel::TDocxDocument again;
-    if (again.OpenBytes(bytes, message, limits) != kel::errOk)
+    if (again.OpenBytes(bytes, failure, limits) != kel::errOk)
         std::abort(); // a report that the program itself would refuse
     return 0;
 }

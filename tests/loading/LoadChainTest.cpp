@@ -80,9 +80,8 @@ TEST_F(LoadChain, TruncatedFilesHoldTheirFramesAndKeepTheAnnouncedCount)
         EXPECT_EQ(info.FFTLength, c.fftLength);
         EXPECT_DOUBLE_EQ(info.Duration, c.held * info.SampleInterval);
     }
-    // The older file cut short is reported in the program's language.
-    ASSERT_EQ(services.boxes.size(), 1u);
-    EXPECT_EQ(services.boxes[0].detail, "laut Dateikopf 300 Messwerte je Kanal, die Datei enthält 139");
+    // The loader tells nothing: the roads that use the data do, once.
+    EXPECT_TRUE(services.boxes.empty());
 }
 
 TEST_F(LoadChain, ReadFileHeaderFailuresLeaveTheRecord)
@@ -110,7 +109,8 @@ TEST_F(LoadChain, ReadFileHeaderFailuresLeaveTheRecord)
 }
 
 // A count is taken only as far as the file holds frames: a 460-byte file
-// that claims ten million samples must not size arrays for them.
+// that claims ten million samples must not size arrays for them. The
+// announced count is kept for the notice of the roads that use the data.
 TEST_F(LoadChain, SampleCountIsBoundedByTheFramesTheFileHolds)
 {
     struct Case {
@@ -118,14 +118,14 @@ TEST_F(LoadChain, SampleCountIsBoundedByTheFramesTheFileHolds)
         int samples;           // frames written
         const char* announced; // header count; empty = the frames written
         int expected;
-        bool told;
+        int32_t announcedCount;
     };
     const Case cases[] = {
-        {"count as written", 300, "", 300, false},
-        {"ten million claimed", 10, "count=10000000", 10, true},
-        {"one frame more claimed", 300, "count=301", 300, true},
-        {"fewer claimed", 300, "count=200", 200, false},
-        {"header alone", 0, "count=5", 0, true},
+        {"count as written", 300, "", 300, 300},
+        {"ten million claimed", 10, "count=10000000", 10, 10000000},
+        {"one frame more claimed", 300, "count=301", 300, 301},
+        {"fewer claimed", 300, "count=200", 200, 200},
+        {"header alone", 0, "count=5", 0, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,12 +141,8 @@ TEST_F(LoadChain, SampleCountIsBoundedByTheFramesTheFileHolds)
         EXPECT_EQ(loader.ReadFileHeader((dir / "rec.hhd").string(), info, next), c.expected);
         EXPECT_EQ(info.SampleCount, c.expected);
         EXPECT_LE(info.FFTLength, std::max(2, 2 * c.expected));
-        ASSERT_EQ(services.boxes.size(), c.told ? 1u : 0u);
-        if (c.told) {
-            EXPECT_EQ(services.boxes[0].code, errFileStructure);
-            EXPECT_EQ(services.boxes[0].text, (dir / "rec.hhd").string());
-            EXPECT_NE(services.boxes[0].detail.find(std::to_string(c.expected)), std::string::npos);
-        }
+        EXPECT_EQ(info.AnnouncedSamples, c.announcedCount);
+        EXPECT_TRUE(services.boxes.empty());
     }
 }
 

@@ -132,6 +132,9 @@ TEST_F(LoadList, MoreThanSixtyFilesAreRefused)
     EXPECT_EQ(block.FileCount, 60);
 }
 
+// A failing chain ends the load with its code. What the loader has not told
+// is in msg, naming the failed file and the reason; a mask file's failure
+// has its own box, so msg stays empty: the caller adds no second one.
 TEST_F(LoadList, FailingChainEndsTheLoadWithItsCode)
 {
     const std::string a = write("A.HHD", oldDescription());
@@ -139,9 +142,17 @@ TEST_F(LoadList, FailingChainEndsTheLoadWithItsCode)
     auto bytes = synth::SynthesizeOld(oldDescription());
     bytes[10] ^= 1; // the CRC no longer matches
     writeWholeFile(b, std::string(bytes.begin(), bytes.end()));
-    msg = "untouched";
     EXPECT_EQ(loader.LoadFileList({a, b}, block, msg), -5);
-    EXPECT_EQ(msg, "untouched");
+    EXPECT_EQ(msg, "Fehler in Messdatei  (Datei fehlerhaft)\r\n" + b);
+    EXPECT_FALSE(loader.FailureTold());
+    EXPECT_EQ(block.FileCount, 1);
+
+    const std::string c = write("C.HHD", oldDescription());
+    services.maskResults[c + ".msk"] = -5;
+    msg.clear();
+    EXPECT_EQ(loader.LoadFileList({a, c}, block, msg), -5);
+    EXPECT_EQ(msg, "");
+    EXPECT_TRUE(loader.FailureTold());
     EXPECT_EQ(block.FileCount, 1);
 }
 

@@ -256,11 +256,12 @@ TEST_F(LoadDataBlock, Failures)
          {"Messdatei aus Datenblock nicht gefunden:\r\n" + dir + "gone.vmd"}},
         {"member of another recording", writeBlock("i.mfl", 1, {{"a.vmd", static_cast<uint16_t>(a ^ 1), 1, 0, 0}}),
          -5, {"Messdatei entspricht nicht Datenblock-Beschreibung:\r\n" + dir + "a.vmd"}},
+        // The block fails after every member was read; the one box names the
+        // member that cannot be read and why.
         {"member header unreadable", writeBlock("s.mfl", 1, {{"short.vmd", 0, 1, 0, 0}, {"a.vmd", a, 1, 0, 0}}), -1,
-         {}},
+         {"Fehler in Messdatei  (falsche Dateiversion)\r\n" + dir + "short.vmd"}},
         {"mask file damaged", writeBlock("k.mfl", 1, {{"b.vmd", b, 1, 1, 0}}), -2,
-         {kel::langTable().text(295) + "\r\n" + dir + "b_vmd.msk",
-          "Fehler beim Lesen der Maskierungsdaten:\r\n" + dir + "b_vmd.msk"}},
+         {kel::langTable().text(295) + "  (falsche Dateiversion)\r\n" + dir + "b_vmd.msk"}},
         {"whole-body block of a hand-arm file", writeBlock("w.mfl", 1, {{"hand.vmd", hand, 1, 0, 0}}), -1, {}},
     };
     for (const Case& c : cases) {

@@ -450,7 +450,9 @@ TEST(ProjektCheck, ValidationTable)
         {"all fine", "gk.vmd", 201, true, {"a.jpg"}, true, true, ""},
         {"missing data file", "fehlt.vmd", 201, true, {}, true, false, dataError},
         {"no data file", "", 201, true, {}, true, false, dataError},
-        {"data that do not load", "kaputt.vmd", 201, true, {}, true, false, dataError},
+        // The loader's reason is in the check's one box.
+        {"data that do not load", "kaputt.vmd", 201, true, {}, true, false,
+         dataError + "\r\n\r\nFehler in Messdatei  (Datei fehlerhaft)\r\n/p/kaputt.vmd"},
         {"data of another class", "ha.vmd", 201, true, {}, true, false,
          "Fehler bei Projekt-Angaben:\r\n   Messdaten entsprechen nicht Ganzkörper"},
         {"old layout skips the data", "fehlt.vmd", 100, true, {}, true, true, ""},
@@ -479,9 +481,11 @@ TEST(ProjektCheck, ValidationTable)
         in.TemplateDocPath = doc;
         kel::TProjectCheckServices s;
         s.FileExists = [&](const std::string& path) { return path == doc ? c.docExists : files.count(path) > 0; };
-        s.LoadData = [](const std::string& path, kel::TMultiFileDataStru& block) {
-            if (path == "/p/kaputt.vmd")
+        s.LoadData = [](const std::string& path, kel::TMultiFileDataStru& block, std::string& why) {
+            if (path == "/p/kaputt.vmd") {
+                why = "Fehler in Messdatei  (Datei fehlerhaft)\r\n/p/kaputt.vmd";
                 return kel::errFileDamaged + 0;
+            }
             block.FileCount = 1;
             block.Files[0].MeasKind = path == "/p/ha.vmd" ? kel::TMeasKind(0) : kel::TMeasKind(1);
             return 0;

@@ -12,6 +12,8 @@
 #include "tdui/StartUp.h"
 #include "tdview/WordReport.h"
 
+#include <QMenu>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -95,6 +97,35 @@ TEST_F(ProjectReportUi, TemplateAndReportBeforeAnyEvaluation)
     EXPECT_NE(report.Text().find("\tFeld 1\tWert\n"), std::string::npos);
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[1], (dir / "projekt.docx").string());
+}
+
+// The program started in English with the language file it ships: a
+// project whose Word template is no Word document is refused in English.
+TEST_F(ProjectReportUi, ARefusedTemplateIsToldInEnglish)
+{
+    startUp.reset();
+    writeIni("[Global]\r\nLanguage=en\r\n");
+    kel::TStartUpOptions options;
+    options.ShippedFolders = {KEL_SHIPPED_FOLDER};
+    texts.LoadBuiltin();
+    startUp = std::make_unique<kel::TTremodaStartUp>(kel::ProgramFolder(kel::TProgramId::KelTremoda, dir), texts,
+                                                     options);
+    kel::MainForm->MessageBoxAsk = boxes.ask();
+    ASSERT_EQ(kel::MainForm->Datei1->title().toStdString(), "File");
+
+    writeFile("kaputt.docx", std::string("PK\x03\x04", 4) + std::string(200, '\0'));
+    kel::TProjektData p;
+    p.Dir = dir.string() + "/";
+    p.FileName = "projekt.spj";
+    p.TemplateDoc = "kaputt.docx";
+    boxes.boxes.clear();
+    EXPECT_EQ(kel::MakeProjectWordReport(p, nullptr), kel::errFileStructure);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(boxes.boxes[0].text.toStdString(),
+              "Error accessing MS Word\n" + (dir / "kaputt.docx").string()
+                  + ": not a Word document (.docx): the file is not a zip archive");
+    EXPECT_FALSE(fs::exists(dir / "projekt.docx"));
 }
 
 } // namespace

@@ -10,15 +10,18 @@
 
 #include "support/ErrorCode.h"
 #include "tddata/DataModul.h"
+#include "tddata/LanguModul.h"
 #include "tddata/MainServices.h"
 #include "tddata/ProgLog.h"
 #include "tddata/TdIniFile.h"
 #include "tddocx/DocxDocument.h"
+#include "tddocx/DocxFailure.h"
 #include "tddocx/DocxPackage.h"
 #include "tdview/ProjektTemplSel.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -581,6 +584,133 @@ TEST_F(WordReportTest, TwoProgramsStartingAtOnceBuildEachDefaultDocumentOnce)
     TProjektTemplateData t;
     ASSERT_EQ(LoadTemplateFile(prog + "default_gk.pvd", t), errOk);
     EXPECT_EQ(t.TemplateDoc, "default_gk.docx");
+}
+
+// The program's table in English, as the shipped language file makes it.
+const TLangTable& englishTexts()
+{
+    static const TLangTable table = [] {
+        TLangTable t;
+        TLanguModul modul(t);
+        modul.LanguageFolder = std::string(KEL_SHIPPED_FOLDER) + "Language/";
+        EXPECT_EQ(modul.ReadLanguageList(), 0);
+        const auto code = std::find(t.LangCodes.begin(), t.LangCodes.end(), "en");
+        EXPECT_GT(modul.LoadLanguage(static_cast<int>(code - t.LangCodes.begin()) + 1), 0);
+        return t;
+    }();
+    return table;
+}
+
+// A refused template, a template document or a report that cannot be
+// written: the box says why in the program's language, German exactly as
+// the Word layer words it.
+TEST_F(WordReportTest, RefusalsAreToldInTheProgramsLanguage)
+{
+    TDocxPackage withoutBody = test::smallTemplate();
+    withoutBody.RemovePart("word/document.xml");
+    struct Case {
+        const char* name;
+        std::string templateDoc;
+        std::string bytes;
+        const char* german;  // after "Fehler bei Zugriff auf MS-Word\r\n" + the file + ": "
+        const char* english; // after "Error accessing MS Word\r\n" + the file + ": "
+    } cases[] = {
+        {"nested 40,000 deep", "tief.docx", test::deepTemplate(),
+         "kein Word-Dokument (.docx): Teil \"word/document.xml\" ist tiefer als 256 Ebenen verschachtelt",
+         "not a Word document (.docx): part \"word/document.xml\" is nested deeper than 256 levels"},
+        {"a part that claims 500 MB", "bombe.docx", test::claimingBomb(500u << 20, 0),
+         "kein Word-Dokument (.docx): Teil \"word/document.xml\" ist entpackt größer als 64 MB",
+         "not a Word document (.docx): part \"word/document.xml\" is larger than 64 MB when unpacked"},
+        {"directory and entries disagree", "kaputt.docx", test::contentTypesSizedZero(),
+         "kein Word-Dokument (.docx): beschädigtes Zip-Archiv (Einträge und Inhaltsverzeichnis widersprechen sich)",
+         "not a Word document (.docx): damaged zip archive (its entries contradict its directory)"},
+        {"the document part missing", "leer.docx", test::bytesOf(withoutBody),
+         "kein Word-Dokument (.docx): Teil \"word/document.xml\" fehlt",
+         "not a Word document (.docx): part \"word/document.xml\" is missing"},
+        {"no zip archive", "alt.docx", std::string("\xD0\xCF\x11\xE0", 4) + std::string(100, 'x'),
+         "kein Word-Dokument (.docx): die Datei ist kein Zip-Archiv",
+         "not a Word document (.docx): the file is not a zip archive"},
+        {"a tree beyond the memory bound", "dicht.docx", test::denseTemplate(40u << 20, 1),
+         "kein Word-Dokument (.docx): die Teile brauchen zum Bearbeiten mehr als 512 MB Speicher",
+         "not a Word document (.docx): processing the parts would take more than 512 MB of memory"},
+    };
+    for (const bool english : {false, true}) {
+        const TLangTable& texts = english ? englishTexts() : langTable();
+        TWordReport report(prog_, services_, host_, &log_, texts);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (english ? " (English)" : " (German)"));
+            test::writeWholeFile(prog_ / c.templateDoc, c.bytes);
+            services_.messages.clear();
+            EXPECT_EQ(report.CreateWordReport(Project(c.templateDoc), *data_, data_->CurData), errFileStructure);
+            ASSERT_EQ(services_.messages.size(), 1u);
+            EXPECT_EQ(services_.messages[0].text, (english ? "Error accessing MS Word\r\n" : "Fehler bei Zugriff auf MS-Word\r\n")
+                                                      + (prog_ / c.templateDoc).string() + ": "
+                                                      + (english ? c.english : c.german));
+        }
+
+        // A report whose folder is gone, and a template document likewise.
+        SCOPED_TRACE(english ? "English" : "German");
+        const std::string doc = MakeTemplate();
+        fs::remove_all(proj_);
+        services_.messages.clear();
+        EXPECT_EQ(report.CreateWordReport(Project(doc), *data_, data_->CurData), errWordAccess);
+        ASSERT_EQ(services_.messages.size(), 1u);
+        EXPECT_EQ(services_.messages[0].text,
+                  (english ? "The report could not be written:\r\n    " : "Der Bericht konnte nicht geschrieben werden:\r\n    ")
+                      + (proj_ / "Messung.docx").string() + "\r\n"
+                      + (english ? "folder does not exist" : "Verzeichnis nicht vorhanden"));
+        fs::create_directories(proj_);
+        services_.messages.clear();
+        TProjektTemplateData t;
+        EXPECT_EQ(report.CreateWordTemplateDoc(dir_ / "weg" / "neu.pvd", t, {}), errFileWrite);
+        ASSERT_EQ(services_.messages.size(), 1u);
+        EXPECT_EQ(services_.messages[0].text,
+                  (english ? "Error accessing MS Word\r\n    " : "Fehler bei Zugriff auf MS-Word\r\n    ")
+                      + (dir_ / "weg" / "neu.docx").string() + "\r\n"
+                      + (english ? "The new template file could not be created!\r\nfolder does not exist"
+                                 : "Neue Vorlage-Datei konnte nicht erzeugt werden!\r\nVerzeichnis nicht vorhanden"));
+    }
+}
+
+// Every reason of the Word layer has its words in both languages: the
+// program's German is the layer's own, the English names the same part and
+// bound and leaves no German behind.
+TEST(WordReportReasonsTest, EveryReasonReadsInBothLanguages)
+{
+    const std::map<TDocxReason, std::pair<TDocxFailure, const char*>> written = {
+        {TDocxReason::PartWouldOutgrow,
+         {{TDocxReason::PartWouldOutgrow, "word/document.xml", 65536},
+          "part \"word/document.xml\" would be larger than 65536 bytes when unpacked"}},
+        {TDocxReason::PartsWouldOutgrow,
+         {{TDocxReason::PartsWouldOutgrow, {}, 256u << 20}, "the parts together would be larger than 256 MB when unpacked"}},
+        {TDocxReason::ReportTooMuchMemory,
+         {{TDocxReason::ReportTooMuchMemory, {}, 512u << 20},
+          "processing the filled report would take more than 512 MB of memory"}},
+        {TDocxReason::FileNotWritten,
+         {{TDocxReason::FileNotWritten, "/daten/Messung.docx"}, "The file cannot be written: /daten/Messung.docx"}},
+        {TDocxReason::NotComposed, {{TDocxReason::NotComposed}, "the document cannot be assembled"}},
+        {TDocxReason::NoMemory, {{TDocxReason::NoMemory}, "not enough memory for the document (.docx)"}},
+    };
+    for (std::size_t r = 1; r < DocxReasonCount; ++r) {
+        const auto reason = static_cast<TDocxReason>(r);
+        SCOPED_TRACE(r);
+        TDocxFailure f(reason, "word/header1.xml", 3u << 20);
+        f.File = "/prog/vorlage.docx";
+        EXPECT_EQ(DocxFailureText(f, langTable()), DocxFailureText(f));
+        const std::string english = DocxFailureText(f, englishTexts());
+        EXPECT_FALSE(english.empty());
+        EXPECT_NE(english, DocxFailureText(f));
+        EXPECT_EQ(english.rfind("/prog/vorlage.docx: ", 0), 0u) << english;
+        EXPECT_EQ(english.find('%'), std::string::npos) << english;
+        for (const char* german : {"Teil", "kein", "ist", "Speicher", "Datei", "ä", "ö", "ü"})
+            EXPECT_EQ(english.find(german), std::string::npos) << english;
+        if (const auto it = written.find(reason); it != written.end()) {
+            EXPECT_EQ(DocxFailureText(it->second.first, englishTexts()), it->second.second);
+        }
+    }
+    EXPECT_EQ(DocxFailureText(TDocxFailure{TDocxReason::PartTooLarge, "word/document.xml", 65536}, englishTexts()),
+              "not a Word document (.docx): part \"word/document.xml\" is larger than 65536 bytes when unpacked");
+    EXPECT_EQ(DocxFailureText(TDocxFailure{}, englishTexts()), "");
 }
 
 TEST_F(WordReportTest, AMissingOrDamagedTemplateWritesNothing)

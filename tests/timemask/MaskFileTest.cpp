@@ -163,8 +163,8 @@ TEST_F(MaskFileTest, MissingFileMeansNoMasks)
 }
 
 // Damaged files built from a good one. Each failure leaves the masks empty
-// and shows text 295 with the file's name; a file of another recording is
-// no failure.
+// and shows text 295 with the reason and the file's name; a file of another
+// recording is no failure.
 TEST_F(MaskFileTest, DamagedAndForeignFiles)
 {
     using Bytes = std::vector<uint8_t>;
@@ -221,7 +221,8 @@ TEST_F(MaskFileTest, DamagedAndForeignFiles)
             EXPECT_TRUE(services_.messages.empty());
         } else {
             ASSERT_EQ(services_.messages.size(), 1u);
-            EXPECT_EQ(services_.messages[0].text, "Fehler beim Laden der Maskierungsdatei:\r\n" + name_);
+            EXPECT_EQ(services_.messages[0].text, "Fehler beim Laden der Maskierungsdatei:  (" +
+                                                      kel::langTable().text(700 - c.result) + ")\r\n" + name_);
             EXPECT_EQ(services_.messages[0].kind, kel::mkError);
             EXPECT_EQ(services_.messages[0].buttons, kel::mbOK);
         }

@@ -60,6 +60,19 @@ TEST_F(LoadCommand, ChainWithAMissingContinuationReportsTheBox)
     EXPECT_NE(out.find("\"StartTime\": \"2024-03-05T08:30:00.000\""), std::string::npos) << out;
 }
 
+// A file that ends before its header's count loads without a box (the
+// program tells where the data are used); the output keeps both counts.
+TEST_F(LoadCommand, FileCutShortKeepsTheAnnouncedCount)
+{
+    const auto paths = writeChain("KURZ.HHD", 1, 1);
+    fs::resize_file(paths[0], fs::file_size(paths[0]) - 2 * kel::synth::DefaultOldDescription().base.channels.size() * 4);
+    std::string out;
+    EXPECT_EQ(run({paths[0]}, out), 0);
+    EXPECT_NE(out.find("\"SampleCount\": 6,"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"AnnouncedSamples\": 10,"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"messages\": []"), std::string::npos) << out;
+}
+
 TEST_F(LoadCommand, ListOfDifferentKindsFails)
 {
     const std::string a = writeChain("A.HHD", 1, 1)[0];

@@ -102,6 +102,8 @@ void writeMeasFileInfo(JsonWriter& w, const TMeasFileInfo& f)
     w.key("StartTime");
     dateTime(w, f.StartTime);
     w.key("SampleCount").integer(f.SampleCount);
+    // Above SampleCount when the file ends before its header's count.
+    w.key("AnnouncedSamples").integer(f.AnnouncedSamples);
     w.key("PreSamples").integer(f.PreSamples);
     w.key("PostSamples").integer(f.PostSamples);
     w.key("FFTLength").integer(f.FFTLength);

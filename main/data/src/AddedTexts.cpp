@@ -18,7 +18,6 @@ constexpr TBuiltinText kTexts[] = {
     {3007, "Messdaten unvollständig: die Datei endet vor der Messdauer, die ihr Dateikopf angibt. Ausgewertet "
            "wird, was sie enthält."},
     {3008, "Messdauer laut Dateikopf: %1, enthalten: %2"},
-    {3009, "laut Dateikopf %1 Messwerte je Kanal, die Datei enthält %2"},
     // Questions and rules.
     {3010, "Die Diagramm-Konfigurationsdatei ist fehlerhaft und wurde nicht geladen:"},
     {3011, "Soll sie mit der aktuellen Konfiguration überschrieben werden?"},
@@ -29,12 +28,41 @@ constexpr TBuiltinText kTexts[] = {
     {3016, "Projekt-Verzeichnis ändern in:"},
     // The print preview's entry for printing into a file, and its dialog.
     {3017, "PDF-Datei"},
+    // The Word layer's reasons for refusing a template or a report; %1 the
+    // part or the file, %2 the bound (3018: a size in bytes).
+    {3018, "%1 Bytes"},
+    {3019, "Datei kann nicht gelesen werden: %1"},
+    {3020, "Datei kann nicht geschrieben werden: %1"},
+    {3021, "zu wenig Speicher für das Dokument (.docx)"},
+    {3022, "Dokument kann nicht zusammengestellt werden"},
+    {3023, "kein Word-Dokument (.docx): die Datei ist kein Zip-Archiv"},
+    {3024, "kein Word-Dokument (.docx): beschädigtes Inhaltsverzeichnis"},
+    {3025, "kein Word-Dokument (.docx): beschädigtes Zip-Archiv (Einträge und Inhaltsverzeichnis "
+           "widersprechen sich)"},
+    {3026, "kein Word-Dokument (.docx): Teil \"%1\" kommt zweimal vor"},
+    {3027, "kein Word-Dokument (.docx): Teil \"%1\" fehlt"},
+    {3028, "kein Word-Dokument (.docx): Teil \"%1\" ist beschädigt"},
+    {3029, "kein Word-Dokument (.docx): Teil \"%1\" ist entpackt größer als %2"},
+    {3030, "kein Word-Dokument (.docx): die Teile sind entpackt zusammen größer als %2"},
+    {3031, "kein Word-Dokument (.docx): Teil \"%1\" ist tiefer als %2 Ebenen verschachtelt"},
+    {3032, "kein Word-Dokument (.docx): die Teile brauchen zum Bearbeiten mehr als %2 Speicher"},
+    {3033, "kein Word-Dokument (.docx): \"%1\" ist kein Word-Text"},
+    {3034, "kein Word-Dokument (.docx): \"%1\" ist beschädigt"},
+    {3035, "kein Word-Dokument (.docx): unlesbarer Inhalt"},
+    {3036, "Teil \"%1\" wäre entpackt größer als %2"},
+    {3037, "die Teile wären entpackt zusammen größer als %2"},
+    {3038, "der gefüllte Bericht bräuchte zum Bearbeiten mehr als %2 Speicher"},
+    // The hint of the diagram's third-octave button.
+    {3039, "Terzbänder"},
     // The Word report.
     {3300, "Der Bericht konnte nicht geschrieben werden:"},
     // Measurement kinds the older table named in German only.
     {3547, "Sondermessung"},
     {3548, "Hand-Arm HiDyn"},
     {3549, "Ganzkörper LZ"},
+    // A file cut short whose data are shown, not evaluated (3007 when evaluated).
+    {3550, "Messdaten unvollständig: die Datei endet vor der Messdauer, die ihr Dateikopf angibt. Angezeigt "
+           "wird, was sie enthält."},
 };
 
 } // namespace

@@ -27,7 +27,7 @@ enum : int {
     txtOtherKind = 522,
     txtOtherChannels = 523,
     txtTooManyFiles = 524,
-    txtShortOldFile = 3009,
+    txtFileError = 300,
 };
 
 std::string lowerExtension(const std::string& fileName)
@@ -125,16 +125,13 @@ int TLoadData::ReadFileHeader(const std::string& fileName, TMeasFileInfo& info, 
     if (r != 0)
         return r;
     // A file cut short is evaluated as far as it goes, not padded with
-    // zeros that would count as a signal at rest; nothing is sized from a
-    // count the file cannot hold, and the user is told.
+    // zeros that would count as a signal at rest, and nothing is sized from
+    // a count the file cannot hold. The user is told where the data are
+    // used (evaluated or shown), once, as for the meters' files.
     const int32_t announced = header.SampleCount;
     const int64_t held = (fileSize - static_cast<int64_t>(oldfile::HeaderSize)) / (2 * header.ChannelCount);
-    if (announced > held) {
-        services_.ShowErrorMsg(fileName, errFileStructure,
-                               textWithArgs(texts_.text(txtShortOldFile),
-                                            {std::to_string(announced), std::to_string(held)}));
+    if (announced > held)
         header.SampleCount = static_cast<int32_t>(held);
-    }
     TMeasFileInfo filled = info;
     services_.InitChanInfoList(filled.ChanInfo);
     OldHeaderToMeasFileInfo(header, fileName, filled);
@@ -147,6 +144,7 @@ int TLoadData::ReadFileHeader(const std::string& fileName, TMeasFileInfo& info, 
 int TLoadData::LoadFileChain(const std::string& fileName, TMultiFileDataStru& block, std::string* failedFile)
 {
     services_.InitMultiFileData(block);
+    failureTold_ = false;
     const std::string folder = folderOf(fileName);
     std::string name = fileName;
     std::string previous; // the file that named `name`
@@ -208,6 +206,7 @@ int TLoadData::LoadFileChain(const std::string& fileName, TMultiFileDataStru& bl
         const int r = services_.LoadMaskFile(maskFile, info);
         if (r != 0) {
             setFailed(failedFile, maskFile);
+            failureTold_ = true;
             return r < 0 ? r : errGeneral;
         }
     }
@@ -236,9 +235,15 @@ int TLoadData::LoadFileList(const std::vector<std::string>& list, TMultiFileData
             return errFileMissing;
         }
         const std::string folder = folderOf(name);
-        const int r = LoadFileChain(name, *chain);
-        if (r != 0)
+        std::string failed;
+        const int r = LoadFileChain(name, *chain, &failed);
+        if (r != 0) {
+            // What the mask loader has not told goes into msg, so that an
+            // empty msg always means the user has been told.
+            if (!failureTold_)
+                msg = errorBoxMessage(texts_.text(txtFileError), r, failed, texts_);
             return r;
+        }
         const TMeasFileInfo& head = chain->Files[0];
         if (k == 0) {
             firstFolder = folder;

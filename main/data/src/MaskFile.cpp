@@ -108,8 +108,10 @@ int LoadMaskFile(const std::string& maskFileName, TMeasFileInfo& info, const TLa
     int64_t size = 0;
     const auto bytes = readFileStart(maskFileName, MaskFileSize, size);
     const int result = bytes ? DecodeMaskFile(*bytes, info) : errFileRead;
+    // The one box of the failure on every road that loads masks: the file
+    // and why (damaged, another version, unreadable); the callers add none.
     if (result != errOk)
-        showFailure(kTextLoadFailed, maskFileName, texts, services);
+        TUtility(texts, services).ShowErrorMsg(texts.text(kTextLoadFailed), result, maskFileName);
     return result;
 }
 

@@ -22,7 +22,6 @@ constexpr const char* DocumentRelsPart = "word/_rels/document.xml.rels";
 constexpr const char* ContentTypesPart = "[Content_Types].xml";
 constexpr const char* ImageRelType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
 constexpr const char* SettingsRelType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings";
-constexpr const char* NoMemoryText = "zu wenig Speicher für das Dokument (.docx)";
 constexpr const char* WordNs = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 
 // Children of w:settings that the schema puts after w:docVars.
@@ -151,8 +150,6 @@ uint64_t parseCost(const std::string& bytes)
     return 8 * uint64_t(n) + nodes * NodeCost + attributes * AttributeCost;
 }
 
-std::string megabytes(uint64_t bytes) { return std::to_string(bytes >> 20) + " MB"; }
-
 void setRunText(pugi::xml_node t, const std::string& text)
 {
     t.text().set(text.c_str());
@@ -271,15 +268,15 @@ struct TDocxDocument::Impl {
     int failure = errOk;
     // Why a part was refused (errFileStructure): nesting or memory beyond
     // the bounds.
-    std::string refusal;
+    TDocxFailure refusal;
     // What each part read so far is counted to hold (parsed or not: a
     // reader counts it before it knows).
     std::map<std::string, uint64_t> costs;
     uint64_t held = 0;
 
-    void Refuse(std::string why)
+    void Refuse(TDocxFailure why)
     {
-        if (refusal.empty())
+        if (refusal.Reason == TDocxReason::None)
             refusal = std::move(why);
         if (failure == errOk)
             failure = errFileStructure;
@@ -315,7 +312,7 @@ struct TDocxDocument::Impl {
         const uint64_t limit = package.Limits().MaxWorkingBytes;
         const uint64_t cost = parseCost(bytes);
         if (held + cost + 4 * uint64_t(package.StoredBytes()) > limit) {
-            Refuse("kein Word-Dokument (.docx): die Teile brauchen zum Bearbeiten mehr als " + megabytes(limit) + " Speicher");
+            Refuse({TDocxReason::TooMuchMemory, {}, limit});
             return nullptr;
         }
         if (costs.emplace(name, cost).second)
@@ -328,7 +325,7 @@ struct TDocxDocument::Impl {
         if (!parsed)
             return nullptr;
         if (nestsDeeperThan(*doc, MaxXmlDepth)) {
-            Refuse("kein Word-Dokument (.docx): Teil \"" + name + "\" ist tiefer als " + std::to_string(MaxXmlDepth) + " Ebenen verschachtelt");
+            Refuse({TDocxReason::PartTooDeep, name, MaxXmlDepth});
             return nullptr;
         }
         return parts.emplace(name, std::move(doc)).first->second.get();
@@ -450,7 +447,7 @@ struct TDocxDocument::Impl {
     // A filled document weighs more than its template: one that the next
     // Open would refuse (by the package of zipBytes and the trees of its
     // parts) is never written.
-    int CheckReopen(uint64_t zipBytes, std::string& message)
+    int CheckReopen(uint64_t zipBytes, TDocxFailure& failure)
     {
         uint64_t total = 4 * zipBytes;
         for (const auto& [name, cost] : costs)
@@ -458,13 +455,13 @@ struct TDocxDocument::Impl {
         const uint64_t limit = package.Limits().MaxWorkingBytes;
         if (total <= limit)
             return errOk;
-        message = "der gefüllte Bericht bräuchte zum Bearbeiten mehr als " + megabytes(limit) + " Speicher";
+        failure = {TDocxReason::ReportTooMuchMemory, {}, limit};
         return errFileStructure;
     }
 
     // Puts the changed parts into the package; errOk, or the failure of an
     // earlier operation, which leaves the document unfit to be written.
-    int Flush(std::string& message)
+    int Flush(TDocxFailure& why)
     {
         Guard(0, [&] {
             for (const auto& name : dirty) {
@@ -476,10 +473,12 @@ struct TDocxDocument::Impl {
             dirty.clear();
             return 0;
         });
-        if (failure != errOk)
-            message = failure == errNoMemory               ? NoMemoryText
-                      : failure == errFileStructure && !refusal.empty() ? refusal
-                                                                         : "Dokument kann nicht zusammengestellt werden";
+        if (failure == errNoMemory)
+            why = {TDocxReason::NoMemory};
+        else if (failure == errFileStructure && refusal.Reason != TDocxReason::None)
+            why = refusal;
+        else if (failure != errOk)
+            why = {TDocxReason::NotComposed};
         return failure;
     }
 };
@@ -487,29 +486,29 @@ struct TDocxDocument::Impl {
 TDocxDocument::TDocxDocument() : impl_(std::make_unique<Impl>()) {}
 TDocxDocument::~TDocxDocument() = default;
 
-int TDocxDocument::Open(const std::filesystem::path& file, std::string& message, const TDocxLimits& limits)
+int TDocxDocument::Open(const std::filesystem::path& file, TDocxFailure& failure, const TDocxLimits& limits)
 {
     TDocxPackage package;
-    if (const int rc = package.Open(file, message, limits); rc != errOk)
+    if (const int rc = package.Open(file, failure, limits); rc != errOk)
         return rc;
-    const int rc = OpenPackage(std::move(package), message);
+    const int rc = OpenPackage(std::move(package), failure);
     if (rc != errOk)
-        message = file.string() + ": " + message;
+        failure.File = file.string();
     return rc;
 }
 
-int TDocxDocument::OpenBytes(std::string bytes, std::string& message, const TDocxLimits& limits)
+int TDocxDocument::OpenBytes(std::string bytes, TDocxFailure& failure, const TDocxLimits& limits)
 {
     TDocxPackage package;
-    if (const int rc = package.OpenBytes(std::move(bytes), message, limits); rc != errOk)
+    if (const int rc = package.OpenBytes(std::move(bytes), failure, limits); rc != errOk)
         return rc;
-    return OpenPackage(std::move(package), message);
+    return OpenPackage(std::move(package), failure);
 }
 
-int TDocxDocument::OpenPackage(TDocxPackage package, std::string& message)
+int TDocxDocument::OpenPackage(TDocxPackage package, TDocxFailure& failure)
 {
     Impl fresh;
-    const char* damaged = fresh.Guard<const char*>(nullptr, [&]() -> const char* {
+    const TDocxFailure damaged = fresh.Guard(TDocxFailure{}, [&]() -> TDocxFailure {
         fresh.package = std::move(package);
         // Every part the document may parse is parsed now, so that a part
         // beyond the bounds refuses the template before anything is filled.
@@ -517,25 +516,25 @@ int TDocxDocument::OpenPackage(TDocxPackage package, std::string& message)
             fresh.Part(name);
         for (const char* name : {SettingsPart, DocumentRelsPart, ContentTypesPart})
             fresh.Part(name);
-        if (!fresh.refusal.empty())
-            return fresh.refusal.c_str();
+        if (fresh.refusal.Reason != TDocxReason::None)
+            return fresh.refusal;
         const pugi::xml_document* doc = fresh.Part(DocumentPart);
         if (!doc || !doc->child("w:document").child("w:body"))
-            return "kein Word-Dokument (.docx): \"word/document.xml\" ist kein Word-Text";
+            return {TDocxReason::NoWordBody, DocumentPart};
         // Every picture put in adds its type here; a report whose types are
         // lost is one that Word refuses to open.
         const pugi::xml_document* types = fresh.Part(ContentTypesPart);
         if (!types || !types->child("Types"))
-            return "kein Word-Dokument (.docx): \"[Content_Types].xml\" ist beschädigt";
-        return nullptr;
+            return {TDocxReason::NoTypeList, ContentTypesPart};
+        return {};
     });
     if (fresh.failure == errNoMemory) {
         *impl_ = Impl();
-        message = NoMemoryText;
+        failure = {TDocxReason::NoMemory};
         return errNoMemory;
     }
-    if (damaged || fresh.failure != errOk) {
-        message = damaged ? damaged : "kein Word-Dokument (.docx): unlesbarer Inhalt";
+    if (damaged.Reason != TDocxReason::None || fresh.failure != errOk) {
+        failure = damaged.Reason != TDocxReason::None ? damaged : TDocxFailure{TDocxReason::UnreadableContent};
         *impl_ = Impl();
         return errFileStructure;
     }
@@ -813,23 +812,23 @@ bool TDocxDocument::RemovePicture(std::size_t index)
     });
 }
 
-int TDocxDocument::ToBytes(std::string& bytes, std::string& message)
+int TDocxDocument::ToBytes(std::string& bytes, TDocxFailure& failure)
 {
-    if (const int rc = impl_->Flush(message); rc != errOk)
+    if (const int rc = impl_->Flush(failure); rc != errOk)
         return rc;
     std::string out;
-    if (const int rc = impl_->package.ToBytes(out, message); rc != errOk)
+    if (const int rc = impl_->package.ToBytes(out, failure); rc != errOk)
         return rc;
-    if (const int rc = impl_->CheckReopen(out.size(), message); rc != errOk)
+    if (const int rc = impl_->CheckReopen(out.size(), failure); rc != errOk)
         return rc;
     bytes = std::move(out);
     return errOk;
 }
 
-int TDocxDocument::Save(const std::filesystem::path& file, std::string& message)
+int TDocxDocument::Save(const std::filesystem::path& file, TDocxFailure& failure)
 {
-    return TDocxPackage::SaveComposed(file, message,
-                                      [this](std::string& bytes, std::string& why) { return ToBytes(bytes, why); });
+    return TDocxPackage::SaveComposed(file, failure,
+                                      [this](std::string& bytes, TDocxFailure& why) { return ToBytes(bytes, why); });
 }
 
 bool ReadPngInfo(const std::string& png, uint32_t& width, uint32_t& height, uint32_t& pixelsPerMetreX,

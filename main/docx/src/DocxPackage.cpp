@@ -20,9 +20,6 @@ namespace kel {
 
 namespace {
 
-constexpr const char* NotZipText = "kein Word-Dokument (.docx): die Datei ist kein Zip-Archiv";
-constexpr const char* NoMemoryText = "zu wenig Speicher für das Dokument (.docx)";
-constexpr const char* NotComposedText = "Dokument kann nicht zusammengestellt werden";
 
 struct ZipCloser {
     void operator()(zip_t* za) const { zip_discard(za); }
@@ -77,11 +74,6 @@ bool readEntry(zip_t* za, zip_uint64_t index, uint64_t limit, std::string& bytes
     return zip_fread(f.get(), &extra, 1) == 0;
 }
 
-std::string sizeText(uint64_t bytes)
-{
-    return bytes % (1u << 20) == 0 ? std::to_string(bytes >> 20) + " MB" : std::to_string(bytes) + " Bytes";
-}
-
 std::string lowerAscii(std::string s)
 {
     for (char& c : s)
@@ -90,13 +82,13 @@ std::string lowerAscii(std::string s)
 }
 
 // The part names of a package, once its directory passed every check that
-// needs no inflating; errOk or errFileStructure with the message.
+// needs no inflating; errOk or errFileStructure with the failure.
 int inspectDirectory(const std::string& bytes, const TDocxLimits& limits, std::vector<std::string>& names,
-                     std::vector<uint64_t>& sizes, std::string& message)
+                     std::vector<uint64_t>& sizes, TDocxFailure& failure)
 {
     const ZipHandle za = openArchive(bytes, 0);
     if (!za) {
-        message = NotZipText;
+        failure = {TDocxReason::NotZip};
         return errFileStructure;
     }
     const zip_int64_t count = zip_get_num_entries(za.get(), 0);
@@ -108,22 +100,20 @@ int inspectDirectory(const std::string& bytes, const TDocxLimits& limits, std::v
         zip_stat_t st;
         zip_stat_init(&st);
         if (!name || zip_stat_index(za.get(), index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
-            message = "kein Word-Dokument (.docx): beschädigtes Inhaltsverzeichnis";
+            failure = {TDocxReason::DamagedDirectory};
             return errFileStructure;
         }
         if (!seen.insert(lowerAscii(name)).second) {
-            message = std::string("kein Word-Dokument (.docx): Teil \"") + name + "\" kommt zweimal vor";
+            failure = {TDocxReason::PartTwice, name};
             return errFileStructure;
         }
         if (st.size > limits.MaxPartBytes) {
-            message = std::string("kein Word-Dokument (.docx): Teil \"") + name + "\" ist entpackt größer als "
-                      + sizeText(limits.MaxPartBytes);
+            failure = {TDocxReason::PartTooLarge, name, limits.MaxPartBytes};
             return errFileStructure;
         }
         total += st.size;
         if (total > limits.MaxTotalBytes) {
-            message = "kein Word-Dokument (.docx): die Teile sind entpackt zusammen größer als "
-                      + sizeText(limits.MaxTotalBytes);
+            failure = {TDocxReason::PartsTooLarge, {}, limits.MaxTotalBytes};
             return errFileStructure;
         }
         names.emplace_back(name);
@@ -212,51 +202,50 @@ void restoreUntouchedStamps(const std::string& original, const std::map<std::str
 
 } // namespace
 
-int TDocxPackage::Open(const std::filesystem::path& file, std::string& message, const TDocxLimits& limits)
+int TDocxPackage::Open(const std::filesystem::path& file, TDocxFailure& failure, const TDocxLimits& limits)
 try {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        message = "Datei kann nicht gelesen werden: " + file.string();
+        failure = {TDocxReason::FileUnreadable, file.string()};
         return errFileMissing;
     }
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) {
-        message = "Datei kann nicht gelesen werden: " + file.string();
+        failure = {TDocxReason::FileUnreadable, file.string()};
         return errFileRead;
     }
-    const int rc = OpenBytes(std::move(bytes), message, limits);
+    const int rc = OpenBytes(std::move(bytes), failure, limits);
     if (rc != errOk)
-        message = file.string() + ": " + message;
+        failure.File = file.string();
     return rc;
 } catch (const std::bad_alloc&) {
-    message = NoMemoryText;
+    failure = {TDocxReason::NoMemory};
     return errNoMemory;
 }
 
-int TDocxPackage::OpenBytes(std::string bytes, std::string& message, const TDocxLimits& limits)
+int TDocxPackage::OpenBytes(std::string bytes, TDocxFailure& failure, const TDocxLimits& limits)
 try {
     *this = TDocxPackage();
     std::vector<std::string> names;
     std::vector<uint64_t> sizes;
-    if (const int rc = inspectDirectory(bytes, limits, names, sizes, message); rc != errOk)
+    if (const int rc = inspectDirectory(bytes, limits, names, sizes, failure); rc != errOk)
         return rc;
     // Every local header must agree with the directory: the entries are read
     // by the directory's sizes and copied by them into a saved package.
     const ZipHandle za = openArchive(bytes, ZIP_CHECKCONS);
     if (!za) {
-        message = "kein Word-Dokument (.docx): beschädigtes Zip-Archiv (Einträge und Inhaltsverzeichnis "
-                  "widersprechen sich)";
+        failure = {TDocxReason::DirectoryContradicted};
         return errFileStructure;
     }
     for (const char* required : {"[Content_Types].xml", "word/document.xml"}) {
         const auto it = std::find(names.begin(), names.end(), required);
         std::string probe;
         if (it == names.end()) {
-            message = std::string("kein Word-Dokument (.docx): Teil \"") + required + "\" fehlt";
+            failure = {TDocxReason::PartMissing, required};
             return errFileStructure;
         }
         if (!readEntry(za.get(), static_cast<zip_uint64_t>(it - names.begin()), limits.MaxPartBytes, probe)) {
-            message = std::string("kein Word-Dokument (.docx): Teil \"") + required + "\" ist beschädigt";
+            failure = {TDocxReason::PartDamaged, required};
             return errFileStructure;
         }
     }
@@ -267,7 +256,7 @@ try {
     return errOk;
 } catch (const std::bad_alloc&) {
     *this = TDocxPackage();
-    message = NoMemoryText;
+    failure = {TDocxReason::NoMemory};
     return errNoMemory;
 }
 
@@ -329,19 +318,19 @@ void TDocxPackage::RemovePart(const std::string& name)
         removed_.push_back(name);
 }
 
-int TDocxPackage::ToBytes(std::string& bytes, std::string& message) const
+int TDocxPackage::ToBytes(std::string& bytes, TDocxFailure& failure) const
 try {
     // A filled part can outgrow the bounds; written anyway, it would be a
     // document that the next Open refuses.
     uint64_t total = 0;
     const auto within = [&](const std::string& name, uint64_t size) {
         if (size > limits_.MaxPartBytes) {
-            message = "Teil \"" + name + "\" wäre entpackt größer als " + sizeText(limits_.MaxPartBytes);
+            failure = {TDocxReason::PartWouldOutgrow, name, limits_.MaxPartBytes};
             return false;
         }
         total += size;
         if (total > limits_.MaxTotalBytes) {
-            message = "die Teile wären entpackt zusammen größer als " + sizeText(limits_.MaxTotalBytes);
+            failure = {TDocxReason::PartsWouldOutgrow, {}, limits_.MaxTotalBytes};
             return false;
         }
         return true;
@@ -374,7 +363,7 @@ try {
     }
     if (!src) {
         zip_error_fini(&err);
-        message = NoMemoryText;
+        failure = {TDocxReason::NoMemory};
         return errNoMemory;
     }
     zip_source_keep(src.get()); // the archive's reference; src keeps ours
@@ -382,14 +371,14 @@ try {
     zip_error_fini(&err);
     if (!za) {
         zip_source_free(src.get()); // the reference the archive did not take
-        message = NotComposedText;
+        failure = {TDocxReason::NotComposed};
         return errFileWrite;
     }
     ZipHandle archive(za);
     for (const auto& name : removed_) {
         const zip_int64_t idx = zip_name_locate(za, name.c_str(), ZIP_FL_ENC_RAW);
         if (idx >= 0 && zip_delete(za, static_cast<zip_uint64_t>(idx)) != 0) {
-            message = NotComposedText;
+            failure = {TDocxReason::NotComposed};
             return errFileWrite;
         }
     }
@@ -403,25 +392,25 @@ try {
         const std::string& data = changed_.at(name);
         zip_source_t* part = zip_source_buffer(za, data.data(), data.size(), 0);
         if (!part) {
-            message = NotComposedText;
+            failure = {TDocxReason::NotComposed};
             return errFileWrite;
         }
         const zip_int64_t idx = zip_file_add(za, name.c_str(), part, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
         if (idx < 0) {
             zip_source_free(part);
-            message = NotComposedText;
+            failure = {TDocxReason::NotComposed};
             return errFileWrite;
         }
         zip_set_file_compression(za, static_cast<zip_uint64_t>(idx),
                                  isCompressedPicture(name) ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
         // Else libzip takes the clock of this save: two saves would differ.
         if (zip_file_set_mtime(za, static_cast<zip_uint64_t>(idx), changedAt_, 0) != 0) {
-            message = NotComposedText;
+            failure = {TDocxReason::NotComposed};
             return errFileWrite;
         }
     }
     if (zip_close(za) != 0) {
-        message = NotComposedText;
+        failure = {TDocxReason::NotComposed};
         return errFileWrite; // the handle discards the archive
     }
     archive.release(); // closed, and freed with it
@@ -439,35 +428,35 @@ try {
         zip_source_close(src.get());
     }
     if (!read) {
-        message = NotComposedText;
+        failure = {TDocxReason::NotComposed};
         return errFileWrite;
     }
     restoreUntouchedStamps(original_, changed_, saved);
     bytes = std::move(saved);
     return errOk;
 } catch (const std::bad_alloc&) {
-    message = NoMemoryText;
+    failure = {TDocxReason::NoMemory};
     return errNoMemory;
 }
 
-int TDocxPackage::Save(const std::filesystem::path& file, std::string& message) const
+int TDocxPackage::Save(const std::filesystem::path& file, TDocxFailure& failure) const
 {
-    return SaveComposed(file, message, [this](std::string& bytes, std::string& why) { return ToBytes(bytes, why); });
+    return SaveComposed(file, failure, [this](std::string& bytes, TDocxFailure& why) { return ToBytes(bytes, why); });
 }
 
-int TDocxPackage::SaveComposed(const std::filesystem::path& file, std::string& message,
-                               const std::function<int(std::string& bytes, std::string& message)>& compose)
+int TDocxPackage::SaveComposed(const std::filesystem::path& file, TDocxFailure& failure,
+                               const std::function<int(std::string& bytes, TDocxFailure& failure)>& compose)
 try {
     std::string bytes;
-    if (const int rc = compose(bytes, message); rc != errOk)
+    if (const int rc = compose(bytes, failure); rc != errOk)
         return rc;
     if (writeFileAtomically(file, bytes) != errOk) {
-        message = "Datei kann nicht geschrieben werden: " + file.string();
+        failure = {TDocxReason::FileNotWritten, file.string()};
         return errFileWrite;
     }
     return errOk;
 } catch (const std::bad_alloc&) {
-    message = NoMemoryText;
+    failure = {TDocxReason::NoMemory};
     return errNoMemory;
 }
 

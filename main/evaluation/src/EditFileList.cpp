@@ -65,6 +65,10 @@ int TEditFileListForm::LoadDataBlock(const std::string& fileName, TMultiFileData
     const std::string folder = parent.empty() ? std::string("./") : TUtility::AddTrailingBackslash(parent.string());
     TLoadData loader(services_, texts_);
     bool failed = false;
+    // The first member whose header cannot be read: the block fails with -1
+    // after every member was read, and this box is the one that says why.
+    std::string unreadMember;
+    int unreadCode = errOk;
     int activeCount = 0;
     double total = 0.0;
     std::vector<std::string> paths(list.size());
@@ -89,7 +93,12 @@ int TEditFileListForm::LoadDataBlock(const std::string& fileName, TMultiFileData
             return errFileMissing;
         }
         std::string nextFileName;
-        if (loader.ReadFileHeader(paths[i], info, nextFileName) <= 0) {
+        const int samples = loader.ReadFileHeader(paths[i], info, nextFileName);
+        if (samples <= 0) {
+            if (!failed) {
+                unreadMember = paths[i];
+                unreadCode = samples < 0 ? samples : errNoValidData;
+            }
             failed = true;
             continue;
         }
@@ -112,16 +121,18 @@ int TEditFileListForm::LoadDataBlock(const std::string& fileName, TMultiFileData
 
     for (std::size_t i = 0; i < list.size(); ++i) {
         const std::string maskFileName = services_.GetMaskFileName(paths[i]);
-        if (services_.LoadMaskFile(maskFileName, block.Files[i]) != errOk) {
-            showError(291, maskFileName);
+        // The mask loader's box names the file and the reason: the one box
+        // of this failure.
+        if (services_.LoadMaskFile(maskFileName, block.Files[i]) != errOk)
             return errFileRead;
-        }
     }
 
     if (!failed) {
         const int index = header.Kind == 1 ? weights_.DefaultWholeBody : weights_.DefaultHandArm;
         failed = weights_.ApplyWeighting(block, index) != errOk;
     }
+    if (!unreadMember.empty())
+        services_.ShowErrorMsg(texts_.text(300), unreadCode, unreadMember);
     if (failed)
         return errGeneral;
 
@@ -141,8 +152,21 @@ int TEditFileListForm::LoadMeasFileOrBlock(const std::string& fileName, TMultiFi
         return LoadDataBlock(fileName, block);
     TLoadData loader(services_, texts_);
     const int r = loader.LoadFileChain(fileName, block);
-    if (r != errOk)
+    if (r != errOk && !loader.FailureTold())
         services_.ShowErrorMsg(texts_.text(300), r, fileName);
+    return r;
+}
+
+int LoadMeasFileOrBlockCollecting(const std::string& fileName, TMultiFileDataStru& block,
+                                  const TConfWeightForm& weights, const TLangTable& texts,
+                                  std::vector<std::string>& boxes)
+{
+    TFakeMainServices collected;
+    TDataCoreLoadServices services(texts, &collected);
+    const TEditFileListForm loader(services, weights, texts, &collected);
+    const int r = loader.LoadMeasFileOrBlock(fileName, block);
+    for (const TFakeMainServices::Message& m : collected.messages)
+        boxes.push_back(m.text);
     return r;
 }
 

@@ -77,6 +77,7 @@ int HintNumber(TDiaToolButton b)
     case tbExport: return 169;
     case tbCursFFT: return 171;
     case tbExcel: return 172;
+    case tbTerz: return 3039; // "Terzbänder"; "Third-octave" in English
     default: return 0;
     }
 }
@@ -242,10 +243,6 @@ void TDiaForm::FormCreate()
     for (int i = 0; i < DiaToolButtonCount; ++i)
         if (ButtonSpecs[static_cast<std::size_t>(i)].Chart)
             ChartButtons->addButton(ToolButtons[static_cast<std::size_t>(i)], i);
-    // A fixed text outside the text table: German in the program's German,
-    // the English hint in any other language.
-    hints_[tbTerz] = QLocale().language() == QLocale::German ? QStringLiteral("Terzbänder")
-                                                             : QStringLiteral("Third-octave");
     connect(ToolButtons[tbTerz], &QToolButton::toggled, this, [this](bool on) { terzDown_ = on; });
     ConnectActions();
     layout->addWidget(ToolBar);

@@ -10,6 +10,7 @@
 #include "tddata/TdIniFile.h"
 #include "tddata/Utility.h"
 #include "tddiagram/DiaForm.h"
+#include "tdeval/EditFileList.h"
 #include "tdeval/WeightDefs.h"
 #include "tdui/MainEvalRoad.h"
 #include "tdui/MainForm.h"
@@ -349,9 +350,16 @@ bool TEditProjektForm::validate()
     in.TemplateDocPath = kel::GetTemplateDocPath(programFolder_, work_.TemplateDoc);
     TProjectCheckServices s;
     s.FileExists = isFile;
-    s.LoadData = [](const std::string& path, TMultiFileDataStru& block) {
-        return kel::MainEvalRoad != nullptr && kel::MainEvalRoad->Loader ? kel::MainEvalRoad->Loader(path, block)
-                                                                         : errGeneral;
+    // The loader's boxes are collected, not shown: the check's box that
+    // refuses the data carries them, one box for the failure.
+    s.LoadData = [this](const std::string& path, TMultiFileDataStru& block, std::string& why) {
+        if (kel::ConfWeightForm == nullptr)
+            return int(errGeneral);
+        std::vector<std::string> boxes;
+        const int code = LoadMeasFileOrBlockCollecting(path, block, *kel::ConfWeightForm, texts_, boxes);
+        for (const std::string& text : boxes)
+            why += (why.empty() ? "" : "\r\n\r\n") + text;
+        return code;
     };
     const TProjectCheckResult r = CheckProjectInput(in, s, texts_);
     if (!r.BoxText.empty())
@@ -503,6 +511,15 @@ int TEditProjektForm::OpenProject(bool editAfterOpen, bool& evaluate)
     s.ShowError = [&told](const std::string& text) {
         message(text, mkError, mbOK);
         told = true;
+    };
+    // An old project's file list that fails without a message has been
+    // told by the loader (a mask file's box).
+    s.LoadFileList = [load = s.LoadFileList, &told](const std::vector<std::string>& files,
+                                                    TMultiFileDataStru& block, std::string& msg) {
+        const int code = load(files, block, msg);
+        if (code != errOk && msg.empty())
+            told = true;
+        return code;
     };
     const int code = kel::LoadProjectFile(name, p, s);
     if (code != errOk) {
@@ -672,7 +689,10 @@ int TEditProjektForm::LoadProjectData(bool showRaw)
         } else if (kel::MainEvalRoad != nullptr && kel::MainEvalRoad->Loader) {
             auto block = std::make_unique<TMultiFileDataStru>();
             TDataModul::InitMultiFileData(*block);
+            // The loader names the file and the reason of its failures; a
+            // file that vanished (an empty block) is told here.
             code = kel::MainEvalRoad->Loader(path, *block);
+            told = code != errOk;
             if (code == errOk && block->FileCount == 0)
                 code = errFileMissing;
             if (code == errOk)

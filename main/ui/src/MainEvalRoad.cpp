@@ -8,6 +8,7 @@
 #include "tddata/Utility.h"
 #include "tddiagram/DiaForm.h"
 #include "tdeval/Calc.h"
+#include "tdview/EvalNotices.h"
 #include "tdview/EvalRoad.h"
 #include "tdui/DiagramMenu.h"
 #include "tdui/MainForm.h"
@@ -323,6 +324,7 @@ int TMainEvalRoad::LoadAndShowRaw()
     // The loader leaves the files' places on the block's time axis unset;
     // without them the view would hold no sample.
     TDataModul::CalcFileTimes(kel::DataModul->CurData);
+    ReportTruncatedFiles(*kel::DataModul, kel::DataModul->CurData, kel::MainForm, kel::ProgLog, TTruncatedUse::Shown);
     const int code = kel::DataModul->LoadAndDraw(kel::DataModul->CurData, *kel::DiaForm, rwBuf, CacheLoader(rwBuf));
     if (code != 0) {
         ShowNothingEvaluated();

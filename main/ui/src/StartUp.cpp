@@ -169,8 +169,6 @@ struct TTremodaStartUp::TObjects {
     // its lists and its window.
     std::unique_ptr<TDataCoreLoadServices> PreviewLoadServices;
     std::unique_ptr<TEditFileListForm> PreviewLoader;
-    std::unique_ptr<TDataCoreLoadServices> QuietLoadServices;
-    std::unique_ptr<TEditFileListForm> QuietLoader;
     std::unique_ptr<TBlockEditList> BlockEditList;
     std::unique_ptr<TBlockEditDialog> EditFileListForm;
     std::unique_ptr<TSelDataFileForm> SelDataFileForm;
@@ -404,9 +402,6 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              o.PreviewLoadServices = std::make_unique<TDataCoreLoadServices>(texts, o.MainForm.get());
              o.PreviewLoader = std::make_unique<TEditFileListForm>(*o.PreviewLoadServices, *o.ConfWeightForm, texts,
                                                                    o.MainForm.get());
-             o.QuietLoadServices = std::make_unique<TDataCoreLoadServices>(texts, nullptr);
-             o.QuietLoader =
-                 std::make_unique<TEditFileListForm>(*o.QuietLoadServices, *o.ConfWeightForm, texts, nullptr);
              o.BlockEditList = std::make_unique<TBlockEditList>();
              o.EditFileListForm = std::make_unique<TBlockEditDialog>(
                  *o.BlockEditList, [](const TMeasFileInfo& info) { return ChannelAxisMask(info); }, o.MainForm.get(),
@@ -454,14 +449,18 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              context.Texts = &texts;
              context.TextSource = o.DataModul.get();
              // The file dialogs' preview reads every file the user passes;
-             // a file's notices (cut short, a continuation or a block's member
-             // missing) come once, when it is opened. Only a single file that
-             // cannot be loaded says so at once.
-             context.Loader = [quiet = o.QuietLoader.get(), &texts,
+             // a file's notices (a continuation or a block's member missing)
+             // come once, when it is opened, a file cut short when its data
+             // are used. Only a single file that cannot be loaded says so at
+             // once.
+             context.Loader = [weights = o.ConfWeightForm.get(), &texts,
                                main = o.MainForm.get()](const std::string& name, TMultiFileDataStru& block) {
-                 const int r = quiet->LoadMeasFileOrBlock(name, block);
-                 if (r != 0 && !TDataModul::IsFileList(name))
-                     TUtility(texts, main).ShowErrorMsg(texts.text(300), r, name);
+                 std::vector<std::string> boxes;
+                 const int r = LoadMeasFileOrBlockCollecting(name, block, *weights, texts, boxes);
+                 // The last box names the failed file (a damaged mask file
+                 // its own) and the reason.
+                 if (r != 0 && !TDataModul::IsFileList(name) && !boxes.empty() && main != nullptr)
+                     main->MessageDialog(boxes.back(), mkError, mbOK);
                  return r;
              };
              context.FileFilter = o.Utility->GetFileFilter(1);
@@ -725,8 +724,6 @@ TTremodaStartUp::~TTremodaStartUp()
     release(kel::SelDataFileForm, o.SelDataFileForm);
     release(kel::EditFileListForm, o.EditFileListForm);
     o.BlockEditList.reset();
-    o.QuietLoader.reset();
-    o.QuietLoadServices.reset();
     o.PreviewLoader.reset();
     o.PreviewLoadServices.reset();
     release(kel::TestForm, o.TestForm);

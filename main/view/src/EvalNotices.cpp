@@ -70,7 +70,7 @@ std::string durationText(const TDataModul& data, double seconds)
 
 } // namespace
 
-std::string TruncatedFilesText(const TDataModul& data, const TMultiFileDataStru& block)
+std::string TruncatedFilesText(const TDataModul& data, const TMultiFileDataStru& block, TTruncatedUse use)
 {
     std::string files;
     forTruncatedFiles(block, [&](const TMeasFileInfo& file) {
@@ -80,7 +80,7 @@ std::string TruncatedFilesText(const TDataModul& data, const TMultiFileDataStru&
     });
     if (files.empty())
         return files;
-    return data.Texts().text(3007) + files;
+    return data.Texts().text(use == TTruncatedUse::Evaluated ? 3007 : 3550) + files;
 }
 
 std::string TruncatedFileLogLine(const TDataModul& data, const TMultiFileDataStru& block, const TMeasFileInfo& file)
@@ -90,9 +90,9 @@ std::string TruncatedFileLogLine(const TDataModul& data, const TMultiFileDataStr
 }
 
 void ReportTruncatedFiles(const TDataModul& data, const TMultiFileDataStru& block, TMainServices* mainServices,
-                          TProgLog* progLog)
+                          TProgLog* progLog, TTruncatedUse use)
 {
-    const std::string text = TruncatedFilesText(data, block);
+    const std::string text = TruncatedFilesText(data, block, use);
     if (text.empty())
         return;
     if (progLog != nullptr)

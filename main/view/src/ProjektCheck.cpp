@@ -31,9 +31,10 @@ TProjectCheckResult CheckProjectInput(const TProjectCheckInput& input, const TPr
         const std::string path = input.Dir + input.DataFile;
         auto block = std::make_unique<TMultiFileDataStru>();
         TDataModul::InitMultiFileData(*block);
-        if (input.DataFile.empty() || !exists(path) || !services.LoadData || services.LoadData(path, *block) != 0 ||
-            block->FileCount <= 0)
-            refuse(texts.text(kTextBadData));
+        std::string why;
+        if (input.DataFile.empty() || !exists(path) || !services.LoadData ||
+            services.LoadData(path, *block, why) != 0 || block->FileCount <= 0)
+            refuse(why.empty() ? texts.text(kTextBadData) : texts.text(kTextBadData) + "\r\n\r\n" + why);
         else if (TDataModul::MeasKindToVibClass(block->Files[0].MeasKind) != input.VibClass)
             refuse(texts.text(kTextDataClass) + " " + input.ClassText);
     }

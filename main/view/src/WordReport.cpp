@@ -66,6 +66,15 @@ std::string folderText(const std::string& folder)
 
 } // namespace
 
+std::string DocxFailureText(const TDocxFailure& failure, const TLangTable& texts)
+{
+    TDocxWording wording;
+    for (std::size_t i = 1; i < DocxReasonCount; ++i)
+        wording.Reasons[i] = texts.text(DocxReasonTextBase + static_cast<int>(i));
+    wording.Bytes = texts.text(DocxBytesText);
+    return DocxFailureText(failure, wording);
+}
+
 std::string TemplateDocSources(int vibClass, const std::vector<std::array<std::string, 2>>& captions,
                                const TLangTable& texts)
 {
@@ -133,6 +142,13 @@ void TWordReport::LogReplace(const std::string& find)
         Log("replace: " + std::to_string(step));
     Log("before replace \"" + find + "\"");
     Log("after replace \"" + find + "\"");
+}
+
+std::string TWordReport::SaveFailureReason(int rc, const std::filesystem::path& file,
+                                           const TDocxFailure& failure) const
+{
+    // Only a failed write has its cause on the disk; a refusal names its own.
+    return rc == errFileWrite ? WriteFailureReason(pathText(file), texts_) : DocxFailureText(failure, texts_);
 }
 
 int TWordReport::MoveAside(const std::filesystem::path& file, std::filesystem::path& movedTo, bool quiet)
@@ -245,8 +261,8 @@ int TWordReport::CreateWordTemplateDoc(const std::filesystem::path& templateFile
     for (const char* name : ReportVariableNames)
         b.AddVariable(name, "False");
 
-    std::string message;
-    const int rc = b.Build().Save(document, message);
+    TDocxFailure failure;
+    const int rc = b.Build().Save(document, failure);
     if (!quiet)
         host_.SetBusyCursor(false);
     if (rc != errOk) {
@@ -254,7 +270,9 @@ int TWordReport::CreateWordTemplateDoc(const std::filesystem::path& templateFile
         std::error_code ec;
         if (!movedTo.empty())
             std::filesystem::rename(movedTo, document, ec);
-        tell(T(713) + Crlf + "    " + pathText(document) + Crlf + T(405), mkError);
+        tell(T(713) + Crlf + "    " + pathText(document) + Crlf + T(405) + Crlf
+                 + SaveFailureReason(rc, document, failure),
+             mkError);
         return errFileWrite;
     }
     t.TemplateDoc = pathText(document.filename());
@@ -378,12 +396,12 @@ int TWordReport::CreateWordReport(const TProjektData& project, TDataModul& data,
     host_.SetBusyCursor(true);
     Log("3");
     TDocxDocument doc;
-    std::string message;
-    const int opened = doc.Open(found, message);
+    TDocxFailure failure;
+    const int opened = doc.Open(found, failure);
     Log("4");
     if (opened != errOk) {
         host_.SetBusyCursor(false);
-        services_.MessageDialog(T(713) + Crlf + message, mkError, mbOK);
+        services_.MessageDialog(T(713) + Crlf + DocxFailureText(failure, texts_), mkError, mbOK);
         Log("17");
         return opened == errFileMissing ? errFileMissing : errFileStructure;
     }
@@ -459,13 +477,12 @@ int TWordReport::CreateWordReport(const TProjektData& project, TDataModul& data,
     std::filesystem::path movedTo;
     int rc = MoveAside(report, movedTo, false);
     if (rc == errOk) {
-        if (const int saved = doc.Save(report, message); saved != errOk) {
+        if (const int saved = doc.Save(report, failure); saved != errOk) {
             // The older report gets its name back before anything else can fail.
             if (!movedTo.empty())
                 std::filesystem::rename(movedTo, report, ec);
-            // Only a failed write has its cause on the disk; a refusal names its own.
-            const std::string reason = saved == errFileWrite ? WriteFailureReason(pathText(report), texts_) : message;
-            services_.MessageDialog(T(ReportNotWrittenText) + Crlf + "    " + pathText(report) + Crlf + reason,
+            services_.MessageDialog(T(ReportNotWrittenText) + Crlf + "    " + pathText(report) + Crlf
+                                        + SaveFailureReason(saved, report, failure),
                                     mkError, mbOK);
             rc = errWordAccess;
         }

@@ -87,9 +87,9 @@ public:
     // mismatch) and -4 (a value the record cannot hold). For a 400-byte file
     // info is written only on success: its channel list reset by the
     // services, then the header's fields. A 400-byte file's sample count is
-    // at most the frames the file holds: a header that claims more is shown
-    // in the error box (the path, -4 and both counts), and the count taken
-    // is the frames held. nextFileName gets the continuation
+    // at most the frames the file holds: of a header that claims more, the
+    // count taken is the frames held, without a box (the roads that use the
+    // data tell, EvalNotices.h). nextFileName gets the continuation
     // name as stored (empty for the meters' files and the last file of a
     // chain). A file whose frames end before its header's count holds the
     // frames there are (SampleCount), AnnouncedSamples the header's count.
@@ -119,6 +119,11 @@ public:
     // path of the first file left out.
     int LoadFileChain(const std::string& fileName, TMultiFileDataStru& block, std::string* failedFile = nullptr);
 
+    // After a failed LoadFileChain: true when the failure has already been
+    // shown through the services (a mask file's box names the file and the
+    // reason), so the caller adds no box of its own.
+    bool FailureTold() const { return failureTold_; }
+
     // Clears block and appends the chain of every name in turn. Every name
     // must exist (-9, msg 520 + " " + CR LF + the name), lie in the folder of
     // the first (-1, msg 521 + CR LF + first folder + CR LF + this folder,
@@ -126,7 +131,9 @@ public:
     // file's (-1, msg 522: kinds 1 and 4 go together, 0 and 3 together, 5
     // alone, a first file of kind 2 takes any), carry the same channel axes
     // (-1, msg 523), and the block must not exceed 60 files (-1, msg 524).
-    // A failing chain ends the load with its code (msg untouched). The first
+    // A failing chain ends the load with its code; msg stays empty when the
+    // failure was told (FailureTold), else it gets the box text 300 with the
+    // code and the path of the failed file. The first
     // failure ends the load; block keeps the entries appended before it.
     // On success: Folder := the first folder, SetName := "(" + the set names
     // joined by ", " + ")", CurrentFile 0, MinutesEntered false; result 0.
@@ -140,6 +147,7 @@ private:
     // sanitizers). LoadFileChain clears it and reads every file into a fresh
     // entry, so nothing of one list reaches the next.
     std::unique_ptr<TMultiFileDataStru> chain_;
+    bool failureTold_ = false;
 };
 
 // True when a name read from a file can be used as a file name inside a

@@ -26,7 +26,7 @@
 // shows the new PNG; a removed picture disappears with its run.
 //
 // Bounds: Open parses every XML part it may change and refuses
-// (errFileStructure, with the part and the bound named) a part that nests
+// (errFileStructure, the failure naming the part and the bound) a part that nests
 // its elements deeper than 256 levels, or parts whose trees together would
 // take more memory than TDocxLimits::MaxWorkingBytes; the cost of a tree is
 // counted from the part's bytes before it is parsed. ToBytes and Save refuse
@@ -38,7 +38,7 @@
 //
 // No exception leaves this class. An operation that runs out of memory
 // gives its empty result (0, false, nothing), and the document remembers it:
-// ToBytes and Save then return errNoMemory with a message and write nothing,
+// ToBytes and Save then return errNoMemory with that failure and write nothing,
 // so a half-filled report is never taken for a finished one.
 
 #include "tddocx/DocxPackage.h"
@@ -73,10 +73,23 @@ public:
     TDocxDocument(const TDocxDocument&) = delete;
     TDocxDocument& operator=(const TDocxDocument&) = delete;
 
-    int Open(const std::filesystem::path& file, std::string& message, const TDocxLimits& limits = {});
-    int OpenBytes(std::string bytes, std::string& message, const TDocxLimits& limits = {});
+    int Open(const std::filesystem::path& file, TDocxFailure& failure, const TDocxLimits& limits = {});
+    int OpenBytes(std::string bytes, TDocxFailure& failure, const TDocxLimits& limits = {});
     // A document from a package built in memory (TDocxBuilder).
-    int OpenPackage(TDocxPackage package, std::string& message);
+    int OpenPackage(TDocxPackage package, TDocxFailure& failure);
+    // As above, with the failure in the layer's German.
+    int Open(const std::filesystem::path& file, std::string& message, const TDocxLimits& limits = {})
+    {
+        return inGerman(message, [&](TDocxFailure& f) { return Open(file, f, limits); });
+    }
+    int OpenBytes(std::string bytes, std::string& message, const TDocxLimits& limits = {})
+    {
+        return inGerman(message, [&](TDocxFailure& f) { return OpenBytes(std::move(bytes), f, limits); });
+    }
+    int OpenPackage(TDocxPackage package, std::string& message)
+    {
+        return inGerman(message, [&](TDocxFailure& f) { return OpenPackage(std::move(package), f); });
+    }
 
     // Replaces every occurrence of every find text in one pass over the text:
     // replaced text is never searched again, so a replacement that looks like
@@ -109,8 +122,16 @@ public:
     bool ReplacePictureByText(std::size_t index, const std::string& text);
     bool RemovePicture(std::size_t index);
 
-    int ToBytes(std::string& bytes, std::string& message);
-    int Save(const std::filesystem::path& file, std::string& message);
+    int ToBytes(std::string& bytes, TDocxFailure& failure);
+    int Save(const std::filesystem::path& file, TDocxFailure& failure);
+    int ToBytes(std::string& bytes, std::string& message)
+    {
+        return inGerman(message, [&](TDocxFailure& f) { return ToBytes(bytes, f); });
+    }
+    int Save(const std::filesystem::path& file, std::string& message)
+    {
+        return inGerman(message, [&](TDocxFailure& f) { return Save(file, f); });
+    }
 
 private:
     struct Impl;

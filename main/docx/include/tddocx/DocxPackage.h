@@ -14,7 +14,8 @@
 // Open checks that the bytes are a zip archive holding the parts every Word
 // document has ("[Content_Types].xml" and "word/document.xml"); anything else
 // is refused with errFileStructure (errFileMissing for a file that cannot be
-// read) and a message that says what is wrong. Also refused: an archive whose
+// read) and the failure that says what is wrong (DocxFailure.h; the calls
+// with a message string give it in the layer's German). Also refused: an archive whose
 // local entry headers disagree with its central directory (names, sizes,
 // checksums, entries overlapping), two parts of one name (letter case aside:
 // a reader could take either), and an archive that would inflate beyond the
@@ -35,6 +36,7 @@
 // an allocation that failed; they never throw).
 
 #include "support/ErrorCode.h"
+#include "tddocx/DocxFailure.h"
 
 #include <cstdint>
 #include <ctime>
@@ -43,6 +45,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kel {
@@ -62,8 +65,16 @@ public:
     // An empty package (for a new document); parts are added with SetPart.
     TDocxPackage() = default;
 
-    int Open(const std::filesystem::path& file, std::string& message, const TDocxLimits& limits = {});
-    int OpenBytes(std::string bytes, std::string& message, const TDocxLimits& limits = {});
+    int Open(const std::filesystem::path& file, TDocxFailure& failure, const TDocxLimits& limits = {});
+    int OpenBytes(std::string bytes, TDocxFailure& failure, const TDocxLimits& limits = {});
+    int Open(const std::filesystem::path& file, std::string& message, const TDocxLimits& limits = {})
+    {
+        return inGerman(message, [&](TDocxFailure& f) { return Open(file, f, limits); });
+    }
+    int OpenBytes(std::string bytes, std::string& message, const TDocxLimits& limits = {})
+    {
+        return inGerman(message, [&](TDocxFailure& f) { return OpenBytes(std::move(bytes), f, limits); });
+    }
 
     // Part names as stored, without a leading "/", in the package's order
     // (added parts last).
@@ -87,12 +98,20 @@ public:
     std::size_t StoredBytes() const { return original_.size(); }
 
     // The whole package as zip bytes.
-    int ToBytes(std::string& bytes, std::string& message) const;
-    int Save(const std::filesystem::path& file, std::string& message) const;
-    // Writes what compose gives (a package's bytes, or its code and message)
+    int ToBytes(std::string& bytes, TDocxFailure& failure) const;
+    int Save(const std::filesystem::path& file, TDocxFailure& failure) const;
+    int ToBytes(std::string& bytes, std::string& message) const
+    {
+        return inGerman(message, [&](TDocxFailure& f) { return ToBytes(bytes, f); });
+    }
+    int Save(const std::filesystem::path& file, std::string& message) const
+    {
+        return inGerman(message, [&](TDocxFailure& f) { return Save(file, f); });
+    }
+    // Writes what compose gives (a package's bytes, or its code and failure)
     // as Save writes its own.
-    static int SaveComposed(const std::filesystem::path& file, std::string& message,
-                            const std::function<int(std::string& bytes, std::string& message)>& compose);
+    static int SaveComposed(const std::filesystem::path& file, TDocxFailure& failure,
+                            const std::function<int(std::string& bytes, TDocxFailure& failure)>& compose);
 
 private:
     std::string original_;                     // the package as read; empty for a new one

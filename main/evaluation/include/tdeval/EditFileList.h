@@ -20,6 +20,7 @@
 #include "tddata/LanguModul.h"
 
 #include <string>
+#include <vector>
 
 namespace kel {
 
@@ -47,11 +48,14 @@ public:
     //       case when the exact name is missing): -9, box 289 with its path;
     //   a member whose header CRC differs from the entry's file id: -5, box
     //       290 with its path;
-    //   a member's mask file that fails to load: -2, box 291 with the mask
-    //       file's name;
-    //   a member whose header cannot be read (or holds no samples), or a
-    //       default weighting definition that does not fit the block: -1
-    //       without a box of the loader's own, after every member was read.
+    //   a member's mask file that fails to load: -2, after the mask
+    //       loader's box (the mask file and the reason), the only one;
+    //   a member whose header cannot be read (or holds no samples): -1
+    //       after every member was read, with the box 300 naming the first
+    //       such member and its code (-14 for no samples), else nobody
+    //       would say why the block does not load;
+    //   a default weighting definition that does not fit the block: -1
+    //       without a box of the loader's own.
     // On any failure the block is partly filled and its FileCount stays 0.
     // Per member, in entry order: FileName (as found in the folder),
     // ExposureMinutes from the entry, Valid := Active and MaskOn := Masked,
@@ -67,7 +71,8 @@ public:
     // ".mfl" (any case) goes to LoadDataBlock, whose result is returned
     // unchanged. Any other file is loaded as a measurement file with its
     // chain (TLoadData::LoadFileChain); a non-zero result is shown in the
-    // shared error box with text 300, the code and the file name.
+    // shared error box with text 300, the code and the file name, unless
+    // the loader has told it (a mask file's box).
     int LoadMeasFileOrBlock(const std::string& fileName, TMultiFileDataStru& block) const;
 
 private:
@@ -78,5 +83,16 @@ private:
     const TLangTable& texts_;
     TMainServices* mainServices_;
 };
+
+// LoadMeasFileOrBlock that shows no box of its own: the texts of the boxes
+// it would show (the loader's, the mask loader's, the block file's) are
+// appended to `boxes` in order, for a caller that tells the failure in its
+// own box (the project dialog's check) or tells only some (the open
+// dialog's preview). On failure the last text is the one that names the
+// failed file and the reason. Boxes of the weighting definitions' keeper
+// still go to its own message box.
+int LoadMeasFileOrBlockCollecting(const std::string& fileName, TMultiFileDataStru& block,
+                                  const TConfWeightForm& weights, const TLangTable& texts,
+                                  std::vector<std::string>& boxes);
 
 } // namespace kel

@@ -39,11 +39,17 @@ bool IsTruncated(const TMeasFileInfo& file);
 // the one the file holds.
 double AnnouncedDuration(const TMeasFileInfo& file);
 
-// The warning box before a block with truncated valid files is evaluated:
-// text 3007, then one paragraph per file with its path and both durations
-// (text 3008, data's duration format and texts). Empty when no valid file
-// is truncated.
-std::string TruncatedFilesText(const TDataModul& data, const TMultiFileDataStru& block);
+// What happens to the data of a truncated file: evaluated (the evaluation
+// road) or only shown (a block's raw signals, "Datenblock laden").
+enum class TTruncatedUse { Evaluated, Shown };
+
+// The one box of a block with truncated valid files, before it is evaluated
+// or shown (the loader itself tells nothing about them): text 3007
+// (evaluated) or 3550 (shown), then one paragraph per file with its path and
+// both durations (text 3008, data's duration format and texts). Empty when
+// no valid file is truncated.
+std::string TruncatedFilesText(const TDataModul& data, const TMultiFileDataStru& block,
+                               TTruncatedUse use = TTruncatedUse::Evaluated);
 
 // The program log's line of one truncated file.
 std::string TruncatedFileLogLine(const TDataModul& data, const TMultiFileDataStru& block, const TMeasFileInfo& file);
@@ -51,6 +57,6 @@ std::string TruncatedFileLogLine(const TDataModul& data, const TMultiFileDataStr
 // Shows TruncatedFilesText in a warning box (OK) and writes one log line per
 // truncated valid file; nothing when there is none. Either target may be null.
 void ReportTruncatedFiles(const TDataModul& data, const TMultiFileDataStru& block, TMainServices* mainServices,
-                          TProgLog* progLog);
+                          TProgLog* progLog, TTruncatedUse use = TTruncatedUse::Evaluated);
 
 } // namespace kel

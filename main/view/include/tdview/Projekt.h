@@ -228,8 +228,10 @@ struct TProjectCheckInput {
 
 struct TProjectCheckServices {
     std::function<bool(const std::string& path)> FileExists;
-    // Loads a measurement file or data block into a scratch block (0: ok).
-    std::function<int(const std::string& path, TMultiFileDataStru& block)> LoadData;
+    // Loads a measurement file or data block into a scratch block (0: ok);
+    // a failure's reason (the loader's box texts, which it does not show
+    // itself) goes into why, so that the check's one box carries it.
+    std::function<int(const std::string& path, TMultiFileDataStru& block, std::string& why)> LoadData;
 };
 
 struct TProjectCheckResult {

@@ -29,9 +29,10 @@
 // overwritten; the new document is written to a temporary file and renamed.
 //
 // Texts by number from the text table (404..414, 420, 108, 453, 713,
-// ReportNotWrittenText); messages go through TMainServices::MessageDialog.
-// A report that cannot be written is named with the reason (the disk's, or
-// the bound it would outgrow); a written one that no application opens is
+// ReportNotWrittenText, the reasons of DocxFailureText); messages go through
+// TMainServices::MessageDialog. A template refused, a template document or
+// a report that cannot be written is named with the reason (the disk's, or
+// what is wrong with the document, or the bound it would outgrow); a written one that no application opens is
 // named in an information box (text 453 and its path). Result codes (kel::TErrorCode):
 // CreateWordTemplateDoc 0, -3 (move aside cancelled, document not written)
 // or -9 (stand-in picture missing); CreateWordReport 0, -9 (template
@@ -41,6 +42,7 @@
 
 #include "instrument/Records.h"
 #include "tddata/LanguModul.h"
+#include "tddocx/DocxFailure.h"
 #include "tdview/Projekt.h"
 
 #include <array>
@@ -58,6 +60,14 @@ class TProgLog;
 
 // "Der Bericht konnte nicht geschrieben werden:"
 inline constexpr int ReportNotWrittenText = 3300;
+
+// Why the Word layer refused a template or a report, in the words of the
+// text table: text DocxReasonTextBase + reason for each reason of
+// TDocxReason ("%1" the part or file, "%2" the bound), DocxBytesText for a
+// size that is no whole number of megabytes ("%1 Bytes").
+inline constexpr int DocxBytesText = 3018;
+inline constexpr int DocxReasonTextBase = 3018; // 3019 .. 3038
+std::string DocxFailureText(const TDocxFailure& failure, const TLangTable& texts);
 
 inline constexpr int ReportValueTokenCount = 7;
 inline constexpr std::array<const char*, ReportValueTokenCount> ReportValueTokens = {
@@ -164,6 +174,8 @@ private:
     // Moves an existing `file` aside (Retry/Cancel on failure); -3 when
     // cancelled. movedTo gets the new name, or stays empty.
     int MoveAside(const std::filesystem::path& file, std::filesystem::path& movedTo, bool quiet);
+    // Why a document could not be saved to file (Save's result rc).
+    std::string SaveFailureReason(int rc, const std::filesystem::path& file, const TDocxFailure& failure) const;
     const std::string& T(int number) const { return texts_.text(number); }
 
     std::filesystem::path programFolder_;
