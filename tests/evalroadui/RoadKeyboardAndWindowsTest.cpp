@@ -113,6 +113,7 @@ TEST_F(InfoDialogKeys, ReturnEvaluatesAfterAnotherButtonWasClicked)
 struct OfferedDuringRun {
     bool tableButton = false, tableItem = false, tableShown = false, chartButtons = false;
     bool evaluationMenu = false, cursorGraph = false, summary = false;
+    QString caption; // the main window's
 };
 
 class WatchingProgress : public kel::TFakeProgress {
@@ -129,6 +130,7 @@ public:
             seen.evaluationMenu = kel::MainForm->Auswerten1->menuAction()->isEnabled();
             seen.cursorGraph = kel::MainForm->Cursorgrafik1->menuAction()->isEnabled();
             seen.summary = kel::DataModul->CurData.SumValid;
+            seen.caption = kel::MainForm->windowTitle();
         }
         return TFakeProgress::StepCalc();
     }
@@ -137,7 +139,7 @@ public:
 
 // Once the next evaluation has started, nothing of the one before is
 // offered: neither its result table ("KW", the menu item) nor its charts,
-// menus or summary. Both ways into a run: the menu (which chooses the file
+// menus or summary, nor its file in the main window's caption. Both ways into a run: the menu (which chooses the file
 // first) and a run of the current block (as after the masks changed).
 TEST_F(EvalRoadUi, NothingOfTheEarlierEvaluationIsOfferedWhileTheNextRuns)
 {
@@ -166,6 +168,8 @@ TEST_F(EvalRoadUi, NothingOfTheEarlierEvaluationIsOfferedWhileTheNextRuns)
         EXPECT_FALSE(s.evaluationMenu);
         EXPECT_FALSE(s.cursorGraph);
         EXPECT_FALSE(s.summary);
+        // The caption names no file while the run goes on.
+        EXPECT_EQ(s.caption.toStdString(), kel::kMainFormCaption);
         // The run's own results are offered once it is done.
         EXPECT_TRUE(kel::DiaForm->ToolButtons[kel::tbKennVal]->isEnabled());
         EXPECT_TRUE(kel::MainForm->Item("AcShowListKennVal")->isEnabled());

@@ -716,9 +716,15 @@ void TDiaForm::ResetDiagram()
     Setup.TraceCount = 0;
     setWindowTitle(QString());
     // The frame shows the form's title but ignores an empty one: the
-    // earlier file's name would stay in the frame's caption.
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+    // earlier file's name would stay in the frame's caption, and in the main
+    // window's, which a maximised frame extends by " - [its caption]".
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        const QString shown = QStringLiteral(" - [%1]").arg(frame->windowTitle());
         frame->setWindowTitle(QString());
+        QWidget* top = frame->window();
+        if (shown.size() > 5 && top != frame && top->windowTitle().endsWith(shown))
+            top->setWindowTitle(top->windowTitle().chopped(static_cast<int>(shown.size())));
+    }
 }
 
 int TDiaForm::ApplyConfiguration()
