@@ -243,9 +243,13 @@ TEST_F(LoadFailureBoxes, ShortFileAndDamagedMaskShowOneBoxOnEveryRoad)
     };
     // Projects of the current layout name one file; old projects list
     // older files, which opening the project loads.
+    const kel::TConfWeightForm& definitions = *kel::ConfWeightForm;
+    const std::string wholeBody =
+        std::to_string(definitions.Definitions[static_cast<std::size_t>(definitions.DefaultWholeBody)].Id);
     const auto project = [&](const std::string& name, const std::string& data) {
         const std::string spj = meas + name + ".spj";
-        kel::test::writeWholeFile(spj, "[Data]\r\nVersion=201\r\nVibClass=0\r\nMflFile=\"" + data + "\"\r\n");
+        kel::test::writeWholeFile(spj, "[Data]\r\nVersion=201\r\nVibClass=0\r\nWeightID=\"" + wholeBody +
+                                           "\"\r\nMflFile=\"" + data + "\"\r\n");
         return spj;
     };
     const auto oldProject = [&](const std::string& name, const std::string& first, const std::string& second) {

@@ -14,8 +14,10 @@
 #include "tddata/ProgLog.h"
 #include "tddiagram/DiaForm.h"
 #include "tddocx/DocxDocument.h"
+#include "tdeval/WeightDefs.h"
 #include "tddata/Progress.h"
 #include "tdui/MainEvalRoad.h"
+#include "tdui/KennValForm.h"
 #include "tdui/MainForm.h"
 #include "tdui/ProjectReport.h"
 #include "tdui/ProjektForms.h"
@@ -782,8 +784,12 @@ TEST_F(ProjektUi, ANewProjectFromADefaultTemplateGetsItsReport)
 
     // A project saved before its template had a document takes the one it
     // has now; it is written with the next save.
+    const kel::TConfWeightForm& weights = *kel::ConfWeightForm;
+    const std::string wholeBody =
+        std::to_string(weights.Definitions[static_cast<std::size_t>(weights.DefaultWholeBody)].Id);
     kel::test::writeWholeFile(proj + "alt.spj", "[Data]\r\nVersion=201\r\nMflFile=\"fahrt.vmd\"\r\nTemplateDoc=\"\"\r\n"
-                                                "VibClass=0\r\n[Items]\r\nFeld 1=\"Halle 8\"\r\n");
+                                                "VibClass=0\r\nWeightID=\"" + wholeBody +
+                                                "\"\r\n[Items]\r\nFeld 1=\"Halle 8\"\r\n");
     form.RunModal = [&](QDialog& d) {
         EXPECT_EQ(form.EditDoc->text(), "default_gk.docx");
         form.ButtonEvaluate->click();
@@ -841,9 +847,29 @@ TEST_F(ProjektUi, AFailedProjectEvaluationLeavesNothingEvaluatedOnScreen)
     };
     answerFileDialogs({proj + "abc.spj", proj + "abc.spj"});
     kel::MainForm->Item("AcDateiProjektLaden")->trigger();
+    // The earlier measurement's result table is up when the project is
+    // evaluated; when the box comes, nothing of it is left behind the box.
+    kel::MainForm->Item("AcShowListKennVal")->trigger();
+    ASSERT_TRUE(kel::KennValForm->isVisible());
+    struct Behind {
+        bool table, diagram, summary, tableItem;
+    };
+    std::vector<Behind> behind;
+    kel::MainForm->MessageBoxAsk = [&](QMessageBox& box) {
+        boxes.boxes.push_back({box.windowTitle(), box.text(), box.icon(), box.standardButtons()});
+        behind.push_back({kel::KennValForm->isVisible(), kel::DiaForm->isVisible(), kel::DataModul->CurData.SumValid,
+                          kel::MainForm->Item("AcShowListKennVal")->isEnabled()});
+        return int(QMessageBox::Ok);
+    };
     boxes.boxes.clear();
     kel::MainForm->Item("AcDateiProjektCalc")->trigger();
-    ASSERT_FALSE(boxes.boxes.empty());
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text.toStdString(), texts.text(349));
+    ASSERT_EQ(behind.size(), 1u);
+    EXPECT_FALSE(behind[0].table);
+    EXPECT_FALSE(behind[0].diagram);
+    EXPECT_FALSE(behind[0].summary);
+    EXPECT_FALSE(behind[0].tableItem);
     EXPECT_FALSE(kel::DataModul->CurData.SumValid);
     EXPECT_FALSE(kel::DiaForm->isVisible());
     EXPECT_TRUE(kel::DiaForm->windowTitle().isEmpty());
@@ -854,6 +880,77 @@ TEST_F(ProjektUi, AFailedProjectEvaluationLeavesNothingEvaluatedOnScreen)
     EXPECT_FALSE(kel::MainForm->Cursorgrafik1->menuAction()->isEnabled());
     EXPECT_FALSE(kel::MainForm->Auswerten1->menuAction()->isEnabled());
     EXPECT_TRUE(kel::MainForm->StatusPanels[1]->text().isEmpty());
+}
+
+// A project whose weighting definition is missing (gone, or of another
+// class) shows no definition in its dialog but says that it is missing;
+// "Übernehmen" refuses to go on without a choice instead of putting another
+// definition into the project. The definition chosen then is the project's.
+TEST_F(ProjektUi, AMissingDefinitionIsShownAsMissingAndNeverReplacedUnasked)
+{
+    writeMeasurement();
+    const std::string proj = (dir / "proj").string() + "/";
+    const kel::TConfWeightForm& weights = *kel::ConfWeightForm;
+    const int64_t handArm = weights.Definitions[static_cast<std::size_t>(weights.DefaultHandArm)].Id;
+    kel::TEditProjektForm& form = *kel::EditProjektForm;
+    struct Case {
+        const char* name;
+        int64_t weightId; // "abc" in the file reads as 0
+    };
+    for (const Case& c : {Case{"no definition", 0}, Case{"a hand-arm definition", handArm}}) {
+        SCOPED_TRACE(c.name);
+        kel::TProjektData p;
+        kel::ClearProject(p, &weights);
+        p.Dir = proj;
+        p.MflFile = "tag.mfl";
+        p.WeightID = c.weightId;
+        const int64_t named = p.WeightID;
+        bool changed = false;
+        int refused = -1;
+        QString shown, placeholder;
+        form.RunModal = [&](QDialog& d) {
+            shown = form.ComboBoxNorm->currentText();
+            placeholder = form.ComboBoxNorm->placeholderText();
+            EXPECT_EQ(form.ComboBoxNorm->currentIndex(), -1);
+            EXPECT_GT(form.ComboBoxNorm->count(), 0);
+            d.setResult(0);
+            form.ButtonApply->click();
+            refused = d.result();
+            form.ButtonCancel->click();
+            return d.result();
+        };
+        boxes.boxes.clear();
+        EXPECT_EQ(form.ExecuteProjectDialog(p, changed), 2);
+        EXPECT_TRUE(shown.isEmpty()) << shown.toStdString();
+        EXPECT_EQ(placeholder.toStdString(), texts.text(349));
+        EXPECT_NE(refused, 1);
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_TRUE(boxes.boxes[0].text.endsWith(QString::fromStdString(texts.text(341))))
+            << boxes.boxes[0].text.toStdString();
+        EXPECT_EQ(p.WeightID, named);
+
+        // The user's own choice is taken.
+        form.RunModal = [&](QDialog& d) {
+            form.ComboBoxNorm->setCurrentIndex(1);
+            form.ButtonApply->click();
+            return d.result();
+        };
+        ASSERT_EQ(form.ExecuteProjectDialog(p, changed), 1);
+        EXPECT_TRUE(changed);
+        const kel::TProjectWeightList list = kel::ProjectWeightList(p, weights);
+        EXPECT_EQ(list.Selected, 1);
+    }
+
+    // A project that names its definition shows it; a new building project
+    // starts with the first building definition.
+    kel::TProjektData p;
+    kel::ClearProject(p, &weights);
+    const kel::TProjectWeightList wholeBody = kel::ProjectWeightList(p, weights);
+    ASSERT_GE(wholeBody.Selected, 0);
+    EXPECT_EQ(wholeBody.Indexes[static_cast<std::size_t>(wholeBody.Selected)], weights.DefaultWholeBody);
+    p.VibClass = 2;
+    p.WeightID = kel::NewProjectWeightId(2, weights);
+    EXPECT_EQ(kel::ProjectWeightList(p, weights).Selected, 0);
 }
 
 TEST_F(ProjektUi, AnUnsavedOrFailedProjectIsNeverLostOnQuitting)

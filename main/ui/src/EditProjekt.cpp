@@ -107,6 +107,8 @@ TEditProjektForm::TEditProjektForm(QWidget* owner, const std::string& programFol
     EditData = field();
     ComboBoxNorm = new QComboBox(this);
     ComboBoxNorm->setEditable(false);
+    // Shown while no entry is chosen: the project's definition is missing.
+    ComboBoxNorm->setPlaceholderText(qs(texts_.text(kTextNoWeighting)));
     ButtonData = new QPushButton(qs(texts_.text(kTextSelect)), this);
     ListPictures = new QListWidget(this);
     ListPictures->setMaximumHeight(48);
@@ -273,18 +275,14 @@ void TEditProjektForm::fillDialog(const TProjektData& p)
     ComboBoxNorm->clear();
     weightIndexes_.clear();
     if (const TConfWeightForm* weights = kel::ConfWeightForm) {
-        for (int i = 0; i < weights->Count && i < static_cast<int>(weights->Definitions.size()); ++i) {
-            const TBewertDataStru& def = weights->Definitions[static_cast<std::size_t>(i)];
-            if (def.VibClass != p.VibClass)
-                continue;
-            ComboBoxNorm->addItem(qs(def.Name));
-            weightIndexes_.push_back(i);
-            if (def.Id == p.WeightID && ComboBoxNorm->currentIndex() <= 0)
-                ComboBoxNorm->setCurrentIndex(ComboBoxNorm->count() - 1);
-        }
+        const TProjectWeightList list = ProjectWeightList(p, *weights);
+        for (const std::string& name : list.Names)
+            ComboBoxNorm->addItem(qs(name));
+        weightIndexes_ = list.Indexes;
+        // Without the project's own definition the list shows why it has no
+        // entry chosen.
+        ComboBoxNorm->setCurrentIndex(list.Selected);
     }
-    if (ComboBoxNorm->count() > 0 && ComboBoxNorm->currentIndex() < 0)
-        ComboBoxNorm->setCurrentIndex(0);
 
     const bool block = TDataModul::IsFileList(p.MflFile);
     CheckBoxA8->setChecked(block || p.UseA8);
@@ -470,11 +468,8 @@ int TEditProjektForm::NewProject(TVibClass vibClass, const std::string& folder, 
     p.Dir = addSlash(folder);
     p.UseA8 = true;
     p.TiA8s = DefaultExposureSeconds;
-    if (const TConfWeightForm* w = kel::ConfWeightForm) {
-        const int index = vibClass == 1 ? w->DefaultHandArm : w->DefaultWholeBody;
-        if (index >= 0 && index < static_cast<int>(w->Definitions.size()))
-            p.WeightID = w->Definitions[static_cast<std::size_t>(index)].Id;
-    }
+    if (const TConfWeightForm* w = kel::ConfWeightForm)
+        p.WeightID = NewProjectWeightId(vibClass, *w);
     bool changed = false;
     const int result = ExecuteProjectDialog(p, changed);
     if (result != 1)
@@ -730,7 +725,9 @@ int TEditProjektForm::EvaluateProject()
 {
     if (kel::MainEvalRoad == nullptr || kel::DataModul == nullptr)
         return errGeneral;
-    kel::MainEvalRoad->ResetDisplay();
+    // Nothing of an earlier evaluation stays up behind a box that tells why
+    // this one cannot run, nor is offered while it runs.
+    kel::MainEvalRoad->ShowNothingEvaluated();
     if (LoadProjectData(false) != errOk) {
         kel::MainEvalRoad->ShowNothingEvaluated();
         return errGeneral;

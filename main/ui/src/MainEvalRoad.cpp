@@ -175,9 +175,18 @@ void TMainEvalRoad::ResetDisplay()
 void TMainEvalRoad::ShowNothingEvaluated()
 {
     // Whatever came before (another file's evaluation, a block's raw
-    // signals) no longer belongs to the current block: no diagram, no result
-    // table, no cursor graph, no summary. The block stays chosen for the
-    // next run; zooming stays off.
+    // signals) no longer belongs to the current block. The block stays
+    // chosen for the next run.
+    WithdrawResults();
+    if (kel::DiaForm != nullptr)
+        HideMdiChild(*kel::DiaForm);
+    clearBlockPanels();
+}
+
+void TMainEvalRoad::WithdrawResults()
+{
+    // No diagram, no result table, no cursor graph, no summary; zooming
+    // stays off until a run completes.
     if (kel::DataModul != nullptr)
         kel::DataModul->CurData.SumValid = false;
     HideResultTables();
@@ -185,7 +194,6 @@ void TMainEvalRoad::ShowNothingEvaluated()
         kel::DiaForm->ResetDiagram();
         kel::DiaForm->SetZoomAllowed(false);
         kel::DiaForm->ToolButtons[tbKennVal]->setEnabled(false);
-        HideMdiChild(*kel::DiaForm);
     }
     if (kel::CursGraphForm != nullptr && kel::CursGraphForm->Diagram != nullptr)
         kel::CursGraphForm->Diagram->ResetDiagram();
@@ -194,7 +202,6 @@ void TMainEvalRoad::ShowNothingEvaluated()
         if (QAction* table = kel::MainForm->Item("AcShowListKennVal"))
             table->setEnabled(false);
     }
-    clearBlockPanels();
 }
 
 int TMainEvalRoad::EvaluateAndShow()
@@ -235,11 +242,9 @@ int TMainEvalRoad::RunEvaluation()
     TProgress* prog = progress();
     if (kel::DataModul == nullptr || kel::RWBuf == nullptr || kel::DiaForm == nullptr || prog == nullptr)
         return errGeneral;
-    kel::DiaForm->ClearTraces(false);
-    HideResultTables();
-    kel::DiaForm->SetZoomAllowed(false);
-    if (kel::MainForm != nullptr)
-        kel::MainForm->DisableEvaluationMenus();
+    // From here on nothing of an earlier evaluation is offered: this run
+    // either completes or leaves nothing evaluated.
+    WithdrawResults();
     const TEvalRoadResult r = RunEvaluationSteps(*kel::DataModul, *kel::RWBuf, *prog, *kel::DiaForm, kel::MainForm,
                                                      kel::ProgLog);
     failedFile_ = r.FailedFile;

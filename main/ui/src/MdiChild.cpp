@@ -21,6 +21,12 @@ QMdiSubWindow* ShowMdiChild(QMdiArea& area, QWidget& form, bool maximizeFirst, b
     else if (hidden)
         sub->show();
     if (hidden || activate) {
+        // A frame that became the area's active one while hidden (the
+        // keyboard came back into it when the main window was activated)
+        // would not be activated again: a maximised one would leave its
+        // caption out of the main window's.
+        if (hidden && area.activeSubWindow() == sub)
+            area.setActiveSubWindow(nullptr);
         area.setActiveSubWindow(sub);
         sub->raise();
     }
@@ -36,6 +42,11 @@ void HideMdiChild(QWidget& form)
     }
     const bool maximized = sub->isMaximized();
     QMdiArea* area = sub->mdiArea();
+    // The keyboard must not come back into the hidden frame when the main
+    // window is activated again: that would make it the active one, with
+    // its buttons on the menu bar.
+    if (QWidget* focused = sub->window()->focusWidget(); focused != nullptr && sub->isAncestorOf(focused))
+        focused->clearFocus();
     sub->close();
     // The frame restores the others when a maximised child goes; the window
     // left in front keeps the whole frame instead of shrinking to a corner.

@@ -149,6 +149,11 @@ void TMeasInfoDlg::Prepare(const std::string& fileName, const TMultiFileDataStru
     CheckBoxA8->setChecked(view_.A8Checked);
     EditDauer->setEnabled(view_.DauerEnabled);
     EditDauer->setText(QString::number(ExposureMinutes));
+    // A button clicked in an earlier showing would keep the keyboard and,
+    // as a dialog's button, take Return away from "Auswerten": every showing
+    // starts at the weighting list ("Auswerten" when the list is off).
+    OKBtn->setDefault(true);
+    (ComboBoxNorm->isEnabled() ? static_cast<QWidget*>(ComboBoxNorm) : OKBtn)->setFocus();
     setResult(0);
 }
 

@@ -442,4 +442,35 @@ std::vector<std::string> ProjectCommentLines(const TProjektData& p)
     return lines;
 }
 
+TProjectWeightList ProjectWeightList(const TProjektData& p, const TConfWeightForm& weights)
+{
+    TProjectWeightList list;
+    const int count = std::min(weights.Count, static_cast<int>(weights.Definitions.size()));
+    for (int i = 0; i < count; ++i) {
+        const TBewertDataStru& def = weights.Definitions[static_cast<std::size_t>(i)];
+        if (def.VibClass != p.VibClass)
+            continue;
+        if (def.Id == p.WeightID && list.Selected < 0)
+            list.Selected = static_cast<int>(list.Names.size());
+        list.Names.push_back(def.Name);
+        list.Indexes.push_back(i);
+    }
+    return list;
+}
+
+int64_t NewProjectWeightId(TVibClass vibClass, const TConfWeightForm& weights)
+{
+    const int count = std::min(weights.Count, static_cast<int>(weights.Definitions.size()));
+    int index = -1;
+    if (vibClass == 0)
+        index = weights.DefaultWholeBody;
+    else if (vibClass == 1)
+        index = weights.DefaultHandArm;
+    else
+        for (int i = 0; i < count && index < 0; ++i)
+            if (weights.Definitions[static_cast<std::size_t>(i)].VibClass == vibClass)
+                index = i;
+    return index >= 0 && index < count ? weights.Definitions[static_cast<std::size_t>(index)].Id : 0;
+}
+
 } // namespace kel

@@ -64,6 +64,10 @@ public:
     // empty, the result tables hidden and off, the evaluation menus off, the
     // block's status panels cleared.
     void ShowNothingEvaluated();
+    // What an evaluation offers withdrawn, as a new one starts: summary,
+    // result tables (window, "KW", menu item), charts, cursor graph and
+    // evaluation menus; the diagram window stays where it is, empty.
+    void WithdrawResults();
     // Evaluates the data module's current block and shows the chart; a
     // non-zero code is reported in the error box (text 102) and returned.
     int EvaluateAndShow();

@@ -195,6 +195,24 @@ std::string ProjectDataFieldText(const TProjektData& p);
 // The comment memo's lines: the five lines without trailing empty ones.
 std::vector<std::string> ProjectCommentLines(const TProjektData& p);
 
+// The project dialog's weighting list: the names of the definitions of the
+// project's class in definition order, their definition indexes, and the
+// entry of the project's definition. A project whose definition is not
+// among them (deleted, or of another class) has no entry selected: taking
+// the first in its place would evaluate it with a definition it does not
+// name, so the user has to choose one (the checks refuse no choice).
+struct TProjectWeightList {
+    std::vector<std::string> Names;
+    std::vector<int> Indexes;
+    int Selected = -1;
+};
+TProjectWeightList ProjectWeightList(const TProjektData& p, const TConfWeightForm& weights);
+
+// The definition a new project of the class starts with: the one at
+// DefaultWholeBody (whole-body), DefaultHandArm (hand-arm), the first
+// building definition (building); 0 when there is none.
+int64_t NewProjectWeightId(TVibClass vibClass, const TConfWeightForm& weights);
+
 // ---- The project dialog's checks ----
 
 struct TProjectCheckInput {
