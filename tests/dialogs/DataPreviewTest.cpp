@@ -121,7 +121,7 @@ TEST_F(DataPreview, DamagedUnknownAndMissingFiles)
     const Case cases[] = {
         {broken, "broken.vmd", failed, 1, 1},
         {shortFile, "short.hhd", failed, 1, 1},
-        {escaping, "escape.mfl", failed, 1, 2},
+        {escaping, "escape.mfl", failed, 1, 1}, // the block loader's box with the reason
         {text, "", blank, 0, 0},
         {(folder / "dir.vmd").string(), "", blank, 0, 0},
         {(folder / "none.vmd").string(), "", blank, 0, 0},

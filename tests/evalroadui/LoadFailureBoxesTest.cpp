@@ -140,9 +140,12 @@ protected:
         ASSERT_EQ(kel::DataModul->LoadFileChain(meas + "GUT.HHD", good), kel::errOk);
         kel::TMeasFileNameList list = {{"GUT.HHD", good.Files[0].HeaderCrc, 1}, {"KAPUTT.HHD", 0, 1}};
         ASSERT_EQ(kel::WriteBlockFile(meas + "kaputt.mfl", header, list), kel::errOk);
+        // A damaged description file.
+        kel::test::writeWholeFile(meas + "defekt.mfl", std::string(400, '\x01'));
+        blockFileBox = texts.text(288) + "  (" + texts.text(705) + ")\n" + meas + "defekt.mfl";
     }
 
-    std::string meas, lostBox, shortEvaluatedBox, shortShownBox, chainBox, damagedBox, maskBox;
+    std::string meas, lostBox, shortEvaluatedBox, shortShownBox, chainBox, damagedBox, maskBox, blockFileBox;
 };
 
 TEST_F(LoadFailureBoxes, EachFailureIsToldOnceNamingTheFile)
@@ -284,6 +287,8 @@ TEST_F(LoadFailureBoxes, ShortFileAndDamagedMaskShowOneBoxOnEveryRoad)
         {"Projekt laden", oldProject("maske_alt", "GUT.HHD", "MASKE.HHD"), {maskBox}, QMessageBox::Critical},
         {"Messdaten auswerten", meas + "kaputt.mfl", {damagedBox}, QMessageBox::Critical},
         {"Datenblock laden", meas + "kaputt.mfl", {damagedBox}, QMessageBox::Critical},
+        {"Messdaten auswerten", meas + "defekt.mfl", {blockFileBox}, QMessageBox::Critical},
+        {"Datenblock laden", meas + "defekt.mfl", {blockFileBox}, QMessageBox::Critical},
         {"Projekt laden", oldProject("kaputt_alt", "GUT.HHD", "KAPUTT.HHD"), {damagedBox}, QMessageBox::Critical},
     };
     for (const auto& c : cases) {

@@ -247,11 +247,11 @@ TEST_F(LoadDataBlock, Failures)
         std::vector<std::string> messages;
     };
     const Case cases[] = {
+        // One box for a description file that fails, with the reason.
         {"missing description file", dir + "none.mfl", -9,
-         {"Fehler bei Beschreibung Messdatenblock:\r\n" + dir + "none.mfl"}},
+         {"Fehler bei Beschreibung Messdatenblock:  (Datei nicht vorhanden)\r\n" + dir + "none.mfl"}},
         {"damaged description file", dir + "damaged.mfl", -5,
-         {"Fehler beim Laden der Datenblockbeschreibung:\r\n" + dir + "damaged.mfl",
-          "Fehler bei Beschreibung Messdatenblock:\r\n" + dir + "damaged.mfl"}},
+         {"Fehler bei Beschreibung Messdatenblock:  (Datei fehlerhaft)\r\n" + dir + "damaged.mfl"}},
         {"missing member", writeBlock("m.mfl", 1, {{"a.vmd", a, 1, 0, 0}, {"gone.vmd", 1, 1, 0, 0}}), -9,
          {"Messdatei aus Datenblock nicht gefunden:\r\n" + dir + "gone.vmd"}},
         {"member of another recording", writeBlock("i.mfl", 1, {{"a.vmd", static_cast<uint16_t>(a ^ 1), 1, 0, 0}}),
@@ -291,8 +291,8 @@ TEST_F(LoadDataBlock, OneEntryForBlocksAndSingleFiles)
 
     // A block's failure comes back unchanged, with the block's box only.
     EXPECT_EQ(form.LoadMeasFileOrBlock((folder / "none.mfl").string(), single), -9);
-    EXPECT_EQ(messageTexts(), std::vector<std::string>{"Fehler bei Beschreibung Messdatenblock:\r\n"
-                                                        + (folder / "none.mfl").string()});
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{"Fehler bei Beschreibung Messdatenblock:  (Datei nicht "
+                                                        "vorhanden)\r\n" + (folder / "none.mfl").string()});
     mainServices.messages.clear();
 
     auto bytes = kel::synth::Synthesize(kel::synth::DefaultDescription());

@@ -54,9 +54,11 @@ int TEditFileListForm::LoadDataBlock(const std::string& fileName, TMultiFileData
 
     TDataBlockHeader header;
     TMeasFileNameList list;
-    const int r = ReadBlockFile(fileName, header, list);
+    // Read without the reader's own box (298): this one names the file and
+    // the reason, the only box of the failure.
+    const int r = kel::ReadBlockFile(fileName, header, list, texts_, nullptr);
     if (r != errOk) {
-        showError(288, fileName);
+        TUtility(texts_, mainServices_).ShowErrorMsg(texts_.text(288), r, fileName);
         return r;
     }
 

@@ -42,8 +42,9 @@ public:
     bool GetBlockExposure(const std::string& fileName, double& seconds) const;
 
     // Fills block from a data block file. block is cleared first; then:
-    //   a failed read of the file: its code, after the box 288, CR LF and
-    //       the file's name (a missing file gives -9 and only this box);
+    //   a failed read of the file: its code, after the box 288 with the
+    //       code's text, CR LF and the file's name, the only box (the block
+    //       file reader's own box 298 is not shown here);
     //   a member missing in the file's folder (looked up ignoring letter
     //       case when the exact name is missing): -9, box 289 with its path;
     //   a member whose header CRC differs from the entry's file id: -5, box
