@@ -7,12 +7,14 @@
 
 #include "tddata/DataBlockFile.h"
 #include "tdwidgets/DataDialogs.h"
+#include "tdwidgets/WindowFit.h"
 
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -108,6 +110,91 @@ TEST_F(InfoDialogKeys, ReturnEvaluatesAfterAnotherButtonWasClicked)
             ADD_FAILURE() << "box: " << box.text.toStdString();
     }
 }
+
+// The dialog as a user meets it, in German and in English.
+class InfoDialogShown : public InfoDialogKeys, public ::testing::WithParamInterface<const char*> {
+protected:
+    void beforeStart() override { writeIni(std::string("[Global]\r\nLanguage=") + GetParam() + "\r\n"); }
+    kel::TStartUpOptions startUpOptions() const override
+    {
+        kel::TStartUpOptions options;
+        options.ShippedFolders = {KEL_SHIPPED_FOLDER};
+        return options;
+    }
+};
+
+// All seven rows of the information list and their values are in sight
+// without scrolling, also when the channels fill two rows with long names;
+// the window fits a 1280 x 800 screen with its title, which offers no
+// minimise, maximise or close button (Escape cancels).
+TEST_P(InfoDialogShown, ShowsEveryRowWholeUnderATitleWithoutButtons)
+{
+    ASSERT_EQ(kel::MainForm->Datei1->title().toStdString(), std::string(GetParam()) == "en" ? "File" : "Datei");
+    const std::string threeChannels = file;
+    auto d = kel::synth::DefaultDescription();
+    d.rate = 1024.0;
+    d.samples = 4096;
+    d.noise = true;
+    d.channels.clear();
+    for (int b = 0; b < 6; ++b) {
+        kel::synth::ChannelSpec c;
+        c.block = b;
+        c.scale = 0.0001;
+        c.name = "WWWWWWWWW";
+        d.channels.push_back(c);
+    }
+    const std::string sixChannels = (dir / "meas" / "sechs.vmd").string();
+    kel::test::WriteSynthFile(sixChannels, d);
+
+    for (const std::string& chosen : {threeChannels, sixChannels}) {
+        SCOPED_TRACE(chosen);
+        file = chosen;
+        shown = 0;
+        offers = 1;
+        bool seen = false;
+        answer = [&seen](kel::TMeasInfoDlg& dlg) {
+            seen = true;
+            const QTableWidget& list = *dlg.InfoListEditor;
+            ASSERT_EQ(list.rowCount(), 7);
+            const QRect viewport = list.viewport()->rect();
+            for (int r = 0; r < list.rowCount(); ++r) {
+                for (int c = 0; c < 2; ++c) {
+                    const QRect cell = list.visualRect(list.model()->index(r, c));
+                    EXPECT_TRUE(viewport.contains(cell)) << r << "/" << c;
+                    if (c == 1) {
+                        const QString value = list.item(r, c)->text();
+                        EXPECT_LE(list.fontMetrics().horizontalAdvance(value), cell.width()) << value.toStdString();
+                    }
+                }
+            }
+            EXPECT_FALSE(list.verticalScrollBar()->isVisible());
+            EXPECT_FALSE(list.horizontalScrollBar()->isVisible());
+            const int line = dlg.fontMetrics().height();
+            EXPECT_LE(dlg.height() + kel::TitleBarHeight(line) + kel::FrameBorder(line), 800);
+            EXPECT_LE(dlg.width() + 2 * kel::FrameBorder(line), 1280);
+
+            const Qt::WindowFlags flags = dlg.windowFlags();
+            EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
+            EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
+            for (const Qt::WindowType button : {Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint,
+                                                Qt::WindowCloseButtonHint, Qt::WindowSystemMenuHint,
+                                                Qt::WindowContextHelpButtonHint})
+                EXPECT_FALSE(flags.testFlag(button)) << std::hex << int(button);
+            // Not resizable, so no frame offers to maximise it.
+            EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize());
+            QTest::keyClick(&dlg, Qt::Key_Escape);
+        };
+        kel::MainForm->Item("Messdatenauswerten1")->trigger();
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(shown, 1);
+        EXPECT_FALSE(kel::DataModul->CurData.SumValid);
+        EXPECT_FALSE(kel::MeasInfoDlg->isVisible());
+    }
+    for (const auto& box : boxes.boxes)
+        ADD_FAILURE() << "box: " << box.text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, InfoDialogShown, ::testing::Values("de", "en"));
 
 // What the window shows while the run goes on, seen at its first step.
 struct OfferedDuringRun {

@@ -90,7 +90,7 @@ protected:
         beforeStart();
         texts.LoadBuiltin();
         startUp = std::make_unique<kel::TTremodaStartUp>(kel::ProgramFolder(kel::TProgramId::KelTremoda, dir),
-                                                         texts);
+                                                         texts, startUpOptions());
         kel::MainForm->MessageBoxAsk = boxes.ask();
     }
     void TearDown() override
@@ -101,6 +101,8 @@ protected:
 
     // What the program finds in its folder when it starts (settings).
     virtual void beforeStart() {}
+    // Where it finds what ships beside it (language files): nowhere.
+    virtual kel::TStartUpOptions startUpOptions() const { return {}; }
 
     kel::TLangTable texts;
     std::unique_ptr<kel::TTremodaStartUp> startUp;

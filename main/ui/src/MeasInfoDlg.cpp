@@ -17,6 +17,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kel {
 
 namespace {
@@ -31,6 +33,8 @@ QString qs(const std::string& s)
 
 } // namespace
 
+// A title without buttons: minimised, the modal dialog would leave the main
+// window blocked with nothing to answer; closing it is Abbrechen (Escape).
 TMeasInfoDlg::TMeasInfoDlg(const TDataModul& dataModul, QWidget* mainWindow, const TLangTable& texts)
     : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , dataModul_(dataModul)
@@ -39,7 +43,6 @@ TMeasInfoDlg::TMeasInfoDlg(const TDataModul& dataModul, QWidget* mainWindow, con
     setObjectName(QStringLiteral("MeasInfoDlg"));
     setWindowTitle(qs(texts_.text(540)));
     setFixedWidth(kWidth);
-
     FileNameLabel = new QLabel(this);
     QFont bold = FileNameLabel->font();
     bold.setBold(true);
@@ -51,6 +54,10 @@ TMeasInfoDlg::TMeasInfoDlg(const TDataModul& dataModul, QWidget* mainWindow, con
     InfoListEditor->verticalHeader()->hide();
     InfoListEditor->setColumnWidth(0, kKeyColumnWidth);
     InfoListEditor->horizontalHeader()->setStretchLastSection(true);
+    // Sized to show every row and value (fitList); a scroll bar would only
+    // cover the last row.
+    InfoListEditor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    InfoListEditor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     InfoListEditor->setEditTriggers(QAbstractItemView::NoEditTriggers);
     InfoListEditor->setEnabled(false);
 
@@ -154,7 +161,32 @@ void TMeasInfoDlg::Prepare(const std::string& fileName, const TMultiFileDataStru
     // starts at the weighting list ("Auswerten" when the list is off).
     OKBtn->setDefault(true);
     (ComboBoxNorm->isEnabled() ? static_cast<QWidget*>(ComboBoxNorm) : OKBtn)->setFocus();
+    fitList();
     setResult(0);
+}
+
+void TMeasInfoDlg::fitList()
+{
+    ensurePolished();
+    QTableWidget& list = *InfoListEditor;
+    const int frame = 2 * list.frameWidth();
+    list.setFixedHeight(list.verticalHeader()->length() + frame);
+    // A long line of channels widens the dialog rather than hiding its end.
+    const QMargins margins = layout()->contentsMargins();
+    const int values = static_cast<const QAbstractItemView&>(list).sizeHintForColumn(1);
+    const int needed = margins.left() + frame + kKeyColumnWidth + values + margins.right();
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setFixedWidth(std::max(kWidth, needed));
+    adjustSize();
+}
+
+void TMeasInfoDlg::showEvent(QShowEvent* event)
+{
+    // Its size as it comes up (widened for its caption, held on the screen)
+    // stays: the box is not resized, so no frame offers to maximise it.
+    setFixedSize(size());
+    QDialog::showEvent(event);
 }
 
 int TMeasInfoDlg::Finish(int result, TMultiFileDataStru& block)

@@ -80,8 +80,11 @@ public slots:
 protected:
     // Escape and closing the window cancel.
     void reject() override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // The list shows its seven rows and their values whole.
+    void fitList();
     TMeasInfoServices services() const;
     const TConfWeightForm& weights(const TMeasInfoServices& s);
 
