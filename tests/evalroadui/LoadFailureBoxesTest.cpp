@@ -13,6 +13,8 @@
 #include "tdwidgets/DialogModul.h"
 #include "tdwidgets/FileDialog.h"
 
+#include "tddiagram/DiaForm.h"
+
 #include <QPushButton>
 
 #include <algorithm>
@@ -311,6 +313,62 @@ TEST_F(LoadFailureBoxes, ShortFileAndDamagedMaskShowOneBoxOnEveryRoad)
         if (!boxes.boxes.empty()) {
             EXPECT_EQ(boxes.boxes[0].icon, c.icon);
         }
+    }
+}
+
+// The notice about a file shorter than its header says comes up over the
+// new block's curves (the diagram names the new file), not over those of
+// the measurement shown before, on each road that shows a block unevaluated.
+TEST_F(LoadFailureBoxes, ShortFileNoticeComesUpOverTheNewBlock)
+{
+    writeBlocksOfFailingFiles();
+    kel::TEditProjektForm& form = *kel::EditProjektForm;
+    std::vector<std::string> seen; // the diagram's caption as each box comes up ("": none shown)
+    kel::MainForm->MessageBoxAsk = [this, &seen](QMessageBox& box) {
+        seen.push_back(kel::DiaForm->isVisible() ? kel::DiaForm->windowTitle().toStdString() : std::string());
+        return boxes.ask()(box);
+    };
+    const std::string spj = meas + "kurz_hhd.spj";
+    kel::test::writeWholeFile(spj, "[Data]\r\nMeasFile1=\"KURZ.HHD\"\r\nMeasFile2=\"GUT.HHD\"\r\n");
+    const struct {
+        const char* road;
+        std::string file;
+        std::string named; // the file the diagram names while the notice shows
+    } cases[] = {
+        {"Datenblock laden", meas + "KURZ.HHD", "KURZ.HHD"},
+        {"Datenblock laden", meas + "kurz.mfl", "kurz.mfl"},
+        {"Projekt laden", spj, "(KURZ.HHD, GUT.HHD)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.road) + " " + c.file);
+        // The fixture's measurement on screen first.
+        ASSERT_EQ(road->OpenBlockFile(file), kel::errOk);
+        ASSERT_TRUE(kel::DiaForm->isVisible());
+        ASSERT_TRUE(kel::DiaForm->windowTitle().endsWith("road.vmd")) << kel::DiaForm->windowTitle().toStdString();
+        boxes.boxes.clear();
+        seen.clear();
+        if (std::string_view(c.road) == "Datenblock laden") {
+            road->OpenBlockFile(c.file);
+        } else {
+            kel::DialogModul->RunDialog = [&c](QDialog& d) {
+                auto& dialog = static_cast<kel::TFileDialog&>(d);
+                dialog.setResult(QDialog::Rejected);
+                dialog.selectFile(QString::fromStdString(c.file));
+                dialog.accept();
+                return dialog.result();
+            };
+            form.RunModal = [&form](QDialog& d) {
+                d.setResult(0);
+                form.ButtonApply->click();
+                return d.result();
+            };
+            kel::MainForm->Item("AcDateiProjektLaden")->trigger();
+        }
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].text.toStdString(), shortShownBox);
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_TRUE(seen[0].empty() || seen[0].find(c.named) != std::string::npos) << seen[0];
+        EXPECT_EQ(seen[0].find("road.vmd"), std::string::npos) << seen[0];
     }
 }
 

@@ -324,10 +324,17 @@ int TMainEvalRoad::LoadAndShowRaw()
     // The loader leaves the files' places on the block's time axis unset;
     // without them the view would hold no sample.
     TDataModul::CalcFileTimes(kel::DataModul->CurData);
-    ReportTruncatedFiles(*kel::DataModul, kel::DataModul->CurData, kel::MainForm, kel::ProgLog, TTruncatedUse::Shown);
+    // A file shorter than its header says is told once the display shows
+    // this block (or nothing): in front of the curves of the block before,
+    // the notice would read as if it were about them.
+    const auto reportTruncated = [] {
+        ReportTruncatedFiles(*kel::DataModul, kel::DataModul->CurData, kel::MainForm, kel::ProgLog,
+                             TTruncatedUse::Shown);
+    };
     const int code = kel::DataModul->LoadAndDraw(kel::DataModul->CurData, *kel::DiaForm, rwBuf, CacheLoader(rwBuf));
     if (code != 0) {
         ShowNothingEvaluated();
+        reportTruncated();
         return code;
     }
     // The tables hold values of the block this one replaces.
@@ -342,6 +349,7 @@ int TMainEvalRoad::LoadAndShowRaw()
         kel::MainForm->ShowBlockPanel(kel::DataModul->CurData);
         kel::MainForm->SetStatusText(texts_.text(kTextUnweighted));
     }
+    reportTruncated();
     return 0;
 }
 
