@@ -443,8 +443,18 @@ TEST_F(WordReportTest, AJobUnderAnotherStandardRelabelsTheTableThatTheProgramLab
     const auto onorm = ResultTableCaptionsFor(9, 1);
     ASSERT_EQ(iso[1], (std::array<std::string, 2>{"a_w", "[m/s^2]"}));
     ASSERT_EQ(onorm[1], (std::array<std::string, 2>{"a_w", "[mm/s^2]"}));
+    ASSERT_EQ(onorm[6], (std::array<std::string, 2>{"", ""}));
     auto typed = iso;
     typed[1] = {"Beschleunigung", "[g]"};
+    // Rows the standard leaves unlabelled keep what they had: their values
+    // (a ratio, the crest factor) are filled all the same.
+    const auto onormOver = [&](const std::vector<std::array<std::string, 2>>& built) {
+        auto e = onorm;
+        for (std::size_t q = 0; q < e.size(); ++q)
+            if (e[q][0].empty() && e[q][1].empty() && q < built.size())
+                e[q] = built[q];
+        return e;
+    };
     struct Case {
         const char* name;
         std::vector<std::array<std::string, 2>> built;
@@ -452,12 +462,12 @@ TEST_F(WordReportTest, AJobUnderAnotherStandardRelabelsTheTableThatTheProgramLab
         std::vector<std::array<std::string, 2>> expected;
     };
     const Case cases[] = {
-        {"labelled by the program for another standard", iso, 9, onorm},
+        {"labelled by the program for another standard", iso, 9, onormOver(iso)},
         {"the same standard", iso, 6, iso},
         {"built before any evaluation, unlabelled", {}, 9, onorm},
         {"a caption the user typed stays", typed, 9,
          [&] {
-             auto e = onorm;
+             auto e = onormOver(iso);
              e[1] = typed[1];
              return e;
          }()},

@@ -118,7 +118,10 @@ int RelabelResultTable(TDocxDocument& doc, const std::vector<std::array<std::str
             const bool programs = (held[0].empty() && held[1].empty()) ||
                                   std::any_of(programCaptions.begin(), programCaptions.end(),
                                               [&](const auto& set) { return q < set.size() && set[q] == held; });
-            if (programs && held != now[q]) {
+            // A row the evaluated standard leaves unlabelled still gets its
+            // value filled; its older label, free of units there, stays.
+            const bool labelled = !now[q][0].empty() || !now[q][1].empty();
+            if (programs && labelled && held != now[q]) {
                 doc.SetTableCellText(r, 0, now[q][0]);
                 doc.SetTableCellText(r, 1, now[q][1]);
                 ++relabelled;
