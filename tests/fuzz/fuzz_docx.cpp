@@ -33,6 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     doc.SetVariable("ResultAction_1", "True");
     doc.UpdateVariableFields();
     (void)doc.Text();
+    // The result table relabelled, as a report under another standard does.
+    const auto rows = doc.TableRows();
+    for (std::size_t r = 0; r < rows.size() && r < 8; ++r)
+        for (std::size_t c = 0; c < rows[r].size() && c < 2; ++c)
+            doc.SetTableCellText(r, c, "a_w [mm/s^2]");
     // The last few pictures, as a report goes through them: replaced,
     // replaced by a line of text, removed.
     const std::size_t count = doc.Pictures().size();

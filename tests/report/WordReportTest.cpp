@@ -2,6 +2,7 @@
 // it: placeholders, the result table, pictures, document variables, moving
 // older documents aside, the program log, and the failure paths.
 
+#include "tdview/KennValTable.h"
 #include "tdview/WordReport.h"
 
 #include "HostileDocx.h"
@@ -432,6 +433,64 @@ TEST_F(WordReportTest, ReportFillsItemsValuesPicturesAndVariables)
     EXPECT_EQ(std::vector<std::string>(numbered.begin(), numbered.begin() + 17), expectedSteps);
     EXPECT_TRUE(contains(steps, "before replace \"#MinderungZ#\""));
     EXPECT_TRUE(contains(steps, "after replace \"#Ti_rms#\""));
+}
+
+TEST_F(WordReportTest, AJobUnderAnotherStandardRelabelsTheTableThatTheProgramLabelled)
+{
+    // Whole-body templates built under ISO 2631 (standard 6, m/s^2); the job
+    // is evaluated under ÖNORM S 9012 (standard 9), whose values are mm/s^2.
+    const auto iso = ResultTableCaptionsFor(6, 1);
+    const auto onorm = ResultTableCaptionsFor(9, 1);
+    ASSERT_EQ(iso[1], (std::array<std::string, 2>{"a_w", "[m/s^2]"}));
+    ASSERT_EQ(onorm[1], (std::array<std::string, 2>{"a_w", "[mm/s^2]"}));
+    ASSERT_EQ(onorm[6], (std::array<std::string, 2>{"", ""}));
+    auto typed = iso;
+    typed[1] = {"Beschleunigung", "[g]"};
+    // Rows the standard leaves unlabelled keep what they had: their values
+    // (a ratio, the crest factor) are filled all the same.
+    const auto onormOver = [&](const std::vector<std::array<std::string, 2>>& built) {
+        auto e = onorm;
+        for (std::size_t q = 0; q < e.size(); ++q)
+            if (e[q][0].empty() && e[q][1].empty() && q < built.size())
+                e[q] = built[q];
+        return e;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::array<std::string, 2>> built;
+        uint8_t standard;
+        std::vector<std::array<std::string, 2>> expected;
+    };
+    const Case cases[] = {
+        {"labelled by the program for another standard", iso, 9, onormOver(iso)},
+        {"the same standard", iso, 6, iso},
+        {"built before any evaluation, unlabelled", {}, 9, onorm},
+        {"a caption the user typed stays", typed, 9,
+         [&] {
+             auto e = onormOver(iso);
+             e[1] = typed[1];
+             return e;
+         }()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string doc = MakeTemplate(c.built);
+        data_->CurData.NormCode = c.standard;
+        fs::path file;
+        ASSERT_EQ(report_.CreateWordReport(Project(doc), *data_, data_->CurData, &file), errOk);
+        TDocxDocument d;
+        std::string message;
+        ASSERT_EQ(d.Open(file, message), errOk) << message;
+        const auto rows = d.TableRows();
+        ASSERT_EQ(rows.size(), 8u);
+        for (std::size_t q = 0; q < rows.size(); ++q) {
+            SCOPED_TRACE(q);
+            ASSERT_EQ(rows[q].size(), 8u);
+            EXPECT_EQ(rows[q][2], QuantityToken(0, static_cast<int>(q))) << "the absent axis keeps its placeholder";
+            EXPECT_EQ((std::array<std::string, 2>{rows[q][0], rows[q][1]}), c.expected[q]);
+        }
+        fs::remove(file);
+    }
 }
 
 TEST_F(WordReportTest, AFailedDiagramIsNamedInTheReportAndStopsTheExports)

@@ -582,6 +582,97 @@ std::string TDocxDocument::Text() const
     });
 }
 
+namespace {
+
+std::vector<pugi::xml_node> tableRows(pugi::xml_document& doc)
+{
+    std::vector<pugi::xml_node> rows;
+    for (const auto& x : doc.select_nodes("//w:tbl/w:tr"))
+        rows.push_back(x.node());
+    return rows;
+}
+
+std::vector<pugi::xml_node> rowCells(pugi::xml_node row)
+{
+    std::vector<pugi::xml_node> cells;
+    for (pugi::xml_node c = row.child("w:tc"); c; c = c.next_sibling("w:tc"))
+        cells.push_back(c);
+    return cells;
+}
+
+// The cell's own paragraphs (not those of a table nested in it).
+std::vector<pugi::xml_node> cellParagraphs(pugi::xml_node cell)
+{
+    std::vector<pugi::xml_node> paragraphs;
+    for (const auto& x : cell.select_nodes(".//w:p"))
+        for (pugi::xml_node up = x.node().parent(); up; up = up.parent())
+            if (std::strcmp(up.name(), "w:tc") == 0) {
+                if (up == cell)
+                    paragraphs.push_back(x.node());
+                break;
+            }
+    return paragraphs;
+}
+
+} // namespace
+
+std::vector<std::vector<std::string>> TDocxDocument::TableRows() const
+{
+    return impl_->Guard(std::vector<std::vector<std::string>>(), [&] {
+        std::vector<std::vector<std::string>> rows;
+        pugi::xml_document* doc = impl_->Part(DocumentPart);
+        if (!doc)
+            return rows;
+        for (const pugi::xml_node row : tableRows(*doc)) {
+            std::vector<std::string>& texts = rows.emplace_back();
+            for (const pugi::xml_node cell : rowCells(row)) {
+                std::string text;
+                const auto paragraphs = cellParagraphs(cell);
+                for (std::size_t p = 0; p < paragraphs.size(); ++p) {
+                    const auto stretches = paragraphStretches(paragraphs[p]);
+                    text += p ? "\n" : "";
+                    for (std::size_t i = 0; i < stretches.size(); ++i)
+                        text += (i ? "\t" : "") + stretches[i].text;
+                }
+                texts.push_back(std::move(text));
+            }
+        }
+        return rows;
+    });
+}
+
+bool TDocxDocument::SetTableCellText(std::size_t row, std::size_t cell, const std::string& text)
+{
+    return impl_->Guard(false, [&] {
+        pugi::xml_document* doc = impl_->Part(DocumentPart);
+        if (!doc)
+            return false;
+        const auto rows = tableRows(*doc);
+        if (row >= rows.size())
+            return false;
+        const auto cells = rowCells(rows[row]);
+        if (cell >= cells.size())
+            return false;
+        const auto paragraphs = cellParagraphs(cells[cell]);
+        if (paragraphs.empty())
+            return false;
+        bool placed = false;
+        for (const pugi::xml_node paragraph : paragraphs)
+            for (TextRun& s : paragraphStretches(paragraph))
+                for (const pugi::xml_node t : s.nodes) {
+                    setRunText(t, placed ? std::string() : xmlText(text));
+                    placed = true;
+                }
+        if (!placed) {
+            pugi::xml_node first = paragraphs.front();
+            pugi::xml_node t = first.append_child("w:r").append_child("w:t");
+            setRunText(t, xmlText(text));
+        }
+        impl_->dirty.insert(DocumentPart);
+        return true;
+    });
+}
+
 std::vector<std::pair<std::string, std::string>> TDocxDocument::Variables() const
 {
     return impl_->Guard(std::vector<std::pair<std::string, std::string>>(), [&] {

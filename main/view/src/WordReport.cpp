@@ -10,6 +10,7 @@
 #include "tddata/ProgLog.h"
 #include "tddocx/DocxBuilder.h"
 #include "tddocx/DocxDocument.h"
+#include "tdview/KennValTable.h"
 #include "tdview/Projekt.h"
 
 #include <algorithm>
@@ -73,6 +74,62 @@ std::string DocxFailureText(const TDocxFailure& failure, const TLangTable& texts
         wording.Reasons[i] = texts.text(DocxReasonTextBase + static_cast<int>(i));
     wording.Bytes = texts.text(DocxBytesText);
     return DocxFailureText(failure, wording);
+}
+
+namespace {
+
+// Every caption set the result table shows, in the running language: the
+// standard codes are bytes and the kinds a handful, so all are tried.
+std::vector<std::vector<std::array<std::string, 2>>> programResultCaptions(const TLangTable& texts)
+{
+    std::vector<std::vector<std::array<std::string, 2>>> sets;
+    for (int standard = 0; standard <= 255; ++standard)
+        for (TMeasKind kind = 0; kind <= 6; ++kind)
+            for (const bool vdv : {false, true}) {
+                TTableCells cells(KennValRowCount);
+                KennValCaptionRows(cells, static_cast<uint8_t>(standard), kind, vdv, texts);
+                std::vector<std::array<std::string, 2>> set;
+                for (std::size_t r = 0; r < ResultTableCaptionRows; ++r)
+                    set.push_back({cells[r][0], cells[r][1]});
+                if (std::find(sets.begin(), sets.end(), set) == sets.end())
+                    sets.push_back(std::move(set));
+            }
+    return sets;
+}
+
+} // namespace
+
+int RelabelResultTable(TDocxDocument& doc, const std::vector<std::array<std::string, 2>>& now,
+                       const std::vector<std::vector<std::array<std::string, 2>>>& programCaptions)
+{
+    int relabelled = 0;
+    const auto rows = doc.TableRows();
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const std::vector<std::string>& cells = rows[r];
+        if (cells.size() != 8)
+            continue;
+        for (std::size_t q = 0; q < now.size() && q < ResultTableCaptionRows; ++q) {
+            bool quantityRow = true;
+            for (int axis = 0; axis < 6 && quantityRow; ++axis)
+                quantityRow = cells[static_cast<std::size_t>(axis) + 2] == QuantityToken(axis, static_cast<int>(q));
+            if (!quantityRow)
+                continue;
+            const std::array<std::string, 2> held = {cells[0], cells[1]};
+            const bool programs = (held[0].empty() && held[1].empty()) ||
+                                  std::any_of(programCaptions.begin(), programCaptions.end(),
+                                              [&](const auto& set) { return q < set.size() && set[q] == held; });
+            // A row the evaluated standard leaves unlabelled still gets its
+            // value filled; its older label, free of units there, stays.
+            const bool labelled = !now[q][0].empty() || !now[q][1].empty();
+            if (programs && labelled && held != now[q]) {
+                doc.SetTableCellText(r, 0, now[q][0]);
+                doc.SetTableCellText(r, 1, now[q][1]);
+                ++relabelled;
+            }
+            break;
+        }
+    }
+    return relabelled;
 }
 
 std::string TemplateDocSources(int vibClass, const std::vector<std::array<std::string, 2>>& captions,
@@ -427,6 +484,16 @@ int TWordReport::CreateWordReport(const TProjektData& project, TDataModul& data,
     for (auto& r : ResultValues(data, block)) {
         LogReplace(r.first);
         replacements.push_back(std::move(r));
+    }
+    {
+        // The table's labels of the standard the job was evaluated under
+        // (ResultValues made the block's first file the current one).
+        TTableCells cells(KennValRowCount);
+        KennValCaptionRows(cells, block.NormCode, data.GetMeasKind(), block.A8.VdvMode, texts_);
+        std::vector<std::array<std::string, 2>> now;
+        for (std::size_t r = 0; r < ResultTableCaptionRows; ++r)
+            now.push_back({cells[r][0], cells[r][1]});
+        RelabelResultTable(doc, now, programResultCaptions(texts_));
     }
     Log("9");
     for (auto& r : GeneralValues(project, data, block)) {

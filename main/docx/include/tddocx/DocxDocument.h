@@ -105,6 +105,15 @@ public:
     // ending with "\n"; a tab or line break shows as "\t".
     std::string Text() const;
 
+    // The rows of the body's tables in document order (a nested table's
+    // rows follow its cell's row), each as its cells' texts: a cell's
+    // paragraphs joined by "\n", a tab or line break inside as "\t".
+    std::vector<std::vector<std::string>> TableRows() const;
+    // Cell `cell` of row `row` of TableRows() reads `text`: its first text
+    // run takes it with its formatting, the cell's other text goes; false
+    // for another index.
+    bool SetTableCellText(std::size_t row, std::size_t cell, const std::string& text);
+
     // Variables in stored order.
     std::vector<std::pair<std::string, std::string>> Variables() const;
     bool GetVariable(const std::string& name, std::string& value) const;

@@ -54,6 +54,8 @@
 
 namespace kel {
 
+class TDocxDocument;
+
 class TDataModul;
 class TMainServices;
 class TProgLog;
@@ -125,6 +127,17 @@ public:
 // these change.
 std::string TemplateDocSources(int vibClass, const std::vector<std::array<std::string, 2>>& captions,
                                const TLangTable& texts);
+
+// The report's result table as the template document holds it: the rows
+// whose six value cells are the placeholders of one quantity (the rows
+// CreateWordTemplateDoc writes). Where such a row's caption and unit cells
+// still read as the program wrote them for some standard (one of
+// `programCaptions`, or empty), they get the evaluated standard's `now`
+// where that labels the row; a caption a user typed stays. Without this a job under a standard of
+// other units would be filled into a table labelled for the standard the
+// template was built under. Returns the number of rows relabelled.
+int RelabelResultTable(TDocxDocument& doc, const std::vector<std::array<std::string, 2>>& now,
+                       const std::vector<std::vector<std::array<std::string, 2>>>& programCaptions);
 
 class TWordReport {
 public:
