@@ -146,6 +146,14 @@ private:
     bool changed_ = false;
 };
 
+// The document `doc` (a found path) is the one the program built under
+// `name` and nobody changed since.
+bool builtAsRecorded(const std::string& doc, const std::string& name, const TMadeMark& mark)
+{
+    return fs::path(doc).filename() == name && mark.Doc == name && !mark.Bytes.empty() &&
+           fileFingerprint(doc) == mark.Bytes;
+}
+
 int buildWith(const TTemplateDocMaker& maker, const std::string& templateFile, TProjektTemplateData& t)
 {
     return maker.Build ? maker.Build(templateFile, t) : errGeneral;
@@ -292,11 +300,10 @@ std::vector<TTemplateFailure> UpdateProgramTemplateDocs(TActiveTemplates& active
         const std::string doc = existingDocument(programFolder, t.TemplateDoc);
 
         if (!doc.empty()) {
-            const bool itemsAsMade = t.VibClass == c && !mark.Items.empty() && fingerprint(itemsText(t)) == mark.Items;
-            const bool docAsMade = t.TemplateDoc == ownDoc && fs::path(doc).filename() == ownDoc &&
-                                   mark.Doc == ownDoc && fileFingerprint(doc) == mark.Bytes;
-            const bool outdated = itemsText(t) != itemsText(fresh) || sourcesOf(t.VibClass, fresh) != mark.Sources;
-            if (itemsAsMade && docAsMade && outdated) {
+            const bool asMade = t.VibClass == c && !mark.Items.empty() &&
+                                fingerprint(itemsText(t)) == mark.Items && t.TemplateDoc == ownDoc &&
+                                builtAsRecorded(doc, ownDoc, mark);
+            if (asMade && (itemsText(t) != itemsText(fresh) || sourcesOf(t.VibClass, fresh) != mark.Sources)) {
                 TProjektTemplateData renewed = fresh;
                 renewed.TemplateDoc = t.TemplateDoc;
                 if (const int built = rebuildInPlace(doc, [&] { return buildWith(maker, file, renewed); });
@@ -357,8 +364,7 @@ std::vector<TTemplateFailure> UpdateProgramTemplateDocs(TActiveTemplates& active
         int built = errOk;
         if (doc.empty()) {
             built = buildWith(maker, file, t);
-        } else if (fs::path(doc).filename() == docName && mark.Doc == docName && fileFingerprint(doc) == mark.Bytes &&
-                   sourcesOf(c, t) != mark.Sources) {
+        } else if (builtAsRecorded(doc, docName, mark) && sourcesOf(c, t) != mark.Sources) {
             built = rebuildInPlace(doc, [&] { return buildWith(maker, file, t); });
         } else {
             continue;
