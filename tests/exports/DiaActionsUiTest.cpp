@@ -11,6 +11,7 @@
 #include "tdview/KennValTable.h"
 #include "tdview/DiaActions.h"
 
+#include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QToolButton>
@@ -184,6 +185,17 @@ TEST_F(ExportUi, ChartsComeInFrontOfAnOldResultTable)
     // The diagram keeps the size the table had, not a corner of the frame.
     EXPECT_EQ(mdi->activeSubWindow()->isMaximized(), maximized);
     EXPECT_TRUE(maximized);
+
+    // The user closes the table with its frame's own close button: the
+    // diagram behind it takes the whole frame as well.
+    kel::DiaForm->ToolButtons[kel::tbKennVal]->click();
+    ASSERT_TRUE(inFront(kel::KennValForm));
+    ASSERT_TRUE(mdi->activeSubWindow()->isMaximized());
+    mdi->activeSubWindow()->close();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(kel::KennValForm->isVisible());
+    EXPECT_TRUE(inFront(kel::DiaForm));
+    EXPECT_TRUE(mdi->activeSubWindow()->isMaximized());
 }
 
 // A user definition for DIN 4150-2 (the KB weighting on all three axes),

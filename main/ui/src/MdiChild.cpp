@@ -1,9 +1,57 @@
 #include "tdwidgets/MdiChild.h"
 
+#include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 
 namespace kel {
+
+namespace {
+
+// The frame restores the others when a maximised child goes; the window
+// left in front keeps the whole frame instead of shrinking to a corner.
+void handFrameOn(QMdiArea& area, QMdiSubWindow* gone)
+{
+    const QList<QMdiSubWindow*> order = area.subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        if (*it != gone && (*it)->isVisible()) {
+            area.setActiveSubWindow(*it);
+            (*it)->showMaximized();
+            break;
+        }
+    }
+}
+
+// A frame closed by its own close button (on the frame or, maximised, on
+// the main window's menu bar) hands the frame on as HideMdiChild does; the
+// area restores the others only once the close is through.
+class TFrameCloseWatch : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* sub = qobject_cast<QMdiSubWindow*>(watched);
+        if (event->type() == QEvent::Close && sub != nullptr && sub->isMaximized() &&
+            !sub->property(kHiding).toBool() && sub->mdiArea() != nullptr) {
+            QMetaObject::invokeMethod(
+                sub->mdiArea(),
+                [area = QPointer<QMdiArea>(sub->mdiArea()), gone = QPointer<QMdiSubWindow>(sub)] {
+                    if (area && gone && gone->isHidden())
+                        handFrameOn(*area, gone);
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+public:
+    static constexpr const char* kHiding = "kelHidingByProgram";
+};
+
+} // namespace
 
 QMdiSubWindow* ShowMdiChild(QMdiArea& area, QWidget& form, bool maximizeFirst, bool activate)
 {
@@ -13,6 +61,7 @@ QMdiSubWindow* ShowMdiChild(QMdiArea& area, QWidget& form, bool maximizeFirst, b
         sub = area.addSubWindow(&form);
         // The form outlives every close of its frame.
         sub->setAttribute(Qt::WA_DeleteOnClose, false);
+        sub->installEventFilter(new TFrameCloseWatch(sub));
     }
     const bool hidden = first || sub->isHidden();
     form.show();
@@ -47,19 +96,11 @@ void HideMdiChild(QWidget& form)
     // its buttons on the menu bar.
     if (QWidget* focused = sub->window()->focusWidget(); focused != nullptr && sub->isAncestorOf(focused))
         focused->clearFocus();
+    sub->setProperty(TFrameCloseWatch::kHiding, true);
     sub->close();
-    // The frame restores the others when a maximised child goes; the window
-    // left in front keeps the whole frame instead of shrinking to a corner.
-    if (!maximized || area == nullptr)
-        return;
-    const QList<QMdiSubWindow*> order = area->subWindowList(QMdiArea::ActivationHistoryOrder);
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        if (*it != sub && (*it)->isVisible()) {
-            area->setActiveSubWindow(*it);
-            (*it)->showMaximized();
-            break;
-        }
-    }
+    sub->setProperty(TFrameCloseWatch::kHiding, false);
+    if (maximized && area != nullptr)
+        handFrameOn(*area, sub);
 }
 
 } // namespace kel

@@ -3,7 +3,9 @@
 // whole run. QMdiSubWindow deletes itself and the form inside it when it is
 // closed; the forms shown here are owned by the start-up and reached through
 // globals, so their frames are told to hide instead. Closing the frame hides
-// the form with it; the next ShowMdiChild shows both again.
+// the form with it; the next ShowMdiChild shows both again. A maximised
+// frame that goes, by HideMdiChild or its own close button, hands the whole
+// frame to the window left in front.
 
 class QMdiArea;
 class QMdiSubWindow;
