@@ -394,4 +394,35 @@ TEST(KelScope, TotalsFromACharacteristicValueFile)
     EXPECT_EQ(kel::ReadKelScopeTotals((dir / "none.vcd").string(), totals), kel::errFileMissing);
 }
 
+// A building's global values are v_w, PPV, VDV and the overload share. The
+// .vcd file keeps the PPV in value D and the MTVV in value B; the summary
+// (/vcd) prints value D under "PPV", so the KelScope folder must carry the
+// same number under function 475 (code 15 with weighting 12).
+TEST(KelScope, BuildingPpvIsTheCharacteristicValuePpv)
+{
+    kel::test::TempFolder dir;
+    const std::string vlt = writeMeterFile(dir / "b.vlt", {"kind=5", "standard=101", "channels=X1", "weightings=12",
+                                                           "period=1", "samples=3", "start=2024-03-07T06:00:00",
+                                                           "id=Haus"});
+    kel::synth::VcdDescription d = kel::synth::DefaultVcdDescription();
+    for (const char* item : {"kind=5", "standard=101", "channels=X1", "unitkinds=3", "weightings=12", "aw=1.25",
+                             "mtvv=1.5", "vdv=3.5", "ppv=2.1", "flags=39", "overloads=0.5"})
+        ASSERT_EQ(kel::synth::ApplyVcdItem(d, item), "");
+    const auto bytes = kel::synth::SynthesizeVcd(d);
+    kel::test::writeWholeFile(dir / "b.vcd", std::string(bytes.begin(), bytes.end()));
+
+    fs::create_directory(dir / "out");
+    TKelScopeModul m;
+    std::string outName;
+    ASSERT_EQ(m.ExportLongTimeFile(vlt, namerFor(dir / "out"), kel::ReadKelScopeTotals, outName), kel::errOk);
+    EXPECT_EQ(m.FunctionListText(false, 0), "474,475,463,464");
+    // A Real6 field keeps these values to about seven digits.
+    const auto global = doublesOf(readWholeFile(dir / "out" / "240307_060000" / "Haus-0-1-0-4-0-0.850"));
+    ASSERT_EQ(global.size(), 4u);
+    EXPECT_NEAR(global[0], 1.25, 1e-6);
+    EXPECT_NEAR(global[1], 2.1, 1e-6) << "PPV, not the MTVV 1.5";
+    EXPECT_NEAR(global[2], 3.5, 1e-6);
+    EXPECT_NEAR(global[3], 0.5, 1e-6);
+}
+
 } // namespace

@@ -109,7 +109,9 @@ double TKelScopeModul::GlobalValue(const TKelScopeChannelTotals& t, int code)
 {
     switch (code) {
     case 1: case 14: case 17: return t.ValueA;
-    case 2: case 15: case 18: return t.ValueB;
+    case 2: case 18: return t.ValueB;
+    // A building's PPV is a field of its own; value B there is the MTVV.
+    case 15: return t.ValueD;
     case 3: case 5: case 19: return t.ValueC;
     case 4: return t.OverloadShare;
     case 12: return t.KBFmax;
@@ -404,6 +406,10 @@ int TKelScopeModul::ExportLongTimeFile(const std::string& vltName, const TOutput
         // in place only when complete: a failure creates nothing and leaves
         // an older export as it was.
         const std::string folderName = outputName(OutKelScopeFolder, Header.StartTime);
+        if (folderName.empty()) {
+            outName = vltName;
+            return errFileStructure; // no calendar date to name the folder by
+        }
         const std::filesystem::path dest = std::filesystem::path(folderName).parent_path();
         TRunFolderLock building;
         if (!building.CreateUnique(dest.empty() ? std::filesystem::path(".") : dest, kelscope::BuildingPrefix)) {

@@ -58,6 +58,7 @@ constexpr TBuiltinText kTexts[] = {
     {3060, "Der Text ist voll: mehr Zeichen kann die Datei hier nicht speichern."},
     // The Word report.
     {3300, "Der Bericht konnte nicht geschrieben werden:"},
+    {3305, "Der Bericht wurde geschrieben:"},
     // Measurement kinds the older table named in German only.
     {3547, "Sondermessung"},
     {3548, "Hand-Arm HiDyn"},

@@ -349,7 +349,8 @@ public:
             return errOk;
         // The head of the signal, for the pre-run of each filter that runs:
         // the row's own (Wf's is twice the others') and the velocity pass's.
-        const int preRun = std::max(PreRunLength(row), velocity_ ? PreRunLength(VelocityRow) : 0);
+        const int preRun =
+            std::max(PreRunLength(row, rate), velocity_ ? PreRunLength(VelocityRow, rate) : 0);
         const int headCount = static_cast<int>(std::min<int64_t>(n, preRun + 1));
         TDoubleArray head;
         head.reserve(headCount);

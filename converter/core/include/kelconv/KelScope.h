@@ -67,6 +67,7 @@ struct TKelScopeChannelTotals {
     double KBFTm = 0.0;
     double OverloadShare = 0.0; // %
     bool Overloaded = false;
+    double ValueD = 0.0;  // PPV (buildings)
 };
 // By channel number 0..5.
 using TKelScopeTotals = std::array<TKelScopeChannelTotals, 6>;
@@ -125,7 +126,9 @@ public:
     // (outName = vltName); errFileDamaged for an unsafe identification text;
     // errFileMissing when the .vcd file is missing (outName = its name) or
     // the reader's code; errFileRead when the .vlt file's records cannot be
-    // read (outName = vltName); errNoCacheFolder (-16) when no folder can be
+    // read (outName = vltName); errFileStructure when outputName gives no
+    // name (a start without calendar date; outName = vltName, nothing
+    // written); errNoCacheFolder (-16) when no folder can be
     // made (outName = the folder); errFileWrite (outName = the file or
     // folder that failed, under its final name).
     int ExportLongTimeFile(const std::string& vltName, const TOutputNamer& outputName, const TTotalsReader& readTotals,
