@@ -368,6 +368,11 @@ TEST_F(KelTransitTest, ExportsFromTheMenu)
     EXPECT_TRUE(seenFilter.contains("*.vlt"));
     EXPECT_TRUE(std::filesystem::exists(out() + "240305_083000/Kel740.xml"));
     EXPECT_TRUE(memoLines().contains(QString::fromStdString(vlt + "      ->  " + out() + "240305_083000")));
+    // Exported again: what the user put into the folder stays.
+    test::writeWholeFile(out() + "240305_083000/notes.txt", "mine");
+    form.ExportKelScope->trigger();
+    EXPECT_EQ(test::readWholeFile(out() + "240305_083000/notes.txt"), "mine");
+    EXPECT_TRUE(std::filesystem::exists(out() + "240305_083000/Kel740.xml"));
 
     form.Oeffnen1->trigger();
     EXPECT_TRUE(std::filesystem::exists(out() + "240305_083000_.txt"));
