@@ -79,22 +79,30 @@ std::string DocxFailureText(const TDocxFailure& failure, const TLangTable& texts
 
 namespace {
 
-// Every caption set the result table shows, in the running language: the
+// Every caption set the result table shows, in the running language and in
+// German (a template document the program built before the language was
+// changed still carries the program's captions, not a user's): the
 // standard codes are bytes and the kinds a handful, so all are tried.
-std::vector<std::vector<std::array<std::string, 2>>> programResultCaptions(const TLangTable& texts)
+std::vector<std::vector<std::array<std::string, 2>>> programResultCaptions(const TLangTable& running)
 {
+    TLangTable german;
+    german.LoadBuiltin();
     std::vector<std::vector<std::array<std::string, 2>>> sets;
-    for (int standard = 0; standard <= 255; ++standard)
-        for (TMeasKind kind = 0; kind <= 6; ++kind)
-            for (const bool vdv : {false, true}) {
-                TTableCells cells(KennValRowCount);
-                KennValCaptionRows(cells, static_cast<uint8_t>(standard), kind, vdv, texts);
-                std::vector<std::array<std::string, 2>> set;
-                for (std::size_t r = 0; r < ResultTableCaptionRows; ++r)
-                    set.push_back({cells[r][0], cells[r][1]});
-                if (std::find(sets.begin(), sets.end(), set) == sets.end())
-                    sets.push_back(std::move(set));
+    for (const TLangTable* texts : {&running, static_cast<const TLangTable*>(&german)}) {
+        for (int standard = 0; standard <= 255; ++standard) {
+            for (TMeasKind kind = 0; kind <= 6; ++kind) {
+                for (const bool vdv : {false, true}) {
+                    TTableCells cells(KennValRowCount);
+                    KennValCaptionRows(cells, static_cast<uint8_t>(standard), kind, vdv, *texts);
+                    std::vector<std::array<std::string, 2>> set;
+                    for (std::size_t r = 0; r < ResultTableCaptionRows; ++r)
+                        set.push_back({cells[r][0], cells[r][1]});
+                    if (std::find(sets.begin(), sets.end(), set) == sets.end())
+                        sets.push_back(std::move(set));
+                }
             }
+        }
+    }
     return sets;
 }
 
