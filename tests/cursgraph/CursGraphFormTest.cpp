@@ -555,6 +555,24 @@ TEST_F(CursGraphUi, WorkbooksGoWhereTheUserSays)
     kel::ExportForm->AskFileName = nullptr;
 }
 
+// Escape closes the cursor graph, from the chart and from a field of its
+// track bands alike, and the program's window takes the keyboard again.
+TEST_F(CursGraphUi, EscapeClosesTheCursorGraph)
+{
+    kel::MainForm->resize(900, 500);
+    evaluateFromMenu();
+    for (const bool fromField : {false, true}) {
+        SCOPED_TRACE(fromField ? "from a field" : "from the chart");
+        bool visibleAfter = true;
+        openCursorGraph([&](TDiaForm& dia) {
+            QWidget* target = fromField ? static_cast<QWidget*>(dia.EditTrackWidth) : dia.Chart1;
+            QTest::keyClick(target, Qt::Key_Escape);
+            visibleAfter = dia.isVisible();
+        });
+        EXPECT_FALSE(visibleAfter);
+    }
+}
+
 // Ranges typed into "Breite:" and "Bereich:" (each ended by Return) give the
 // time axis its labels as the slider and a mouse zoom do: several distinct
 // labels within the shown range, not the one left from the wider range

@@ -449,6 +449,15 @@ void TDiaForm::ZoomEnableTimerTimer()
         SetZoomAllowed(true);
 }
 
+void TDiaForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && Setup.Role == drCursorGraph) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 bool TDiaForm::eventFilter(QObject* watched, QEvent* event)
 {
     // The headline is fitted to the new width before the chart lays itself
