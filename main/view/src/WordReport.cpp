@@ -85,15 +85,16 @@ std::vector<std::vector<std::array<std::string, 2>>> programResultCaptions(const
     std::vector<std::vector<std::array<std::string, 2>>> sets;
     for (int standard = 0; standard <= 255; ++standard)
         for (TMeasKind kind = 0; kind <= 6; ++kind)
-            for (const bool vdv : {false, true}) {
-                TTableCells cells(KennValRowCount);
-                KennValCaptionRows(cells, static_cast<uint8_t>(standard), kind, vdv, texts);
-                std::vector<std::array<std::string, 2>> set;
-                for (std::size_t r = 0; r < ResultTableCaptionRows; ++r)
-                    set.push_back({cells[r][0], cells[r][1]});
-                if (std::find(sets.begin(), sets.end(), set) == sets.end())
-                    sets.push_back(std::move(set));
-            }
+            for (const bool vdv : {false, true})
+                for (const bool level : {false, true}) {
+                    TTableCells cells(KennValRowCount);
+                    KennValCaptionRows(cells, static_cast<uint8_t>(standard), kind, vdv, texts, level);
+                    std::vector<std::array<std::string, 2>> set;
+                    for (std::size_t r = 0; r < ResultTableCaptionRows; ++r)
+                        set.push_back({cells[r][0], cells[r][1]});
+                    if (std::find(sets.begin(), sets.end(), set) == sets.end())
+                        sets.push_back(std::move(set));
+                }
     return sets;
 }
 
@@ -489,7 +490,7 @@ int TWordReport::CreateWordReport(const TProjektData& project, TDataModul& data,
         // The table's labels of the standard the job was evaluated under
         // (ResultValues made the block's first file the current one).
         TTableCells cells(KennValRowCount);
-        KennValCaptionRows(cells, block.NormCode, data.GetMeasKind(), block.A8.VdvMode, texts_);
+        KennValCaptionRows(cells, block.NormCode, data.GetMeasKind(), block.A8.VdvMode, texts_, data.IsLevelData());
         std::vector<std::array<std::string, 2>> now;
         for (std::size_t r = 0; r < ResultTableCaptionRows; ++r)
             now.push_back({cells[r][0], cells[r][1]});
