@@ -19,6 +19,7 @@
 
 #include <qcustomplot.h>
 
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
@@ -621,6 +622,68 @@ TEST_F(CursGraphUi, WorkbooksGoWhereTheUserSays)
     kel::MainForm->OpenDocument = nullptr;
     kel::ExportForm->RunDialog = nullptr;
     kel::ExportForm->AskFileName = nullptr;
+}
+
+// Escape closes the cursor graph, from the chart and from a field of its
+// track bands alike, and the program's window takes the keyboard again.
+TEST_F(CursGraphUi, EscapeClosesTheCursorGraph)
+{
+    kel::MainForm->resize(900, 500);
+    evaluateFromMenu();
+    for (const bool fromField : {false, true}) {
+        SCOPED_TRACE(fromField ? "from a field" : "from the chart");
+        bool visibleAfter = true;
+        openCursorGraph([&](TDiaForm& dia) {
+            QWidget* target = fromField ? static_cast<QWidget*>(dia.EditTrackWidth) : dia.Chart1;
+            QTest::keyClick(target, Qt::Key_Escape);
+            visibleAfter = dia.isVisible();
+        });
+        EXPECT_FALSE(visibleAfter);
+    }
+}
+
+// Ranges typed into "Breite:" and "Bereich:" (each ended by Return) give the
+// time axis its labels as the slider and a mouse zoom do: several distinct
+// labels within the shown range, not the one left from the wider range
+// before. The comma and the point are both the decimal point.
+TEST_F(CursGraphUi, TypedRangesLabelTheTimeAxis)
+{
+    kel::MainForm->resize(900, 500);
+    evaluateFromMenu();
+    struct Case {
+        bool width;
+        const char* keys;
+        double min, max;
+    };
+    const Case cases[] = {
+        {true, "1,5", 0.0, 1.5},
+        {false, "20", 20.0, 21.5},
+        {true, "3", 20.0, 23.0},
+        {true, "0.8", 20.0, 20.8},
+        {false, "7 s", 7.0, 7.8},
+    };
+    openCursorGraph([&](TDiaForm& dia) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.keys);
+            QLineEdit* field = c.width ? dia.EditTrackWidth : dia.EditTrackPos;
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Delete);
+            QTest::keyClicks(field, c.keys);
+            QTest::keyClick(field, Qt::Key_Return);
+            const kel::TXRange shown = dia.BottomRange();
+            EXPECT_NEAR(shown.Min, c.min, 1e-9);
+            EXPECT_NEAR(shown.Max, c.max, 1e-9);
+            QCPAxis* axis = dia.PaneRects[0]->axis(QCPAxis::atBottom);
+            QStringList labels;
+            const QVector<double> ticks = axis->tickVector();
+            for (int i = 0; i < ticks.size(); ++i)
+                if (ticks[i] >= shown.Min - 1e-9 && ticks[i] <= shown.Max + 1e-9)
+                    labels << axis->tickVectorLabels()[i];
+            EXPECT_GE(labels.size(), 3) << labels.join(' ').toStdString();
+            EXPECT_EQ(labels.removeDuplicates(), 0) << labels.join(' ').toStdString();
+        }
+    });
 }
 
 // The cursor range chosen in the cursor graph does not exist in the

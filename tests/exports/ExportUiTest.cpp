@@ -34,6 +34,9 @@
 #include <QImage>
 #include <QMenu>
 
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <cmath>
@@ -206,6 +209,61 @@ TEST_F(ExportUi, TimeDataAndCharacteristicValuesAsText)
     kel::test::keepTestOutput(nextFile, "export_");
     EXPECT_EQ(kel::TdIniFile->GetPathExportResVal(), (dir / "out").string() + "/");
     EXPECT_EQ(beeps, 0);
+}
+
+// The given range typed into the dialog's fields with the keyboard: each
+// key passes the decimal key filter ("." and "," both become the program's
+// ",", letters are dropped), a field left shows what it read (the part
+// before a blank), and Return presses OK. The exported lines count the
+// samples of the range at 1024 Hz, both ends included.
+TEST_F(ExportUi, GivenRangeTypedWithTheKeyboard)
+{
+    evaluate();
+    fs::create_directories(dir / "out");
+    struct Case {
+        const char* name;
+        const char* minKeys;
+        const char* maxKeys;
+        const char* minTyped;   // the field's text before it is left
+        const char* minShown;   // and after OK
+        const char* maxShown;
+        int lines;
+    };
+    const Case cases[] = {
+        {"point and comma", "1.5", "2,25 s", "1,5", "1,5", "2,25", 769},
+        {"letters and a blank", "a-b x", "zz2", "- ", "0", "2", 2049},
+        {"wrong way round", "3", "2,5", "3", "2,5", "3", 513},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString typedMin, shownMin, shownMax;
+        export_->RunDialog = [&](kel::TExportForm& form) {
+            form.show();
+            QApplication::processEvents();
+            QTest::keyClick(form.RangeGiven, Qt::Key_Space);
+            form.EditXMin->clear();
+            form.EditXMax->clear();
+            form.EditXMin->setFocus();
+            QTest::keyClicks(form.EditXMin, c.minKeys);
+            typedMin = form.EditXMin->text();
+            form.EditXMax->setFocus();
+            QTest::keyClicks(form.EditXMax, c.maxKeys);
+            QTest::keyClick(form.EditXMax, Qt::Key_Return);
+            shownMin = form.EditXMin->text();
+            shownMax = form.EditXMax->text();
+            const int result = form.result();
+            form.hide();
+            return result;
+        };
+        nextFile = (dir / "out" / (std::string(c.name) + ".txt")).string();
+        kel::MainForm->Item("DatenExportItem")->trigger();
+        EXPECT_EQ(export_->State.Range, kel::TExportRange::Given);
+        EXPECT_EQ(typedMin.toStdString(), c.minTyped);
+        EXPECT_EQ(shownMin.toStdString(), c.minShown);
+        EXPECT_EQ(shownMax.toStdString(), c.maxShown);
+        const std::string written = readAll(nextFile);
+        EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1 + c.lines);
+    }
 }
 
 // The characteristic values that cannot be written: the box names the

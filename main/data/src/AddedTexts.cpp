@@ -54,8 +54,11 @@ constexpr TBuiltinText kTexts[] = {
     {3038, "der gefüllte Bericht bräuchte zum Bearbeiten mehr als %2 Speicher"},
     // The hint of the diagram's third-octave button.
     {3039, "Terzbänder"},
+    // Typing refused in a text field whose stored form would not keep it.
+    {3060, "Der Text ist voll: mehr Zeichen kann die Datei hier nicht speichern."},
     // The Word report.
     {3300, "Der Bericht konnte nicht geschrieben werden:"},
+    {3305, "Der Bericht wurde geschrieben:"},
     // Measurement kinds the older table named in German only.
     {3547, "Sondermessung"},
     {3548, "Hand-Arm HiDyn"},

@@ -424,6 +424,13 @@ int TDiaForm::SetupChart(uint8_t kind, bool weighted, const TConfigData& configu
     return 0;
 }
 
+std::string TDiaForm::MeasurementName() const
+{
+    std::string name;
+    dataModul_.GetMeasFileName(name);
+    return name;
+}
+
 void TDiaForm::SetupRole()
 {
     std::string name;
