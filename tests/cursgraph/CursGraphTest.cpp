@@ -78,6 +78,15 @@ TEST(CursGraphGrid, RowsPerKindOfData)
         {"building velocity",
          CursGridModeOf(1, 5, 2, false),
          {"", "v_w", "PPV", "t_PPV", "| v(t)_max |", "t_v(t)_max", "", "", "", ""}},
+        // ISO 6954 (v) takes acceleration channels (quantity 1) and
+        // integrates nothing; only a meter's level data under it are
+        // velocities.
+        {"ISO 6954 (v) from raw signals",
+         CursGridModeOf(7, 1, 1, false),
+         {"", "a_w", "MTVV", "t_MTVV", "| a(t)_max |", "t_a(t)_max", "VDV", "VDV/(a_w*T^1/4)", "MtVV/a_w", "Crest"}},
+        {"ISO 6954 (v) level data",
+         CursGridModeOf(7, 1, 1, true),
+         {"", "v_w", "MTVV", "t_MTVV", "", "", "VDV", "VDV/(a_w*T^1/4)", "MtVV/a_w", "Crest"}},
         {"E_v standard, velocity quantity ignored",
          CursGridModeOf(CursEvStandardCode, 0, 2, false),
          {"", "a_w", "a_ws", "t_a_ws", "| a(t)_max |", "t_a(t)_max", "E_v", "t_e"}},
