@@ -45,7 +45,7 @@ struct Job {
     uint8_t standard; // of the weighting definition the project names
     int regulation;   // A(8) regulation index 0..4
     // The regulation's action and limit values of the dominant axis x, y, z
-    // (Part tables of the regulations; 0: no exposure evaluation).
+    // (the values each regulation sets; 0: no exposure evaluation).
     double action[3];
     double limit[3];
 };
