@@ -26,6 +26,18 @@ struct Job {
     bool level = false;  // level data: figures the meter stored
 };
 
+// The channel rows 1..7 and the reduction row of an acceleration standard.
+const std::vector<Expected> kAccelerationRows = {
+    {1, Q::Rms, "a_w", "[m/s^2]"}, {2, Q::Mtvv, "MTVV", "[m/s^2]"}, {3, Q::MtvvTime, "MTVV", "[s]"},
+    {4, Q::Vdv, "VDV", "[m/s^1.75]"}, {5, Q::VdvRatio, "VDV/(a_w*T^1/4)", "[]"},
+    {6, Q::MtvvRatio, "MTVV/a_w", "[]"}, {7, Q::Crest, "", "[]"}, {9, Q::Reduction, "(Z)", "[%]"}};
+
+std::vector<Expected> withRows(std::vector<Expected> rows, const std::vector<Expected>& more)
+{
+    rows.insert(rows.end(), more.begin(), more.end());
+    return rows;
+}
+
 // Rows as the result table has always shown them and as the outputs must
 // state them (buildings: the peak under "PPV"; ÖNORM S 9012: E_v and t_e;
 // the VDV regulation: VDV(te) in place of a_we and A(8)).
@@ -64,27 +76,19 @@ const Job kJobs[] = {
     // standard takes (quantity 1) with Wm and integrates nothing, so what it
     // computes are accelerations; only a meter's level data under it hold
     // velocities. No exposure evaluation either way, nor a hand-arm sum.
-    {"ISO 6954 (v) computed from raw signals", 7, 1, false,
-     {{1, Q::Rms, "a_w", "[m/s^2]"}, {2, Q::Mtvv, "MTVV", "[m/s^2]"}, {3, Q::MtvvTime, "MTVV", "[s]"},
-      {4, Q::Vdv, "VDV", "[m/s^1.75]"}, {5, Q::VdvRatio, "VDV/(a_w*T^1/4)", "[]"},
-      {6, Q::MtvvRatio, "MTVV/a_w", "[]"}, {7, Q::Crest, "", "[]"}, {9, Q::Reduction, "(Z)", "[%]"}}},
-    {"ISO 6954 (v) with a hand-arm file", 7, 0, false,
-     {{1, Q::Rms, "a_w", "[m/s^2]"}, {2, Q::Mtvv, "MTVV", "[m/s^2]"}, {3, Q::MtvvTime, "MTVV", "[s]"},
-      {4, Q::Vdv, "VDV", "[m/s^1.75]"}, {5, Q::VdvRatio, "VDV/(a_w*T^1/4)", "[]"},
-      {6, Q::MtvvRatio, "MTVV/a_w", "[]"}, {7, Q::Crest, "", "[]"}, {9, Q::Reduction, "(Z)", "[%]"}}},
+    {"ISO 6954 (v) computed from raw signals", 7, 1, false, kAccelerationRows},
+    {"ISO 6954 (v) with a hand-arm file", 7, 0, false, kAccelerationRows},
     {"ISO 6954 (v) level data", 7, 1, false,
      {{1, Q::Rms, "v_w", "[mm/s]"}, {2, Q::Mtvv, "MTVV", "[mm/s]"}, {3, Q::MtvvTime, "MTVV", "[s]"},
       {4, Q::Vdv, "VDV", "[mm/s^0.75]"}, {5, Q::VdvRatio, "VDV/(v_w*T^1/4)", "[]"},
       {6, Q::MtvvRatio, "MTVV/v_w", "[]"}, {7, Q::Crest, "", "[]"}, {9, Q::Reduction, "(Z)", "[%]"}},
      true},
-    {"whole-body level data keep the acceleration rows", 2, 1, false,
-     {{1, Q::Rms, "a_w", "[m/s^2]"}, {2, Q::Mtvv, "MTVV", "[m/s^2]"}, {3, Q::MtvvTime, "MTVV", "[s]"},
-      {4, Q::Vdv, "VDV", "[m/s^1.75]"}, {5, Q::VdvRatio, "VDV/(a_w*T^1/4)", "[]"},
-      {6, Q::MtvvRatio, "MTVV/a_w", "[]"}, {7, Q::Crest, "", "[]"}, {9, Q::Reduction, "(Z)", "[%]"},
-      {11, Q::NormName, "A(8)-Norm", ""}, {12, Q::ExposureMinutes, "", "[min]"},
-      {13, Q::EvalValue, "a_we", "[m/s^2]"}, {14, Q::A8, "A(8)", "[m/s^2]"},
-      {15, Q::DominantAxis, "Orient_max", ""}, {16, Q::MinutesToLimit, "t_expos", "[min]"},
-      {17, Q::MinutesToAction, "t_action", "[min]"}},
+    {"whole-body level data keep the acceleration and exposure rows", 2, 1, false,
+     withRows(kAccelerationRows,
+              {{11, Q::NormName, "A(8)-Norm", ""}, {12, Q::ExposureMinutes, "", "[min]"},
+               {13, Q::EvalValue, "a_we", "[m/s^2]"}, {14, Q::A8, "A(8)", "[m/s^2]"},
+               {15, Q::DominantAxis, "Orient_max", ""}, {16, Q::MinutesToLimit, "t_expos", "[min]"},
+               {17, Q::MinutesToAction, "t_action", "[min]"}}),
      true},
 };
 
