@@ -369,11 +369,11 @@ TEST(KelScope, AnExportAgainKeepsWhatTheUserPutThere)
     for (const auto& e : fs::directory_iterator(dir.path()))
         EXPECT_FALSE(e.path().filename().string().starts_with(".")) << e.path();
 
-    // A file under the folder's name.
+    // A file under the folder's name: no folder can be made there.
     fs::remove_all(folder);
     kel::test::writeWholeFile(folder, "a file of the user's");
     EXPECT_EQ(m.ExportLongTimeFile(vlt, namerFor(dir.path()), totalsReader(sampleTotals()), outName),
-              kel::errFileWrite);
+              kel::errNoCacheFolder);
     EXPECT_EQ(outName, folder.string());
     EXPECT_EQ(readWholeFile(folder), "a file of the user's");
     for (const auto& e : fs::directory_iterator(dir.path()))

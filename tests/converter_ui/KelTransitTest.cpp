@@ -230,8 +230,11 @@ TEST_F(KelTransitTest, SetupDialogWithTheKeyboardAlone)
         {"in the open list too",
          [&] {
              focusOnList();
-             list->showPopup();
+             QTest::keyClick(list, Qt::Key_Space); // a blank too is typing
+             EXPECT_FALSE(list->view()->isVisible());
+             QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);
              QTest::qWait(10);
+             EXPECT_TRUE(list->view()->isVisible());
              QTest::keyClicks(list->view(), "Di");
              EXPECT_EQ(list->view()->currentIndex().row(), 3);
              QTest::keyClick(list->view(), Qt::Key_Down);

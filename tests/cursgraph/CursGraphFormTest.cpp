@@ -10,6 +10,7 @@
 #include "support/AtomicFile.h"
 #include "tddata/RWBuf.h"
 #include "tddata/TdIniFile.h"
+#include "tdeval/WeightDefs.h"
 #include "tdui/CursGraphForm.h"
 #include "tdui/EditMaskForm.h"
 #include "tdui/ExportForm.h"
@@ -308,6 +309,74 @@ TEST_F(CursGraphInOwnLanguage, ThirdOctaveHintComesFromTheLanguageFile)
         dia.ToolButtons[kel::tbAmplit]->click();
         ASSERT_TRUE(dia.ToolButtons[kel::tbTerz]->isEnabled());
         EXPECT_EQ(dia.ToolButtons[kel::tbTerz]->toolTip().toStdString(), "Tiers d'octave");
+    });
+}
+
+// A building measurement under a building standard, cursors beyond both
+// ends: "PPV" and "t_PPV" carry the range's absolute peak and its time, as
+// the result table's "PPV" does (they once carried the MTVV, while the same
+// grid showed the peak under "| v(t)_max |"), and the workbook takes them.
+TEST_F(CursGraphUi, BuildingPpvIsTheRangesPeakAsInTheResultTable)
+{
+    kel::MainForm->resize(900, 500);
+    auto d = kel::synth::DefaultDescription();
+    d.kind = 5;
+    d.standard = 101;
+    d.rate = 1024.0;
+    d.samples = 4096;
+    for (auto& ch : d.channels)
+        ch.unitKind = 3;
+    useFile(d, "building.vmd");
+    const kel::TConfWeightForm& weights = *kel::ConfWeightForm;
+    for (int i = 0; i < weights.Count; ++i)
+        if (weights.Definitions[i].UserDefined == 0 && weights.Definitions[i].NormCode == 101)
+            chooseDefinition = weights.Definitions[i].Name;
+    evaluateFromMenu();
+    ASSERT_EQ(kel::DataModul->CurData.NormCode, 101);
+
+    kel::MainForm->Item("AcShowListKennVal")->trigger();
+    QTableWidget* table = kel::KennValForm->Grid;
+    ASSERT_EQ(cell(table, 2, 0), "PPV");
+    const kel::TMeasFileInfo& first = kel::DataModul->CurData.Files[0];
+
+    openCursorGraph([&](TDiaForm& dia) {
+        QTableWidget* grid = dia.KennValGrid;
+        EXPECT_EQ(cell(grid, 2, 0), "PPV");
+        EXPECT_EQ(cell(grid, 3, 0), "t_PPV");
+        const kel::TXRange x = dia.BottomRange();
+        dia.SetCursor(0, x.Min - 1.0, 0.0);
+        dia.SetCursor(1, x.Max + 1.0, 0.0);
+        dia.ToolButtons[kel::tbCursKennVal]->click();
+        EXPECT_TRUE(boxes.boxes.empty());
+        for (int c = 0; c < 3; ++c) {
+            const int display = kel::TDataModul::DirectionToDisplayIndex(first.ChanInfo[c].Direction);
+            SCOPED_TRACE(display);
+            EXPECT_FALSE(cell(grid, 2, display + 1).isEmpty());
+            EXPECT_EQ(cell(grid, 2, display + 1), cell(table, 2, display + 2).trimmed());
+            EXPECT_EQ(cell(grid, 3, display + 1), cell(table, 3, display + 2));
+            EXPECT_EQ(cell(grid, 2, display + 1), cell(grid, 4, display + 1));
+            EXPECT_EQ(cell(grid, 3, display + 1), cell(grid, 5, display + 1));
+            EXPECT_EQ(cell(grid, 1, display + 1), cell(table, 1, display + 2).trimmed());
+        }
+
+        std::string workbook;
+        kel::MainForm->OpenDocument = [&](const std::string& path) {
+            workbook = path;
+            return true;
+        };
+        kel::ExportForm->AskFileName = [&](const kel::TSaveFileRequest& request) { return request.Path; };
+        dia.ToolButtons[kel::tbExcel]->click();
+        kel::MainForm->OpenDocument = nullptr;
+        kel::ExportForm->AskFileName = nullptr;
+        ASSERT_FALSE(workbook.empty());
+        kel::test::keepTestOutput(workbook, "cursor-building-");
+        const auto sheets = kel::test::readXlsx(workbook);
+        ASSERT_EQ(sheets.size(), 1u);
+        const auto& cells = sheets[0].Cells;
+        ASSERT_TRUE(cells.count("A3") && cells.count("B3"));
+        EXPECT_EQ(cells.at("A3").Text, "PPV");
+        ASSERT_TRUE(cells.at("B3").IsNumber);
+        EXPECT_DOUBLE_EQ(cells.at("B3").Number, cell(grid, 2, 1).replace(',', '.').toDouble());
     });
 }
 

@@ -23,7 +23,20 @@ struct Job {
     TMeasKind kind;
     bool vdv;
     std::vector<Expected> rows;
+    bool level = false;  // level data: figures the meter stored
 };
+
+// The channel rows 1..7 and the reduction row of an acceleration standard.
+const std::vector<Expected> kAccelerationRows = {
+    {1, Q::Rms, "a_w", "[m/s^2]"}, {2, Q::Mtvv, "MTVV", "[m/s^2]"}, {3, Q::MtvvTime, "MTVV", "[s]"},
+    {4, Q::Vdv, "VDV", "[m/s^1.75]"}, {5, Q::VdvRatio, "VDV/(a_w*T^1/4)", "[]"},
+    {6, Q::MtvvRatio, "MTVV/a_w", "[]"}, {7, Q::Crest, "", "[]"}, {9, Q::Reduction, "(Z)", "[%]"}};
+
+std::vector<Expected> withRows(std::vector<Expected> rows, const std::vector<Expected>& more)
+{
+    rows.insert(rows.end(), more.begin(), more.end());
+    return rows;
+}
 
 // Rows as the result table has always shown them and as the outputs must
 // state them (buildings: the peak under "PPV"; ÖNORM S 9012: E_v and t_e;
@@ -59,17 +72,31 @@ const Job kJobs[] = {
     {"ÖNORM S 9012 with a building file", 9, 5, false,
      {{1, Q::Rms, "a_w", "[mm/s^2]"}, {2, Q::Mtvv, "a_ws", "[mm/s^2]"}, {3, Q::MtvvTime, "a_ws", "[s]"},
       {4, Q::Ev, "E_v", "[mm/s^2]"}, {5, Q::EvDuration, "t_e", "[s]"}}},
-    {"velocity standard 7", 7, 1, false,
+    // ISO 6954 (v): the program weights the acceleration channels the
+    // standard takes (quantity 1) with Wm and integrates nothing, so what it
+    // computes are accelerations; only a meter's level data under it hold
+    // velocities. No exposure evaluation either way, nor a hand-arm sum.
+    {"ISO 6954 (v) computed from raw signals", 7, 1, false, kAccelerationRows},
+    {"ISO 6954 (v) with a hand-arm file", 7, 0, false, kAccelerationRows},
+    {"ISO 6954 (v) level data", 7, 1, false,
      {{1, Q::Rms, "v_w", "[mm/s]"}, {2, Q::Mtvv, "MTVV", "[mm/s]"}, {3, Q::MtvvTime, "MTVV", "[s]"},
       {4, Q::Vdv, "VDV", "[mm/s^0.75]"}, {5, Q::VdvRatio, "VDV/(v_w*T^1/4)", "[]"},
-      {6, Q::MtvvRatio, "MTVV/v_w", "[]"}, {7, Q::Crest, "", "[]"}, {9, Q::Reduction, "(Z)", "[%]"}}},
+      {6, Q::MtvvRatio, "MTVV/v_w", "[]"}, {7, Q::Crest, "", "[]"}, {9, Q::Reduction, "(Z)", "[%]"}},
+     true},
+    {"whole-body level data keep the acceleration and exposure rows", 2, 1, false,
+     withRows(kAccelerationRows,
+              {{11, Q::NormName, "A(8)-Norm", ""}, {12, Q::ExposureMinutes, "", "[min]"},
+               {13, Q::EvalValue, "a_we", "[m/s^2]"}, {14, Q::A8, "A(8)", "[m/s^2]"},
+               {15, Q::DominantAxis, "Orient_max", ""}, {16, Q::MinutesToLimit, "t_expos", "[min]"},
+               {17, Q::MinutesToAction, "t_action", "[min]"}}),
+     true},
 };
 
 TEST(KennValRows, EachJobListsItsQuantitiesUnderTheirCaptions)
 {
     for (const Job& job : kJobs) {
         SCOPED_TRACE(job.name);
-        const auto rows = KennValRows(job.standard, job.kind, job.vdv);
+        const auto rows = KennValRows(job.standard, job.kind, job.vdv, job.level);
         ASSERT_EQ(rows.size(), job.rows.size());
         for (std::size_t i = 0; i < rows.size(); ++i) {
             SCOPED_TRACE("row " + std::to_string(job.rows[i].row));
@@ -77,6 +104,47 @@ TEST(KennValRows, EachJobListsItsQuantitiesUnderTheirCaptions)
             EXPECT_EQ(rows[i].Quantity, job.rows[i].quantity);
             EXPECT_STREQ(rows[i].Symbol, job.rows[i].symbol);
             EXPECT_STREQ(rows[i].Unit, job.rows[i].unit);
+        }
+    }
+}
+
+// The text export's columns: every value has its name, in the order the
+// files have always had (a building's VDV and its ratio after the peak's
+// time, where they once stood under no name).
+TEST(KennValRows, ExportColumnsNameEveryValueInFileOrder)
+{
+    struct Columns {
+        const char* name;
+        TNormCode standard;
+        TMeasKind kind;
+        bool level;
+        std::vector<Q> quantities;
+        std::vector<std::string> tags;
+    };
+    const Columns jobs[] = {
+        {"building", 101, 5, false, {Q::Rms, Q::Peak, Q::PeakTime, Q::Vdv, Q::VdvRatio},
+         {"v_w", "PPV", "PPV_Time", "Vdv", "VdvRatio"}},
+        {"building level data", 101, 5, true, {Q::Rms, Q::Peak, Q::PeakTime, Q::Vdv, Q::VdvRatio},
+         {"v_w", "PPV", "PPV_Time", "Vdv", "VdvRatio"}},
+        {"ÖNORM S 9012", 9, 1, false, {Q::Rms, Q::Mtvv, Q::MtvvTime, Q::Ev, Q::EvDuration},
+         {"a_w", "a_ws", "a_ws_Time", "E_v", "t_e"}},
+        {"whole-body", 6, 1, false,
+         {Q::Rms, Q::Mtvv, Q::MtvvTime, Q::Vdv, Q::VdvRatio, Q::MtvvRatio, Q::Crest},
+         {"a_w", "MTVV", "MTVV_Time", "Vdv", "VdvRatio", "MtvvRatio", "Crest"}},
+        {"ISO 6954 (v)", 7, 1, false,
+         {Q::Rms, Q::Mtvv, Q::MtvvTime, Q::Vdv, Q::VdvRatio, Q::MtvvRatio, Q::Crest},
+         {"a_w", "MTVV", "MTVV_Time", "Vdv", "VdvRatio", "MtvvRatio", "Crest"}},
+        {"ISO 6954 (v) level data", 7, 1, true,
+         {Q::Rms, Q::Mtvv, Q::MtvvTime, Q::Vdv, Q::VdvRatio, Q::MtvvRatio, Q::Crest},
+         {"v_w", "MTVV", "MTVV_Time", "Vdv", "VdvRatio", "MtvvRatio", "Crest"}},
+    };
+    for (const Columns& job : jobs) {
+        SCOPED_TRACE(job.name);
+        const auto columns = KennValExportColumns(job.standard, job.kind, job.level);
+        ASSERT_EQ(columns.size(), job.quantities.size());
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            EXPECT_EQ(columns[i].Quantity, job.quantities[i]) << i;
+            EXPECT_EQ(columns[i].Tag, job.tags[i]) << i;
         }
     }
 }

@@ -45,7 +45,7 @@ struct Job {
     uint8_t standard; // of the weighting definition the project names
     int regulation;   // A(8) regulation index 0..4
     // The regulation's action and limit values of the dominant axis x, y, z
-    // (Part tables of the regulations; 0: no exposure evaluation).
+    // (the values each regulation sets; 0: no exposure evaluation).
     double action[3];
     double limit[3];
 };
@@ -134,6 +134,27 @@ protected:
         return name;
     }
 
+    // A fresh project folder with the job's measurement and the project
+    // "job.spj" naming the job's weighting definition and template document,
+    // A(8) on with 240 minutes.
+    void writeProject(const Job& job, const fs::path& proj, const std::string& doc) const
+    {
+        fs::remove_all(proj);
+        fs::create_directories(proj);
+        writeMeasurement(job, proj / "m.vmd");
+        const kel::TConfWeightForm& weights = *kel::ConfWeightForm;
+        int64_t id = 0;
+        for (int i = 0; i < weights.Count && id == 0; ++i)
+            if (weights.Definitions[static_cast<std::size_t>(i)].NormCode == job.standard)
+                id = weights.Definitions[static_cast<std::size_t>(i)].Id;
+        ASSERT_NE(id, 0);
+        kel::test::writeWholeFile(proj / "job.spj",
+                                  "[Data]\r\nVersion=201\r\nMflFile=\"m.vmd\"\r\nTemplateDoc=\"" + doc +
+                                      "\"\r\nVibClass=" + std::to_string(job.vibClass) + "\r\nWeightID=\"" +
+                                      std::to_string(id) + "\"\r\nUseA8=\"1\"\r\nTiA8s=14400\r\n"
+                                      "[Items]\r\nFeld 1=\"x\"\r\n");
+    }
+
     // "Projekt öffnen", its dialog's "Auswerten": the project road.
     void evaluateProject(const fs::path& spj)
     {
@@ -163,21 +184,7 @@ TEST_F(ReportRowsUi, EachReportStatesTheWindowsTableRowByRow)
         SCOPED_TRACE(job.name);
         start(job);
         const fs::path proj = dir / "proj";
-        fs::remove_all(proj);
-        fs::create_directories(proj);
-        writeMeasurement(job, proj / "m.vmd");
-        const kel::TConfWeightForm& weights = *kel::ConfWeightForm;
-        int64_t id = 0;
-        for (int i = 0; i < weights.Count && id == 0; ++i)
-            if (weights.Definitions[static_cast<std::size_t>(i)].NormCode == job.standard)
-                id = weights.Definitions[static_cast<std::size_t>(i)].Id;
-        ASSERT_NE(id, 0);
-        const std::string doc = labelledTemplate(job.vibClass);
-        kel::test::writeWholeFile(proj / "job.spj",
-                                  "[Data]\r\nVersion=201\r\nMflFile=\"m.vmd\"\r\nTemplateDoc=\"" + doc +
-                                      "\"\r\nVibClass=" + std::to_string(job.vibClass) + "\r\nWeightID=\"" +
-                                      std::to_string(id) + "\"\r\nUseA8=\"1\"\r\nTiA8s=14400\r\n"
-                                      "[Items]\r\nFeld 1=\"x\"\r\n");
+        writeProject(job, proj, labelledTemplate(job.vibClass));
         boxes.boxes.clear();
         evaluateProject(proj / "job.spj");
         for (const auto& box : boxes.boxes)
@@ -259,6 +266,38 @@ TEST_F(ReportRowsUi, EachReportStatesTheWindowsTableRowByRow)
         EXPECT_EQ(value, action);
         EXPECT_TRUE(report.GetVariable("ResultExpos_1", value));
         EXPECT_EQ(value, limit);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// "Projekt-Daten auswerten" a second time moves the first report aside; the
+// box says that the report was written and where the earlier one went, in
+// the program's language.
+TEST_F(ReportRowsUi, ASecondRunNamesWhereTheEarlierReportWent)
+{
+    for (const Job& job : {kJobs[0], kJobs[2]}) {
+        SCOPED_TRACE(job.name);
+        start(job);
+        const fs::path proj = dir / "proj";
+        writeProject(job, proj, kClassDocs[0]);
+        evaluateProject(proj / "job.spj");
+        ASSERT_TRUE(fs::exists(proj / "job.docx"));
+        const std::string first = kel::test::readWholeFile(proj / "job.docx");
+        boxes.boxes.clear();
+        kel::MainForm->Item("AcDateiProjektCalc")->trigger();
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::Information);
+        const std::string expected =
+            job.english ? "The report was written:\n    " + (proj / "job.docx").string() +
+                              "\nThe existing file was renamed to:\n    " + (proj / "job_1.docx").string()
+                        : "Der Bericht wurde geschrieben:\n    " + (proj / "job.docx").string() +
+                              "\nDie bereits existierende Datei wurde umbenannt in:\n    " +
+                              (proj / "job_1.docx").string();
+        EXPECT_EQ(boxes.boxes[0].text.toStdString(), expected);
+        EXPECT_EQ(kel::test::readWholeFile(proj / "job_1.docx"), first);
     }
 }
 

@@ -549,13 +549,16 @@ TEST_F(WordReportTest, AJobUnderAnotherStandardTakesTheWindowsRowsWhereTheProgra
         const char* name;
         std::vector<std::array<std::string, 2>> built;
         uint8_t standard;
-        std::set<std::size_t> typedRows; // rows whose captions a user typed
+        // Rows whose captions a user typed, with the X1 value their
+        // placeholders name (a_w 0,1235; VDV 1,543, not the E_v of ÖNORM's
+        // row 4).
+        std::map<std::size_t, std::string> typedRows;
     };
     const Case cases[] = {
         {"labelled by the program for another standard", iso, 9, {}},
         {"the same standard", iso, 6, {}},
         {"built before any evaluation, unlabelled", {}, 9, {}},
-        {"captions the user typed keep their placeholders' quantities", typed, 9, {1, 4}},
+        {"captions the user typed keep their placeholders' quantities", typed, 9, {{1, "0,1235"}, {4, "1,543"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -576,8 +579,9 @@ TEST_F(WordReportTest, AJobUnderAnotherStandardTakesTheWindowsRowsWhereTheProgra
             SCOPED_TRACE(q);
             ASSERT_EQ(rows[q].size(), 8u);
             EXPECT_EQ(rows[q][2], QuantityToken(0, static_cast<int>(q))) << "the absent axis keeps its placeholder";
-            if (c.typedRows.count(q)) {
+            if (const auto t = c.typedRows.find(q); t != c.typedRows.end()) {
                 EXPECT_EQ((std::array<std::string, 2>{rows[q][0], rows[q][1]}), typed[q]);
+                EXPECT_EQ(rows[q][5], t->second);
                 continue;
             }
             EXPECT_EQ(rows[q][0], window.Cells[q][0]);
@@ -588,22 +592,6 @@ TEST_F(WordReportTest, AJobUnderAnotherStandardTakesTheWindowsRowsWhereTheProgra
                 EXPECT_EQ(rows[q][5 + k], window.Cells[q][2 + k]) << "axis " << k;
         }
         fs::remove(file);
-    }
-    // A typed caption keeps the quantity its placeholder names: the VDV of
-    // X1 (1,543) under "Dosis", not the E_v the ÖNORM row 4 holds.
-    {
-        const std::string doc = MakeTemplate(typed);
-        data_->CurData.NormCode = 9;
-        fs::path file;
-        ASSERT_EQ(report_.CreateWordReport(Project(doc), *data_, data_->CurData, &file), errOk);
-        TDocxDocument d;
-        std::string message;
-        ASSERT_EQ(d.Open(file, message), errOk) << message;
-        const auto rows = d.TableRows();
-        ASSERT_EQ(rows.size(), 8u);
-        EXPECT_EQ(rows[4][5], "1,543");
-        EXPECT_EQ(rows[5][0], "t_e");
-        EXPECT_EQ(rows[5][5], "30,0") << "the row the program labelled reads t_e";
     }
 }
 

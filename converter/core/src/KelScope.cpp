@@ -382,8 +382,8 @@ bool sameEntry(const std::filesystem::path& a, const std::filesystem::path& b)
 // leaves the final name, and what cannot be linked (a subfolder) or came
 // in meanwhile is moved over right after it. The older folder is locked
 // from before the exchange, so no clean-up of another run removes it while
-// it stands under the building name. A file (not a folder) under the final
-// name is the user's: it is not replaced.
+// it stands under the building name. A file (not a folder) that came
+// under the final name meanwhile is the user's: it is not replaced.
 bool publishFolder(const std::filesystem::path& built, const std::string& final)
 {
     // As a folder made with the user's umask, not the private mode it was
@@ -464,6 +464,13 @@ int TKelScopeModul::ExportLongTimeFile(const std::string& vltName, const TOutput
         if (folderName.empty()) {
             outName = vltName;
             return errFileStructure; // no calendar date to name the folder by
+        }
+        // Something else of the user's under the folder's name: no folder
+        // can be made there, and what stands stays.
+        struct stat standing {};
+        if (::lstat(folderName.c_str(), &standing) == 0 && !S_ISDIR(standing.st_mode)) {
+            outName = folderName;
+            return errNoCacheFolder;
         }
         const std::filesystem::path dest = std::filesystem::path(folderName).parent_path();
         TRunFolderLock building;

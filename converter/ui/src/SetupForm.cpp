@@ -85,9 +85,10 @@ bool TSetupForm::eventFilter(QObject* watched, QEvent* event)
 {
     // The regulation is chosen from the list only: a typed character is
     // discarded, in the field and in its open list, so a key can never
-    // select an entry by its first letter. Keys that type nothing (Tab,
-    // Shift+Tab, Escape, Return, the arrows, Page and Home keys, F4) and
-    // the blank that opens the list keep their usual work.
+    // select an entry by its first letter, and a blank does not open the
+    // list. Keys that type nothing (Tab, Shift+Tab, Escape, Return, the
+    // arrows, Page and Home keys, F4 and Alt+Down for the list) keep their
+    // usual work.
     if ((watched == ComboBoxA8Norm || watched == ComboBoxA8Norm->view())
         && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease))
         return TypesACharacter(*static_cast<QKeyEvent*>(event));
@@ -97,7 +98,7 @@ bool TSetupForm::eventFilter(QObject* watched, QEvent* event)
 bool TSetupForm::TypesACharacter(const QKeyEvent& key)
 {
     const QString text = key.text();
-    if (text.isEmpty() || key.key() == Qt::Key_Space)
+    if (text.isEmpty())
         return false;
     for (const QChar c : text)
         if (c.isPrint())

@@ -92,13 +92,15 @@ std::vector<std::vector<std::array<std::string, 2>>> programResultCaptions(const
         for (int standard = 0; standard <= 255; ++standard) {
             for (TMeasKind kind = 0; kind <= 6; ++kind) {
                 for (const bool vdv : {false, true}) {
-                    TTableCells cells(KennValRowCount);
-                    KennValCaptionRows(cells, static_cast<uint8_t>(standard), kind, vdv, *texts);
-                    std::vector<std::array<std::string, 2>> set;
-                    for (std::size_t r = 0; r < ResultTableCaptionRows; ++r)
-                        set.push_back({cells[r][0], cells[r][1]});
-                    if (std::find(sets.begin(), sets.end(), set) == sets.end())
-                        sets.push_back(std::move(set));
+                    for (const bool level : {false, true}) {
+                        TTableCells cells(KennValRowCount);
+                        KennValCaptionRows(cells, static_cast<uint8_t>(standard), kind, vdv, *texts, level);
+                        std::vector<std::array<std::string, 2>> set;
+                        for (std::size_t r = 0; r < ResultTableCaptionRows; ++r)
+                            set.push_back({cells[r][0], cells[r][1]});
+                        if (std::find(sets.begin(), sets.end(), set) == sets.end())
+                            sets.push_back(std::move(set));
+                    }
                 }
             }
         }

@@ -47,9 +47,11 @@ bool KennValEvRows(TNormCode standard) { return standard == 9; }
 
 bool KennValBuildingRows(TNormCode standard, TMeasKind kind) { return !KennValEvRows(standard) && kind == 5; }
 
+bool KennValVelocityRows(TNormCode standard, bool levelData) { return standard == 7 && levelData; }
+
 bool IsChannelQuantity(TKennQuantity quantity) { return quantity <= Q::EvDuration; }
 
-std::vector<TKennValRow> KennValRows(TNormCode standard, TMeasKind kind, bool vdvMode)
+std::vector<TKennValRow> KennValRows(TNormCode standard, TMeasKind kind, bool vdvMode, bool levelData)
 {
     std::vector<TKennValRow> rows;
     if (KennValEvRows(standard)) {
@@ -66,12 +68,13 @@ std::vector<TKennValRow> KennValRows(TNormCode standard, TMeasKind kind, bool vd
         rows.push_back({3, Q::PeakTime, kTextZeitpunkt, "PPV", "[s]", "PPV_Time", kG4, 0, false});
         return rows;
     }
-    const bool velocity = standard == 7;
-    addVibrationRows(rows, velocity);
-    if (!velocity && isHandArm(kind))
+    // Standard 7 has no exposure evaluation, whatever its figures are.
+    const bool exposure = standard != 7;
+    addVibrationRows(rows, KennValVelocityRows(standard, levelData));
+    if (exposure && isHandArm(kind))
         rows.push_back({8, Q::VectorSum, 0, "a_vect", "[m/s^2]", "a_vect", kG4, 0, false});
     rows.push_back({9, Q::Reduction, kTextMinderung, "(Z)", "[%]", "Minderung_Z", kFixed41, 0, false});
-    if (velocity)
+    if (!exposure)
         return rows;
     rows.push_back({11, Q::NormName, 0, "A(8)-Norm", "", "A8_Norm", kG4, 0, false});
     rows.push_back({12, Q::ExposureMinutes, kTextDailyExposure, "", "[min]", "t_e", kG4, 0, false});
@@ -85,6 +88,19 @@ std::vector<TKennValRow> KennValRows(TNormCode standard, TMeasKind kind, bool vd
     rows.push_back({16, Q::MinutesToLimit, 0, "t_expos", "[min]", "t_expos", kG4, 0, false});
     rows.push_back({17, Q::MinutesToAction, 0, "t_action", "[min]", "t_action", kG4, 0, false});
     return rows;
+}
+
+std::vector<TKennValRow> KennValExportColumns(TNormCode standard, TMeasKind kind, bool levelData)
+{
+    std::vector<TKennValRow> columns;
+    for (const TKennValRow& row : KennValRows(standard, kind, false, levelData))
+        if (IsChannelQuantity(row.Quantity))
+            columns.push_back(row);
+    if (KennValBuildingRows(standard, kind)) {
+        columns.push_back({0, Q::Vdv, 0, "VDV", "[mm/s^0.75]", "Vdv", kG4, kNotForVdv, false});
+        columns.push_back({0, Q::VdvRatio, 0, "VDV/(v_w*T^1/4)", "[]", "VdvRatio", kG3, kNotForVdv, false});
+    }
+    return columns;
 }
 
 const TKennValRow* FindKennValRow(const std::vector<TKennValRow>& rows, int row)

@@ -122,8 +122,7 @@ public:
     // in its place only when complete, replacing the export files of an
     // older folder of that name in one step while every other entry of it
     // (IsKelScopeOutputName) stays: a failed export creates nothing and
-    // leaves an older one as it was. A file standing under the folder's
-    // name is not replaced (errFileWrite).
+    // leaves an older one as it was.
     // Results: errOk (outName = the folder); the header reader's code
     // (outName = vltName); errFileDamaged for an unsafe identification text;
     // errFileMissing when the .vcd file is missing (outName = its name) or
@@ -131,7 +130,8 @@ public:
     // read (outName = vltName); errFileStructure when outputName gives no
     // name (a start without calendar date; outName = vltName, nothing
     // written); errNoCacheFolder (-16) when no folder can be
-    // made (outName = the folder); errFileWrite (outName = the file or
+    // made (outName = the folder; also when a file of the user's stands
+    // under its name, which stays as it is); errFileWrite (outName = the file or
     // folder that failed, under its final name).
     int ExportLongTimeFile(const std::string& vltName, const TOutputNamer& outputName, const TTotalsReader& readTotals,
                            std::string& outName);

@@ -24,9 +24,11 @@
 //     1 v_w [mm/s]           Values[2]          g4, marked
 //     2 PPV [mm/s]           |PeakValue|        g4, marked
 //     3 Zeitpunkt PPV [s]    PeakTime           g4
-//   standard 7 (velocity, ISO 6954 (v)):
+//   standard 7 (ISO 6954 (v)), level data (figures the meter stored):
 //     as the acceleration rows 1..7 and 9 with v_w in place of a_w, units
 //     [mm/s], [mm/s^0.75]; no A(8) rows
+//   standard 7, figures the program computes from raw signals: the
+//     acceleration rows 1..7 and 9; no A(8) rows (see KennValVelocityRows)
 //   every other standard (acceleration):
 //     1 a_w [m/s^2]          Values[2]          g4, marked
 //     2 MTVV [m/s^2]         Values[0]          g4, marked
@@ -52,6 +54,11 @@
 // sensor is present; the per-sensor rows 13..17 only for present sensors.
 // Standard 9, buildings and standard 7 have no exposure evaluation: no A(8)
 // row, and an output shows their exposure values as for A(8) off.
+//
+// The characteristic-value text export names its columns by Tag and keeps
+// the order its readers rely on (KennValExportColumns): the table's channel
+// rows, and for buildings VDV and its ratio after the peak's time, which
+// the result table leaves out.
 
 #include "instrument/Records.h"
 #include "support/Format.h"
@@ -116,8 +123,12 @@ struct TKennValRow {
 
 inline constexpr int KennValRowMax = 17;
 
-// The captioned rows, ascending by Row.
-std::vector<TKennValRow> KennValRows(TNormCode standard, TMeasKind kind, bool vdvMode);
+// The captioned rows, ascending by Row. levelData: the block's first file
+// holds level data, whose figures the meter computed and stored.
+std::vector<TKennValRow> KennValRows(TNormCode standard, TMeasKind kind, bool vdvMode, bool levelData = false);
+// The value columns of the characteristic-value text export, in file order
+// (TKennValRow::Row is 0 for a column the result table does not show).
+std::vector<TKennValRow> KennValExportColumns(TNormCode standard, TMeasKind kind, bool levelData = false);
 // The row of the result table row `row`, or null when that row is empty.
 const TKennValRow* FindKennValRow(const std::vector<TKennValRow>& rows, int row);
 // The row that carries `quantity`, or null.
@@ -126,6 +137,11 @@ const TKennValRow* FindKennValQuantity(const std::vector<TKennValRow>& rows, TKe
 // The E_v rows of standard 9; the building rows (kind 5 under another standard).
 bool KennValEvRows(TNormCode standard);
 bool KennValBuildingRows(TNormCode standard, TMeasKind kind);
+// Standard 7 (ISO 6954 (v)) carries velocities only in level data: the
+// meter stores velocities under it, while the program weights the
+// acceleration channels that standard uses with Wm and integrates nothing,
+// so the figures it computes from raw signals are accelerations.
+bool KennValVelocityRows(TNormCode standard, bool levelData);
 bool IsChannelQuantity(TKennQuantity quantity);
 
 // The caption: the looked-up text of CaptionText (pass "" when it is 0),
