@@ -12,6 +12,7 @@
 #include "tddata/DataBlockFile.h"
 #include "tddata/DataModul.h"
 #include "tddata/ProgLog.h"
+#include "tddata/RWBuf.h"
 #include "tddiagram/DiaForm.h"
 #include "tddocx/DocxDocument.h"
 #include "tdeval/WeightDefs.h"
@@ -838,6 +839,8 @@ TEST_F(ProjektUi, AFailedProjectEvaluationLeavesNothingEvaluatedOnScreen)
     ASSERT_TRUE(kel::DiaForm->isVisible());
     ASSERT_TRUE(kel::DiaForm->windowTitle().contains("fahrt.vmd"));
     ASSERT_TRUE(kel::MainForm->Cursorgrafik1->menuAction()->isEnabled());
+    emit kel::MainForm->Export1->aboutToShow();
+    ASSERT_TRUE(kel::MainForm->Item("DatenExportItem")->isEnabled());
 
     kel::test::writeWholeFile(proj + "abc.spj", "[Data]\r\nVersion=201\r\nMflFile=\"tag.mfl\"\r\nWeightID=\"abc\"\r\n"
                                                 "VibClass=0\r\n");
@@ -880,6 +883,50 @@ TEST_F(ProjektUi, AFailedProjectEvaluationLeavesNothingEvaluatedOnScreen)
     EXPECT_FALSE(kel::MainForm->Cursorgrafik1->menuAction()->isEnabled());
     EXPECT_FALSE(kel::MainForm->Auswerten1->menuAction()->isEnabled());
     EXPECT_TRUE(kel::MainForm->StatusPanels[1]->text().isEmpty());
+    // Nor is the earlier measurement offered for export.
+    emit kel::MainForm->Export1->aboutToShow();
+    EXPECT_FALSE(kel::MainForm->Item("DatenExportItem")->isEnabled());
+    EXPECT_FALSE(kel::MainForm->Item("KennValExportItem")->isEnabled());
+}
+
+// A project evaluated on a cache disk without room fails with the box of
+// every other road: the disk, the measurement file and the cache folder are
+// named. Nothing of the earlier evaluation stays on offer: not its
+// diagram, nor its data for export.
+TEST_F(ProjektUi, AProjectOnAFullCacheDiskSaysSoAndOffersNothingEarlier)
+{
+    kel::MainForm->show();
+    writeMeasurement();
+    kel::MainForm->OpenDocument = [](const std::string&) { return false; };
+    const std::string proj = (dir / "proj").string() + "/";
+    newProjectIn(proj);
+    kel::TEditProjektForm& form = *kel::EditProjektForm;
+    form.RunModal = [&](QDialog& d) {
+        QTimer::singleShot(0, [&] {
+            kel::SelDataFileForm->OpenDataDialog->selectFile(QString::fromStdString(proj + "fahrt.vmd"));
+            kel::SelDataFileForm->OpenDataDialog->accept();
+        });
+        form.ButtonData->click();
+        form.ButtonEvaluate->click();
+        return d.result();
+    };
+    answerFileDialogs({"voll.spj"});
+    kel::MainForm->Item("AcDateiProjektNeu")->trigger();
+    ASSERT_TRUE(kel::DataModul->CurData.SumValid);
+    emit kel::MainForm->Export1->aboutToShow();
+    ASSERT_TRUE(kel::MainForm->Item("DatenExportItem")->isEnabled());
+
+    kel::RWBuf->SetFreeSpaceProvider([](const std::filesystem::path&) { return std::optional<uint64_t>(4096); });
+    boxes.boxes.clear();
+    kel::MainForm->Item("AcDateiProjektCalc")->trigger();
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_EQ(boxes.boxes[0].text.toStdString(), texts.text(102) + "  (" + texts.text(711) + ")\n" + proj +
+                                                     "fahrt.vmd\n" + texts.text(3004) + kel::RWBuf->WorkDir);
+    EXPECT_FALSE(kel::DiaForm->isVisible());
+    emit kel::MainForm->Export1->aboutToShow();
+    EXPECT_FALSE(kel::MainForm->Item("DatenExportItem")->isEnabled());
+    EXPECT_FALSE(kel::MainForm->Item("KennValExportItem")->isEnabled());
+    kel::RWBuf->SetFreeSpaceProvider(kel::StatvfsFreeSpace);
 }
 
 // A project whose weighting definition is missing (gone, or of another
