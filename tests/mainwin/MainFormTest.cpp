@@ -286,13 +286,15 @@ TEST(MenuRules, EnableRulesOfTheDataBlockItems)
     struct Case {
         const char* name;
         kel::TMenuFacts facts;
-        bool editBlock, summed, exportData, exportValues;
+        bool editBlock, summed, exportData, exportValues, print;
     };
     const Case cases[] = {
-        {"nothing loaded", {}, false, false, false, false},
-        {"single file shown as rms", {1, false, 1, 1, true}, false, true, true, true},
-        {"block shown as spectrum", {3, true, 2, 2, false}, true, true, false, false},
-        {"block with no active file", {3, true, 0, 0, false}, true, false, false, false},
+        {"nothing loaded", {}, false, false, false, false, false},
+        {"single file shown as rms", {1, false, 1, 1, true}, false, true, true, true, true},
+        {"block shown as spectrum", {3, true, 2, 2, false}, true, true, false, false, true},
+        {"block with no active file", {3, true, 0, 0, false}, true, false, false, false, false},
+        // A failed run hid the diagram of the block evaluated before.
+        {"evaluated block, diagram reset", {1, false, 1, -1, false}, false, true, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -300,6 +302,7 @@ TEST(MenuRules, EnableRulesOfTheDataBlockItems)
         EXPECT_EQ(kel::TMenuRules::HasSummedFiles(c.facts), c.summed);
         EXPECT_EQ(kel::TMenuRules::ExportData(c.facts), c.exportData);
         EXPECT_EQ(kel::TMenuRules::ExportCharValues(c.facts), c.exportValues);
+        EXPECT_EQ(kel::TMenuRules::Print(c.facts), c.print);
     }
 }
 

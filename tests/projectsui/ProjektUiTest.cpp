@@ -883,10 +883,12 @@ TEST_F(ProjektUi, AFailedProjectEvaluationLeavesNothingEvaluatedOnScreen)
     EXPECT_FALSE(kel::MainForm->Cursorgrafik1->menuAction()->isEnabled());
     EXPECT_FALSE(kel::MainForm->Auswerten1->menuAction()->isEnabled());
     EXPECT_TRUE(kel::MainForm->StatusPanels[1]->text().isEmpty());
-    // Nor is the earlier measurement offered for export.
+    // Nor is the earlier measurement offered for export or printing.
     emit kel::MainForm->Export1->aboutToShow();
     EXPECT_FALSE(kel::MainForm->Item("DatenExportItem")->isEnabled());
     EXPECT_FALSE(kel::MainForm->Item("KennValExportItem")->isEnabled());
+    emit kel::MainForm->Datei1->aboutToShow();
+    EXPECT_FALSE(kel::MainForm->Item("AcDrucken")->isEnabled());
 }
 
 // A project evaluated on a cache disk without room fails with the box of
@@ -926,6 +928,8 @@ TEST_F(ProjektUi, AProjectOnAFullCacheDiskSaysSoAndOffersNothingEarlier)
     emit kel::MainForm->Export1->aboutToShow();
     EXPECT_FALSE(kel::MainForm->Item("DatenExportItem")->isEnabled());
     EXPECT_FALSE(kel::MainForm->Item("KennValExportItem")->isEnabled());
+    emit kel::MainForm->Datei1->aboutToShow();
+    EXPECT_FALSE(kel::MainForm->Item("AcDrucken")->isEnabled());
     kel::RWBuf->SetFreeSpaceProvider(kel::StatvfsFreeSpace);
 }
 
