@@ -28,6 +28,15 @@ std::vector<kel::TBuiltinText> everyText()
     return all;
 }
 
+// The table with the shipped English file read over the built-in texts.
+void loadShippedEnglish(kel::TLangTable& table)
+{
+    kel::TLanguModul modul(table);
+    modul.LanguageFolder = kProgramFolder + "Language/";
+    ASSERT_EQ(modul.ReadLanguageList(), 0);
+    ASSERT_GT(modul.LoadLanguage(3), 0);
+}
+
 TEST(ShippedLanguages, EnglishFileHasATextForEveryBuiltInNumber)
 {
     kel::TLangTable table;
@@ -84,7 +93,6 @@ TEST(ShippedLanguages, ListKeepsTheBuiltInOrderSoNamesAndTheDefaultAgree)
         EXPECT_EQ(table.text(2001 + i), builtIn.text(2001 + i)) << 2001 + i;
 }
 
-// The data module names the measurement kinds in the language loaded.
 // English that says what the German means where a word-for-word rendering
 // did not: the weighting a definition follows, a time of a value, a button
 // that clears, the folder a dialog keeps to, and the data export's title
@@ -92,10 +100,7 @@ TEST(ShippedLanguages, ListKeepsTheBuiltInOrderSoNamesAndTheDefaultAgree)
 TEST(ShippedLanguages, TextsReadAsEnglishNotAsWordForWord)
 {
     kel::TLangTable table;
-    kel::TLanguModul modul(table);
-    modul.LanguageFolder = kProgramFolder + "Language/";
-    ASSERT_EQ(modul.ReadLanguageList(), 0);
-    ASSERT_GT(modul.LoadLanguage(3), 0);
+    ASSERT_NO_FATAL_FAILURE(loadShippedEnglish(table));
     const std::pair<int, const char*> rows[] = {
         {156, "frequency-weighted according to"},
         {251, "Prescribed folder"},
@@ -109,13 +114,11 @@ TEST(ShippedLanguages, TextsReadAsEnglishNotAsWordForWord)
         EXPECT_EQ(table.text(number), english) << number;
 }
 
+// The data module names the measurement kinds in the language loaded.
 TEST(ShippedLanguages, MeasurementKindsReadEnglish)
 {
     kel::TLangTable table;
-    kel::TLanguModul modul(table);
-    modul.LanguageFolder = kProgramFolder + "Language/";
-    ASSERT_EQ(modul.ReadLanguageList(), 0);
-    ASSERT_GT(modul.LoadLanguage(3), 0);
+    ASSERT_NO_FATAL_FAILURE(loadShippedEnglish(table));
     kel::test::TempFolder dir;
     const kel::TTdIniFile ini(dir / "KelTremoda.ini", dir.path().string());
     const kel::TDataModul data(ini, table);

@@ -126,6 +126,28 @@ protected:
         ASSERT_EQ(kel::WriteBlockFile((dir / "proj" / "tag.mfl").string(), header, list), 0);
     }
 
+    // A new project in "proj" on the measurement written there, evaluated
+    // from its dialog and saved as `file`; reports are not opened.
+    void evaluateNewProjectOfMeasurement(const std::string& file)
+    {
+        writeMeasurement();
+        kel::MainForm->OpenDocument = [](const std::string&) { return false; };
+        const std::string proj = (dir / "proj").string() + "/";
+        newProjectIn(proj);
+        kel::TEditProjektForm& form = *kel::EditProjektForm;
+        form.RunModal = [&form, proj](QDialog& d) {
+            QTimer::singleShot(0, [proj] {
+                kel::SelDataFileForm->OpenDataDialog->selectFile(QString::fromStdString(proj + "fahrt.vmd"));
+                kel::SelDataFileForm->OpenDataDialog->accept();
+            });
+            form.ButtonData->click();
+            form.ButtonEvaluate->click();
+            return d.result();
+        };
+        answerFileDialogs({file});
+        kel::MainForm->Item("AcDateiProjektNeu")->trigger();
+    }
+
     // "Neues Projekt" goes on at once with the folder given.
     void newProjectIn(const std::string& folder)
     {
@@ -819,22 +841,9 @@ TEST_F(ProjektUi, ANewProjectFromADefaultTemplateGetsItsReport)
 TEST_F(ProjektUi, AFailedProjectEvaluationLeavesNothingEvaluatedOnScreen)
 {
     kel::MainForm->show();
-    writeMeasurement();
-    kel::MainForm->OpenDocument = [](const std::string&) { return false; };
     const std::string proj = (dir / "proj").string() + "/";
-    newProjectIn(proj);
+    ASSERT_NO_FATAL_FAILURE(evaluateNewProjectOfMeasurement("gut.spj"));
     kel::TEditProjektForm& form = *kel::EditProjektForm;
-    form.RunModal = [&](QDialog& d) {
-        QTimer::singleShot(0, [&] {
-            kel::SelDataFileForm->OpenDataDialog->selectFile(QString::fromStdString(proj + "fahrt.vmd"));
-            kel::SelDataFileForm->OpenDataDialog->accept();
-        });
-        form.ButtonData->click();
-        form.ButtonEvaluate->click();
-        return d.result();
-    };
-    answerFileDialogs({"gut.spj"});
-    kel::MainForm->Item("AcDateiProjektNeu")->trigger();
     ASSERT_TRUE(kel::DataModul->CurData.SumValid);
     ASSERT_TRUE(kel::DiaForm->isVisible());
     ASSERT_TRUE(kel::DiaForm->windowTitle().contains("fahrt.vmd"));
@@ -898,22 +907,8 @@ TEST_F(ProjektUi, AFailedProjectEvaluationLeavesNothingEvaluatedOnScreen)
 TEST_F(ProjektUi, AProjectOnAFullCacheDiskSaysSoAndOffersNothingEarlier)
 {
     kel::MainForm->show();
-    writeMeasurement();
-    kel::MainForm->OpenDocument = [](const std::string&) { return false; };
     const std::string proj = (dir / "proj").string() + "/";
-    newProjectIn(proj);
-    kel::TEditProjektForm& form = *kel::EditProjektForm;
-    form.RunModal = [&](QDialog& d) {
-        QTimer::singleShot(0, [&] {
-            kel::SelDataFileForm->OpenDataDialog->selectFile(QString::fromStdString(proj + "fahrt.vmd"));
-            kel::SelDataFileForm->OpenDataDialog->accept();
-        });
-        form.ButtonData->click();
-        form.ButtonEvaluate->click();
-        return d.result();
-    };
-    answerFileDialogs({"voll.spj"});
-    kel::MainForm->Item("AcDateiProjektNeu")->trigger();
+    ASSERT_NO_FATAL_FAILURE(evaluateNewProjectOfMeasurement("voll.spj"));
     ASSERT_TRUE(kel::DataModul->CurData.SumValid);
     emit kel::MainForm->Export1->aboutToShow();
     ASSERT_TRUE(kel::MainForm->Item("DatenExportItem")->isEnabled());
