@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "TabChain.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,28 @@ TEST(ConfigDiaForm, OkChangesExactlyTheEditedFieldAndItSavesAsAFile)
         expected.Modified = 0;
         EXPECT_EQ(loaded, expected);
     }
+}
+
+// Tab follows the layout, top to bottom and left to right: the channel
+// list and its buttons, the time axis choice at the left, then the headline
+// and the folder switches beside it, one above the other.
+TEST(ConfigDiaForm, TabFollowsTheLayout)
+{
+    TConfigDiaForm form;
+    form.show();
+    const std::vector<QWidget*> chain = test::tabChain(&form);
+    const std::vector<QWidget*> expected = {form.CheckListChannels, form.ListBoxColor, form.ListBoxStyle,
+                                            form.ListBoxAxis,       form.ButtonSelectAll, form.ButtonSelectNone,
+                                            form.TimeModeButtons->button(0), form.TimeModeButtons->button(1),
+                                            form.CheckBoxShowHeadLine, form.CheckBoxShowPath};
+    int last = -1;
+    for (QWidget* w : expected) {
+        SCOPED_TRACE(w->objectName().isEmpty() ? w->metaObject()->className() : qPrintable(w->objectName()));
+        const int at = test::tabIndex(chain, w);
+        EXPECT_GT(at, last);
+        last = at;
+    }
+    form.hide();
 }
 
 TEST(ConfigDiaForm, CancelAndFixedChannelsLeaveTheConfiguration)

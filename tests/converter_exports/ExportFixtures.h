@@ -40,6 +40,8 @@ inline std::string writeMeterFile(const std::filesystem::path& path, const std::
 inline kel::TOutputNamer namerFor(const std::filesystem::path& dest)
 {
     return [dest](int kind, kel::TDateTime start) {
+        if (!kel::HasCalendarDate(start))
+            return std::string();
         const std::string base = (dest / kel::FormatDateTime("yymmdd_hhnnss", start)).string();
         switch (kind) {
         case 1: return base + "_.txt";

@@ -288,7 +288,7 @@ TEST(KelScope, FailedExportKeepsTheOlderFolder)
     kel::test::writeWholeFile(dir / "m.vcd", "x");
     fs::create_directory(dir / "240307_060000");
     kel::test::writeWholeFile(dir / "240307_060000" / "Kel740.xml", "older");
-    kel::test::writeWholeFile(dir / "240307_060000" / "stale", "older");
+    kel::test::writeWholeFile(dir / "240307_060000" / "Alt-0-2-281-1-0-0.850", "older");
     TKelScopeModul m;
     std::string outName;
     for (const std::size_t diskFullAfter : {std::size_t{0}, std::size_t{100}}) {
@@ -305,9 +305,79 @@ TEST(KelScope, FailedExportKeepsTheOlderFolder)
         EXPECT_EQ(entries, 3u); // m.vlt, m.vcd, the older folder; nothing hidden
     }
     ASSERT_EQ(m.ExportLongTimeFile(vlt, namerFor(dir.path()), totalsReader(sampleTotals()), outName), kel::errOk);
-    EXPECT_FALSE(fs::exists(dir / "240307_060000" / "stale"));
+    EXPECT_FALSE(fs::exists(dir / "240307_060000" / "Alt-0-2-281-1-0-0.850")); // an older export's file
     EXPECT_NE(readWholeFile(dir / "240307_060000" / "Kel740.xml"), "older");
     EXPECT_EQ(fs::status(dir / "240307_060000").permissions() & fs::perms::owner_all, fs::perms::owner_all);
+}
+
+// The export's own files are those it names; anything else in a folder is
+// the user's.
+TEST(KelScope, OwnFileNames)
+{
+    const struct {
+        const char* name;
+        bool own;
+    } rows[] = {
+        {"Kel740.xml", true},
+        {"Stapler-0-1-0-4-0-0.850", true},
+        {"Stapler-5-2-364-1-0-0.850", true},
+        {"-2-1-0-3-0-0.850", true},            // an empty identification text
+        {"S-N 12-1-2-281-1-0-0.850", true},    // "-" inside the text
+        {"notes.txt", false},
+        {"kel740.xml", false},
+        {"Stapler-6-1-0-4-0-0.850", false},    // no channel 6
+        {"Stapler-0-1-0-4-0-0.850.bak", false},
+        {"Stapler-0-3-281-1-0-0.850", false},
+        {"0-0.850", false},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(kel::IsKelScopeOutputName(row.name), row.own) << row.name;
+}
+
+// Exported again into the same folder: the export's files are replaced as
+// a whole, an older export's files of another meter text go, and what the
+// user put there stays (a file, a link, a folder with its content). A file
+// standing where the folder goes is not replaced.
+TEST(KelScope, AnExportAgainKeepsWhatTheUserPutThere)
+{
+    kel::test::TempFolder dir;
+    const std::string vlt = writeMeterFile(dir / "m.vlt", kLevel);
+    kel::test::writeWholeFile(dir / "m.vcd", "x");
+    const fs::path folder = dir / "240307_060000";
+    TKelScopeModul m;
+    std::string outName;
+    ASSERT_EQ(m.ExportLongTimeFile(vlt, namerFor(dir.path()), totalsReader(sampleTotals()), outName), kel::errOk);
+    kel::test::writeWholeFile(folder / "notes.txt", "mine");
+    fs::create_directory(folder / "Fotos");
+    kel::test::writeWholeFile(folder / "Fotos" / "a.jpg", "picture");
+    fs::create_symlink("notes.txt", folder / "link");
+    kel::test::writeWholeFile(folder / "Alt-0-1-0-4-0-0.850", "an older meter text");
+    kel::TKelScopeTotals changed = sampleTotals();
+    changed[2].ValueA = 0.75;
+    ASSERT_EQ(m.ExportLongTimeFile(vlt, namerFor(dir.path()), totalsReader(changed), outName), kel::errOk);
+
+    EXPECT_EQ(readWholeFile(folder / "notes.txt"), "mine");
+    EXPECT_EQ(readWholeFile(folder / "Fotos" / "a.jpg"), "picture");
+    EXPECT_EQ(fs::read_symlink(folder / "link"), "notes.txt");
+    EXPECT_FALSE(fs::exists(folder / "Alt-0-1-0-4-0-0.850"));
+    EXPECT_EQ(doublesOf(readWholeFile(folder / "Stapler-2-1-0-4-0-0.850")), (std::vector<double>{0.75, 1.7, 9.0, 2.5}));
+    std::size_t own = 0, others = 0;
+    for (const auto& e : fs::directory_iterator(folder))
+        ++(kel::IsKelScopeOutputName(e.path().filename().string()) ? own : others);
+    EXPECT_EQ(own, 19u);
+    EXPECT_EQ(others, 3u);
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        EXPECT_FALSE(e.path().filename().string().starts_with(".")) << e.path();
+
+    // A file under the folder's name: no folder can be made there.
+    fs::remove_all(folder);
+    kel::test::writeWholeFile(folder, "a file of the user's");
+    EXPECT_EQ(m.ExportLongTimeFile(vlt, namerFor(dir.path()), totalsReader(sampleTotals()), outName),
+              kel::errNoCacheFolder);
+    EXPECT_EQ(outName, folder.string());
+    EXPECT_EQ(readWholeFile(folder), "a file of the user's");
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        EXPECT_FALSE(e.path().filename().string().starts_with(".")) << e.path();
 }
 
 // The meter's identification text becomes part of file names: separators
@@ -392,6 +462,37 @@ TEST(KelScope, TotalsFromACharacteristicValueFile)
     EXPECT_EQ(totals[5].OverloadShare, 1.5);
     EXPECT_TRUE(totals[5].Overloaded);
     EXPECT_EQ(kel::ReadKelScopeTotals((dir / "none.vcd").string(), totals), kel::errFileMissing);
+}
+
+// A building's global values are v_w, PPV, VDV and the overload share. The
+// .vcd file keeps the PPV in value D and the MTVV in value B; the summary
+// (/vcd) prints value D under "PPV", so the KelScope folder must carry the
+// same number under function 475 (code 15 with weighting 12).
+TEST(KelScope, BuildingPpvIsTheCharacteristicValuePpv)
+{
+    kel::test::TempFolder dir;
+    const std::string vlt = writeMeterFile(dir / "b.vlt", {"kind=5", "standard=101", "channels=X1", "weightings=12",
+                                                           "period=1", "samples=3", "start=2024-03-07T06:00:00",
+                                                           "id=Haus"});
+    kel::synth::VcdDescription d = kel::synth::DefaultVcdDescription();
+    for (const char* item : {"kind=5", "standard=101", "channels=X1", "unitkinds=3", "weightings=12", "aw=1.25",
+                             "mtvv=1.5", "vdv=3.5", "ppv=2.1", "flags=39", "overloads=0.5"})
+        ASSERT_EQ(kel::synth::ApplyVcdItem(d, item), "");
+    const auto bytes = kel::synth::SynthesizeVcd(d);
+    kel::test::writeWholeFile(dir / "b.vcd", std::string(bytes.begin(), bytes.end()));
+
+    fs::create_directory(dir / "out");
+    TKelScopeModul m;
+    std::string outName;
+    ASSERT_EQ(m.ExportLongTimeFile(vlt, namerFor(dir / "out"), kel::ReadKelScopeTotals, outName), kel::errOk);
+    EXPECT_EQ(m.FunctionListText(false, 0), "474,475,463,464");
+    // A Real6 field keeps these values to about seven digits.
+    const auto global = doublesOf(readWholeFile(dir / "out" / "240307_060000" / "Haus-0-1-0-4-0-0.850"));
+    ASSERT_EQ(global.size(), 4u);
+    EXPECT_NEAR(global[0], 1.25, 1e-6);
+    EXPECT_NEAR(global[1], 2.1, 1e-6) << "PPV, not the MTVV 1.5";
+    EXPECT_NEAR(global[2], 3.5, 1e-6);
+    EXPECT_NEAR(global[3], 0.5, 1e-6);
 }
 
 } // namespace

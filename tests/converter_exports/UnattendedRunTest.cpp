@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -163,6 +165,87 @@ TEST_F(UnattendedRun, FailuresEndWithTheLogAndAFailureStatus)
         fs::remove(dir / "home" / "KelTransit.log");
         EXPECT_EQ(runKelTransit(c.args, dir / "home", dir / "stdout"), 1);
         EXPECT_EQ(logLines(dir / "home" / "KelTransit.log"), c.log);
+    }
+}
+
+// Outputs the converter must not write: a folder of the user's stands where
+// a DIAdem file goes, or the start lies beyond the calendar, so that the
+// outputs would have no name. Each is refused with a log line that names the
+// file, the folder keeps its name and content, nothing hidden or dangling is
+// left, and the run ends with a failure status. Names outside
+// Windows-1252 read in the log as they are on this system.
+TEST_F(UnattendedRun, RefusedOutputsAndNamesInTheLog)
+{
+    const std::string beyond = "startsec=300000000000"; // in the year 11496
+    const std::string before = "startsec=-70000000000"; // before the year 1
+    const auto vcdStartingAt = [this](const std::string& start, const std::string& name) {
+        kel::synth::VcdDescription d = kel::synth::DefaultVcdDescription();
+        EXPECT_EQ(kel::synth::ApplyVcdItem(d, start), "");
+        const auto bytes = kel::synth::SynthesizeVcd(d);
+        kel::test::writeWholeFile(dir / "in" / name, std::string(bytes.begin(), bytes.end()));
+    };
+    const std::string writeFailed = "     ***** Error while writing file";
+    const std::string noDate = "Error in file structure: start time outside the years 1 to 9999";
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        Lines args;
+        int status;
+        Lines log;
+        std::vector<std::string> outputs; // the entries of out afterwards
+    };
+    const Case cases[] = {
+        {"a folder where the samples go", [this] { fs::create_directory(out("240305_083000.i16")); },
+         {"/dia", in("a"), out()}, 1,
+         {"      ->  " + out("240305_083000.i16") + writeFailed, " "},
+         {"240305_083000.i16"}},
+        {"a folder where the header goes", [this] { fs::create_directory(out("240305_083000.dat")); },
+         {"/dia", in("a"), out()}, 1,
+         {"      ->  " + out("240305_083000.dat") + writeFailed, " "},
+         {"240305_083000.dat"}},
+        {"a raw file beyond the calendar", [&] { writeRaw("late.vmd", "2024-03-05T08:30:00", beyond); },
+         {"/dia", in("late"), out()}, 1, {in("late.vmd") + "     ***** " + noDate, " "}, {}},
+        {"a raw file before the calendar", [&] { writeRaw("early.vmd", "2024-03-05T08:30:00", before); },
+         {"/dia", in("early"), out()}, 1, {in("early.vmd") + "     ***** " + noDate, " "}, {}},
+        {"a summary beyond the calendar", [&] { vcdStartingAt(beyond, "late.vcd"); },
+         {"/vcd", in("late"), out()}, 1, {in("late.vcd") + "  **** " + noDate, " "}, {}},
+        {"one bad file among good ones", [&] { writeRaw("late.vmd", "2024-03-05T08:30:00", beyond); },
+         {"/dia", in("a"), in("late.vmd"), out()}, 1,
+         {in("a.vmd") + "      ->  " + out("240305_083000.dat") + "/.i16", " ",
+          in("late.vmd") + "     ***** " + noDate, " "},
+         {"240305_083000.dat", "240305_083000.i16"}},
+        {"names outside Windows-1252", [&] {
+             writeRaw("測定ü.vmd", "2024-03-05T08:30:00");
+             fs::create_directory(out("Ergebnisse Δ"));
+         },
+         {"/dia", in("測定ü"), out("Ergebnisse Δ")}, 0,
+         {in("測定ü.vmd") + "      ->  " + out("Ergebnisse Δ/240305_083000.dat") + "/.i16", " "},
+         {"Ergebnisse Δ"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& e : fs::directory_iterator(dir / "out"))
+            fs::remove_all(e.path());
+        for (const char* name : {"late.vmd", "early.vmd", "late.vcd"})
+            fs::remove(dir / "in" / name);
+        // A folder in the way holds something of the user's.
+        c.prepare();
+        for (const auto& e : fs::directory_iterator(dir / "out"))
+            if (e.is_directory() && e.path().filename() != "Ergebnisse Δ")
+                kel::test::writeWholeFile(e.path() / "notes.txt", "mine");
+
+        EXPECT_EQ(runKelTransit(c.args, dir / "home", dir / "stdout"), c.status);
+        // The log's bytes: UTF-8 lines with CR LF.
+        EXPECT_EQ(logLines(dir / "home" / "KelTransit.log"), c.log);
+        std::vector<std::string> entries;
+        for (const auto& e : fs::directory_iterator(dir / "out")) {
+            entries.push_back(e.path().filename().string());
+            if (e.is_directory() && e.path().filename() != "Ergebnisse Δ") {
+                EXPECT_EQ(kel::test::readWholeFile(e.path() / "notes.txt"), "mine");
+            }
+        }
+        std::sort(entries.begin(), entries.end());
+        EXPECT_EQ(entries, c.outputs);
     }
 }
 

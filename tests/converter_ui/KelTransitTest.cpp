@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -139,14 +140,16 @@ TEST_F(KelTransitTest, SetupDialog)
     EXPECT_EQ(form.Core.Settings.NormIndex, 2);
     EXPECT_FALSE(std::filesystem::exists(cfg()));
 
-    // A typed key does not change the regulation.
+    // A typed character does not change the regulation; an arrow does.
     whenDialogShows([this] {
         QTest::keyClick(setup.ComboBoxA8Norm, Qt::Key_D);
-        QTest::keyClick(setup.ComboBoxA8Norm, Qt::Key_Down);
         EXPECT_EQ(setup.ComboBoxA8Norm->currentIndex(), 2);
+        QTest::keyClick(setup.ComboBoxA8Norm, Qt::Key_Down);
+        EXPECT_EQ(setup.ComboBoxA8Norm->currentIndex(), 3);
         setup.ButtonQuit->click();
     });
     form.Einstellungen1->trigger();
+    EXPECT_EQ(form.Core.Settings.NormIndex, 2);
 
     // "Change" picks a folder, a new regulation, "Ok": both saved.
     const std::string outFolder = out();
@@ -175,6 +178,86 @@ TEST_F(KelTransitTest, SetupDialog)
     setup.ChooseFolder = [&](const QString&, const QString&) { return QString::fromStdString((dir / "none").string()); };
     EXPECT_EQ(setup.SelectDestination(d), -1);
     EXPECT_EQ(d, outFolder);
+}
+
+// The regulation list with the keyboard alone: typed characters are
+// discarded (in the field and in its open list), the arrows choose, Tab and
+// Shift+Tab move on, Escape leaves as "Quit" does, Return as "Ok".
+TEST_F(KelTransitTest, SetupDialogWithTheKeyboardAlone)
+{
+    form.FormCreate(ProgramFolder(TProgramId::KelTransit, dir.path()));
+    QComboBox* list = setup.ComboBoxA8Norm;
+    const auto focusOnList = [this, list] {
+        setup.activateWindow();
+        QTest::qWaitForWindowActive(&setup);
+        list->setFocus();
+        QTest::qWait(10);
+        EXPECT_EQ(QApplication::focusWidget(), list);
+    };
+    struct Row {
+        const char* name;
+        std::function<void()> keys;
+        uint8_t start;   // the regulation shown
+        int result;      // of Execute
+        uint8_t norm;    // the regulation afterwards
+    };
+    const Row rows[] = {
+        {"Tab and Shift+Tab move on, Escape quits",
+         [&] {
+             focusOnList();
+             QTest::keyClick(list, Qt::Key_Tab);
+             EXPECT_EQ(QApplication::focusWidget(), setup.ButtonOk);
+             list->setFocus();
+             QTest::keyClick(list, Qt::Key_Backtab, Qt::ShiftModifier);
+             EXPECT_EQ(QApplication::focusWidget(), setup.ButtonChange);
+             list->setFocus();
+             QTest::keyClick(list, Qt::Key_Down);
+             QTest::keyClick(list, Qt::Key_Escape);
+         },
+         2, 0, 2},
+        {"letters and digits are discarded, the arrows choose, Return takes it",
+         [&] {
+             focusOnList();
+             QTest::keyClicks(list, "EN 1 aw");
+             EXPECT_EQ(list->currentIndex(), 2);
+             QTest::keyClick(list, Qt::Key_Down);
+             QTest::keyClick(list, Qt::Key_Down);
+             QTest::keyClick(list, Qt::Key_Up);
+             EXPECT_EQ(list->currentIndex(), 3);
+             QTest::keyClick(list, Qt::Key_Return);
+         },
+         2, 1, 3},
+        {"in the open list too",
+         [&] {
+             focusOnList();
+             QTest::keyClick(list, Qt::Key_Space); // a blank too is typing
+             EXPECT_FALSE(list->view()->isVisible());
+             QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);
+             QTest::qWait(10);
+             EXPECT_TRUE(list->view()->isVisible());
+             QTest::keyClicks(list->view(), "Di");
+             EXPECT_EQ(list->view()->currentIndex().row(), 3);
+             QTest::keyClick(list->view(), Qt::Key_Down);
+             QTest::keyClick(list->view(), Qt::Key_Return);
+             EXPECT_EQ(list->currentIndex(), 4);
+             QTest::keyClick(list, Qt::Key_Return);
+         },
+         3, 1, 4},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string dest = out();
+        uint8_t norm = row.start;
+        whenDialogShows(row.keys);
+        QTimer guard; // a trapped keyboard would leave the dialog open
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, &setup, [this] { setup.done(QDialog::Rejected); });
+        guard.start(5000);
+        const int r = setup.Execute(dest, norm);
+        EXPECT_TRUE(guard.isActive()) << "the keys did not close the dialog";
+        EXPECT_EQ(r, row.result);
+        EXPECT_EQ(norm, row.norm);
+    }
 }
 
 // A destination whose name Windows-1252 cannot hold is chosen in the setup
@@ -288,6 +371,11 @@ TEST_F(KelTransitTest, ExportsFromTheMenu)
     EXPECT_TRUE(seenFilter.contains("*.vlt"));
     EXPECT_TRUE(std::filesystem::exists(out() + "240305_083000/Kel740.xml"));
     EXPECT_TRUE(memoLines().contains(QString::fromStdString(vlt + "      ->  " + out() + "240305_083000")));
+    // Exported again: what the user put into the folder stays.
+    test::writeWholeFile(out() + "240305_083000/notes.txt", "mine");
+    form.ExportKelScope->trigger();
+    EXPECT_EQ(test::readWholeFile(out() + "240305_083000/notes.txt"), "mine");
+    EXPECT_TRUE(std::filesystem::exists(out() + "240305_083000/Kel740.xml"));
 
     form.Oeffnen1->trigger();
     EXPECT_TRUE(std::filesystem::exists(out() + "240305_083000_.txt"));

@@ -10,6 +10,7 @@
 #include "support/AtomicFile.h"
 #include "tddata/RWBuf.h"
 #include "tddata/TdIniFile.h"
+#include "tdeval/WeightDefs.h"
 #include "tdui/CursGraphForm.h"
 #include "tdui/EditMaskForm.h"
 #include "tdui/ExportForm.h"
@@ -18,6 +19,7 @@
 
 #include <qcustomplot.h>
 
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
@@ -310,6 +312,74 @@ TEST_F(CursGraphInOwnLanguage, ThirdOctaveHintComesFromTheLanguageFile)
     });
 }
 
+// A building measurement under a building standard, cursors beyond both
+// ends: "PPV" and "t_PPV" carry the range's absolute peak and its time, as
+// the result table's "PPV" does (they once carried the MTVV, while the same
+// grid showed the peak under "| v(t)_max |"), and the workbook takes them.
+TEST_F(CursGraphUi, BuildingPpvIsTheRangesPeakAsInTheResultTable)
+{
+    kel::MainForm->resize(900, 500);
+    auto d = kel::synth::DefaultDescription();
+    d.kind = 5;
+    d.standard = 101;
+    d.rate = 1024.0;
+    d.samples = 4096;
+    for (auto& ch : d.channels)
+        ch.unitKind = 3;
+    useFile(d, "building.vmd");
+    const kel::TConfWeightForm& weights = *kel::ConfWeightForm;
+    for (int i = 0; i < weights.Count; ++i)
+        if (weights.Definitions[i].UserDefined == 0 && weights.Definitions[i].NormCode == 101)
+            chooseDefinition = weights.Definitions[i].Name;
+    evaluateFromMenu();
+    ASSERT_EQ(kel::DataModul->CurData.NormCode, 101);
+
+    kel::MainForm->Item("AcShowListKennVal")->trigger();
+    QTableWidget* table = kel::KennValForm->Grid;
+    ASSERT_EQ(cell(table, 2, 0), "PPV");
+    const kel::TMeasFileInfo& first = kel::DataModul->CurData.Files[0];
+
+    openCursorGraph([&](TDiaForm& dia) {
+        QTableWidget* grid = dia.KennValGrid;
+        EXPECT_EQ(cell(grid, 2, 0), "PPV");
+        EXPECT_EQ(cell(grid, 3, 0), "t_PPV");
+        const kel::TXRange x = dia.BottomRange();
+        dia.SetCursor(0, x.Min - 1.0, 0.0);
+        dia.SetCursor(1, x.Max + 1.0, 0.0);
+        dia.ToolButtons[kel::tbCursKennVal]->click();
+        EXPECT_TRUE(boxes.boxes.empty());
+        for (int c = 0; c < 3; ++c) {
+            const int display = kel::TDataModul::DirectionToDisplayIndex(first.ChanInfo[c].Direction);
+            SCOPED_TRACE(display);
+            EXPECT_FALSE(cell(grid, 2, display + 1).isEmpty());
+            EXPECT_EQ(cell(grid, 2, display + 1), cell(table, 2, display + 2).trimmed());
+            EXPECT_EQ(cell(grid, 3, display + 1), cell(table, 3, display + 2));
+            EXPECT_EQ(cell(grid, 2, display + 1), cell(grid, 4, display + 1));
+            EXPECT_EQ(cell(grid, 3, display + 1), cell(grid, 5, display + 1));
+            EXPECT_EQ(cell(grid, 1, display + 1), cell(table, 1, display + 2).trimmed());
+        }
+
+        std::string workbook;
+        kel::MainForm->OpenDocument = [&](const std::string& path) {
+            workbook = path;
+            return true;
+        };
+        kel::ExportForm->AskFileName = [&](const kel::TSaveFileRequest& request) { return request.Path; };
+        dia.ToolButtons[kel::tbExcel]->click();
+        kel::MainForm->OpenDocument = nullptr;
+        kel::ExportForm->AskFileName = nullptr;
+        ASSERT_FALSE(workbook.empty());
+        kel::test::keepTestOutput(workbook, "cursor-building-");
+        const auto sheets = kel::test::readXlsx(workbook);
+        ASSERT_EQ(sheets.size(), 1u);
+        const auto& cells = sheets[0].Cells;
+        ASSERT_TRUE(cells.count("A3") && cells.count("B3"));
+        EXPECT_EQ(cells.at("A3").Text, "PPV");
+        ASSERT_TRUE(cells.at("B3").IsNumber);
+        EXPECT_DOUBLE_EQ(cells.at("B3").Number, cell(grid, 2, 1).replace(',', '.').toDouble());
+    });
+}
+
 // Level data: the interval chart of a_w, no peak rows, and the values from
 // the stored interval values with the range shown in clock times.
 TEST_F(CursGraphUi, LevelFileShowsIntervalValuesAndClockTimes)
@@ -552,6 +622,68 @@ TEST_F(CursGraphUi, WorkbooksGoWhereTheUserSays)
     kel::MainForm->OpenDocument = nullptr;
     kel::ExportForm->RunDialog = nullptr;
     kel::ExportForm->AskFileName = nullptr;
+}
+
+// Escape closes the cursor graph, from the chart and from a field of its
+// track bands alike, and the program's window takes the keyboard again.
+TEST_F(CursGraphUi, EscapeClosesTheCursorGraph)
+{
+    kel::MainForm->resize(900, 500);
+    evaluateFromMenu();
+    for (const bool fromField : {false, true}) {
+        SCOPED_TRACE(fromField ? "from a field" : "from the chart");
+        bool visibleAfter = true;
+        openCursorGraph([&](TDiaForm& dia) {
+            QWidget* target = fromField ? static_cast<QWidget*>(dia.EditTrackWidth) : dia.Chart1;
+            QTest::keyClick(target, Qt::Key_Escape);
+            visibleAfter = dia.isVisible();
+        });
+        EXPECT_FALSE(visibleAfter);
+    }
+}
+
+// Ranges typed into "Breite:" and "Bereich:" (each ended by Return) give the
+// time axis its labels as the slider and a mouse zoom do: several distinct
+// labels within the shown range, not the one left from the wider range
+// before. The comma and the point are both the decimal point.
+TEST_F(CursGraphUi, TypedRangesLabelTheTimeAxis)
+{
+    kel::MainForm->resize(900, 500);
+    evaluateFromMenu();
+    struct Case {
+        bool width;
+        const char* keys;
+        double min, max;
+    };
+    const Case cases[] = {
+        {true, "1,5", 0.0, 1.5},
+        {false, "20", 20.0, 21.5},
+        {true, "3", 20.0, 23.0},
+        {true, "0.8", 20.0, 20.8},
+        {false, "7 s", 7.0, 7.8},
+    };
+    openCursorGraph([&](TDiaForm& dia) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.keys);
+            QLineEdit* field = c.width ? dia.EditTrackWidth : dia.EditTrackPos;
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Delete);
+            QTest::keyClicks(field, c.keys);
+            QTest::keyClick(field, Qt::Key_Return);
+            const kel::TXRange shown = dia.BottomRange();
+            EXPECT_NEAR(shown.Min, c.min, 1e-9);
+            EXPECT_NEAR(shown.Max, c.max, 1e-9);
+            QCPAxis* axis = dia.PaneRects[0]->axis(QCPAxis::atBottom);
+            QStringList labels;
+            const QVector<double> ticks = axis->tickVector();
+            for (int i = 0; i < ticks.size(); ++i)
+                if (ticks[i] >= shown.Min - 1e-9 && ticks[i] <= shown.Max + 1e-9)
+                    labels << axis->tickVectorLabels()[i];
+            EXPECT_GE(labels.size(), 3) << labels.join(' ').toStdString();
+            EXPECT_EQ(labels.removeDuplicates(), 0) << labels.join(' ').toStdString();
+        }
+    });
 }
 
 // The cursor range chosen in the cursor graph does not exist in the

@@ -68,16 +68,23 @@ TEST(CursGraphGrid, RowsPerKindOfData)
         TCursGridMode Mode;
         std::vector<std::string> Rows;
     };
+    const std::vector<std::string> acceleration = {
+        "", "a_w", "MTVV", "t_MTVV", "| a(t)_max |", "t_a(t)_max", "VDV", "VDV/(a_w*T^1/4)", "MtVV/a_w", "Crest"};
     const Case cases[] = {
-        {"acceleration",
-         CursGridModeOf(1, 0, 1, false),
-         {"", "a_w", "MTVV", "t_MTVV", "| a(t)_max |", "t_a(t)_max", "VDV", "VDV/(a_w*T^1/4)", "MtVV/a_w", "Crest"}},
+        {"acceleration", CursGridModeOf(1, 0, 1, false), acceleration},
         {"velocity level data",
          CursGridModeOf(1, 0, 2, true),
          {"", "v_w", "MTVV", "t_MTVV", "", "", "VDV", "VDV/(a_w*T^1/4)", "MtVV/a_w", "Crest"}},
         {"building velocity",
          CursGridModeOf(1, 5, 2, false),
          {"", "v_w", "PPV", "t_PPV", "| v(t)_max |", "t_v(t)_max", "", "", "", ""}},
+        // ISO 6954 (v) takes acceleration channels (quantity 1) and
+        // integrates nothing; only a meter's level data under it are
+        // velocities.
+        {"ISO 6954 (v) from raw signals", CursGridModeOf(7, 1, 1, false), acceleration},
+        {"ISO 6954 (v) level data",
+         CursGridModeOf(7, 1, 1, true),
+         {"", "v_w", "MTVV", "t_MTVV", "", "", "VDV", "VDV/(a_w*T^1/4)", "MtVV/a_w", "Crest"}},
         {"E_v standard, velocity quantity ignored",
          CursGridModeOf(CursEvStandardCode, 0, 2, false),
          {"", "a_w", "a_ws", "t_a_ws", "| a(t)_max |", "t_a(t)_max", "E_v", "t_e"}},

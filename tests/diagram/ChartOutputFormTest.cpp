@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <regex>
 
 namespace kel {
 namespace {
@@ -274,6 +275,57 @@ TEST_F(ChartOutputFormTest, NarrowWindowFitsHeadlineAndThinsLabels)
             ++shown;
         }
         EXPECT_GE(shown, 3);
+    }
+}
+
+// A frequency chart writes every number with the one separator of the
+// program's tables and exports (the user's numeric locale), whatever the
+// program's language: here German, whose own separator is ",", so the
+// logarithmic frequency axis once read "0,6 0,8" beside "0.05 0.1". The
+// window's labels and the exported picture's words are read back.
+TEST_F(ChartOutputFormTest, SpectrumNumbersTakeTheTablesSeparator)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgramWithSignalChart(t0_, t1_, true));
+    TDiaForm& dia = *DiaForm;
+    FillSpectrum(dia);
+    const std::regex decimal(R"(^-?[0-9]*([.,])[0-9]+$)");
+    for (const char separator : {'.', ','}) {
+        const char other = separator == '.' ? ',' : '.';
+        SCOPED_TRACE(testing::Message() << "separator " << separator);
+        DataModul->DecimalSeparator = separator;
+        ASSERT_EQ(dia.ShowChart(2, false, ConfigForm->ConfigData, false), 0);
+        dia.Chart1->replot();
+
+        // The window: the logarithmic frequency axis and the linear value axes.
+        int logLabels = 0, linearLabels = 0;
+        for (QCPAxisRect* rect : dia.Chart1->axisRects())
+            for (QCPAxis* axis : rect->axes()) {
+                if (!axis->visible() || !axis->tickLabels())
+                    continue;
+                for (const QString& label : axis->tickVectorLabels()) {
+                    SCOPED_TRACE(label.toStdString());
+                    EXPECT_FALSE(label.contains(QLatin1Char(other)));
+                    if (label.contains(QLatin1Char(separator)))
+                        ++(axis->scaleType() == QCPAxis::stLogarithmic ? logLabels : linearLabels);
+                }
+            }
+        EXPECT_GE(logLabels, 2);
+        EXPECT_GE(linearLabels, 2);
+
+        // The exported picture.
+        const fs::path file = programFolder_->path() / (std::string("spectrum") + (separator == '.' ? "dot" : "comma") + ".pdf");
+        ASSERT_EQ(dia.SaveChartAs(file.string(), ChartExportWidthInch, ChartExportHeightInch), 0);
+        test::keepTestOutput(file);
+        double pageWidth = 0.0;
+        int shown = 0;
+        for (const PdfWord& w : test::pdfWords(file, pageWidth)) {
+            std::smatch m;
+            if (!std::regex_match(w.text, m, decimal))
+                continue;
+            EXPECT_EQ(m[1].str(), std::string(1, separator)) << w.text;
+            ++shown;
+        }
+        EXPECT_GE(shown, 4);
     }
 }
 

@@ -61,6 +61,13 @@ TEST(DiaCaptions, AxisCaptionsByNormAndChannelKinds)
          L.text(770) + "  VDV_i  +  VDV_i,  "},
         {"norm 100 has no ratio caption", 1, 100, true, {Z1v}, "KBf    [mm/s]", "", L.text(767) + ",  "},
         {"kind 5 has no captions", 5, 2, false, {X2a}, "", "", ""},
+        // ISO 6954 (v): the program's own figures are Wm-weighted
+        // accelerations; the meter's level data under it are velocities.
+        {"ISO 6954 (v), running r.m.s.", 1, 7, true, {X2a}, "a_eff    [m/s^2]", "MTVV / a_eff_intervall",
+         L.text(761) + ",  "},
+        {"ISO 6954 (v), spectrum", 2, 7, false, {X2a}, "a_eff    [m/s^2]", "", L.text(762) + ",  "},
+        {"ISO 6954 (v), level data VDV", 10, 7, false, {X2a}, "VDV_i    [mm/s^0.7]", "",
+         L.text(770) + "  VDV_i,  "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

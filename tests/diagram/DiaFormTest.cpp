@@ -116,7 +116,9 @@ TEST_F(DiaFormTest, ShowsFilledTracesAndLeavesHiddenChannelsOut)
 
 // Spectra are drawn as volume curves over a logarithmic frequency axis; the
 // extra curves of the running r.m.s. go on the right-hand axis, the KB-F
-// curves of a DIN 4150-2 block in blue on the pane's own axis.
+// curves of a DIN 4150-2 block in blue on the pane's own axis, and that
+// chart shows no right-hand scale (it once showed an untitled 1..3 beside
+// the KB-F steps, which read against it as other values).
 TEST_F(DiaFormTest, SpectrumAndExtraCurves)
 {
     LoadBlock();
@@ -150,10 +152,12 @@ TEST_F(DiaFormTest, SpectrumAndExtraCurves)
         TNormCode norm;
         QCPAxis::AxisType axis;
         QColor colour;
+        bool rightScale;
     };
     const uint32_t own = config.Channel[form.Setup.Trace[0].Code].Color;
     const QColor ownColour(int(own & 0xFF), int((own >> 8) & 0xFF), int((own >> 16) & 0xFF));
-    for (const Case& c : {Case{2, QCPAxis::atRight, ownColour}, Case{100, QCPAxis::atLeft, QColor(0, 0, 255)}}) {
+    for (const Case& c :
+         {Case{2, QCPAxis::atRight, ownColour, true}, Case{100, QCPAxis::atLeft, QColor(0, 0, 255), false}}) {
         SCOPED_TRACE(testing::Message() << "norm " << int(c.norm));
         dm_->CurData.NormCode = c.norm;
         ASSERT_EQ(form.ShowChart(1, true, config, true), 0);
@@ -164,6 +168,10 @@ TEST_F(DiaFormTest, SpectrumAndExtraCurves)
         EXPECT_EQ(extra->pen().color(), c.colour);
         EXPECT_EQ(extra->data()->size(), 4);
         EXPECT_EQ(form.Series[0]->lineStyle(), QCPGraph::lsLine);
+        for (int32_t p = 0; p < form.Setup.PaneCount; ++p) {
+            const QCPAxis* right = form.PaneRects[static_cast<std::size_t>(p)]->axis(QCPAxis::atRight);
+            EXPECT_EQ(right->visible() && right->tickLabels(), c.rightScale) << "pane " << p;
+        }
     }
 }
 

@@ -206,11 +206,15 @@ TEST(DiaSetup, SharedPaneCaptionAndExtraTraces)
     EXPECT_NEAR(layout.Right[0].Min, 0.98, 1e-12);
     EXPECT_NEAR(layout.Right[0].Max, 3.02, 1e-12);
 
-    // A DIN 4150-2 block brings the KB-F curves instead; an unweighted chart
-    // none at all.
+    // A DIN 4150-2 block brings the KB-F curves instead, drawn against the
+    // pane's own axis: no right-hand scale that nothing is drawn against.
+    // An unweighted chart has no extra curves at all.
     facts.Norm = 100;
     ASSERT_EQ(BuildDiaSetup(request, facts, config, traces, langTable(), setup, layout), 0);
+    EXPECT_TRUE(setup.Extra);
     EXPECT_EQ(setup.ExtraTrace[0].Trace, &traces.KBfTraces[0]);
+    for (int p = 0; p < DiaPaneCount; ++p)
+        EXPECT_FALSE(layout.Right[static_cast<std::size_t>(p)].Visible) << "pane " << p;
     const TDiaSetupRequest unweighted{drMeasDiagram, 0, false, true, true};
     ASSERT_EQ(BuildDiaSetup(unweighted, facts, config, traces, langTable(), setup, layout), 0);
     EXPECT_FALSE(setup.Extra);

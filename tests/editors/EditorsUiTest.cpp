@@ -22,6 +22,7 @@
 #include "tdui/MainForm.h"
 #include "tdui/StartUp.h"
 #include "tdwidgets/BlockEditDialog.h"
+#include "tdwidgets/StoredTextGuard.h"
 #include "tdwidgets/WeightForms.h"
 
 #include <QAbstractButton>
@@ -41,6 +42,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include <cmath>
@@ -94,6 +96,19 @@ void expectWholeTexts(QTreeWidget* view)
             const QString text = view->topLevelItem(i)->text(c);
             EXPECT_GE(view->columnWidth(c), view->fontMetrics().horizontalAdvance(text)) << text.toStdString();
         }
+}
+
+// Types text into a field key by key; characters without a key of their
+// own come as a key event carrying the character, as a keyboard layout or
+// an input method delivers them.
+void typeText(QWidget* field, const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 128)
+            QTest::keyClick(field, static_cast<char>(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
 }
 
 // Runs `step` once the next modal loop has started.
@@ -220,6 +235,96 @@ TEST_F(EditorsUi, WeightingDefinitionsAreAddedChangedAndDeletedFromTheMenu)
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_TRUE(boxes.boxes[0].text.endsWith("Radlader"));
     EXPECT_FALSE(window.isVisible());
+}
+
+// The editor's fields typed with the keyboard. The user Ti field passes the
+// decimal key filter ("," and "." are the decimal point, letters dropped)
+// and reads the part before a blank. A name and a comment outside
+// Windows-1252 are kept as typed and read back so from the user file, as the
+// next start reads it; typing beyond what the file's field holds is refused
+// with a note, the field keeping what fits.
+TEST_F(EditorsUi, DefinitionFieldsKeepWhatIsTyped)
+{
+    QAction* item = kel::MainForm->Item("AcEinstellBewert");
+    kel::TConfWeightForm& keeper = *kel::ConfWeightForm;
+    kel::TConfWeightWindow& window = *kel::ConfWeightWindow;
+    kel::TEditWeightForm& editor = *kel::EditWeightForm;
+    const int builtins = keeper.Count;
+    const QString name = QString::fromUtf8("Prüf Δοκιμή 1");
+    const QString comment = QString::fromUtf8("Messung am Fahrersitz …Δοκ… 測定");
+    struct Case {
+        const char* keys;
+        const char* shown;
+        double seconds;
+    };
+    const Case cases[] = {{"2,5", "2.5", 2.5}, {"1.25 s", "1.25", 1.25}, {"x3y", "3", 3.0}, {"abc", "0.05", 0.05}};
+    QString longName, refusalNote;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        whenShown([&] {
+            window.ListBoxBewertung->setCurrentRow(kel::TConfWeightForm::WholeBodyIndex);
+            whenShown([&] {
+                editor.EditName->setFocus();
+                editor.EditName->selectAll();
+                QTest::keyClick(editor.EditName, Qt::Key_Delete);
+                typeText(editor.EditName, name);
+                editor.MemoComment->setFocus();
+                typeText(editor.MemoComment, comment);
+                editor.TiButtons->button(3)->click();
+                editor.EditUserTi->setFocus();
+                editor.EditUserTi->selectAll();
+                QTest::keyClick(editor.EditUserTi, Qt::Key_Delete);
+                QTest::keyClicks(editor.EditUserTi, c.keys);
+                QTest::keyClick(editor.EditUserTi, Qt::Key_Return);
+                EXPECT_EQ(editor.EditUserTi->text().toStdString(), c.shown);
+                if (editor.isVisible())
+                    editor.ButtonOk->click();
+            });
+            window.ButtonNew->click();
+            window.ButtonClose->click();
+        });
+        item->trigger();
+        ASSERT_EQ(keeper.Count, builtins + 1);
+        const kel::TBewertDataStru& added = keeper.Definitions[static_cast<std::size_t>(builtins)];
+        EXPECT_DOUBLE_EQ(added.UserTi, c.seconds);
+
+        // As the next start reads the user file.
+        kel::TBewertDataList read;
+        int n = 0;
+        ASSERT_EQ(keeper.LoadUserFile(read, n, (dir / "User.uwd").string()), kel::errOk);
+        ASSERT_EQ(n, 1);
+        EXPECT_EQ(read[0].Name, name.toStdString());
+        EXPECT_EQ(read[0].Comment1 + read[0].Comment2, comment.toStdString());
+        EXPECT_DOUBLE_EQ(read[0].UserTi, c.seconds);
+
+        // Deleted again for the next row.
+        whenShown([&] {
+            window.ButtonDelete->click();
+            window.ButtonClose->click();
+        });
+        item->trigger();
+        ASSERT_EQ(keeper.Count, builtins);
+    }
+
+    // A name of Greek letters: 126 of them (3 + 2 x 126 = 255 bytes in the
+    // file's 255) are kept, the 127th is refused with the note.
+    whenShown([&] {
+        whenShown([&] {
+            editor.EditName->setFocus();
+            editor.EditName->selectAll();
+            QTest::keyClick(editor.EditName, Qt::Key_Delete);
+            typeText(editor.EditName, QString(130, QChar(0x0394)));
+            longName = editor.EditName->text();
+            refusalNote = QToolTip::text();
+            editor.ButtonQuit->click();
+        });
+        window.ButtonNew->click();
+        window.ButtonClose->click();
+    });
+    item->trigger();
+    EXPECT_EQ(longName, QString(126, QChar(0x0394)));
+    EXPECT_EQ(refusalNote.toStdString(), texts.text(kel::kTextStoredTextFull));
+    EXPECT_EQ(keeper.Count, builtins);
 }
 
 // A new block made of a folder's files, saved, evaluated through the road:

@@ -99,6 +99,50 @@ TEST_F(EvalRoadUi, EvaluatesShowsTheHeadlessValuesAndRecoversFromCancel)
     road->Progress = &progress;
 }
 
+// "Messdaten auswerten" empties the cache folder of the run before under
+// its progress window, on a thread of its own: the window is up and polled
+// before the first step of the evaluation, and the earlier run's files are
+// gone afterwards. A cancel there ends the run at once, nothing evaluated.
+TEST_F(EvalRoadUi, CacheIsEmptiedUnderTheProgressWindow)
+{
+    evaluateFromMenu();
+    namespace fs = std::filesystem;
+    const fs::path leftover = fs::path(kel::RWBuf->WorkDir) / "earlier.vmd00099_99_9_1_0.hhc";
+    std::ofstream(leftover) << "an earlier run's cache";
+    ASSERT_TRUE(fs::exists(leftover));
+
+    kel::TFakeProgress watched;
+    int startsAtFirst = -1;
+    bool firstWasPoll = false;
+    watched.Seen = [&](bool step) {
+        if (startsAtFirst < 0) {
+            startsAtFirst = watched.Starts;
+            firstWasPoll = !step;
+        }
+    };
+    road->Progress = &watched;
+    evaluateFromMenu();
+    EXPECT_EQ(startsAtFirst, 1);
+    EXPECT_TRUE(firstWasPoll);
+    EXPECT_FALSE(fs::exists(leftover));
+    EXPECT_TRUE(kel::MainForm->Auswerten1->menuAction()->isEnabled());
+
+    // Cancelled while the folder is emptied.
+    std::ofstream(leftover) << "an earlier run's cache";
+    kel::TFakeProgress cancelling;
+    cancelling.CancelAtPoll = 1;
+    road->Progress = &cancelling;
+    answers = {kel::MeasInfoEvaluate};
+    kel::MainForm->Item("Messdatenauswerten1")->trigger();
+    EXPECT_EQ(cancelling.Steps, 0);
+    EXPECT_FALSE(cancelling.Visible);
+    EXPECT_FALSE(kel::MainForm->Auswerten1->menuAction()->isEnabled());
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_TRUE(boxes.boxes[0].text.contains(QString::fromStdString(texts.text(708))))
+        << boxes.boxes[0].text.toStdString();
+    road->Progress = &progress;
+}
+
 // Escape during a run cancels it, sent to whichever widget has the keyboard:
 // the progress window, or the main window that a window manager may leave
 // active when the progress window appears. The cancel counts once: the next

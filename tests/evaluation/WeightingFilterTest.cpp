@@ -348,25 +348,74 @@ TEST(WeightFilter, PreRunOnConstantSignal)
     EXPECT_NEAR(swing, 0.73, 0.05);
 }
 
+// A constant input (a sensor offset) through every weighting with a
+// high-pass, at rates below, at and above the designs' rates: the pre-run
+// lasts as long at every rate, so the start looks as it does at the design
+// rate. The output stays below 1 % of the input from the first sample on;
+// only Wf, whose band starts at 0.08 Hz, still carries 13 % of a constant
+// at its first sample after its pre-run of 6 s, at every rate alike. With a
+// pre-run of a fixed count of samples, Wd swung to 8 % at sample 0 at
+// 4096 1/s.
+TEST(WeightFilter, ConstantInputStartsAsAtTheDesignRate)
+{
+    const double rates[] = {1024.0, 2048.0, DesignRate, 4096.0, DesignRateWh, 8192.0, 16384.0};
+    // Row 10 ("Geo") raises the low frequencies and has no high-pass; it
+    // only ever runs after a row that has one.
+    const uint8_t rows[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12};
+    const double level = 10.0;
+    // Long enough that no pre-run is cut to n - 1.
+    auto constant = [level](double fs) {
+        return std::vector<double>(static_cast<std::size_t>(4.0 * 16410.0 * fs / DesignRate), level);
+    };
+    for (uint8_t row : rows) {
+        const double design = FilterDesignRate(row);
+        const double first = weigh(constant(design), row, design)[0];
+        for (double fs : rates) {
+            SCOPED_TRACE(FilterCoeffTable[row].name + " at " + std::to_string(fs) + " 1/s");
+            const std::vector<double> y = weigh(constant(fs), row, fs);
+            EXPECT_NEAR(y[0], first, 0.001 * level);
+            if (row == FilterRowWf)
+                continue;
+            double largest = 0.0;
+            std::size_t at = 0;
+            for (std::size_t i = 0; i < y.size(); ++i)
+                if (std::fabs(y[i]) > largest) {
+                    largest = std::fabs(y[i]);
+                    at = i;
+                }
+            EXPECT_LT(largest, 0.01 * level) << "at sample " << at;
+        }
+    }
+}
+
 // The pre-run reads samples L..1: a change to sample L changes the first
-// output, a change to sample L+1 only the outputs from L+1 on.
+// output, a change to sample L+1 only the outputs from L+1 on. L is 8205
+// samples (16410 for Wf) at the rate the row is designed for, and lasts as
+// long at any other rate: 3.0003 s for the rows designed at 2734.718 1/s,
+// 1.2858 s for Wh (designed at 6381.44 1/s).
 TEST(WeightFilter, PreRunLength)
 {
     struct Case {
         uint8_t row;
+        double fs;
         int n, length;
-    } cases[] = {{3, 30000, 8205}, {5, 30000, 16410}, {3, 5000, 4999}, {5, 16410, 16409}};
+    } cases[] = {{3, DesignRate, 30000, 8205},   {5, DesignRate, 30000, 16410},
+                 {3, DesignRate, 5000, 4999},    {5, DesignRate, 16410, 16409},
+                 {9, DesignRateWh, 30000, 8205}, {9, DesignRate, 30000, 3516},
+                 {3, 4096.0, 30000, 12289},      {5, 4096.0, 30000, 24579},
+                 {3, 1024.0, 30000, 3072},       {3, 4096.0, 12000, 11999}};
     for (const Case& c : cases) {
-        SCOPED_TRACE("row " + std::to_string(c.row) + " n " + std::to_string(c.n));
+        SCOPED_TRACE("row " + std::to_string(c.row) + " fs " + std::to_string(c.fs) + " n " +
+                     std::to_string(c.n));
         const std::vector<double> x = noise(c.n, 7);
-        const std::vector<double> y = weigh(x, c.row, DesignRate);
+        const std::vector<double> y = weigh(x, c.row, c.fs);
         std::vector<double> x1 = x;
         x1[c.length] += 1.0;
-        EXPECT_NE(weigh(x1, c.row, DesignRate)[0], y[0]);
+        EXPECT_NE(weigh(x1, c.row, c.fs)[0], y[0]);
         if (c.length + 1 < c.n) {
             std::vector<double> x2 = x;
             x2[c.length + 1] += 1.0;
-            const std::vector<double> y2 = weigh(x2, c.row, DesignRate);
+            const std::vector<double> y2 = weigh(x2, c.row, c.fs);
             EXPECT_TRUE(std::equal(y.begin(), y.begin() + c.length + 1, y2.begin()));
         }
     }
@@ -434,7 +483,7 @@ TEST(WeightFilter, EqualsSectionBySectionFiltering)
     const std::vector<double> x = noise(n, 29, 0.2);
     for (uint8_t row = 1; row < FilterRowCount; ++row) {
         SCOPED_TRACE(static_cast<int>(row));
-        const int length = std::min(PreRunLength(row), n - 1);
+        const int length = std::min(PreRunLength(row, FilterDesignRate(row)), n - 1);
         std::vector<double> pre(length);
         for (int j = 0; j < length; ++j)
             pre[j] = x[length - j];
@@ -457,13 +506,13 @@ TEST(WeightingRun, BlocksEqualOneCall)
     const int n = 50000;
     const std::vector<double> x = noise(n, 17, 0.5);
     for (uint8_t row : {1, 5, 9, 11}) {
-        for (double fs : {DesignRate, 1000.0}) {
+        for (double fs : {DesignRate, 1000.0, 8192.0}) {
             const std::vector<double> whole = weigh(x, row, fs);
             for (int block : {1, 777, 4096, n}) {
                 SCOPED_TRACE("row " + std::to_string(row) + " fs " + std::to_string(fs) +
                              " block " + std::to_string(block));
                 TWeightingRun run;
-                const int head = std::min(n, PreRunLength(row) + 1);
+                const int head = std::min(n, PreRunLength(row, fs) + 1);
                 ASSERT_EQ(run.Begin(row, fs, x.data(), head, n), 0);
                 std::vector<double> y(n);
                 for (int i = 0; i < n; i += block) {

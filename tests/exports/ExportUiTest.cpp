@@ -14,6 +14,7 @@
 #include "tddata/RWBuf.h"
 #include "tddata/TdIniFile.h"
 #include "tddiagram/DiaForm.h"
+#include "tdeval/WeightDefs.h"
 #include "support/Format.h"
 #include "tdui/ExportForm.h"
 #include "tdui/KennValForm.h"
@@ -33,6 +34,9 @@
 #include <QImage>
 #include <QMenu>
 
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <cmath>
@@ -205,6 +209,61 @@ TEST_F(ExportUi, TimeDataAndCharacteristicValuesAsText)
     kel::test::keepTestOutput(nextFile, "export_");
     EXPECT_EQ(kel::TdIniFile->GetPathExportResVal(), (dir / "out").string() + "/");
     EXPECT_EQ(beeps, 0);
+}
+
+// The given range typed into the dialog's fields with the keyboard: each
+// key passes the decimal key filter ("." and "," both become the program's
+// ",", letters are dropped), a field left shows what it read (the part
+// before a blank), and Return presses OK. The exported lines count the
+// samples of the range at 1024 Hz, both ends included.
+TEST_F(ExportUi, GivenRangeTypedWithTheKeyboard)
+{
+    evaluate();
+    fs::create_directories(dir / "out");
+    struct Case {
+        const char* name;
+        const char* minKeys;
+        const char* maxKeys;
+        const char* minTyped;   // the field's text before it is left
+        const char* minShown;   // and after OK
+        const char* maxShown;
+        int lines;
+    };
+    const Case cases[] = {
+        {"point and comma", "1.5", "2,25 s", "1,5", "1,5", "2,25", 769},
+        {"letters and a blank", "a-b x", "zz2", "- ", "0", "2", 2049},
+        {"wrong way round", "3", "2,5", "3", "2,5", "3", 513},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString typedMin, shownMin, shownMax;
+        export_->RunDialog = [&](kel::TExportForm& form) {
+            form.show();
+            QApplication::processEvents();
+            QTest::keyClick(form.RangeGiven, Qt::Key_Space);
+            form.EditXMin->clear();
+            form.EditXMax->clear();
+            form.EditXMin->setFocus();
+            QTest::keyClicks(form.EditXMin, c.minKeys);
+            typedMin = form.EditXMin->text();
+            form.EditXMax->setFocus();
+            QTest::keyClicks(form.EditXMax, c.maxKeys);
+            QTest::keyClick(form.EditXMax, Qt::Key_Return);
+            shownMin = form.EditXMin->text();
+            shownMax = form.EditXMax->text();
+            const int result = form.result();
+            form.hide();
+            return result;
+        };
+        nextFile = (dir / "out" / (std::string(c.name) + ".txt")).string();
+        kel::MainForm->Item("DatenExportItem")->trigger();
+        EXPECT_EQ(export_->State.Range, kel::TExportRange::Given);
+        EXPECT_EQ(typedMin.toStdString(), c.minTyped);
+        EXPECT_EQ(shownMin.toStdString(), c.minShown);
+        EXPECT_EQ(shownMax.toStdString(), c.maxShown);
+        const std::string written = readAll(nextFile);
+        EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1 + c.lines);
+    }
 }
 
 // The characteristic values that cannot be written: the box names the
@@ -402,6 +461,82 @@ double number(const std::string& text, char separator)
     double value = 0.0;
     EXPECT_TRUE(kel::TryStrToFloat(text, value, separator)) << text;
     return value;
+}
+
+// "ISO 6954 (v)" weights the acceleration channels it takes with Wm and
+// integrates nothing: its figures are the accelerations "ISO 6954" shows,
+// and every output names them so (once "v_w [mm/s]", "VDV [mm/s^0.75]",
+// a text export headed "v_w" and a chart captioned "v_eff [mm/s]" stood
+// over them). The window's table, the text export and the chart read back.
+TEST_F(ExportUi, ShipsVelocityStandardCaptionsTheAccelerationsItComputes)
+{
+    const auto definitionOf = [](uint8_t normCode) {
+        const kel::TConfWeightForm& weights = *kel::ConfWeightForm;
+        for (int i = 0; i < weights.Count; ++i)
+            if (weights.Definitions[i].UserDefined == 0 && weights.Definitions[i].NormCode == normCode)
+                return weights.Definitions[i].Name;
+        ADD_FAILURE() << "no definition of standard " << int(normCode);
+        return std::string();
+    };
+    const auto shownTable = [] {
+        kel::DiaForm->ToolButtons[kel::tbKennVal]->click();
+        return kel::KennValForm->Table().Cells;
+    };
+
+    // The same file under "ISO 6954", whose figures are accelerations.
+    chooseDefinition = definitionOf(5);
+    evaluate();
+    const kel::TTableCells reference = shownTable();
+    ASSERT_EQ(reference[1][0], "a_w");
+
+    chooseDefinition = definitionOf(7);
+    evaluate();
+    ASSERT_EQ(kel::DataModul->CurData.NormCode, 7);
+    const kel::TTableCells table = shownTable();
+    const struct {
+        int row;
+        const char* caption;
+        const char* unit;
+    } rows[] = {{1, "a_w", "[m/s^2]"},           {2, "MTVV", "[m/s^2]"}, {4, "VDV", "[m/s^1.75]"},
+                {5, "VDV/(a_w*T^1/4)", "[]"}, {6, "MTVV/a_w", "[]"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.caption);
+        EXPECT_EQ(table[static_cast<std::size_t>(r.row)][0], r.caption);
+        EXPECT_EQ(table[static_cast<std::size_t>(r.row)][1], r.unit);
+        for (std::size_t c = 2; c < 5; ++c) {
+            EXPECT_FALSE(table[static_cast<std::size_t>(r.row)][c].empty()) << c;
+            EXPECT_EQ(table[static_cast<std::size_t>(r.row)][c], reference[static_cast<std::size_t>(r.row)][c]) << c;
+        }
+    }
+    // No exposure evaluation under this standard.
+    EXPECT_EQ(table[11][0], "");
+
+    // The text export names the same quantities over the same numbers.
+    fs::create_directories(dir / "out");
+    nextFile = (dir / "out" / "ships.txt").string();
+    kel::MainForm->Item("KennValExportItem")->trigger();
+    const std::string text = readAll(nextFile);
+    kel::test::keepTestOutput(nextFile, "export_");
+    const std::size_t header = text.find("Chan\ta_w\tMTVV\tMTVV_Time\tVdv\tVdvRatio\tMtvvRatio\tCrest\r\n");
+    ASSERT_NE(header, std::string::npos) << text;
+    std::vector<std::string> fields;
+    std::string line = text.substr(text.find("\r\n", header) + 2);
+    line = line.substr(0, line.find("\r\n"));
+    for (std::size_t at = 0, tab = 0; tab != std::string::npos; at = tab + 1) {
+        tab = line.find('\t', at);
+        fields.push_back(line.substr(at, tab == std::string::npos ? tab : tab - at));
+    }
+    ASSERT_EQ(fields.size(), 8u) << line;
+    const int column = 2 + kel::TDataModul::DirectionToDisplayIndex(kel::DataModul->CurData.Files[0].ChanInfo[0].Direction);
+    EXPECT_NEAR(number(fields[1], ','), number(table[1][static_cast<std::size_t>(column)], ','),
+                5e-4 * number(fields[1], ','));
+
+    // The weighted running r.m.s. chart the road ends with.
+    kel::TDiaForm& dia = *kel::DiaForm;
+    ASSERT_EQ(dia.Setup.Kind, kel::dkRms);
+    ASSERT_TRUE(dia.Setup.Weighted);
+    EXPECT_EQ(dia.OuterCaption[0], "a_eff    [m/s^2]");
+    EXPECT_EQ(dia.Headline.rfind(texts.text(761) + ",  ", 0), 0u) << dia.Headline;
 }
 
 // A spreadsheet reads from the program's workbooks the numbers the program

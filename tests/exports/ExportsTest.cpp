@@ -419,24 +419,34 @@ TEST_F(ExportTest, KennValuesFile)
                                     "XYZ-2\t" + g6(1.5) + "\t" + g6(1.1) + "\tX\t10\t0",
                                 }));
 
+    // Every value has its column's name above it, in the file's own order:
+    // a building's VDV and its ratio follow the peak's time (once they
+    // stood under no name). ISO 6954 (v) names what it carries: the
+    // accelerations the program computes (Wm, no integration), the
+    // velocities a meter stored in level data.
     struct Case {
         const char* name;
         uint8_t norm, kind;
+        bool level;
         std::string header;
         bool norm9, building;
     };
     const Case cases[] = {
-        {"norm 9", 9, 1, "Chan\ta_w\ta_ws\ta_ws_Time\tE_v\tt_e", true, false},
-        {"norm 9 building", 9, 5, "Chan\ta_w\ta_ws\ta_ws_Time\tE_v\tt_e", true, false},
-        {"norm 7", 7, 1, "Chan\tv_w\tMTVV\tMTVV_Time\tVdv\tVdvRatio\tMtvvRatio\tCrest", false, false},
-        {"building", 2, 5, "Chan\tv_w\tPPV\tPPV_Time", false, true},
-        {"whole body", 2, 1, general, false, false},
+        {"norm 9", 9, 1, false, "Chan\ta_w\ta_ws\ta_ws_Time\tE_v\tt_e", true, false},
+        {"norm 9 building", 9, 5, false, "Chan\ta_w\ta_ws\ta_ws_Time\tE_v\tt_e", true, false},
+        {"norm 7", 7, 1, false, general, false, false},
+        {"norm 7 level data", 7, 1, true, "Chan\tv_w\tMTVV\tMTVV_Time\tVdv\tVdvRatio\tMtvvRatio\tCrest", false,
+         false},
+        {"building", 2, 5, false, "Chan\tv_w\tPPV\tPPV_Time\tVdv\tVdvRatio", false, true},
+        {"building level data", 101, 5, true, "Chan\tv_w\tPPV\tPPV_Time\tVdv\tVdvRatio", false, true},
+        {"whole body", 2, 1, false, general, false, false},
     };
     a8.VdvMode = true;
     a8.SensorPresent = {false, true};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         s.NormCode = c.norm;
+        s.Files[0].IsLongTimeFile = c.level;
         for (int f = 0; f < 3; ++f) s.Files[f].MeasKind = c.kind;
         ASSERT_EQ(dm_->ExportKennValues(target.string()), errOk);
         const std::string text = readText(target);

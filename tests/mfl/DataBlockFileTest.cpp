@@ -55,6 +55,47 @@ TEST(DataBlockFile, EncodesVersion101ByteExact)
     EXPECT_EQ(backList, list);
 }
 
+// A typed comment comes back as typed. One of Windows-1252 characters is
+// stored as those bytes, as always; one with a character outside it as the
+// byte-order mark EF BB BF and its UTF-8 bytes. The description field holds
+// 255 bytes, so 126 Greek letters (3 + 2 x 126 bytes) fit and 127 do not.
+TEST(DataBlockFile, TypedCommentsComeBackAsTyped)
+{
+    struct Case {
+        std::string comment;
+        std::string stored; // the bytes after the length byte
+        bool fits;
+    };
+    const std::string greek126 = [] {
+        std::string g;
+        for (int i = 0; i < 126; ++i) g += "\u0394";
+        return g;
+    }();
+    const std::vector<Case> cases = {
+        {"Kran 7, Schicht früh", "Kran 7, Schicht fr\xFCh", true},
+        {"Prüf \u0394\u03BF\u03BA 1", "\xEF\xBB\xBF" "Prüf \u0394\u03BF\u03BA 1", true},
+        {"\u6E2C\u5B9A", "\xEF\xBB\xBF\u6E2C\u5B9A", true},
+        {std::string(255, 'a'), std::string(255, 'a'), true},
+        {greek126, "\xEF\xBB\xBF" + greek126, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.comment.substr(0, 20));
+        EXPECT_TRUE(kel::BlockCommentFits(c.comment));
+        const TDataBlockHeader header{1, 60.0, 1, c.comment};
+        const TMeasFileNameList list = {{"a.vmd", 1, 1, 0, 0}};
+        std::vector<uint8_t> image;
+        ASSERT_EQ(kel::EncodeBlockFile(header, list, image), 0);
+        ASSERT_EQ(image[17], c.stored.size());
+        EXPECT_EQ(std::string(image.begin() + 18, image.begin() + 18 + static_cast<long>(c.stored.size())), c.stored);
+        TDataBlockHeader back;
+        TMeasFileNameList backList;
+        ASSERT_EQ(kel::DecodeBlockFile(image, back, backList), 0);
+        EXPECT_EQ(back.Comment, c.comment);
+    }
+    EXPECT_FALSE(kel::BlockCommentFits(std::string(256, 'a')));
+    EXPECT_FALSE(kel::BlockCommentFits(greek126 + "\u0394"));
+}
+
 TEST(DataBlockFile, Version100ReadsWithoutMinutesAndIsWrittenBackAs101)
 {
     const auto old = blockImage(100, 0, 60.0, "alt", kThree);

@@ -7,6 +7,7 @@
 #include "tddata/TdIniFile.h"
 #include "tddiagram/DiaForm.h"
 #include "PdfWords.h"
+#include "TabChain.h"
 #include "TempFolder.h"
 #include "TestOutput.h"
 
@@ -211,6 +212,31 @@ TEST(DiaPrint, PdfFileOnAFullDiskKeepsTheOlderFile)
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
 }
 
+// Tab goes through the preview's controls as they are laid out: the
+// printer row, the orientation, then the margins around their cross read
+// top, left, right, bottom.
+TEST(DiaPrint, TabFollowsTheLayout)
+{
+    QCustomPlot chart;
+    chart.addGraph()->setData({0, 1}, {0, 1});
+    kel::TChartPreviewMod dialog(chart, {5, 20, 5, 5});
+    dialog.show();
+    const std::vector<QWidget*> chain = kel::test::tabChain(&dialog);
+    const std::vector<QWidget*> expected = {dialog.PrinterBox,           dialog.PrintButton,
+                                            dialog.CloseButton,          dialog.OrientationButton[0],
+                                            dialog.OrientationButton[1], dialog.MarginBox[1],
+                                            dialog.MarginBox[0],         dialog.MarginBox[2],
+                                            dialog.MarginBox[3]};
+    int last = -1;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        const int at = kel::test::tabIndex(chain, expected[i]);
+        EXPECT_GT(at, last);
+        last = at;
+    }
+    dialog.hide();
+}
+
 class PrintChartTest : public testing::Test {
 protected:
     void SetUp() override
@@ -234,6 +260,37 @@ TEST_F(PrintChartTest, WithoutTracesNothingIsShownOrStored)
     EXPECT_EQ(form.PrintChart(diagram), -1);
     EXPECT_FALSE(shown);
     EXPECT_EQ(kel::test::readWholeFile(iniFile()).find("PrintMarginTop=5"), std::string::npos);
+}
+
+// Printing into a PDF file proposes a file: first the measurement's name
+// in the graphic export's folder, then the file printed into last.
+TEST_F(PrintChartTest, PdfFileProposesTheMeasurementThenTheLastFile)
+{
+    dm_->CurData.FileCount = 1;
+    dm_->CurData.Folder = (folder_.path() / "meas").string() + "/";
+    dm_->CurData.SetName = "kurz.vmd";
+    fs::create_directories(folder_.path() / "charts");
+    ini_->SetPathExportDia((folder_.path() / "charts").string() + "/");
+    kel::TDiaForm diagram(*dm_, nullptr);
+    diagram.Setup.TraceCount = 1;
+    kel::TPrintForm form(*ini_);
+    std::vector<std::string> proposed;
+    const std::string chosen = (folder_.path() / "elsewhere.pdf").string();
+    form.RunDialog = [&](kel::TChartPreviewMod& dialog) {
+        dialog.PrinterBox->setCurrentIndex(dialog.PrinterBox->findData(QStringLiteral("pdf")));
+        dialog.AskPdfFileName = [&](std::string& name) {
+            proposed.push_back(name);
+            name = chosen;
+            return true;
+        };
+        dialog.PrintButton->click();
+    };
+    EXPECT_EQ(form.PrintChart(diagram), 0);
+    EXPECT_EQ(form.PrintChart(diagram), 0);
+    ASSERT_EQ(proposed.size(), 2u);
+    EXPECT_EQ(proposed[0], (folder_.path() / "charts" / "kurz.pdf").string());
+    EXPECT_EQ(proposed[1], chosen);
+    EXPECT_TRUE(fs::exists(chosen));
 }
 
 TEST_F(PrintChartTest, MarginsLeftInTheDialogAreStoredWithoutPrinting)

@@ -10,6 +10,27 @@ namespace {
 
 using kel::TPrintMargins;
 
+TEST(PrintLayout, PdfFileProposal)
+{
+    struct Case {
+        const char* last;
+        const char* folder;
+        const char* measurement;
+        const char* proposed;
+    };
+    const Case cases[] = {
+        {"", "/out/charts/", "/data/proj/kurz.vmd", "/out/charts/kurz.pdf"},
+        {"", "/out/charts", "/data/proj/Block 7.mfl", "/out/charts/Block 7.pdf"},
+        {"", "", "/data/proj/kurz.vmd", "/data/proj/kurz.pdf"},
+        {"", "/out/", "", "/out/"},
+        {"/else/where.pdf", "/out/", "/data/kurz.vmd", "/else/where.pdf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.proposed);
+        EXPECT_EQ(kel::PdfFileProposal(c.last, c.folder, c.measurement), c.proposed);
+    }
+}
+
 TEST(PrintLayout, ChartRectFromPageAndMargins)
 {
     // Expected rectangles worked out by hand: margin% x page extent from

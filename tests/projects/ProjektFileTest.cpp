@@ -444,11 +444,12 @@ TEST(ProjektCheck, ValidationTable)
         std::string box; // "" none
     };
     const std::string dataError = "Fehler bei Projekt-Angaben:\r\n   ungültige Messdaten-Vorgabe";
+    const std::string missingData = dataError + "\r\n   /p/fehlt.vmd";
     const std::string docWarning = "Achtung:\r\n   Erforderlich Word-Vorlage-Datei nicht gefunden:\r\n   " + doc +
                                    "\r\n\r\n(Hinweis: Neuerstellung über \"Projektvorgaben/Vorlagedaten bearbeiten\")";
     const Case cases[] = {
         {"all fine", "gk.vmd", 201, true, {"a.jpg"}, true, true, ""},
-        {"missing data file", "fehlt.vmd", 201, true, {}, true, false, dataError},
+        {"missing data file", "fehlt.vmd", 201, true, {}, true, false, missingData},
         {"no data file", "", 201, true, {}, true, false, dataError},
         // The loader's reason is in the check's one box.
         {"data that do not load", "kaputt.vmd", 201, true, {}, true, false,
@@ -459,12 +460,15 @@ TEST(ProjektCheck, ValidationTable)
         {"no weighting", "gk.vmd", 201, false, {}, true, false,
          "Fehler bei Projekt-Angaben:\r\n   ungültige Bewertungsnorm"},
         {"missing picture", "gk.vmd", 201, true, {"a.jpg", "weg.jpg"}, true, false,
-         "Fehler bei Projekt-Angaben:\r\n   ungültige Bilddaten-Vorgabe"},
+         "Fehler bei Projekt-Angaben:\r\n   ungültige Bilddaten-Vorgabe\r\n   /p/weg.jpg"},
+        // Each missing file is named.
+        {"missing data file and pictures", "fehlt.vmd", 201, true, {"weg.jpg", "a.jpg", "fort.jpg"}, true, false,
+         missingData + "\r\n\r\n   ungültige Bilddaten-Vorgabe\r\n   /p/weg.jpg\r\n   /p/fort.jpg"},
         {"missing template document only warns", "gk.vmd", 201, true, {}, false, true, docWarning},
         // A later passing check must not make the input acceptable.
-        {"bad data and missing document", "fehlt.vmd", 201, true, {}, false, false, dataError},
-        {"bad data then no weighting: the last reason", "fehlt.vmd", 201, false, {}, true, false,
-         "Fehler bei Projekt-Angaben:\r\n   ungültige Bewertungsnorm"},
+        {"bad data and missing document", "fehlt.vmd", 201, true, {}, false, false, missingData},
+        {"bad data and no weighting: both reasons", "fehlt.vmd", 201, false, {}, true, false,
+         missingData + "\r\n\r\n   ungültige Bewertungsnorm"},
     };
     const std::map<std::string, int> files = {{"/p/gk.vmd", 1}, {"/p/ha.vmd", 0}, {"/p/kaputt.vmd", 2},
                                               {"/p/a.jpg", 0}};

@@ -559,7 +559,8 @@ TEST_F(ProjektUi, ProjectDialogKeepsRefusedInputOpenAndTakesOverOnlyWhatChanged)
     EXPECT_EQ(form.ExecuteProjectDialog(p, changed), 2);
     EXPECT_NE(closedAfterRefusal, 1);
     ASSERT_FALSE(boxes.boxes.empty());
-    EXPECT_EQ(boxes.boxes[0].text.toStdString(), "Fehler bei Projekt-Angaben:\n   ungültige Messdaten-Vorgabe");
+    EXPECT_EQ(boxes.boxes[0].text.toStdString(),
+              "Fehler bei Projekt-Angaben:\n   ungültige Messdaten-Vorgabe\n   " + proj + "fehlt.vmd");
     EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::Critical);
 
     p.MflFile = "fahrt.vmd";
@@ -599,6 +600,44 @@ TEST_F(ProjektUi, ProjectDialogKeepsRefusedInputOpenAndTakesOverOnlyWhatChanged)
     EXPECT_EQ(p.Comment, (std::array<std::string, 5>{"eins", "", "", "", ""}));
     EXPECT_EQ(p.Items[0].Value, "alt");
     EXPECT_EQ(p.WeightID, before.WeightID);
+}
+
+// "Projekt bearbeiten" > "Übernehmen" after the data block and a picture
+// were renamed outside the program: the error box names both files, and
+// the dialog stays open.
+TEST_F(ProjektUi, TheRefusalNamesEveryMissingFile)
+{
+    writeMeasurement();
+    const std::string proj = (dir / "proj").string() + "/";
+    for (const char* picture : {"a.jpg", "b.jpg"})
+        kel::test::writeWholeFile(proj + picture, "");
+    kel::TEditProjektForm& form = *kel::EditProjektForm;
+    kel::ClearProject(form.Project, kel::ConfWeightForm);
+    form.Project.Dir = proj;
+    form.Project.MflFile = "tag.mfl";
+    form.Project.PictureFile1 = "a.jpg";
+    form.Project.PictureFile2 = "b.jpg";
+    form.Project.Valid = true;
+    fs::rename(proj + "tag.mfl", proj + "tag alt.mfl");
+    fs::rename(proj + "b.jpg", proj + "b alt.jpg");
+
+    int closedAfterRefusal = -1;
+    form.RunModal = [&](QDialog& d) {
+        d.setResult(0);
+        form.ButtonApply->click();
+        closedAfterRefusal = d.result();
+        form.ButtonCancel->click();
+        return d.result();
+    };
+    boxes.boxes.clear();
+    kel::MainForm->Item("AcDateiProjektEdit")->trigger();
+    EXPECT_NE(closedAfterRefusal, 1);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text.toStdString(), "Fehler bei Projekt-Angaben:\n   ungültige Messdaten-Vorgabe\n   "
+                                                     + proj + "tag.mfl\n\n   ungültige Bilddaten-Vorgabe\n   " + proj
+                                                     + "b.jpg");
+    EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(form.Project.MflFile, "tag.mfl");
 }
 
 TEST_F(ProjektUi, OpeningNeverFailsSilently)

@@ -80,7 +80,7 @@ TEST_F(ProjectReportUi, TemplateAndReportBeforeAnyEvaluation)
     // No application opens it here, so the box says where it is.
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text.toStdString(),
-              "Daten-Export erfolgreich ausgeführt:\n" + (dir / "projekt.docx").string());
+              "Der Bericht wurde geschrieben:\n    " + (dir / "projekt.docx").string());
     // The diagram window drew the four diagrams (empty, without data) at the
     // template's sizes; the project has no photos, so theirs are gone.
     kel::TDocxDocument report;

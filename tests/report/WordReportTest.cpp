@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -400,8 +401,12 @@ TEST_F(WordReportTest, ReportFillsItemsValuesPicturesAndVariables)
         std::string value;
         EXPECT_TRUE(d.GetVariable("ResultAction_1", value));
         EXPECT_EQ(value, c.a8 ? "True" : "False");
-        EXPECT_TRUE(d.GetVariable("ResultExpos_2", value));
+        EXPECT_TRUE(d.GetVariable("ResultExpos_1", value));
         EXPECT_EQ(value, c.a8 ? "True" : "False");
+        // Sensor 2 was not evaluated: whatever its record still holds from
+        // an earlier evaluation is no verdict.
+        EXPECT_TRUE(d.GetVariable("ResultExpos_2", value));
+        EXPECT_EQ(value, "False");
         TDocxPackage p;
         ASSERT_EQ(p.Open(file, message), errOk);
         std::string media;
@@ -435,10 +440,99 @@ TEST_F(WordReportTest, ReportFillsItemsValuesPicturesAndVariables)
     EXPECT_TRUE(contains(steps, "after replace \"#Ti_rms#\""));
 }
 
-TEST_F(WordReportTest, AJobUnderAnotherStandardRelabelsTheTableThatTheProgramLabelled)
+// The whole-measurement placeholders and the document variables follow the
+// job's evaluation, never the fields another mode or an earlier run left.
+TEST_F(WordReportTest, WholeMeasurementValuesFollowTheJobsEvaluation)
+{
+    // A VDV evaluation over 1800 s: the dominant z axis's VDV of 10 m/s^1.75
+    // is 10 * (28800 / 1800)^(1/4) = 20 over 8 h; VDV(te) 12.68 lies above
+    // the action value 9.1 and below the limit value 21. The A(8) fields
+    // are 0 in VDV mode, and the A(8) verdicts are an earlier run's.
+    const auto vdv = [](TMultiFileDataStru& b) {
+        A8On(b);
+        b.NormCode = 6;
+        TA8Data& a = b.A8;
+        a.NormName = "EN 2002-44EG VDV";
+        a.VdvMode = true;
+        a.A8Values = {0.0, 0.0};
+        a.EvalValues = {0.0, 0.0};
+        a.VdvExpValues = {12.68, 0.0};
+        a.Vdv8hValues = {20.0, 0.0};
+        a.VdvActionValues = {9.1, 9.1, 9.1};
+        a.VdvLimitValues = {21.0, 21.0, 21.0};
+        a.ActionKept = {true, true};
+        a.LimitKept = {false, true};
+        b.TotalDuration = 1800.0;
+    };
+    // A building measured with a regulation still set from a whole-body job.
+    const auto building = [&](TMultiFileDataStru& b) {
+        vdv(b);
+        b.NormCode = 101;
+        b.Files[0].MeasKind = 5;
+        b.ExposureTime = 28800.0;
+    };
+    // DIN 4150-2 has no exposure evaluation: the evaluation finds no sensor.
+    const auto din4150_2 = [](TMultiFileDataStru& b) {
+        A8On(b);
+        b.NormCode = 100;
+        b.A8.SensorPresent = {false, false};
+    };
+    struct Case {
+        const char* name;
+        std::function<void(TMultiFileDataStru&)> setup;
+        std::vector<std::pair<std::string, std::string>> values;
+        std::array<const char*, 4> variables; // ResultAction_1, _2, ResultExpos_1, _2
+    };
+    const std::vector<std::pair<std::string, std::string>> off = {
+        {"#T_einw#", " - "}, {"#A8_1#", " - "},        {"#A8Norm#", " - "}, {"#LimitAction_1#", " "},
+        {"#LimitExpos_1#", " "}, {"#awMax_1#", " "}, {"#OrientMax_1#", " "}, {"#t_expos_1#", " "}};
+    const Case cases[] = {
+        {"the VDV regulation",
+         vdv,
+         {{"#T_einw#", "2 min"},
+          {"#A8_1#", "12,68"},
+          {"#A8_2#", " - "},
+          {"#A8Norm#", "EN 2002-44EG VDV"},
+          {"#LimitAction_1#", "9,1"},
+          {"#LimitExpos_1#", "21"},
+          {"#awMax_1#", "10,00"},
+          {"#OrientMax_1#", "Z"},
+          {"#t_expos_1#", "59 min"}},
+         {"False", "False", "True", "False"}},
+        {"a building under DIN 4150-3", building, off, {"False", "False", "False", "False"}},
+        {"DIN 4150-2", din4150_2, off, {"False", "False", "False", "False"}},
+    };
+    const std::string doc = MakeTemplate();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SeatChannels(data_->CurData);
+        c.setup(data_->CurData);
+        const auto values = report_.ResultValues(*data_, data_->CurData);
+        for (const auto& [token, expected] : c.values) {
+            SCOPED_TRACE(token);
+            const auto at = std::find_if(values.begin(), values.end(), [&](const auto& v) { return v.first == token; });
+            ASSERT_NE(at, values.end());
+            EXPECT_EQ(at->second, expected);
+        }
+        fs::path file;
+        ASSERT_EQ(report_.CreateWordReport(Project(doc), *data_, data_->CurData, &file), errOk);
+        TDocxDocument d;
+        std::string message;
+        ASSERT_EQ(d.Open(file, message), errOk) << message;
+        for (std::size_t i = 0; i < 4; ++i) {
+            std::string value;
+            EXPECT_TRUE(d.GetVariable(ReportVariableNames[i], value));
+            EXPECT_EQ(value, c.variables[i]) << ReportVariableNames[i];
+        }
+        fs::remove(file);
+    }
+}
+
+TEST_F(WordReportTest, AJobUnderAnotherStandardTakesTheWindowsRowsWhereTheProgramLabelledThem)
 {
     // Whole-body templates built under ISO 2631 (standard 6, m/s^2); the job
-    // is evaluated under ÖNORM S 9012 (standard 9), whose values are mm/s^2.
+    // is evaluated under ÖNORM S 9012 (standard 9), whose values are mm/s^2
+    // and whose rows 4 and 5 are E_v and t_e.
     const auto iso = ResultTableCaptionsFor(6, 1);
     const auto onorm = ResultTableCaptionsFor(9, 1);
     ASSERT_EQ(iso[1], (std::array<std::string, 2>{"a_w", "[m/s^2]"}));
@@ -446,36 +540,34 @@ TEST_F(WordReportTest, AJobUnderAnotherStandardRelabelsTheTableThatTheProgramLab
     ASSERT_EQ(onorm[6], (std::array<std::string, 2>{"", ""}));
     auto typed = iso;
     typed[1] = {"Beschleunigung", "[g]"};
-    // Rows the standard leaves unlabelled keep what they had: their values
-    // (a ratio, the crest factor) are filled all the same.
-    const auto onormOver = [&](const std::vector<std::array<std::string, 2>>& built) {
-        auto e = onorm;
-        for (std::size_t q = 0; q < e.size(); ++q)
-            if (e[q][0].empty() && e[q][1].empty() && q < built.size())
-                e[q] = built[q];
-        return e;
-    };
+    typed[4] = {"Dosis", "[m/s^1.75]"};
+    for (TChanInfoStru& c : data_->CurData.SumChanInfo) {
+        c.EvValue = 46.125;
+        c.EvDuration = 29.97;
+    }
     struct Case {
         const char* name;
         std::vector<std::array<std::string, 2>> built;
         uint8_t standard;
-        std::vector<std::array<std::string, 2>> expected;
+        // Rows whose captions a user typed, with the X1 value their
+        // placeholders name (a_w 0,1235; VDV 1,543, not the E_v of ÖNORM's
+        // row 4).
+        std::map<std::size_t, std::string> typedRows;
     };
     const Case cases[] = {
-        {"labelled by the program for another standard", iso, 9, onormOver(iso)},
-        {"the same standard", iso, 6, iso},
-        {"built before any evaluation, unlabelled", {}, 9, onorm},
-        {"a caption the user typed stays", typed, 9,
-         [&] {
-             auto e = onormOver(iso);
-             e[1] = typed[1];
-             return e;
-         }()},
+        {"labelled by the program for another standard", iso, 9, {}},
+        {"the same standard", iso, 6, {}},
+        {"built before any evaluation, unlabelled", {}, 9, {}},
+        {"captions the user typed keep their placeholders' quantities", typed, 9, {{1, "0,1235"}, {4, "1,543"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string doc = MakeTemplate(c.built);
         data_->CurData.NormCode = c.standard;
+        // The window's table of the same job.
+        TKennValTable window(*data_, langTable(), ',');
+        window.BuildRows(data_->CurData);
+        window.FillValues(data_->CurData, -1);
         fs::path file;
         ASSERT_EQ(report_.CreateWordReport(Project(doc), *data_, data_->CurData, &file), errOk);
         TDocxDocument d;
@@ -483,11 +575,21 @@ TEST_F(WordReportTest, AJobUnderAnotherStandardRelabelsTheTableThatTheProgramLab
         ASSERT_EQ(d.Open(file, message), errOk) << message;
         const auto rows = d.TableRows();
         ASSERT_EQ(rows.size(), 8u);
-        for (std::size_t q = 0; q < rows.size(); ++q) {
+        for (std::size_t q = 1; q < rows.size(); ++q) {
             SCOPED_TRACE(q);
             ASSERT_EQ(rows[q].size(), 8u);
             EXPECT_EQ(rows[q][2], QuantityToken(0, static_cast<int>(q))) << "the absent axis keeps its placeholder";
-            EXPECT_EQ((std::array<std::string, 2>{rows[q][0], rows[q][1]}), c.expected[q]);
+            if (const auto t = c.typedRows.find(q); t != c.typedRows.end()) {
+                EXPECT_EQ((std::array<std::string, 2>{rows[q][0], rows[q][1]}), typed[q]);
+                EXPECT_EQ(rows[q][5], t->second);
+                continue;
+            }
+            EXPECT_EQ(rows[q][0], window.Cells[q][0]);
+            EXPECT_EQ(rows[q][1], window.Cells[q][1]);
+            // X1, Y1, Z1 stand in the window's columns 2..4 and in the
+            // template's columns 5..7.
+            for (std::size_t k = 0; k < 3; ++k)
+                EXPECT_EQ(rows[q][5 + k], window.Cells[q][2 + k]) << "axis " << k;
         }
         fs::remove(file);
     }
@@ -569,20 +671,38 @@ TEST_F(WordReportTest, MemoryRunningOutEndsTheReportWithAMessageAndKeepsTheOlder
 
 TEST_F(WordReportTest, AReportSaysWhereItIsOrWhyItWasNotWritten)
 {
+    // The box is recorded in the order of the chart's calls, so that it is
+    // seen to come after the diagram is back.
+    struct OrderedServices : TFakeMainServices {
+        std::string* calls = nullptr;
+        int MessageDialog(const std::string& text, uint8_t kind, uint16_t buttons) override
+        {
+            *calls += "box;";
+            return TFakeMainServices::MessageDialog(text, kind, buttons);
+        }
+    } services;
+    services.calls = &host_.calls;
+    TWordReport report(prog_, services, host_, &log_);
     const std::string doc = MakeTemplate();
-    const fs::path report = proj_ / "Messung.docx";
+    const fs::path written = proj_ / "Messung.docx";
+    const std::string moved = (proj_ / "Messung_1.docx").string();
     struct Case {
         const char* name;
         bool opens;
         bool folderMissing;
+        bool older; // an earlier report of the same name
         std::string box; // "" none
         TMsgKind kind;
     } cases[] = {
-        {"an application opens it", true, false, "", mkInformation},
-        {"nothing opens it", false, false, "Daten-Export erfolgreich ausgeführt:\r\n" + report.string(),
+        {"an application opens it", true, false, false, "", mkInformation},
+        {"nothing opens it", false, false, false, "Der Bericht wurde geschrieben:\r\n    " + written.string(),
          mkInformation},
-        {"its folder is gone", true, true,
-         "Der Bericht konnte nicht geschrieben werden:\r\n    " + report.string()
+        {"an older report moved aside is named, also when it opens", true, false, true,
+         "Der Bericht wurde geschrieben:\r\n    " + written.string()
+             + "\r\nDie bereits existierende Datei wurde umbenannt in:\r\n    " + moved,
+         mkInformation},
+        {"its folder is gone", true, true, false,
+         "Der Bericht konnte nicht geschrieben werden:\r\n    " + written.string()
              + "\r\nVerzeichnis nicht vorhanden",
          mkError},
     };
@@ -591,17 +711,25 @@ TEST_F(WordReportTest, AReportSaysWhereItIsOrWhyItWasNotWritten)
         fs::remove_all(proj_);
         if (!c.folderMissing)
             fs::create_directories(proj_);
+        if (c.older)
+            test::writeWholeFile(written, "older report");
         host_.opens = c.opens;
-        services_.messages.clear();
-        EXPECT_EQ(report_.CreateWordReport(Project(doc), *data_, data_->CurData),
+        host_.calls.clear();
+        services.messages.clear();
+        EXPECT_EQ(report.MakeProjectReport(Project(doc), *data_, data_->CurData),
                   c.folderMissing ? errWordAccess : errOk);
         if (c.box.empty()) {
-            EXPECT_TRUE(services_.messages.empty());
+            EXPECT_TRUE(services.messages.empty());
             continue;
         }
-        ASSERT_EQ(services_.messages.size(), 1u);
-        EXPECT_EQ(services_.messages[0].text, c.box);
-        EXPECT_EQ(services_.messages[0].kind, c.kind);
+        ASSERT_EQ(services.messages.size(), 1u);
+        EXPECT_EQ(services.messages[0].text, c.box);
+        EXPECT_EQ(services.messages[0].kind, c.kind);
+        if (c.kind == mkInformation) {
+            EXPECT_EQ(host_.calls, "save;busy;idle;restore;box;");
+            if (c.older)
+                EXPECT_EQ(test::readWholeFile(moved), "older report");
+        }
     }
     fs::create_directories(proj_);
 }

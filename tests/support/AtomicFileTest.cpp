@@ -218,6 +218,59 @@ TEST_F(AtomicFileTest, PairFailureAtEveryStepKeepsTheOlderPair)
     EXPECT_EQ(read(dir_ / "p.dat"), "new header");
 }
 
+// A folder standing where a file goes is the user's: every kind of write
+// fails with EISDIR and leaves the folder under its name with its content,
+// and nothing else in the parent folder. A folder made under a name after
+// the writers opened stops the pair before it moves anything.
+TEST_F(AtomicFileTest, AFolderUnderTheTargetNameStaysWhereItIs)
+{
+    struct Case {
+        const char* name;
+        const char* folder;
+        std::function<int()> write;
+    };
+    const auto pairWithFolderMadeAt = [this](const char* made) {
+        return [this, made]() -> int {
+            kel::TAtomicFileWriter first, last;
+            if (first.Open(dir_ / "p.i16") != kel::errOk || last.Open(dir_ / "p.dat") != kel::errOk)
+                return kel::errGeneral;
+            first.Write(std::string_view("new samples"));
+            last.Write(std::string_view("new header"));
+            fs::create_directory(dir_ / made);
+            kel::test::writeWholeFile(dir_ / made / "inside.txt", "kept");
+            return kel::commitFilePair(first, last);
+        };
+    };
+    const Case cases[] = {
+        {"whole-file write", "a.ini", [this] { return kel::writeFileAtomically(dir_ / "a.ini", std::string_view("x")); }},
+        {"streamed write", "a.ini",
+         [this]() -> int {
+             kel::TAtomicFileWriter w;
+             const int r = w.Open(dir_ / "a.ini");
+             EXPECT_EQ(w.SystemError(), EISDIR);
+             return r;
+         }},
+        {"pair, folder at the samples", "p.i16", [this] { return commitNewPair(); }},
+        {"pair, folder at the header", "p.dat", [this] { return commitNewPair(); }},
+        {"pair, samples folder made while writing", "p.i16", pairWithFolderMadeAt("p.i16")},
+        {"pair, header folder made while writing", "p.dat", pairWithFolderMadeAt("p.dat")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& e : fs::directory_iterator(dir_.path()))
+            fs::remove_all(e.path());
+        const bool madeLater = std::string(c.name).find("made") != std::string::npos;
+        if (!madeLater) {
+            fs::create_directory(dir_ / c.folder);
+            kel::test::writeWholeFile(dir_ / c.folder / "inside.txt", "kept");
+        }
+        EXPECT_NE(c.write(), kel::errOk);
+        EXPECT_EQ(names(), std::set<std::string>{c.folder});
+        ASSERT_TRUE(fs::is_directory(dir_ / c.folder));
+        EXPECT_EQ(read(dir_ / c.folder / "inside.txt"), "kept");
+    }
+}
+
 // Another process replacing a pair in the folder holds it: a replacement
 // waits for it, and fails without touching the older pair when the other
 // keeps the folder beyond the wait bound.

@@ -190,11 +190,24 @@ const Case kCases[] = {
      -1, false, true,
      {{1, 0, "v_w"}, {1, 1, "[mm/s]"}, {2, 0, "PPV"}, {3, 0, "Zeitpunkt PPV"}, {4, 0, ""}, {9, 0, ""},
       {1, 2, "0,1235"}, {2, 2, "0,75"}, {3, 2, "3,25"}, {4, 2, ""}, {7, 2, ""}}},
-    {"velocity standard 7",
+    // ISO 6954 (v) computed from raw signals: the Wm-weighted accelerations
+    // stand under acceleration captions; a meter's level data under it hold
+    // velocities. Neither has exposure rows.
+    {"standard 7 from raw signals",
      [](TMultiFileDataStru& b) { b.NormCode = 7; },
      -1, false, false,
-     {{1, 0, "v_w"}, {2, 0, "MTVV"}, {3, 0, "Zeitpunkt MTVV"}, {4, 1, "[mm/s^0.75]"}, {5, 0, "VDV/(v_w*T^1/4)"},
-      {6, 0, "MTVV/v_w"}, {9, 1, "[%]"}, {11, 0, ""}, {2, 2, "0,2"}, {4, 2, "1,543"}}},
+     {{1, 0, "a_w"}, {1, 1, "[m/s^2]"}, {2, 0, "MTVV"}, {2, 1, "[m/s^2]"}, {3, 0, "Zeitpunkt MTVV"},
+      {4, 0, "VDV"}, {4, 1, "[m/s^1.75]"}, {5, 0, "VDV/(a_w*T^1/4)"}, {6, 0, "MTVV/a_w"}, {9, 1, "[%]"},
+      {11, 0, ""}, {13, 0, ""}, {1, 2, "0,1235"}, {2, 2, "0,2"}, {4, 2, "1,543"}}},
+    {"standard 7 level data",
+     [](TMultiFileDataStru& b) {
+         b.NormCode = 7;
+         b.Files[0].IsLongTimeFile = true;
+     },
+     -1, false, false,
+     {{1, 0, "v_w"}, {1, 1, "[mm/s]"}, {2, 0, "MTVV"}, {2, 1, "[mm/s]"}, {3, 0, "Zeitpunkt MTVV"},
+      {4, 1, "[mm/s^0.75]"}, {5, 0, "VDV/(v_w*T^1/4)"}, {6, 0, "MTVV/v_w"}, {9, 1, "[%]"}, {11, 0, ""},
+      {1, 2, "0,1235"}, {2, 2, "0,2"}, {4, 2, "1,543"}}},
 };
 
 class KennValTableTest : public ::testing::Test {

@@ -1,7 +1,6 @@
 #include "kelconv/CommandLine.h"
 
 #include "support/AtomicFile.h"
-#include "support/Cp1252.h"
 #include "support/ErrorCode.h"
 
 #include <algorithm>
@@ -242,9 +241,13 @@ int TCmdLineModul::RunVcd()
 
 int TCmdLineModul::WriteLog(const std::string& logFile) const
 {
+    // The log is the user's record of an unattended run, not an input of
+    // the meters' other programs: its names must read as they are on this
+    // system, so the lines (UTF-8 inside, paths as their bytes) go out
+    // unchanged, where Windows-1252 would turn a name into "?".
     std::string text;
     for (const std::string& line : host_.LogLines())
-        text += utf8ToCp1252(line) + "\r\n";
+        text += line + "\r\n";
     return writeFileAtomically(logFile, text) == errOk ? errOk : errFileWrite;
 }
 

@@ -2,6 +2,7 @@
 
 #include "instrument/CodeTables.h"
 #include "kelconv/ConvSettings.h"
+#include "kelconv/ExportIo.h"
 
 #include "support/Format.h"
 
@@ -42,6 +43,8 @@ std::string WithTrailingSeparator(const std::string& folder)
 
 std::string MakeOutputName(int kind, TDateTime startTime, const std::string& destFolder)
 {
+    if (!HasCalendarDate(startTime))
+        return {};
     const std::string n = FormatDateTime("yymmdd_hhnnss", startTime);
     const std::string d = WithTrailingSeparator(destFolder);
     switch (kind) {

@@ -159,12 +159,16 @@ int TDiadem::ExportDiademFile(const std::string& vmdName, const TOutputNamer& ou
         if (n == 0)
             return errNoValidData; // nothing to convert: said so, not an empty pair
 
+        const std::string datName = outputName(OutDiademHeader, info.StartTime);
+        const std::string i16Name = outputName(OutDiademSamples, info.StartTime);
+        if (datName.empty() || i16Name.empty())
+            return errFileStructure; // no calendar date to name the pair by
+
         TFileByteSource source;
         const int64_t start = info.DataStart > 0 ? info.DataStart : static_cast<int64_t>(kelfile::DataStart);
         if (source.Open(vmdName, start) != errOk)
             return errFileRead;
-        return WritePair(info, source, outputName(OutDiademHeader, info.StartTime),
-                         outputName(OutDiademSamples, info.StartTime), outName);
+        return WritePair(info, source, datName, i16Name, outName);
     } catch (const std::bad_alloc&) {
         return errNoMemory;
     } catch (...) {

@@ -2,6 +2,7 @@
 
 #include "support/ErrorCode.h"
 #include "support/FileIo.h"
+#include "support/Format.h"
 
 #include <algorithm>
 
@@ -61,6 +62,12 @@ std::ptrdiff_t TFileByteSource::Read(std::span<uint8_t> buffer)
         errno = error;
         return n > 0 ? static_cast<int64_t>(n) : -1;
     });
+}
+
+bool HasCalendarDate(TDateTime startTime)
+{
+    TDateTimeFields fields;
+    return DecodeDateTime(startTime, fields);
 }
 
 std::string FileNameOf(const std::string& path)

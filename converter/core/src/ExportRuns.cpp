@@ -20,21 +20,37 @@ bool destinationReady(TExportHost& host)
     return false;
 }
 
-TOutputNamer namerOf(const TExportHost& host)
+// The host's output names. noDate is set when a start had no calendar date
+// to name an output by (the export then refuses the file).
+TOutputNamer namerOf(const TExportHost& host, bool& noDate)
 {
-    return [&host](int kind, TDateTime start) { return host.OutputName(kind, start); };
+    noDate = false;
+    return [&host, &noDate](int kind, TDateTime start) {
+        if (!HasCalendarDate(start)) {
+            noDate = true;
+            return std::string();
+        }
+        return host.OutputName(kind, start);
+    };
+}
+
+// The error text of a failed file, with the reason where the code alone
+// does not tell it.
+std::string errorText(int r, bool noDate, TExportHost& host)
+{
+    return noDate && r == errFileStructure ? host.ErrorText(r) + ": " + NoCalendarDateText : host.ErrorText(r);
 }
 
 // The log line of the DIAdem and KelScope exports. A KelScope failure that
 // concerns another file than the source names both, the source first.
 std::string exportLine(const std::string& file, int r, const std::string& outName, TExportHost& host,
-                       bool kelScope)
+                       bool kelScope, bool noDate)
 {
     if (r == errOk)
         return file + Arrow + outName;
     if (r == errFileWrite || (kelScope && r == errFileMissing))
         return (kelScope && outName != file ? file : std::string()) + Arrow + outName + Stars + host.ErrorText(r);
-    return file + Stars + host.ErrorText(r);
+    return file + Stars + errorText(r, noDate, host);
 }
 
 } // namespace
@@ -46,8 +62,9 @@ int ExportDiademFiles(const std::vector<std::string>& files, TExportHost& host)
     int result = errOk;
     for (const std::string& file : files) {
         std::string outName;
-        const int r = TDiadem::ExportDiademFile(file, namerOf(host), outName);
-        host.AddLog(exportLine(file, r, outName, host, false));
+        bool noDate = false;
+        const int r = TDiadem::ExportDiademFile(file, namerOf(host, noDate), outName);
+        host.AddLog(exportLine(file, r, outName, host, false, noDate));
         host.AddLog(" ");
         if (r != errOk)
             result = r;
@@ -63,13 +80,14 @@ int ConvertVltFiles(const std::vector<std::string>& files, TExportHost& host)
     for (const std::string& file : files) {
         std::string outName;
         int version = 0;
-        const int r = ConvertVltFile(file, namerOf(host), host.DecimalSeparator(), outName, version);
+        bool noDate = false;
+        const int r = ConvertVltFile(file, namerOf(host, noDate), host.DecimalSeparator(), outName, version);
         if (r == errOk) {
             host.AddLog(file + Arrow + outName);
             if (version >= 1021 && version <= 1099)
                 host.AddLog(NewVltVersionText);
         } else {
-            host.AddLog(file + "     ***** Error: " + host.ErrorText(r));
+            host.AddLog(file + "     ***** Error: " + errorText(r, noDate, host));
             result = r;
         }
         host.AddLog(" ");
@@ -85,8 +103,9 @@ int ExportKelScopeFiles(const std::vector<std::string>& files, TExportHost& host
     int result = errOk;
     for (const std::string& file : files) {
         std::string outName;
-        const int r = modul.ExportLongTimeFile(file, namerOf(host), readTotals, outName);
-        host.AddLog(exportLine(file, r, outName, host, true));
+        bool noDate = false;
+        const int r = modul.ExportLongTimeFile(file, namerOf(host, noDate), readTotals, outName);
+        host.AddLog(exportLine(file, r, outName, host, true, noDate));
         host.AddLog(" ");
         if (r != errOk)
             result = r;

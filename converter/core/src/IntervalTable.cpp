@@ -155,6 +155,8 @@ int ConvertVltFile(const std::string& vltName, const TOutputNamer& outputName, c
         if (n < 0)
             return n;
         outName = outputName(OutIntervalTable, header.StartTime);
+        if (outName.empty())
+            return errFileStructure; // no calendar date to name the table by
 
         TFileByteSource source;
         if (source.Open(vltName, static_cast<int64_t>(kelfile::DataStart)) != errOk)

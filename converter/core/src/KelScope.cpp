@@ -5,6 +5,7 @@
 #include "support/AtomicFile.h"
 #include "support/ErrorCode.h"
 #include "support/FileBytes.h"
+#include "support/FileDescriptor.h"
 #include "support/Format.h"
 #include "support/RunFolder.h"
 
@@ -14,12 +15,14 @@
 #include <bit>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <system_error>
 
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 namespace kel {
@@ -66,6 +69,16 @@ std::vector<uint8_t> DoublesToBytes(std::span<const double> values)
     return bytes;
 }
 
+bool IsKelScopeOutputName(std::string_view name)
+{
+    if (name == kelscope::XmlFileName)
+        return true;
+    // <id>-<channel>-1-0-<count>-0-0.850 or <id>-<channel>-2-<function>-1-0-0.850;
+    // the identification text may hold anything, even "-".
+    static const std::regex valueFile(R"(.*-[0-5]-(1-0-[0-9]+|2-[0-9]+-1)-0-0\.850)");
+    return std::regex_match(name.begin(), name.end(), valueFile);
+}
+
 std::string SafeNamePart(std::string_view text)
 {
     std::string name(text);
@@ -109,7 +122,9 @@ double TKelScopeModul::GlobalValue(const TKelScopeChannelTotals& t, int code)
 {
     switch (code) {
     case 1: case 14: case 17: return t.ValueA;
-    case 2: case 15: case 18: return t.ValueB;
+    case 2: case 18: return t.ValueB;
+    // A building's PPV is a field of its own; value B there is the MTVV.
+    case 15: return t.ValueD;
     case 3: case 5: case 19: return t.ValueC;
     case 4: return t.OverloadShare;
     case 12: return t.KBFmax;
@@ -344,8 +359,31 @@ void nameInFinalFolder(std::string& outName, const std::string& building, const 
         outName = final + outName.substr(building.size());
 }
 
-// Puts the completed folder under its final name; an older folder of that
-// name is swapped out in one step and then removed.
+std::vector<std::string> entriesOf(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        names.push_back(it->path().filename().string());
+    return names;
+}
+
+bool sameEntry(const std::filesystem::path& a, const std::filesystem::path& b)
+{
+    struct stat sa {}, sb {};
+    return ::lstat(a.c_str(), &sa) == 0 && ::lstat(b.c_str(), &sb) == 0 && sa.st_ino == sb.st_ino
+           && sa.st_dev == sb.st_dev;
+}
+
+// Puts the completed folder under its final name. An older folder of that
+// name has its export's files replaced in one step (the folders are
+// exchanged); everything else in it is the user's and stays: a file or link
+// gets a second name in the new folder before the exchange, so it never
+// leaves the final name, and what cannot be linked (a subfolder) or came
+// in meanwhile is moved over right after it. The older folder is locked
+// from before the exchange, so no clean-up of another run removes it while
+// it stands under the building name. A file (not a folder) that came
+// under the final name meanwhile is the user's: it is not replaced.
 bool publishFolder(const std::filesystem::path& built, const std::string& final)
 {
     // As a folder made with the user's umask, not the private mode it was
@@ -355,10 +393,29 @@ bool publishFolder(const std::filesystem::path& built, const std::string& final)
     ::chmod(built.c_str(), 0777 & ~mask);
     if (::renameat2(AT_FDCWD, built.c_str(), AT_FDCWD, final.c_str(), RENAME_NOREPLACE) == 0)
         return true;
-    if (errno != EEXIST || ::renameat2(AT_FDCWD, built.c_str(), AT_FDCWD, final.c_str(), RENAME_EXCHANGE) != 0)
+    if (errno != EEXIST)
         return false;
+    const std::filesystem::path older(final);
+    FileDescriptor olderLock(::open(final.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (olderLock.get() < 0 || ::flock(olderLock.get(), LOCK_EX) != 0)
+        return false;
+    for (const std::string& name : entriesOf(older))
+        if (!IsKelScopeOutputName(name))
+            ::linkat(AT_FDCWD, (older / name).c_str(), AT_FDCWD, (built / name).c_str(), 0);
+    if (::renameat2(AT_FDCWD, built.c_str(), AT_FDCWD, final.c_str(), RENAME_EXCHANGE) != 0)
+        return false;
+    // The older folder now stands under the building name.
+    bool allKept = true;
+    for (const std::string& name : entriesOf(built)) {
+        if (IsKelScopeOutputName(name) || sameEntry(built / name, older / name))
+            continue;
+        if (::renameat2(AT_FDCWD, (built / name).c_str(), AT_FDCWD, (older / name).c_str(), RENAME_NOREPLACE) != 0)
+            allKept = false;
+    }
+    // What could not be moved stays in the older folder rather than go.
     std::error_code ec;
-    std::filesystem::remove_all(built, ec); // the older folder, now under the building name
+    if (allKept)
+        std::filesystem::remove_all(built, ec);
     return true;
 }
 
@@ -404,6 +461,17 @@ int TKelScopeModul::ExportLongTimeFile(const std::string& vltName, const TOutput
         // in place only when complete: a failure creates nothing and leaves
         // an older export as it was.
         const std::string folderName = outputName(OutKelScopeFolder, Header.StartTime);
+        if (folderName.empty()) {
+            outName = vltName;
+            return errFileStructure; // no calendar date to name the folder by
+        }
+        // Something else of the user's under the folder's name: no folder
+        // can be made there, and what stands stays.
+        struct stat standing {};
+        if (::lstat(folderName.c_str(), &standing) == 0 && !S_ISDIR(standing.st_mode)) {
+            outName = folderName;
+            return errNoCacheFolder;
+        }
         const std::filesystem::path dest = std::filesystem::path(folderName).parent_path();
         TRunFolderLock building;
         if (!building.CreateUnique(dest.empty() ? std::filesystem::path(".") : dest, kelscope::BuildingPrefix)) {

@@ -14,7 +14,7 @@ int ReadKelScopeTotals(const std::string& vcdName, TKelScopeTotals& totals)
         return r;
     for (std::size_t k = 0; k < totals.size(); ++k) {
         const TVcdValueBlock& b = vcd.SecondSet[k];
-        totals[k] = {b.ValueA, b.ValueB, b.ValueC, b.KBFmax, b.KBFTm, b.OverloadShare, b.Overloaded};
+        totals[k] = {b.ValueA, b.ValueB, b.ValueC, b.KBFmax, b.KBFTm, b.OverloadShare, b.Overloaded, b.ValueD};
     }
     return errOk;
 }
@@ -26,7 +26,8 @@ std::string TKennValBatchHost::ErrorText(int code) const { return kel::ErrorText
 
 std::string TKennValBatchHost::OutputName(int kind, TDateTime startTime) const
 {
-    return core_.UniqueOutputName(MakeOutputName(kind, startTime, core_.Settings.DestFolder));
+    const std::string name = MakeOutputName(kind, startTime, core_.Settings.DestFolder);
+    return name.empty() ? name : core_.UniqueOutputName(name);
 }
 
 char TKennValBatchHost::DecimalSeparator() const { return core_.DecimalSeparator; }

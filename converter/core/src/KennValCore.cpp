@@ -1,6 +1,7 @@
 #include "kelconv/KennValCore.h"
 
 #include "kelconv/ConvTexts.h"
+#include "kelconv/ExportIo.h"
 #include "kelconv/KelScope.h"
 #include "kelconv/KennValBatch.h"
 #include "kelconv/VcdSummary.h"
@@ -145,6 +146,14 @@ int TKennValCore::ConvertVcdFiles(const std::vector<std::string>& files, bool ec
             AddLog(f + "  **** " + ErrorText(r));
             AddLog(" ");
             result = r;
+            continue;
+        }
+        // The summary is named and dated by the start: without a calendar
+        // date it would be a nameless hidden ".txt".
+        if (!HasCalendarDate(vcd.StartTime)) {
+            AddLog(f + "  **** " + ErrorText(errFileStructure) + ": " + NoCalendarDateText);
+            AddLog(" ");
+            result = errFileStructure;
             continue;
         }
         const std::vector<std::string> lines =

@@ -5,7 +5,9 @@
 #include "instrument/CodeTables.h"
 
 #include <QComboBox>
+#include <QAbstractItemView>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -47,6 +49,7 @@ TSetupForm::TSetupForm(QWidget* parent)
     for (std::string_view name : A8NormNames)
         ComboBoxA8Norm->addItem(QString::fromUtf8(name.data(), static_cast<int>(name.size())));
     ComboBoxA8Norm->installEventFilter(this);
+    ComboBoxA8Norm->view()->installEventFilter(this);
     ButtonOk = new QPushButton("Ok", this);
     ButtonOk->setObjectName("ButtonOk");
     ButtonOk->setDefault(true);
@@ -80,11 +83,27 @@ TSetupForm::TSetupForm(QWidget* parent)
 
 bool TSetupForm::eventFilter(QObject* watched, QEvent* event)
 {
-    // The regulation is chosen from the list only: typing is discarded so a
-    // key can never select an entry by its first letter.
-    if (watched == ComboBoxA8Norm && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease))
-        return true;
+    // The regulation is chosen from the list only: a typed character is
+    // discarded, in the field and in its open list, so a key can never
+    // select an entry by its first letter, and a blank does not open the
+    // list. Keys that type nothing (Tab, Shift+Tab, Escape, Return, the
+    // arrows, Page and Home keys, F4 and Alt+Down for the list) keep their
+    // usual work.
+    if ((watched == ComboBoxA8Norm || watched == ComboBoxA8Norm->view())
+        && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease))
+        return TypesACharacter(*static_cast<QKeyEvent*>(event));
     return QDialog::eventFilter(watched, event);
+}
+
+bool TSetupForm::TypesACharacter(const QKeyEvent& key)
+{
+    const QString text = key.text();
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text)
+        if (c.isPrint())
+            return true;
+    return false;
 }
 
 int TSetupForm::Execute(std::string& dest, uint8_t& normIndex)

@@ -54,6 +54,8 @@ constexpr TBuiltinText kTexts[] = {
     {3038, "der gefüllte Bericht bräuchte zum Bearbeiten mehr als %2 Speicher"},
     // The hint of the diagram's third-octave button.
     {3039, "Terzbänder"},
+    // Typing refused in a text field whose stored form would not keep it.
+    {3060, "Der Text ist voll: mehr Zeichen kann die Datei hier nicht speichern."},
     // The cache folder that cannot be made: %1 the folder, %2 why.
     {3100, "Das Verzeichnis der Zwischendateien kann nicht angelegt werden: %1 (%2)"},
     {3101, "an Stelle des Verzeichnisses steht eine Datei"},
@@ -70,6 +72,7 @@ constexpr TBuiltinText kTexts[] = {
     {3106, "%1-Datei"},
     // The Word report.
     {3300, "Der Bericht konnte nicht geschrieben werden:"},
+    {3305, "Der Bericht wurde geschrieben:"},
     // Measurement kinds the older table named in German only.
     {3547, "Sondermessung"},
     {3548, "Hand-Arm HiDyn"},

@@ -4,6 +4,7 @@
 #include "support/AtomicFile.h"
 #include "support/ErrorCode.h"
 #include "support/FileBytes.h"
+#include "support/IniFile.h"
 #include "tddata/ByteFields.h"
 #include "tddata/DataModul.h"
 #include "tddata/LoadData.h"
@@ -44,6 +45,12 @@ void showError(TMainServices* services, const TLangTable& texts, int textNumber,
 }
 
 } // namespace
+
+bool BlockCommentFits(const std::string& comment)
+{
+    return cutToChars(comment, bf::ShortStringField - 1).size() == comment.size() &&
+           storedNameFits(comment, bf::ShortStringField - 1);
+}
 
 int DecodeBlockFile(std::span<const uint8_t> bytes, TDataBlockHeader& header, TMeasFileNameList& list)
 {
@@ -102,7 +109,7 @@ int EncodeBlockFile(const TDataBlockHeader& header, const TMeasFileNameList& lis
     b[hKind] = header.Kind;
     bf::putF64(b, hTotalSeconds, header.TotalSeconds);
     bf::putI32(b, hFileCount, n);
-    bf::putShortString(b, hComment, header.Comment);
+    bf::putShortName(b, hComment, header.Comment);
 
     const auto entries = b.subspan(BlockFileHeaderSize);
     for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {

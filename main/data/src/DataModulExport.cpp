@@ -3,6 +3,7 @@
 #include "tddata/DataModul.h"
 
 #include "instrument/CodeTables.h"
+#include "instrument/KennValRows.h"
 #include "support/AtomicFile.h"
 #include "support/Cp1252.h"
 #include "support/ErrorCode.h"
@@ -275,7 +276,6 @@ int TDataModul::ExportKennValues(const std::string& fileName)
     CurData.CurrentFile = 0;
     const int32_t n = std::clamp(GetChannelCount(), 0, ChanInfoCount - 1);
     const TMeasKind kind = GetMeasKind();
-    const bool building = kind == mkBuilding;
     const char sep = DecimalSeparator;
 
     std::string text = CurData.SetName + CrLf;
@@ -289,30 +289,24 @@ int TDataModul::ExportKennValues(const std::string& fileName)
     text += x + " " + y + " " + z + CrLf;
     text += std::string(" ") + CrLf;
 
-    const bool norm9 = CurData.NormCode == 9;
-    if (norm9)
-        text += "Chan\ta_w\ta_ws\ta_ws_Time\tE_v\tt_e";
-    else if (CurData.NormCode == 7 || building)
-        text += building ? "Chan\tv_w\tPPV\tPPV_Time" : "Chan\tv_w\tMTVV\tMTVV_Time\tVdv\tVdvRatio\tMtvvRatio\tCrest";
-    else
-        text += "Chan\ta_w\tMTVV\tMTVV_Time\tVdv\tVdvRatio\tMtvvRatio\tCrest";
+    // The columns and their names come from the one table of which quantity
+    // stands under which name; the order is the file's own.
+    const std::vector<TKennValRow> columns = KennValExportColumns(CurData.NormCode, kind, IsLevelData());
+    text += "Chan";
+    for (const TKennValRow& column : columns)
+        text += std::string("\t") + column.Tag;
     text += CrLf;
 
     for (int32_t r = 0; r < n; ++r) {
         const TChanInfoStru& c = CurData.SumChanInfo[static_cast<std::size_t>(r)];
         std::string caption;
         GetChannelCaption(r, CurData, caption);
-        text += caption + "\t" + general6(c.Values[2], sep);
-        if (norm9) {
-            text += "\t" + general6(c.Values[0], sep) + "\t" + general6(c.Values[1], sep) + "\t" +
-                    general6(c.EvValue, sep) + "\t" + FloatToStrF(c.EvDuration, TFloatFormat::ffFixed, 7, 1, sep);
-        } else {
-            if (building)
-                text += "\t" + general6(std::fabs(c.PeakValue), sep) + "\t" + general6(c.PeakTime, sep);
-            else
-                text += "\t" + general6(c.Values[0], sep) + "\t" + general6(c.Values[1], sep);
-            text += "\t" + general6(c.Values[4], sep) + "\t" + general6(c.Values[5], sep);
-            if (!building) text += "\t" + general6(c.Values[6], sep) + "\t" + general6(c.CrestFactor, sep);
+        text += caption;
+        for (const TKennValRow& column : columns) {
+            const double v = ChannelQuantityValue(column.Quantity, c);
+            text += "\t" + (column.Quantity == TKennQuantity::EvDuration
+                                 ? FloatToStrF(v, TFloatFormat::ffFixed, 7, 1, sep)
+                                 : general6(v, sep));
         }
         text += CrLf;
     }

@@ -282,13 +282,15 @@ TRWBuf::TRWBuf(std::filesystem::path programFolder, TFreeSpaceProvider freeSpace
 
 namespace {
 
-// Deletes the files of a folder (no subfolders). false when one stays.
-bool deleteFilesIn(const std::string& folder) {
+// Deletes the files of a folder (no subfolders), until stop (when given)
+// becomes true. false when one stays.
+bool deleteFilesIn(const std::string& folder, const std::atomic<bool>* stop = nullptr) {
     bool allDeleted = true;
     std::error_code ec;
     std::filesystem::directory_iterator it(folder, ec);
     if (ec) allDeleted = false;
     for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        if (stop != nullptr && stop->load()) return false;
         std::error_code e2;
         if (it->symlink_status(e2).type() == std::filesystem::file_type::directory) continue;
         if (!std::filesystem::remove(it->path(), e2)) allDeleted = false;
@@ -367,9 +369,9 @@ int TRWBuf::RemoveDeadWorkDirs() {
     return removed;
 }
 
-int TRWBuf::ClearWorkDir(bool removeDir) {
+int TRWBuf::ClearWorkDir(bool removeDir, const std::atomic<bool>* stop) {
     if (WorkDir.empty()) return errOk;
-    const bool allDeleted = deleteFilesIn(WorkDir);
+    const bool allDeleted = deleteFilesIn(WorkDir, stop);
     if (!removeDir) return errOk;
     if (!allDeleted) return errGeneral;
     std::error_code e3;

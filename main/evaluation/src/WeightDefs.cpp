@@ -123,7 +123,7 @@ void encodeBewertData(const TBewertDataStru& def, std::span<uint8_t, TBewertData
 {
     const std::span<uint8_t> b(out);
     putI64(b, offId, def.Id);
-    putShortString(b, offName, def.Name);
+    putShortName(b, offName, def.Name);
     b[offUserDefined] = def.UserDefined;
     b[offVibClass] = def.VibClass;
     b[offTiOption] = def.TiOption;
@@ -133,8 +133,8 @@ void encodeBewertData(const TBewertDataStru& def, std::span<uint8_t, TBewertData
     b[offWeightingY] = def.WeightingY;
     b[offWeightingZ] = def.WeightingZ;
     b[offHwFilter] = def.HwFilter;
-    putShortString(b, offComment1, def.Comment1);
-    putShortString(b, offComment2, def.Comment2);
+    putShortName(b, offComment1, def.Comment1);
+    putShortName(b, offComment2, def.Comment2);
     b[offCriterion] = def.Criterion;
     putF64(b, offKx, def.Kx);
     putF64(b, offKy, def.Ky);

@@ -4,13 +4,25 @@
 #include "support/ErrorCode.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <new>
 
 namespace kel {
 
-int PreRunLength(uint8_t row)
+int PreRunLength(uint8_t row, double sampleRate)
 {
-    return row == FilterRowWf ? 16410 : 8205;
+    const double design = FilterDesignRate(row);
+    if (design == 0.0)
+        return 0;
+    const int atDesign = row == FilterRowWf ? 16410 : 8205;
+    if (!std::isfinite(sampleRate) || sampleRate <= 0.0 ||
+        std::fabs(sampleRate - design) <= DesignRateTolerance * design)
+        return atDesign;
+    // One sample less than the largest int, so the head (L + 1) still fits.
+    const double scaled = std::round(atDesign * (sampleRate / design));
+    constexpr double largest = std::numeric_limits<int>::max() - 1;
+    return static_cast<int>(std::clamp(scaled, 1.0, largest));
 }
 
 bool AllFinite(const double* y, int n)
@@ -67,7 +79,7 @@ int TWeightingRun::Begin(uint8_t row, double sampleRate, const double* head, int
     if (rc != 0)
         return rc;
 
-    const int64_t preRun = PreRunLength(row);
+    const int64_t preRun = PreRunLength(row, sampleRate);
     const int length = static_cast<int>(preRun < totalCount ? preRun : totalCount - 1);
     if (length > 0 && headCount < length + 1)
         return errGeneral;

@@ -186,10 +186,8 @@ TConfigDiaForm::TConfigDiaForm(QWidget* mainWindow, const TLangTable& texts, cha
         ListBoxAxis->addItem(qs(paneCaption(k, texts)));
     ButtonSelectAll = new QPushButton(qs(texts.text(200)), GroupBoxChannels);
     ButtonSelectNone = new QPushButton(qs(texts.text(201)), GroupBoxChannels);
-    CheckBoxSameOrient = new QCheckBox(qs(texts.text(192)), GroupBoxChannels);
-    CheckBoxSameOrient->setVisible(false);
-    CheckBoxShowPath = new QCheckBox(qs(texts.text(208)), GroupBoxChannels);
-    CheckBoxShowHeadLine = new QCheckBox(qs(texts.text(209)), GroupBoxChannels);
+    // Made in the order the grid below is read, top to bottom and left to
+    // right, which is the order Tab visits them.
     RadioGroupTimeMode = new QGroupBox(qs(texts.text(205)), GroupBoxChannels);
     TimeModeButtons = new QButtonGroup(this);
     auto* timeLayout = new QVBoxLayout(RadioGroupTimeMode);
@@ -198,6 +196,10 @@ TConfigDiaForm::TConfigDiaForm(QWidget* mainWindow, const TLangTable& texts, cha
         TimeModeButtons->addButton(radio, i);
         timeLayout->addWidget(radio);
     }
+    CheckBoxShowHeadLine = new QCheckBox(qs(texts.text(209)), GroupBoxChannels);
+    CheckBoxShowPath = new QCheckBox(qs(texts.text(208)), GroupBoxChannels);
+    CheckBoxSameOrient = new QCheckBox(qs(texts.text(192)), GroupBoxChannels);
+    CheckBoxSameOrient->setVisible(false);
 
     auto* channelGrid = new QGridLayout(GroupBoxChannels);
     channelGrid->addWidget(CheckListChannels, 0, 0, 1, 2);

@@ -1,5 +1,8 @@
 #include "tdwidgets/DataDialogs.h"
 
+#include "tddata/DataBlockFile.h"
+#include "tdwidgets/StoredTextGuard.h"
+
 #include "tdview/Projekt.h"
 
 #include "tddata/DataModul.h"
@@ -135,6 +138,8 @@ TOpenDataDialog::TOpenDataDialog(QWidget* owner, const TDataDialogContext& conte
     MemoComment->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     MemoComment->setFixedHeight(std::max(80, 4 * MemoComment->fontMetrics().lineSpacing() + 12));
     MemoComment->setMinimumWidth(370);
+    // A data block's comment is stored as typed or not typed at all.
+    GuardStoredText(MemoComment, BlockCommentFits, texts);
     panelLayout->addWidget(MemoComment);
 
     ClearButton = new QPushButton(DataPanel);

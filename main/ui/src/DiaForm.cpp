@@ -164,11 +164,14 @@ private:
 };
 
 // Logarithmic axes: decade steps for spectra, and the bottom axis without
-// the labels 0.08, 0.008, ... when it spans more than a factor 100.
+// the labels 0.08, 0.008, ... when it spans more than a factor 100. Their
+// labels take the decimal separator of the linear axes beside them (the
+// user's numeric locale), not the chart's locale, which follows the
+// program's language.
 class TDiaLogTicker : public QCPAxisTickerLog, public TDiaLabelThinning {
 public:
-    TDiaLogTicker(const QCPAxis* axis, bool decades, bool bottomAxis)
-        : TDiaLabelThinning(axis), decades_(decades), bottom_(bottomAxis)
+    TDiaLogTicker(const QCPAxis* axis, bool decades, bool bottomAxis, char decimalSeparator)
+        : TDiaLabelThinning(axis), decades_(decades), bottom_(bottomAxis), separator_(decimalSeparator)
     {
     }
     void generate(const QCPRange& range, const QLocale& locale, QChar formatChar, int precision,
@@ -191,11 +194,15 @@ protected:
         }
         return ticks;
     }
-    QString getTickLabel(double tick, const QLocale& locale, QChar formatChar, int precision) override
+    QString getTickLabel(double tick, const QLocale&, QChar formatChar, int precision) override
     {
         if (bottom_ && DropsLogBottomLabel(tick, range_.lower, range_.upper))
             return QString();
-        return QCPAxisTickerLog::getTickLabel(tick, locale, formatChar, precision);
+        // The C locale writes no group separators and "." as the only
+        // decimal point, which then becomes the chart's separator.
+        QString label = QCPAxisTickerLog::getTickLabel(tick, QLocale::c(), formatChar, precision);
+        label.replace(QLatin1Char('.'), QLatin1Char(separator_));
+        return label;
     }
 
 public:
@@ -204,6 +211,7 @@ public:
 private:
     bool decades_;
     bool bottom_;
+    char separator_;
 };
 
 } // namespace
@@ -414,6 +422,13 @@ int TDiaForm::SetupChart(uint8_t kind, bool weighted, const TConfigData& configu
     else
         show();
     return 0;
+}
+
+std::string TDiaForm::MeasurementName() const
+{
+    std::string name;
+    dataModul_.GetMeasFileName(name);
+    return name;
 }
 
 void TDiaForm::SetupRole()
@@ -627,7 +642,7 @@ void TDiaForm::UpdateAxisIncrements()
             const QCPRange range = axis->range();
             if (axis->scaleType() == QCPAxis::stLogarithmic) {
                 auto ticker = QSharedPointer<TDiaLogTicker>::create(
-                    axis, UsesDecadeLabels(Setup.Kind, true, range.lower, range.upper), bottom);
+                    axis, UsesDecadeLabels(Setup.Kind, true, range.lower, range.upper), bottom, separator);
                 ticker->range_ = range;
                 axis->setTicker(ticker);
                 continue;

@@ -8,6 +8,7 @@
 
 #include "tddata/DataModul.h"
 #include "tddata/Utility.h"
+#include "tdwidgets/NumberField.h"
 
 #include <qcustomplot.h>
 
@@ -74,6 +75,7 @@ void TDiaForm::CreateZoomControls(QVBoxLayout* layout)
         e->setObjectName(QString::fromLatin1(name));
         e->setMaximumWidth(90);
         e->installEventFilter(this);
+        InstallNumberKeyFilter(e, TNumberFieldKind::Decimal, dataModul_.DecimalSeparator);
         return e;
     };
     TrackBarPos = slider("TrackBarPos");
@@ -473,7 +475,9 @@ void TDiaForm::EditTrackValExit(QLineEdit* field)
         const QSignalBlocker block(bar);
         bar->setValue(DiaTrackPosition(value, scale));
     }
-    ApplyRangeAndReload(DiaTrackEditRange(position, value, {axisMin, axisMax}), false);
+    // A typed range may differ from the last in width and magnitude alike:
+    // the time axis gets the labels of the new range, as after a zoom.
+    ApplyRangeAndReload(DiaTrackEditRange(position, value, {axisMin, axisMax}), true);
 }
 
 void TDiaForm::ZoomEnableTimerTimer()
@@ -481,6 +485,15 @@ void TDiaForm::ZoomEnableTimerTimer()
     ZoomEnableTimer->stop();
     if (ZoomEnableTimer->property("tag").toInt() != 0)
         SetZoomAllowed(true);
+}
+
+void TDiaForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && Setup.Role == drCursorGraph) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool TDiaForm::eventFilter(QObject* watched, QEvent* event)
@@ -504,17 +517,6 @@ bool TDiaForm::eventFilter(QObject* watched, QEvent* event)
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
                 EditTrackValExit(field);
                 return true;
-            }
-            const QString text = key->text();
-            if (text.size() == 1 && text[0].unicode() >= 32) {
-                const TUtility utility(texts_, nullptr, dataModul_.DecimalSeparator);
-                const char32_t passed = utility.FloatKeyFilter(text[0].unicode());
-                if (passed == 0)
-                    return true;
-                if (passed != text[0].unicode()) {
-                    field->insert(QString(QChar(static_cast<char16_t>(passed))));
-                    return true;
-                }
             }
         }
     }

@@ -104,7 +104,9 @@ TChartPreviewMod::TChartPreviewMod(QCustomPlot& chart, const TPrintMargins& marg
     auto* marginLayout = new QGridLayout(marginGroup);
     const int values[4] = {margins.Left, margins.Top, margins.Right, margins.Bottom};
     const int cell[4][2] = {{1, 0}, {0, 1}, {1, 2}, {2, 1}};  // left, top, right, bottom around a cross
-    for (int i = 0; i < 4; ++i) {
+    // Made in the order the cross is read (top, left, right, bottom), which
+    // is the order Tab visits them.
+    for (const int i : {1, 0, 2, 3}) {
         MarginBox[i] = new QSpinBox(marginGroup);
         MarginBox[i]->setRange(0, kPrintMarginMax);
         MarginBox[i]->setSuffix(QStringLiteral(" %"));
@@ -136,7 +138,8 @@ TChartPreviewMod::TChartPreviewMod(QCustomPlot& chart, const TPrintMargins& marg
     resize(900, 640);
 
     AskPdfFileName = [this](std::string& fileName) {
-        const QString chosen = QFileDialog::getSaveFileName(this, QString::fromStdString(texts_.text(kTextPdfPrinter)), QString(),
+        const QString chosen = QFileDialog::getSaveFileName(this, QString::fromStdString(texts_.text(kTextPdfPrinter)),
+                                                            QString::fromStdString(fileName),
                                                             QStringLiteral("PDF (*.pdf)"), nullptr,
                                                             QFileDialog::DontUseNativeDialog);
         if (chosen.isEmpty()) return false;
@@ -205,7 +208,7 @@ void TChartPreviewMod::printNow()
         accept();
         return;
     }
-    std::string fileName;
+    std::string fileName = ProposedPdfFile;
     if (!AskPdfFileName || !AskPdfFileName(fileName)) return;  // the preview stays open
     // The printer writes into the atomic writer's temporary file; the
     // document is checked (whole, flushed) before it replaces an older one,
@@ -231,6 +234,7 @@ void TChartPreviewMod::printNow()
                                     mkError, mbOK);
         return;
     }
+    printedPdf_ = fileName;
     accept();
 }
 
@@ -250,11 +254,14 @@ int TPrintForm::PrintChart(TDiaForm& diagram)
     {
         TChartPreviewMod dialog(*diagram.Chart1, Margins, &diagram);
         dialog.Services = Services;
+        dialog.ProposedPdfFile = PdfFileProposal(lastPdf_, settings_.GetPathExportDia(), diagram.MeasurementName());
         if (RunDialog)
             RunDialog(dialog);
         else
             dialog.exec();
         Margins = dialog.Margins();
+        if (!dialog.PrintedPdfFile().empty())
+            lastPdf_ = dialog.PrintedPdfFile();
     }
     WritePrintMargins(settings_, Margins);
     diagram.Chart1->replot();

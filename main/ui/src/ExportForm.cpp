@@ -10,6 +10,7 @@
 #include "tddiagram/DiaForm.h"
 #include "tdview/ChartExport.h"
 #include "tdview/OleModul.h"
+#include "tdwidgets/NumberField.h"
 #include "tdui/MainForm.h"
 #include "tdui/StartUp.h"
 
@@ -110,14 +111,10 @@ TExportForm::TExportForm(TExportServices services, char decimalSeparator, const 
     };
     connect(all, &QPushButton::clicked, this, [checkAll] { checkAll(true); });
     connect(none, &QPushButton::clicked, this, [checkAll] { checkAll(false); });
-    // A range field left shows its value normalised.
+    // A range field left shows its value as read.
     for (QLineEdit* field : {EditXMin, EditXMax}) {
-        connect(field, &QLineEdit::editingFinished, this, [this, field] {
-            double value = 0.0;
-            if (!TryStrToFloat(field->text().trimmed().toStdString(), value, decimalSeparator_)) value = 0.0;
-            field->setText(Q(FloatToStrF(value, TFloatFormat::ffGeneral, 15, 0, decimalSeparator_)));
-            (field == EditXMin ? State.XMin : State.XMax) = value;
-        });
+        InstallNumberKeyFilter(field, TNumberFieldKind::Decimal, decimalSeparator_);
+        connect(field, &QLineEdit::editingFinished, this, [this, field] { leaveRangeField(field); });
     }
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
         takeState();
@@ -185,10 +182,20 @@ void TExportForm::takeState()
     State.Range = RangeCursor->isChecked() ? TExportRange::Cursor
                   : RangeGiven->isChecked() ? TExportRange::Given
                                             : TExportRange::Whole;
-    State.XMinText = EditXMin->text().toStdString();
-    State.XMaxText = EditXMax->text().toStdString();
+    // A field typed into and not left (OK by Return) is read as if left;
+    // one still showing the prepared text keeps its exact value.
+    for (QLineEdit* field : {EditXMin, EditXMax})
+        if (field->text().toStdString() != (field == EditXMax ? State.XMaxText : State.XMinText))
+            leaveRangeField(field);
     for (int i = 0; i < CheckListChan->count() && i < static_cast<int>(State.Channels.size()); ++i)
         State.Channels[static_cast<std::size_t>(i)].Checked = CheckListChan->item(i)->checkState() == Qt::Checked;
+}
+
+void TExportForm::leaveRangeField(QLineEdit* field)
+{
+    const bool max = field == EditXMax;
+    LeaveExportRangeField(State, max, field->text().toStdString(), decimalSeparator_);
+    field->setText(Q(max ? State.XMaxText : State.XMinText));
 }
 
 void TExportForm::prepare(const TDiaSetup& setup, const std::array<TCursorData, 2>& cursorX, double wholeMin,

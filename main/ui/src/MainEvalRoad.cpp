@@ -25,6 +25,7 @@
 #include <QMenu>
 
 #include <filesystem>
+#include <utility>
 
 namespace kel {
 
@@ -120,8 +121,7 @@ void TMainEvalRoad::Messdatenauswerten1Click()
         ClearProject();
     kel::DataModul->TakeOverDataBlock(*block);
     ResetDisplay();
-    if (kel::RWBuf != nullptr)
-        kel::RWBuf->ClearWorkDir(false);
+    EmptyCacheFirst = true;
     EvaluateAndShow();
 }
 
@@ -239,6 +239,7 @@ int TMainEvalRoad::EvaluateAndShow()
 int TMainEvalRoad::RunEvaluation()
 {
     failedFile_.clear();
+    const bool emptyCache = std::exchange(EmptyCacheFirst, false);
     TProgress* prog = progress();
     if (kel::DataModul == nullptr || kel::RWBuf == nullptr || kel::DiaForm == nullptr || prog == nullptr)
         return errGeneral;
@@ -246,7 +247,7 @@ int TMainEvalRoad::RunEvaluation()
     // either completes or leaves nothing evaluated.
     WithdrawResults();
     const TEvalRoadResult r = RunEvaluationSteps(*kel::DataModul, *kel::RWBuf, *prog, *kel::DiaForm, kel::MainForm,
-                                                     kel::ProgLog);
+                                                     kel::ProgLog, emptyCache);
     failedFile_ = r.FailedFile;
     if (!r.Completed) {
         ShowNothingEvaluated();

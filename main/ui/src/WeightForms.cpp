@@ -2,6 +2,8 @@
 
 
 #include "tddata/MainServices.h"
+#include "tdwidgets/NumberField.h"
+#include "tdwidgets/StoredTextGuard.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -179,7 +181,10 @@ TEditWeightForm::TEditWeightForm(QWidget* parent, const TLangTable& texts, char 
     setObjectName("EditWeightForm");
     setWindowTitle(q(texts.text(231)));
     CreateDataFields(texts);
+    InstallNumberKeyFilter(EditUserTi, TNumberFieldKind::Decimal, decimalSeparator);
     EditName->setMaxLength(TWeightEditor::MaxNameLength);
+    GuardStoredText(EditName, TWeightEditor::NameFits, texts);
+    GuardStoredText(MemoComment, TWeightEditor::CommentFits, texts);
     ComboBoxNorm = new QComboBox;
     ComboBoxWx = new QComboBox;
     ComboBoxWy = new QComboBox;

@@ -1,5 +1,6 @@
 #include "tdview/CursGraph.h"
 
+#include "instrument/KennValRows.h"
 #include "support/ErrorCode.h"
 #include "support/Format.h"
 #include "tddata/DataModul.h"
@@ -66,8 +67,11 @@ TCursGridMode CursGridModeOf(int32_t standardCode, int32_t measKind, int32_t sta
     TCursGridMode m;
     m.EvMode = standardCode == CursEvStandardCode;
     m.Building = measKind == 5;
-    m.Velocity = standardQuantity == 2 && !m.EvMode;
+    m.Velocity = (standardQuantity == 2 || KennValVelocityRows(static_cast<TNormCode>(standardCode), level)) &&
+                 !m.EvMode;
     m.Level = level;
+    m.Standard = static_cast<TNormCode>(standardCode);
+    m.Kind = static_cast<TMeasKind>(measKind);
     return m;
 }
 
@@ -215,6 +219,7 @@ TCursGridCells CursGridValues(const TMultiFileDataStru& w, const TCursGridMode& 
     const auto general = [decimalSeparator](double v, int digits) {
         return FloatToStrF(v, TFloatFormat::ffGeneral, digits, 0, decimalSeparator);
     };
+    const std::vector<TKennValRow> table = KennValRows(mode.Standard, mode.Kind, false, mode.Level);
     const int32_t channels = std::clamp(w.Files[0].ChannelCount, 0, 6);
     for (int32_t j = 0; j < channels; ++j) {
         const TChanInfoStru& c = w.SumChanInfo[static_cast<std::size_t>(j)];
@@ -222,9 +227,9 @@ TCursGridCells CursGridValues(const TMultiFileDataStru& w, const TCursGridMode& 
         if (display < 0 || display > 5)
             continue;
         const auto col = static_cast<std::size_t>(display + 1);
-        cells[1][col] = general(c.Values[2], 4);
-        cells[2][col] = general(c.Values[0], 4);
-        cells[3][col] = general(c.Values[1], 4);
+        for (int row = 1; row <= 3; ++row)
+            if (const TKennValRow* r = FindKennValRow(table, row); r != nullptr && IsChannelQuantity(r->Quantity))
+                cells[static_cast<std::size_t>(row)][col] = general(ChannelQuantityValue(r->Quantity, c), 4);
         if (!mode.Level) {
             cells[4][col] = general(std::fabs(c.PeakValue), 4);
             cells[5][col] = general(c.PeakTime, 4);

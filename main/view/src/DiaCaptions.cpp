@@ -1,6 +1,7 @@
 #include "tdview/DiaCaptions.h"
 
 #include "instrument/CodeTables.h"
+#include "instrument/KennValRows.h"
 #include "support/Format.h"
 
 #include <cmath>
@@ -67,7 +68,9 @@ TDiaAxisCaptions BuildAxisCaptions(const TDiaSetup& setup, const TChanInfoList& 
         c.HeadlineStart = L(770) + "  " + Q(1) + ",  ";
         return c;
     }
-    if (norm == 7 || a == 0) {
+    // Standard 7's figures are velocities only where the meter stored them:
+    // in level data, which only the interval kinds show.
+    if (KennValVelocityRows(norm, IsIntervalKind(k)) || a == 0) {
         group = 1;
         const std::string name = norm == 100 ? Q(6) : Q(4);
         c.Left = name + "    " + Q(5);

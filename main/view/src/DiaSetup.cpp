@@ -307,7 +307,10 @@ int BuildDiaSetup(const TDiaSetupRequest& request, const TDiaChannelFacts& facts
             left.Max = setup.YMax + p;
             left.Log = setup.LogY;
         }
-        if (setup.Extra) {
+        // DIN 4150-2's KB-F curves are drawn against the pane's own axis:
+        // a right-hand scale beside them would carry nothing and be read
+        // as theirs.
+        if (setup.Extra && facts.Norm != 100) {
             TDiaPaneAxis& right = layout.Right[k];
             right.Visible = true;
             right.Start = i * h + 0.5;

@@ -5,6 +5,7 @@
 #include "support/Format.h"
 #include "tddata/DataModul.h"
 #include "tddata/LanguModul.h"
+#include "tddata/Utility.h"
 
 #include <algorithm>
 #include <utility>
@@ -56,6 +57,14 @@ TExportDialogState PrepareExportDialog(const std::vector<TExportChannelSource>& 
     s.XMin = x0;
     s.XMax = x1;
     return s;
+}
+
+void LeaveExportRangeField(TExportDialogState& state, bool max, const std::string& text, char decimalSeparator)
+{
+    std::string shown;
+    const double value = TUtility(langTable(), nullptr, decimalSeparator).ParseFloatField(text, shown);
+    (max ? state.XMax : state.XMin) = value;
+    (max ? state.XMaxText : state.XMinText) = shown;
 }
 
 void AcceptExportDialog(TExportDialogState& state)

@@ -1,5 +1,6 @@
 #include "tdview/KennValTable.h"
 
+#include "instrument/KennValRows.h"
 #include "support/Format.h"
 #include "tddata/DataModul.h"
 #include "tddata/RWBuf.h"
@@ -12,16 +13,10 @@ namespace kel {
 namespace {
 
 constexpr int kTextKennwerte = 500;
-constexpr int kTextZeitpunkt = 501;
-constexpr int kTextCrest = 502;
-constexpr int kTextMinderung = 503;
 constexpr int kTextKBfCaption = 504;
-constexpr int kTextDailyExposure = 330;
 
 constexpr int kFirstValueColumn = 2;
 constexpr int kMaxFiles = TMultiFileDataStru::FileCapacity;
-
-bool IsHandArm(TMeasKind kind) { return kind == 0 || kind == 3; }
 
 // Channels in display order; the data module gives 6 for a code without a
 // display place.
@@ -84,60 +79,17 @@ std::string TKennValTable::Caption(const TMultiFileDataStru& block) const
     return texts_.text(kTextKennwerte) + "       " + block.SetName;
 }
 
-bool KennValCaptionRows(TTableCells& cells, uint8_t standard, TMeasKind kind, bool vdvMode, const TLangTable& texts)
+bool KennValCaptionRows(TTableCells& cells, uint8_t standard, TMeasKind kind, bool vdvMode, const TLangTable& texts,
+                        bool levelData)
 {
     if (cells.size() < KennValRowCount)
         cells.resize(KennValRowCount);
-    const std::string at = texts.text(kTextZeitpunkt);
-    const auto row = [&cells](int r, std::string caption, std::string unit) {
-        cells[static_cast<std::size_t>(r)][0] = std::move(caption);
-        cells[static_cast<std::size_t>(r)][1] = std::move(unit);
-    };
-
-    if (standard == 9) {
-        row(1, "a_w", "[mm/s^2]");
-        row(2, "a_ws", "[mm/s^2]");
-        row(3, at + " a_ws", "[s]");
-        row(4, "E_v", "[mm/s^2]");
-        row(5, "t_e", "[s]");
-        return false;
+    for (const TKennValRow& row : KennValRows(standard, kind, vdvMode, levelData)) {
+        TTableRow& r = cells[static_cast<std::size_t>(row.Row)];
+        r[0] = KennValCaption(row, row.CaptionText ? texts.text(row.CaptionText) : std::string());
+        r[1] = row.Unit;
     }
-    if (standard == 7 || kind == 5) {
-        const bool building = kind == 5;
-        row(1, "v_w", "[mm/s]");
-        row(2, building ? "PPV" : "MTVV", "[mm/s]");
-        row(3, at + (building ? " PPV" : " MTVV"), "[s]");
-        if (!building) {
-            row(4, "VDV", "[mm/s^0.75]");
-            row(5, "VDV/(v_w*T^1/4)", "[]");
-            row(6, "MTVV/v_w", "[]");
-            row(7, texts.text(kTextCrest), "[]");
-            row(9, texts.text(kTextMinderung) + " (Z)", "[%]");
-        }
-        return building;
-    }
-    row(1, "a_w", "[m/s^2]");
-    row(2, "MTVV", "[m/s^2]");
-    row(3, at + " MTVV", "[s]");
-    row(4, "VDV", "[m/s^1.75]");
-    row(5, "VDV/(a_w*T^1/4)", "[]");
-    row(6, "MTVV/a_w", "[]");
-    row(7, texts.text(kTextCrest), "[]");
-    if (IsHandArm(kind))
-        row(8, "a_vect", "[m/s^2]");
-    row(9, texts.text(kTextMinderung) + " (Z)", "[%]");
-    row(11, "A(8)-Norm", "");
-    row(12, texts.text(kTextDailyExposure), "[min]");
-    if (vdvMode)
-        row(13, "VDV(te)", "[m/s^1.75]");
-    else
-        row(13, "a_we", "[m/s^2]");
-    if (!vdvMode)
-        row(14, "A(8)", "[m/s^2]");
-    row(15, "Orient_max", "");
-    row(16, "t_expos", "[min]");
-    row(17, "t_action", "[min]");
-    return false;
+    return KennValBuildingRows(standard, kind);
 }
 
 std::vector<std::array<std::string, 2>> ResultTableCaptionsFor(uint8_t standard, TMeasKind kind,
@@ -155,18 +107,18 @@ void TKennValTable::BuildRows(const TMultiFileDataStru& block)
 {
     const uint8_t standard = block.NormCode;
     const TMeasKind kind = data_.GetMeasKind();
-    EvMode = standard == 9;
+    EvMode = KennValEvRows(standard);
     Tabs.Build(block);
     Clear(Cells, KennValRowCount);
-    BuildingMode = KennValCaptionRows(Cells, standard, kind, block.A8.VdvMode, texts_);
+    BuildingMode = KennValCaptionRows(Cells, standard, kind, block.A8.VdvMode, texts_, block.Files[0].IsLongTimeFile);
 }
 
 void TKennValTable::FillValues(const TMultiFileDataStru& block, int32_t fileIndex)
 {
     if (Cells.size() != KennValRowCount)
         Clear(Cells, KennValRowCount);
-    const bool handArm = IsHandArm(data_.GetMeasKind());
     data_.SetCurrentFile(0);
+    const TMeasKind rowsKind = data_.GetMeasKind();
     const int n = ClampedChannelCount(data_.GetChannelCount());
 
     for (TTableRow& r : Cells)
@@ -191,6 +143,10 @@ void TKennValTable::FillValues(const TMultiFileDataStru& block, int32_t fileInde
         return Cells[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
     };
 
+    // A file's own record never carries the regulation's mode (the file
+    // evaluation leaves it off), so the rows follow the block's record.
+    const std::vector<TKennValRow> rows =
+        KennValRows(block.NormCode, rowsKind, block.A8.VdvMode, block.Files[0].IsLongTimeFile);
     for (int i = 0; i < n; ++i) {
         const TChanInfoStru& ch = (*list)[static_cast<std::size_t>(i)];
         const int c = ColumnOfDirection(ch.Direction);
@@ -199,68 +155,33 @@ void TKennValTable::FillValues(const TMultiFileDataStru& block, int32_t fileInde
         if (c >= KennValColCount)
             continue;
         data_.GetChannelCaption(i, block, cell(0, c));
-
-        std::string marker;
-        if (!ch.Used)
-            marker = std::string("  (") + (ch.UnitKind <= 2 ? "a" : ch.UnitKind == 3 ? "v" : "E") + "!)";
-
-        if (EvMode) {
-            cell(1, c) = Num(ch.Values[2]) + marker;
-            cell(2, c) = Num(ch.Values[0]) + marker;
-            cell(3, c) = Num(ch.Values[1]);
-            if (ch.UnitKind != 4 && ch.Used) {
-                cell(4, c) = Num(ch.EvValue);
-                cell(5, c) = FloatToStrF(ch.EvDuration, TFloatFormat::ffFixed, 7, 1, sep_);
-            }
-        } else if (BuildingMode) {
-            cell(1, c) = Num(ch.Values[2]) + marker;
-            cell(2, c) = Num(std::abs(ch.PeakValue)) + marker;
-            cell(3, c) = Num(ch.PeakTime);
-        } else {
-            cell(1, c) = Num(ch.Values[2]) + marker;
-            cell(2, c) = Num(ch.Values[0]) + marker;
-            cell(3, c) = Num(ch.Values[1]);
-            if (ch.UnitKind != 4 && kind != 5) {
-                if (ch.Used && ch.UnitKind != 3) {
-                    cell(4, c) = Num(ch.Values[4]);
-                    cell(5, c) = Num(ch.Values[5], 3);
-                }
-                cell(6, c) = Num(ch.Values[6], 3);
-                cell(7, c) = Num(ch.CrestFactor);
-            }
-        }
+        for (const TKennValRow& row : rows)
+            if (IsChannelQuantity(row.Quantity))
+                cell(row.Row, c) = ChannelCellText(row, ch, kind, sep_);
     }
 
-    cell(9, 2) = a8->PairValid[2] ? FloatToStrF(a8->Reduction[2], TFloatFormat::ffFixed, 4, 1, sep_) : " - ";
-    if (handArm)
-        cell(8, 3) = Num(a8->VectorSums[0]);
-
-    // A file's own record never carries the regulation's mode (the file
-    // evaluation leaves it off), so the captions and the values both follow
-    // the block's record.
-    const bool vdvMode = block.A8.VdvMode;
-    if (a8->ExposureEntered && (a8->SensorPresent[0] || a8->SensorPresent[1])) {
-        const int64_t minutes = fileIndex >= 0
-                                    ? block.Files[static_cast<std::size_t>(fileIndex)].ExposureMinutes
-                                    : Round(block.ExposureTime / 60.0);
-        cell(12, 2) = std::to_string(minutes);
-        cell(11, 2) = block.A8.NormName;
-        static constexpr const char* kAxes[] = {"X", "Y", "Z"};
-        for (int s = 0; s < 2; ++s) {
-            const std::size_t si = static_cast<std::size_t>(s);
-            if (!a8->SensorPresent[si])
-                continue;
-            const int c = s == 0 ? 3 : 6;
-            if (vdvMode) {
-                cell(13, c) = Num(a8->VdvExpValues[si]);
-            } else {
-                cell(14, c) = Num(a8->A8Values[si]);
-                cell(13, c) = Num(a8->EvalValues[si]);
-            }
-            const int32_t axis = a8->DominantAxis[si];
-            cell(15, c) = axis >= 0 && axis <= 2 ? kAxes[axis] : "";
-            cell(16, c) = std::to_string(a8->TimeToLimit[si] / 60);
-            cell(17, c) = std::to_string(a8->TimeToAction[si] / 60);
+    const bool exposure = a8->ExposureEntered && (a8->SensorPresent[0] || a8->SensorPresent[1]);
+    const int64_t minutes = fileIndex >= 0 ? block.Files[static_cast<std::size_t>(fileIndex)].ExposureMinutes
+                                           : Round(block.ExposureTime / 60.0);
+    for (const TKennValRow& row : rows) {
+        switch (row.Quantity) {
+        case TKennQuantity::VectorSum: cell(row.Row, 3) = ExposureCellText(row.Quantity, *a8, 0, 0, sep_); break;
+        case TKennQuantity::Reduction: cell(row.Row, 2) = ExposureCellText(row.Quantity, *a8, 0, 0, sep_); break;
+        case TKennQuantity::NormName:
+            // The regulation is the block's; a file's record names none.
+            if (exposure)
+                cell(row.Row, 2) = block.A8.NormName;
+            break;
+        case TKennQuantity::ExposureMinutes:
+            if (exposure)
+                cell(row.Row, 2) = ExposureCellText(row.Quantity, *a8, 0, minutes, sep_);
+            break;
+        default:
+            if (!exposure || IsChannelQuantity(row.Quantity))
+                break;
+            for (int s = 0; s < 2; ++s)
+                if (a8->SensorPresent[static_cast<std::size_t>(s)])
+                    cell(row.Row, s == 0 ? 3 : 6) = ExposureCellText(row.Quantity, *a8, s, minutes, sep_);
         }
     }
     data_.SetCurrentFile(0);

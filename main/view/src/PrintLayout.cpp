@@ -1,6 +1,7 @@
 #include "tdview/PrintLayout.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "tddata/TdIniFile.h"
 
@@ -32,6 +33,19 @@ int WritePrintMargins(const TTdIniFile& ini, const TPrintMargins& margins)
     for (int r : results)
         if (r != 0) return r;
     return 0;
+}
+
+std::string PdfFileProposal(const std::string& lastPrinted, const std::string& exportFolder,
+                            const std::string& measurement)
+{
+    if (!lastPrinted.empty())
+        return lastPrinted;
+    const std::filesystem::path name(measurement);
+    std::string folder = exportFolder.empty() ? name.parent_path().string() : exportFolder;
+    if (!folder.empty() && folder.back() != '/')
+        folder.push_back('/');
+    const std::string stem = name.stem().string();
+    return stem.empty() ? folder : folder + stem + ".pdf";
 }
 
 TPrintRect PrintChartRect(double pageWidth, double pageHeight, const TPrintMargins& margins)

@@ -1,6 +1,7 @@
 #include "tdview/WeightEdit.h"
 
 #include "instrument/CodeTables.h"
+#include "support/Cp1252.h"
 #include "support/Format.h"
 #include "support/IniFile.h"
 #include "tddata/ConfigData.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 namespace kel {
 namespace {
@@ -32,9 +34,25 @@ uint8_t settingsKindOfClass(int vibClass)
     }
 }
 
-std::string charsFrom(const std::string& text, std::size_t from)
+// Room of one short string of the user file, in bytes of its stored form.
+constexpr std::size_t kShortStringRoom = 255;
+
+// The comment's two parts: as many characters as the first short string
+// holds (at most half the comment's length), the rest in the second. A
+// comment of Windows-1252 characters splits at character 255 as it always
+// did; one kept in the marked form splits where the first part's bytes end.
+std::pair<std::string, std::string> splitComment(const std::string& text)
 {
-    return text.substr(cutToChars(text, from).size());
+    constexpr std::size_t part = TWeightEditor::MaxCommentLength / 2;
+    std::string first(cutToChars(text, part));
+    while (!first.empty() && !storedNameFits(first, kShortStringRoom)) {
+        // One character off the end: its continuation bytes, then its lead.
+        while (!first.empty() && (static_cast<unsigned char>(first.back()) & 0xC0) == 0x80)
+            first.pop_back();
+        if (!first.empty())
+            first.pop_back();
+    }
+    return {first, text.substr(first.size())};
 }
 
 } // namespace
@@ -303,9 +321,23 @@ void TWeightEditor::LeaveName(const std::string& text)
 
 void TWeightEditor::LeaveComment(const std::string& text)
 {
-    constexpr std::size_t part = MaxCommentLength / 2;
-    def_.Comment1 = std::string(cutToChars(text, part));
-    def_.Comment2 = std::string(cutToChars(charsFrom(text, part), part));
+    auto [first, second] = splitComment(std::string(cutToChars(text, MaxCommentLength)));
+    def_.Comment1 = std::move(first);
+    def_.Comment2 = std::string(cutToChars(second, MaxCommentLength / 2));
+}
+
+bool TWeightEditor::NameFits(const std::string& text)
+{
+    return cutToChars(text, MaxNameLength).size() == text.size() && storedNameFits(text, kShortStringRoom);
+}
+
+bool TWeightEditor::CommentFits(const std::string& text)
+{
+    if (cutToChars(text, MaxCommentLength).size() != text.size())
+        return false;
+    const auto [first, second] = splitComment(text);
+    return cutToChars(second, MaxCommentLength / 2).size() == second.size() &&
+           storedNameFits(second, kShortStringRoom);
 }
 
 int ParseExposureMinutes(const std::string& text)

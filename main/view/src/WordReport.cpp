@@ -10,6 +10,7 @@
 #include "tddata/ProgLog.h"
 #include "tddocx/DocxBuilder.h"
 #include "tddocx/DocxDocument.h"
+#include "instrument/KennValRows.h"
 #include "tdview/KennValTable.h"
 #include "tdview/Projekt.h"
 
@@ -80,37 +81,80 @@ std::string DocxFailureText(const TDocxFailure& failure, const TLangTable& texts
 
 namespace {
 
-// Every caption set the result table shows, in the running language: the
+// Every caption set the result table shows, in the running language and in
+// German (a template document the program built before the language was
+// changed still carries the program's captions, not a user's): the
 // standard codes are bytes and the kinds a handful, so all are tried.
-std::vector<std::vector<std::array<std::string, 2>>> programResultCaptions(const TLangTable& texts)
+std::vector<std::vector<std::array<std::string, 2>>> programResultCaptions(const TLangTable& running)
 {
+    TLangTable german;
+    german.LoadBuiltin();
     std::vector<std::vector<std::array<std::string, 2>>> sets;
-    for (int standard = 0; standard <= 255; ++standard)
-        for (TMeasKind kind = 0; kind <= 6; ++kind)
-            for (const bool vdv : {false, true}) {
-                TTableCells cells(KennValRowCount);
-                KennValCaptionRows(cells, static_cast<uint8_t>(standard), kind, vdv, texts);
-                std::vector<std::array<std::string, 2>> set;
-                for (std::size_t r = 0; r < ResultTableCaptionRows; ++r)
-                    set.push_back({cells[r][0], cells[r][1]});
-                if (std::find(sets.begin(), sets.end(), set) == sets.end())
-                    sets.push_back(std::move(set));
+    for (const TLangTable* texts : {&running, static_cast<const TLangTable*>(&german)}) {
+        for (int standard = 0; standard <= 255; ++standard) {
+            for (TMeasKind kind = 0; kind <= 6; ++kind) {
+                for (const bool vdv : {false, true}) {
+                    for (const bool level : {false, true}) {
+                        TTableCells cells(KennValRowCount);
+                        KennValCaptionRows(cells, static_cast<uint8_t>(standard), kind, vdv, *texts, level);
+                        std::vector<std::array<std::string, 2>> set;
+                        for (std::size_t r = 0; r < ResultTableCaptionRows; ++r)
+                            set.push_back({cells[r][0], cells[r][1]});
+                        if (std::find(sets.begin(), sets.end(), set) == sets.end())
+                            sets.push_back(std::move(set));
+                    }
+                }
             }
+        }
+    }
     return sets;
+}
+
+// Whether the job's table has exposure rows and a sensor was evaluated.
+bool ExposureEvaluated(const TMultiFileDataStru& block, TMeasKind kind)
+{
+    const auto rows = KennValRows(block.NormCode, kind, block.A8.VdvMode);
+    return FindKennValQuantity(rows, TKennQuantity::NormName) != nullptr &&
+           (block.A8.SensorPresent[0] || block.A8.SensorPresent[1]);
 }
 
 } // namespace
 
-int RelabelResultTable(TDocxDocument& doc, const std::vector<std::array<std::string, 2>>& now,
-                       const std::vector<std::vector<std::array<std::string, 2>>>& programCaptions)
+TReportResultTable ReportResultTable(TDataModul& data, const TMultiFileDataStru& block, const TLangTable& texts)
 {
-    int relabelled = 0;
+    TKennValTable table(data, texts, data.DecimalSeparator);
+    data.SetCurrentFile(0);
+    table.BuildRows(block);
+    table.FillValues(block, -1);
+    TReportResultTable out;
+    for (std::size_t r = 0; r < ResultTableCaptionRows; ++r)
+        out.Captions.push_back({table.Cells[r][0], table.Cells[r][1]});
+    const int32_t channels = std::min<int32_t>(data.GetChannelCount(), NoiseChanIndex);
+    for (int32_t i = 0; i < channels; ++i) {
+        const int axis = data.GetChannelDirection(i);
+        const int32_t display = TDataModul::DirectionToDisplayIndex(static_cast<uint8_t>(axis));
+        if (axis < 0 || axis > 5 || display < 0 || display > 5)
+            continue;
+        std::vector<std::string> cells;
+        for (std::size_t r = 0; r < ResultTableCaptionRows; ++r)
+            cells.push_back(table.Cells[r][static_cast<std::size_t>(display) + 2]);
+        out.Axes[static_cast<std::size_t>(axis)] = std::move(cells);
+    }
+    data.SetCurrentFile(0);
+    return out;
+}
+
+int FillResultTable(TDocxDocument& doc, const TReportResultTable& job,
+                    const std::vector<std::vector<std::array<std::string, 2>>>& programCaptions)
+{
+    int taken = 0;
     const auto rows = doc.TableRows();
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const std::vector<std::string>& cells = rows[r];
         if (cells.size() != 8)
             continue;
-        for (std::size_t q = 0; q < now.size() && q < ResultTableCaptionRows; ++q) {
+        // Row 0 holds the channels' captions, which every job states alike.
+        for (std::size_t q = 1; q < job.Captions.size() && q < ResultTableCaptionRows; ++q) {
             bool quantityRow = true;
             for (int axis = 0; axis < 6 && quantityRow; ++axis)
                 quantityRow = cells[static_cast<std::size_t>(axis) + 2] == QuantityToken(axis, static_cast<int>(q));
@@ -120,18 +164,29 @@ int RelabelResultTable(TDocxDocument& doc, const std::vector<std::array<std::str
             const bool programs = (held[0].empty() && held[1].empty()) ||
                                   std::any_of(programCaptions.begin(), programCaptions.end(),
                                               [&](const auto& set) { return q < set.size() && set[q] == held; });
-            // A row the evaluated standard leaves unlabelled still gets its
-            // value filled; its older label, free of units there, stays.
-            const bool labelled = !now[q][0].empty() || !now[q][1].empty();
-            if (programs && labelled && held != now[q]) {
-                doc.SetTableCellText(r, 0, now[q][0]);
-                doc.SetTableCellText(r, 1, now[q][1]);
-                ++relabelled;
+            if (!programs)
+                break;
+            if (held != job.Captions[q]) {
+                doc.SetTableCellText(r, 0, job.Captions[q][0]);
+                doc.SetTableCellText(r, 1, job.Captions[q][1]);
             }
+            // An axis without a channel keeps its placeholder, as everywhere.
+            for (std::size_t axis = 0; axis < 6; ++axis)
+                if (job.Axes[axis] && q < job.Axes[axis]->size())
+                    doc.SetTableCellText(r, axis + 2, (*job.Axes[axis])[q]);
+            ++taken;
             break;
         }
     }
-    return relabelled;
+    return taken;
+}
+
+std::string ReportWrittenBoxText(const TReportWritten& written, const TLangTable& texts)
+{
+    std::string text = texts.text(ReportWrittenText) + Crlf + "    " + pathText(written.Report);
+    if (!written.MovedAside.empty())
+        text += Crlf + texts.text(414) + Crlf + "    " + pathText(written.MovedAside);
+    return text;
 }
 
 std::string TemplateDocSources(int vibClass, const std::vector<std::array<std::string, 2>>& captions,
@@ -393,7 +448,11 @@ std::vector<std::pair<std::string, std::string>> TWordReport::ResultValues(TData
     }
 
     const TA8Data& a8 = block.A8;
-    const bool on = a8.ExposureEntered;
+    // As the window's exposure rows: only a standard with an exposure
+    // evaluation, and only once a sensor was evaluated, states one; a
+    // building job never shows the regulation or the days' minutes.
+    const bool on = a8.ExposureEntered && ExposureEvaluated(block, data.GetMeasKind());
+    const bool vdv = a8.VdvMode;
     const auto sensor = [&](int s) { return on && a8.SensorPresent[static_cast<std::size_t>(s)]; };
     // The dominant axis picks per-axis values; one outside x..z has none.
     const auto dominant = [&](int s) { return a8.DominantAxis[static_cast<std::size_t>(s)]; };
@@ -401,21 +460,33 @@ std::vector<std::pair<std::string, std::string>> TWordReport::ResultValues(TData
         const int ax = dominant(s);
         return sensor(s) && ax >= 0 && ax <= 2 ? general(values[static_cast<std::size_t>(ax)], 6) : std::string(" ");
     };
+    const auto exposure = [&](int s) {
+        const std::size_t si = static_cast<std::size_t>(s);
+        return vdv ? a8.VdvExpValues[si] : a8.A8Values[si];
+    };
+    // Under the VDV regulation the value that entered VDV(te) is the
+    // dominant axis's VDV over the measured duration; the evaluation keeps
+    // it only scaled to 8 h.
+    const auto entered = [&](int s) {
+        const std::size_t si = static_cast<std::size_t>(s);
+        return vdv ? a8.Vdv8hValues[si] * std::pow(std::max(block.TotalDuration, 0.0) / 28800.0, 0.25)
+                   : a8.EvalValues[si];
+    };
     for (const int q : {9, 10, 11, 12, 13, 18, 20, 14, 16, 22, 19, 21, 15, 17, 23}) {
         std::string v;
         switch (q) {
         case 9: v = on ? std::to_string(Round(block.ExposureTime / 60.0)) + " min" : " - "; break;
         case 10:
-        case 11: v = sensor(q - 10) ? fixed2(a8.A8Values[static_cast<std::size_t>(q - 10)]) : " - "; break;
+        case 11: v = sensor(q - 10) ? fixed2(exposure(q - 10)) : " - "; break;
         // As the result table shows the reduction: four digits, one decimal.
         case 12: v = a8.PairValid[2] ? FloatToStrF(a8.Reduction[2], TFloatFormat::ffFixed, 4, 1, sep) + " %" : " - "; break;
         case 13: v = on ? a8.NormName : " - "; break;
         case 14:
-        case 15: v = perAxis(q - 14, a8.ActionValues); break;
+        case 15: v = perAxis(q - 14, vdv ? a8.VdvActionValues : a8.ActionValues); break;
         case 16:
-        case 17: v = perAxis(q - 16, a8.LimitValues); break;
+        case 17: v = perAxis(q - 16, vdv ? a8.VdvLimitValues : a8.LimitValues); break;
         case 18:
-        case 19: v = sensor(q - 18) ? fixed2(a8.EvalValues[static_cast<std::size_t>(q - 18)]) : " "; break;
+        case 19: v = sensor(q - 18) ? fixed2(entered(q - 18)) : " "; break;
         case 20:
         case 21: {
             const int ax = dominant(q - 20);
@@ -432,8 +503,31 @@ std::vector<std::pair<std::string, std::string>> TWordReport::ResultValues(TData
     return out;
 }
 
+std::array<bool, 4> TWordReport::ResultVariables(const TMultiFileDataStru& block, bool exposureEvaluated)
+{
+    const TA8Data& a8 = block.A8;
+    std::array<bool, 4> flags{};
+    for (std::size_t s = 0; s < 2; ++s) {
+        if (!exposureEvaluated || !a8.SensorPresent[s])
+            continue;
+        if (!a8.VdvMode) {
+            flags[s] = a8.ActionKept[s];
+            flags[2 + s] = a8.LimitKept[s];
+            continue;
+        }
+        // The VDV evaluation leaves the A(8) verdicts as they were.
+        const int32_t ax = a8.DominantAxis[s];
+        if (ax < 0 || ax > 2)
+            continue;
+        flags[s] = a8.VdvExpValues[s] <= a8.VdvActionValues[static_cast<std::size_t>(ax)];
+        flags[2 + s] = a8.VdvExpValues[s] <= a8.VdvLimitValues[static_cast<std::size_t>(ax)];
+    }
+    return flags;
+}
+
 int TWordReport::CreateWordReport(const TProjektData& project, TDataModul& data,
-                                  const TMultiFileDataStru& block, std::filesystem::path* reportFile)
+                                  const TMultiFileDataStru& block, std::filesystem::path* reportFile,
+                                  TReportWritten* written)
 {
     Log("1");
     std::string templateName = project.TemplateDoc;
@@ -477,24 +571,17 @@ int TWordReport::CreateWordReport(const TProjektData& project, TDataModul& data,
     }
     Log("8");
     // FillResultValues: the variables and their fields, then the values.
-    const TA8Data& a8 = block.A8;
-    const std::array<bool, 4> flags = {a8.ActionKept[0], a8.ActionKept[1], a8.LimitKept[0], a8.LimitKept[1]};
+    data.SetCurrentFile(0);
+    const std::array<bool, 4> flags = ResultVariables(block, ExposureEvaluated(block, data.GetMeasKind()));
     for (std::size_t i = 0; i < ReportVariableNames.size(); ++i)
         doc.SetVariable(ReportVariableNames[i], flags[i] ? "True" : "False");
     doc.UpdateVariableFields();
+    // The table rows the program labelled state the window's rows; what is
+    // left of the placeholders gets the quantities their names give.
+    FillResultTable(doc, ReportResultTable(data, block, texts_), programResultCaptions(texts_));
     for (auto& r : ResultValues(data, block)) {
         LogReplace(r.first);
         replacements.push_back(std::move(r));
-    }
-    {
-        // The table's labels of the standard the job was evaluated under
-        // (ResultValues made the block's first file the current one).
-        TTableCells cells(KennValRowCount);
-        KennValCaptionRows(cells, block.NormCode, data.GetMeasKind(), block.A8.VdvMode, texts_);
-        std::vector<std::array<std::string, 2>> now;
-        for (std::size_t r = 0; r < ResultTableCaptionRows; ++r)
-            now.push_back({cells[r][0], cells[r][1]});
-        RelabelResultTable(doc, now, programResultCaptions(texts_));
     }
     Log("9");
     for (auto& r : GeneralValues(project, data, block)) {
@@ -559,13 +646,13 @@ int TWordReport::CreateWordReport(const TProjektData& project, TDataModul& data,
         Log("12");
         Log("13");
         Log("14");
-        // Without an application for it the user still learns where it is.
-        if (!host_.OpenDocument(report))
-            services_.MessageDialog(T(453) + Crlf + pathText(report), mkInformation, mbOK);
+        const bool opened = host_.OpenDocument(report);
         Log("15");
         Log("16");
         if (reportFile)
             *reportFile = report;
+        if (written)
+            *written = {report, movedTo, opened};
     }
     host_.SetBusyCursor(false);
     Log("17");
@@ -577,8 +664,9 @@ int TWordReport::MakeProjectReport(const TProjektData& project, TDataModul& data
 {
     host_.SaveChartState();
     int rc = errNoMemory;
+    TReportWritten written;
     try {
-        rc = CreateWordReport(project, data, block, reportFile);
+        rc = CreateWordReport(project, data, block, reportFile, &written);
     } catch (const std::bad_alloc&) {
         host_.SetBusyCursor(false);
         try {
@@ -588,6 +676,10 @@ int TWordReport::MakeProjectReport(const TProjektData& project, TDataModul& data
         }
     }
     host_.RestoreChartState();
+    // Without an application for it the user still learns where it is, and
+    // where the older report went.
+    if (rc == errOk && (!written.Opened || !written.MovedAside.empty()))
+        services_.MessageDialog(ReportWrittenBoxText(written, texts_), mkInformation, mbOK);
     return rc;
 }
 

@@ -56,6 +56,13 @@ bool writeAll(int fd, const uint8_t* data, std::size_t size)
 int createTemporary(const std::filesystem::path& target, std::filesystem::path& tempPath)
 {
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    // A folder standing under the target's name is the user's: no file
+    // replaces it, and it is never moved aside.
+    struct stat standing {};
+    if (::lstat(target.c_str(), &standing) == 0 && S_ISDIR(standing.st_mode)) {
+        errno = EISDIR;
+        return -1;
+    }
     removeDeadTemporariesOnce(folder);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = "." + target.filename().string() + "." + std::to_string(::getpid()) + "."
@@ -516,6 +523,12 @@ bool present(const fs::path& p)
     return ::lstat(p.c_str(), &st) == 0;
 }
 
+bool isFolder(const fs::path& p)
+{
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool regularOfSize(const fs::path& p, std::uint64_t size)
 {
     struct stat st {};
@@ -650,6 +663,10 @@ int commitFilePair(TAtomicFileWriter& first, TAtomicFileWriter& last)
     j.NewLast = last.TemporaryPath().filename().string();
     j.NewFirstSize = fileSize(first.TemporaryPath());
     j.NewLastSize = fileSize(last.TemporaryPath());
+    // A folder made under either name since the writers opened stays
+    // where it is, with its name; the pair is not written.
+    if (isFolder(first.Target()) || isFolder(last.Target()))
+        return give_up(errFileWrite);
     if (present(first.Target()))
         j.AsideFirst = freeTemporaryName(first.Target());
     if (present(last.Target()))

@@ -163,6 +163,13 @@ std::string encodeStoredName(std::string_view utf8, std::size_t maxBytes)
     return bytes;
 }
 
+bool storedNameFits(std::string_view utf8, std::size_t maxBytes)
+{
+    if (fitsCp1252(utf8))
+        return utf8ToCp1252(utf8).size() <= maxBytes;
+    return StoredNameMark.size() + utf8.size() <= maxBytes && validUtf8(utf8);
+}
+
 std::string decodeStoredName(std::string_view bytes)
 {
     if (bytes.starts_with(StoredNameMark) && validUtf8(bytes.substr(StoredNameMark.size())))

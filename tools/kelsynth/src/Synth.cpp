@@ -499,6 +499,13 @@ std::string ApplyItem(Description& d, std::string_view item)
             return "start: YYYY-MM-DDTHH:MM:SS";
         return {};
     }
+    if (key == "startsec") {
+        // The raw time field, also beyond any calendar date.
+        if (!parseInt(value, i) || i < -(int64_t(1) << 47) || i >= (int64_t(1) << 47))
+            return "startsec: seconds since 1990 as a signed 48-bit value";
+        d.startSeconds = i;
+        return {};
+    }
     if (key == "channels") {
         std::vector<ChannelSpec> channels;
         if (!value.empty()) {
@@ -574,6 +581,8 @@ Header:
   levels=F0,F1,F2,F3    level files: the four period values as multiples of
                         the level (default 1,1.25,1.5,1.75)
   start=YYYY-MM-DDTHH:MM:SS   start time (default 2024-03-05T08:30:00)
+  startsec=N            start as the raw time field: seconds since 1990,
+                        signed 48 bits (also beyond the years 1..9999)
   id=TEXT software=TEXT identification and software texts (21 characters)
   samples=N             frames (periods) written (default 1000)
   count=N               count announced in the header (default: samples)

@@ -176,6 +176,13 @@ std::string ApplyVcdItem(VcdDescription& d, std::string_view item)
         d.startSeconds = SecondsSince1990(y, mo, da, h, mi, s);
         return {};
     }
+    if (key == "startsec") {
+        // The raw time field, also beyond any calendar date.
+        if (!toInt(value, i) || i < -(int64_t(1) << 47) || i >= (int64_t(1) << 47))
+            return "startsec: seconds since 1990 as a signed 48-bit value";
+        d.startSeconds = i;
+        return {};
+    }
     if (key == "channels") {
         std::vector<VcdChannelSpec> channels;
         if (!value.empty()) {
@@ -233,6 +240,7 @@ std::string VcdHelpText()
            "  standard=N     meter standard (2 ISO2631, 51 ISO5349, 8 DIN4150-2, 9 ONorm S9012, ...)\n"
            "  criteria=N     0 health, 1 comfort, 2 kinetosis\n"
            "  duration=S     measurement duration in s     start=YYYY-MM-DDTHH:MM:SS\n"
+           "  startsec=N     start as seconds since 1990 (signed 48 bits, also beyond the calendar)\n"
            "  channels=X1,Y1,Z1   present channels (X1 Y1 Z1 X2 Y2 Z2); the lists below give\n"
            "                 one entry per channel in this order:\n"
            "  aw= mtvv= vdv= ppv= overloads= kbfmax= kbftm= kfactors=   reals\n"

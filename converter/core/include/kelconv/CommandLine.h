@@ -91,8 +91,11 @@ public:
 
     int RunDiadem();
     int RunVcd();
-    // Writes the host's log lines, Windows-1252 with CR LF, replacing an
-    // old file (atomically). errOk or errFileWrite.
+    // Writes the host's log lines, each ended by CR LF, replacing an old
+    // file (atomically). The lines are written as they are held: UTF-8, and
+    // every path exactly as its bytes stand on this system (a name is never
+    // turned into "?"); a log of ASCII lines reads the same in any
+    // encoding. errOk or errFileWrite.
     int WriteLog(const std::string& logFile) const;
 
 private:

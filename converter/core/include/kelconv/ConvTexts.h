@@ -17,6 +17,8 @@ std::string ErrorText(int code);
 // D = destFolder with a trailing "/".
 //   kind 0: D N ".txt"   1: D N "_.txt"   2: D N ".dat"   3: D N ".i16"
 //   kind 4: D N (a folder); any other kind as kind 0.
+// A start without calendar date (HasCalendarDate, ExportIo.h) has no N:
+// the result is then empty, never a bare extension.
 std::string MakeOutputName(int kind, TDateTime startTime, const std::string& destFolder);
 
 // "!!!!  Destination path not exist: " and the folder in double quotes.

@@ -73,7 +73,9 @@ public:
     // .i16 file under the names outputName gives for the kinds 2 and 3.
     // Result: errOk with outName = the .dat name + "/" + ".i16"; or the
     // header reader's code (-9, -6, -5, -4, -2; no output), errNoValidData
-    // for a file without samples (no output), errFileRead
+    // for a file without samples (no output), errFileStructure when
+    // outputName gives no name (a start without calendar date; no
+    // output), errFileRead
     // (the source cannot be opened at its samples; outName empty), or a
     // failure of WritePair. No failure changes an older pair.
     static int ExportDiademFile(const std::string& vmdName, const TOutputNamer& outputName, std::string& outName);

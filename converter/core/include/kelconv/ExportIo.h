@@ -21,8 +21,17 @@ namespace kel {
 // The path of an output from its kind and the measurement's start, as the
 // main window names them (kind 1 interval table "..._.txt", 2 DIAdem header
 // ".dat", 3 DIAdem samples ".i16", 4 KelScope folder). The window binds its
-// destination folder into it; tests build the names themselves.
+// destination folder into it; tests build the names themselves. Outputs
+// are named by the start's calendar date: a start without one (outside the
+// years 1..9999, HasCalendarDate) gets the empty name, and the export then
+// refuses the file with errFileStructure and writes nothing, rather than
+// leave a nameless hidden output.
 using TOutputNamer = std::function<std::string(int kind, TDateTime startTime)>;
+
+// True when the start has a calendar date (years 1..9999) to name outputs by.
+bool HasCalendarDate(TDateTime startTime);
+// Said in the log after the error text of such a refusal.
+inline constexpr const char* NoCalendarDateText = "start time outside the years 1 to 9999";
 
 inline constexpr int OutIntervalTable = 1;
 inline constexpr int OutDiademHeader = 2;

@@ -11,9 +11,11 @@
 //                     (also -9, O then the missing .vcd file) F first
 //                     when O is another file
 //                     other:  F "     ***** " E (a .vmd file without
-//                     samples: -14)
+//                     samples: -14; a start without calendar date: -4
+//                     with ": " NoCalendarDateText after E)
 //   interval tables   r = 0: F "      ->  " O, and for versions 1021..1099
 //                     the line NewVltVersionText; else F "     ***** Error: " E
+//                     (with the calendar reason as above)
 // each followed by a line " ". Without a destination folder the log gets
 // " ", the destination message and " ", and nothing is read.
 //

@@ -85,7 +85,8 @@ int IntervalTableText(const TLongTimeDataHeader& header, TByteSource& source, ch
 // Converts one .vlt file into the table named by outputName(1, start).
 // version receives the file's version also on failure. Result: errOk with
 // outName set; the header reader's code (-9, -6, -5, -4, -2; outName empty,
-// nothing written); errFileRead when the period records cannot be read;
+// nothing written); errFileStructure when outputName gives no name (a
+// start without calendar date; nothing written); errFileRead when the period records cannot be read;
 // errFileWrite when the table cannot be written (no partial table is left).
 int ConvertVltFile(const std::string& vltName, const TOutputNamer& outputName, char decimalSeparator,
                    std::string& outName, int& version);

@@ -67,6 +67,7 @@ struct TKelScopeChannelTotals {
     double KBFTm = 0.0;
     double OverloadShare = 0.0; // %
     bool Overloaded = false;
+    double ValueD = 0.0;  // PPV (buildings)
 };
 // By channel number 0..5.
 using TKelScopeTotals = std::array<TKelScopeChannelTotals, 6>;
@@ -118,19 +119,29 @@ public:
     // The whole export of one .vlt file into the folder outputName(4, start).
     // Everything is read first, then the folder is built under a hidden
     // name of this run (BuildingPrefix, locked) beside the final one and put
-    // in its place only when complete, replacing an older folder of that
-    // name in one step: a failed export creates nothing and leaves an older
-    // one as it was.
+    // in its place only when complete, replacing the export files of an
+    // older folder of that name in one step while every other entry of it
+    // (IsKelScopeOutputName) stays: a failed export creates nothing and
+    // leaves an older one as it was.
     // Results: errOk (outName = the folder); the header reader's code
     // (outName = vltName); errFileDamaged for an unsafe identification text;
     // errFileMissing when the .vcd file is missing (outName = its name) or
     // the reader's code; errFileRead when the .vlt file's records cannot be
-    // read (outName = vltName); errNoCacheFolder (-16) when no folder can be
-    // made (outName = the folder); errFileWrite (outName = the file or
+    // read (outName = vltName); errFileStructure when outputName gives no
+    // name (a start without calendar date; outName = vltName, nothing
+    // written); errNoCacheFolder (-16) when no folder can be
+    // made (outName = the folder; also when a file of the user's stands
+    // under its name, which stays as it is); errFileWrite (outName = the file or
     // folder that failed, under its final name).
     int ExportLongTimeFile(const std::string& vltName, const TOutputNamer& outputName, const TTotalsReader& readTotals,
                            std::string& outName);
 };
+
+// True for a name the export writes into its folder: "Kel740.xml" and the
+// global and profile value files (of any identification text and channel).
+// Every other entry of an export's folder is the user's and outlives a new
+// export into it.
+bool IsKelScopeOutputName(std::string_view name);
 
 // Little-endian IEEE-754 bytes of the values.
 std::vector<uint8_t> DoublesToBytes(std::span<const double> values);

@@ -59,7 +59,9 @@ public:
 
     // Converts each file into a summary text in the destination folder and
     // reports it in the log (echo: the summary lines too). A file that cannot
-    // be read is logged with its error text and skipped. Without a
+    // be read, or whose start has no calendar date to name and date its
+    // summary by (errFileStructure), is logged with its error text and
+    // skipped. Without a
     // destination folder the files are read and reported, nothing is written.
     // A summary that cannot be written is logged and ends the run.
     // Result: errOk when every file was converted, else the code of the last

@@ -9,6 +9,7 @@
 #include <string>
 
 class QComboBox;
+class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 
@@ -39,6 +40,10 @@ public:
     QComboBox* ComboBoxA8Norm;
     QPushButton* ButtonOk;
     QPushButton* ButtonQuit;
+
+    // True for a key that types a character into the regulation list (the
+    // list discards it); false for the keys that move, choose and close.
+    static bool TypesACharacter(const QKeyEvent& key);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -7,9 +7,10 @@
 // Short strings: a length byte and up to 255 characters of Windows-1252 in a
 // field of 256 bytes (UTF-8 inside the program). Writing stores at most 255
 // characters and zeroes the rest of the field; a character outside
-// Windows-1252 becomes "?". A path or file name is written with
-// putShortName instead, in the stored-name form of Cp1252.h that keeps every
-// character; getShortString reads both forms.
+// Windows-1252 becomes "?". A path or file name, and text a user typed that
+// the programs show again (a definition's name and comment, a data block's
+// comment), is written with putShortName instead, in the stored-name form of
+// Cp1252.h that keeps every character; getShortString reads both forms.
 
 #include "support/Cp1252.h"
 

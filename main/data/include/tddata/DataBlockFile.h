@@ -56,10 +56,16 @@ struct TDataBlockHeader {
     uint8_t Kind = 0;          // 0 hand-arm, 1 whole-body
     double TotalSeconds = 0.0; // s
     int32_t FileCount = 0;
-    std::string Comment;       // at most 255 characters are stored
+    std::string Comment;       // kept as typed when BlockCommentFits
 
     bool operator==(const TDataBlockHeader&) const = default;
 };
+
+// Whether the description field keeps the comment as typed: at most 255
+// characters whose stored form (Windows-1252, or the marked UTF-8 form of
+// Cp1252.h when a character lies outside it) takes at most 255 bytes. The
+// save dialog refuses typing that would make it false.
+bool BlockCommentFits(const std::string& comment);
 
 // One entry of a data block (the version 101 layout).
 struct TMeasFileNameEntry {

@@ -60,6 +60,7 @@
 #include "tddata/LanguModul.h"
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -243,8 +244,10 @@ public:
     // Deletes every file of the cache folder (no subfolders, nothing outside
     // it). Nothing happens while WorkDir is empty (result errOk). With
     // removeDir the folder is removed too, WorkDir becomes empty and the
-    // folder is no longer held; any failure then gives errGeneral.
-    int ClearWorkDir(bool removeDir);
+    // folder is no longer held; any failure then gives errGeneral. When
+    // stop is given and becomes true the deleting ends after the file in
+    // hand (what is left is deleted by the next clearing).
+    int ClearWorkDir(bool removeDir, const std::atomic<bool>* stop = nullptr);
 
     // Takes the current file of the data block as the source of the
     // following calls: Version 200, name, CRC, kind of measurement and mask

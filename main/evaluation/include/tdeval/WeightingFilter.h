@@ -9,11 +9,16 @@
 //
 // Before the signal itself, every section runs over the time-reversed start
 // of the signal, samples L, L-1, ..., 1 (sample 0 is not repeated), with
-// L = 16410 for row 5 ("Wf"), 8205 for the other rows, and n - 1 when the
-// signal is not longer than that. The output of this pre-run is dropped;
-// it leaves each section's state as if the signal had been preceded by its
-// own mirror image, so a signal that starts away from zero does not make
-// the high-passes ring. Nothing else carries from one channel to the next.
+// L = 16410 for row 5 ("Wf"), 8205 for the other rows at the row's design
+// rate, and n - 1 when the signal is not longer than that. The output of
+// this pre-run is dropped; it leaves each section's state as if the signal
+// had been preceded by its own mirror image, so a signal that starts away
+// from zero does not make the high-passes ring. The sections are
+// re-designed for each rate with their corners fixed in Hz, so their ringing
+// lasts a fixed time, not a fixed count of samples: at any other rate the
+// pre-run keeps the duration it has at the design rate (12 289 samples for
+// Wd at 4096 1/s), or a constant input would still swing at sample 0 at
+// high rates. Nothing else carries from one channel to the next.
 //
 // Two forms give the same numbers:
 // - TCalcIIRForm::WeightFilter weights a whole array in one call;
@@ -38,8 +43,13 @@
 
 namespace kel {
 
-// Pre-run length in samples of a row (before the cut to n - 1).
-int PreRunLength(uint8_t row);
+// Pre-run length in samples of a row at `sampleRate` (1/s), before the cut
+// to n - 1: 16410 for row 5 ("Wf") and 8205 for rows 1..12 at the row's
+// design rate (FilterDesignRate), the same duration rounded to whole samples
+// at any other rate, at least 1. Row 0 and rows outside the table: 0. A rate
+// that is not positive and finite gives the design-rate length (the run
+// refuses such a rate anyway).
+int PreRunLength(uint8_t row, double sampleRate);
 
 class TCalcIIRForm {
 public:
@@ -65,7 +75,7 @@ public:
     // Prepares the weighting of a channel of totalCount samples with `row`
     // at `sampleRate` and runs the pre-run over head[1..L]. head holds the
     // channel's first headCount samples; it must hold at least
-    // min(PreRunLength(row) + 1, totalCount) of them. Results as above; on
+    // min(PreRunLength(row, sampleRate) + 1, totalCount) of them. Results as above; on
     // any failure Process refuses to run.
     int Begin(uint8_t row, double sampleRate, const double* head, int headCount,
               int64_t totalCount);

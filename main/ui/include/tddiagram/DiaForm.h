@@ -65,6 +65,9 @@ public:
 
     TDiaTraces& Traces() override { return traces_; }
 
+    // The shown measurement's file or data block (path), "" for none.
+    std::string MeasurementName() const;
+
     // Invalidates the traces (TDiaTraces::ClearTraces) and allows zooming
     // again.
     void ClearTraces(bool keepUnweightedSignal);
@@ -333,6 +336,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Escape closes the cursor graph, as it closes every other window of
+    // its own; a key its controls take (a typed field, a list) is theirs.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void CreateMouseControls();

@@ -58,9 +58,13 @@ public:
     // The entry of PrinterBox is the PDF file (always offered, also without
     // any printer installed).
     bool PdfChosen() const;
-    // Asked for the file when printing into a PDF file; false: not printed,
-    // the preview stays open. Default: Qt's save dialog.
+    // Asked for the file when printing into a PDF file, with fileName
+    // holding ProposedPdfFile; false: not printed, the preview stays open.
+    // Default: Qt's save dialog, opened on the proposal.
     std::function<bool(std::string& fileName)> AskPdfFileName;
+    std::string ProposedPdfFile;
+    // The PDF file written last (empty until one was written).
+    const std::string& PrintedPdfFile() const { return printedPdf_; }
     // Where a PDF file that could not be written is reported (text 451 and
     // the file; the older file stays as it was). Not owned; may be null.
     TMainServices* Services = nullptr;
@@ -83,6 +87,7 @@ private:
     QCustomPlot& chart_;
     std::unique_ptr<QPrinter> printer_;
     const TLangTable& texts_;
+    std::string printedPdf_;
 };
 
 class TPrintForm {
@@ -104,6 +109,7 @@ public:
 
 private:
     TTdIniFile settings_;
+    std::string lastPdf_;  // the PDF file printed into last in this run
 };
 
 }  // namespace kel

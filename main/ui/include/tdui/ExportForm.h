@@ -108,6 +108,8 @@ private:
     // The caption of a text number; the form is made wide enough to show it.
     void setCaption(int textNumber);
     void takeState();
+    // A range field left: read, shown as read and kept in State.
+    void leaveRangeField(QLineEdit* field);
     int runDialog();
     // The dialog run over the whole range [wholeMin, wholeMax]: 1 with the
     // checked channels and the chosen range, 0 when there is nothing to do,

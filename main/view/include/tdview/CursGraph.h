@@ -36,6 +36,8 @@ struct TCursGridMode {
     bool Building = false;  // the current file's kind is 5
     bool Velocity = false;  // the standard measures velocity (quantity 2), not in EvMode
     bool Level = false;     // level data: no peak rows
+    TNormCode Standard = 0;
+    TMeasKind Kind = 0;     // the current file's
 };
 
 inline constexpr int32_t CursEvStandardCode = 9;
@@ -92,8 +94,11 @@ int CalcCursorRangeValues(TMultiFileDataStru& w, TCalc& calc, double x0, double 
 // The value grid's cells below the captions: rows 1.. (8 or 10 rows in
 // all, as CursGridRowCaptions) by columns 1..6 (the display columns X1, Y1,
 // Z1, X2, Y2, Z2), from w's summary channels; "" where the mode shows no
-// value. General format, 4 significant digits; E_v and t_e 7, the two
-// ratios 3.
+// value. Rows 1..3 carry the quantities of the result table's rows 1..3
+// (KennValRows): under a building the range's absolute peak and its time
+// stand under "PPV" and "t_PPV" (level data store their PPV as the peak,
+// so they read as before), elsewhere the MTVV (a_ws) and its time.
+// General format, 4 significant digits; E_v and t_e 7, the two ratios 3.
 using TCursGridCells = std::vector<std::array<std::string, 7>>;
 TCursGridCells CursGridValues(const TMultiFileDataStru& w, const TCursGridMode& mode, char decimalSeparator);
 

@@ -60,6 +60,11 @@ TExportDialogState PrepareExportDialog(const std::vector<TExportChannelSource>& 
                                        const std::array<TCursorData, 2>& cursorX, double wholeMin, double wholeMax,
                                        const TExportDialogState& previous, char decimalSeparator);
 
+// A range field left: its text read as a typed number (trimmed, the part
+// before the first blank; what does not convert is 0), the field's text the
+// value in general format with 7 digits, and XMin (max: XMax) the value.
+void LeaveExportRangeField(TExportDialogState& state, bool max, const std::string& text, char decimalSeparator);
+
 // OK: a given range entered the wrong way round is swapped, fields included.
 void AcceptExportDialog(TExportDialogState& state);
 

@@ -56,13 +56,18 @@ struct TTableTabs {
 // The characteristic values of a block: 18 rows, one column per channel,
 // the daily exposure rows below.
 //
-// Rows by the block's standard code (NormCode) and the current file's kind:
+// Rows by the block's standard code (NormCode), the kind of the block's
+// first file and the regulation's VDV mode, as KennValRows
+// (instrument/KennValRows.h) lists them with their quantities and formats:
 //   standard 9: a_w, a_ws, its time, E_v, t_e (the EvMode rows);
-//   standard 7 or kind 5 (building): velocity rows; kind 5 shows v_w, the
-//     peak and its time only (BuildingMode);
+//   kind 5 (building) under another standard: v_w, the peak and its time
+//     (BuildingMode);
+//   standard 7: the velocity rows for level data, else the acceleration
+//     rows without A(8) rows;
 //   otherwise: a_w, MTVV, its time, VDV, VDV/(a_w*T^1/4), MTVV/a_w, crest
 //     factor, hand-arm vector sum (row 8), z reduction (row 9) and the A(8)
 //     rows 11..17.
+// A row the table does not list stays empty, values included.
 class TKennValTable {
 public:
     explicit TKennValTable(TDataModul& data, const TLangTable& texts = langTable(), char decimalSeparator = ',');
@@ -91,9 +96,10 @@ private:
 // The caption and unit columns (0 and 1) of TKennValTable's rows for a
 // standard code and a measurement kind, as BuildRows writes them (cells get
 // at least KennValRowCount rows; other cells stay). True for the building
-// rows (BuildingMode).
+// rows (BuildingMode). levelData: the block's first file holds level data
+// (KennValRows).
 bool KennValCaptionRows(TTableCells& cells, uint8_t standard, TMeasKind kind, bool vdvMode,
-                        const TLangTable& texts = langTable());
+                        const TLangTable& texts = langTable(), bool levelData = false);
 
 // The rows a report template's table takes from the result table.
 inline constexpr std::size_t ResultTableCaptionRows = 8;

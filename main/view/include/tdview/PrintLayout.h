@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace kel {
 
@@ -45,6 +46,14 @@ struct TPrintRect {
 TPrintMargins ReadPrintMargins(const TTdIniFile& ini);
 // Writes the four margins; 0, or the first failing write's code.
 int WritePrintMargins(const TTdIniFile& ini, const TPrintMargins& margins);
+
+// The file proposed when the chart is printed into a PDF file: the last one
+// printed into in this run; before that, the measurement's name (its stem,
+// from a path or a bare name) with ".pdf" in the folder of the graphic
+// export (exportFolder), or in the measurement's own folder when that is
+// empty. The folder alone when there is no measurement name either.
+std::string PdfFileProposal(const std::string& lastPrinted, const std::string& exportFolder,
+                            const std::string& measurement);
 
 // The chart's rectangle on a printable page of pageWidth x pageHeight:
 // each margin a percentage of the page's extent in its direction. Negative

@@ -244,8 +244,10 @@ struct TProjectCheckResult {
 
 // The checks before the dialog closes with "Übernehmen" or "Auswerten".
 // An unacceptable input stays unacceptable whatever later checks find; its
-// message is the last message of an unacceptable check, else the missing
-// template document's warning.
+// message tells every unacceptable check's reason in check order (a blank
+// line between them), each missing file (the data file, every picture) by
+// its path on a line of its own; else it is the missing template
+// document's warning.
 TProjectCheckResult CheckProjectInput(const TProjectCheckInput& input, const TProjectCheckServices& services,
                                       const TLangTable& texts);
 

@@ -135,8 +135,16 @@ public:
     // form for option 3, else empty.
     std::string UserTiText() const;
     void LeaveName(const std::string& text);
-    // Up to 255 characters go to Comment1, the next 255 to Comment2.
+    // Up to 255 characters go to Comment1, the next 255 to Comment2. A
+    // comment with characters outside Windows-1252 is kept in the user
+    // file's marked form, so its first part ends where 255 bytes end.
     void LeaveComment(const std::string& text);
+    // Whether the user file keeps the typed name (at most 255 characters)
+    // or comment (at most 510) as typed: characters outside Windows-1252
+    // take the room of their UTF-8 bytes. The editor refuses typing that
+    // would make either false.
+    static bool NameFits(const std::string& text);
+    static bool CommentFits(const std::string& text);
     void SetHwFilter(bool on) { def_.HwFilter = on ? 1 : 0; }
     // The meter filter can be changed for user definitions only.
     bool HwFilterEnabled() const { return def_.UserDefined != 0; }

@@ -28,12 +28,14 @@
 // to base name + "_" + n (first n = 1, 2, ... that is free), never
 // overwritten; the new document is written to a temporary file and renamed.
 //
-// Texts by number from the text table (404..414, 420, 108, 453, 713,
-// ReportNotWrittenText, the reasons of DocxFailureText); messages go through
-// TMainServices::MessageDialog. A template refused, a template document or
-// a report that cannot be written is named with the reason (the disk's, or
-// what is wrong with the document, or the bound it would outgrow); a written one that no application opens is
-// named in an information box (text 453 and its path). Result codes (kel::TErrorCode):
+// Texts by number from the text table (404..414, 420, 108, 713,
+// ReportNotWrittenText, ReportWrittenText, the reasons of DocxFailureText);
+// messages go through TMainServices::MessageDialog. A template refused, a
+// template document or a report that cannot be written is named with the
+// reason (the disk's, or what is wrong with the document, or the bound it
+// would outgrow); a written report that no application opens, or that
+// moved an older one aside, is named in an information box
+// (MakeProjectReport). Result codes (kel::TErrorCode):
 // CreateWordTemplateDoc 0, -3 (move aside cancelled, document not written)
 // or -9 (stand-in picture missing); CreateWordReport 0, -9 (template
 // document missing), -5 (template document name not a bare file name), -4
@@ -48,6 +50,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -133,16 +136,47 @@ public:
 std::string TemplateDocSources(int vibClass, const std::vector<std::array<std::string, 2>>& captions,
                                const TLangTable& texts);
 
+// The result table as the window shows it for the report's job: captions
+// and units of rows 0..ResultTableCaptionRows-1 and, per axis (direction
+// code 0..5), the cells of those rows of the channel with that direction;
+// none for an axis without a channel.
+struct TReportResultTable {
+    std::vector<std::array<std::string, 2>> Captions;
+    std::array<std::optional<std::vector<std::string>>, 6> Axes;
+};
+// Built by the window's own table (TKennValTable, the summary), so that the
+// report states what the window states. The data module's current file is
+// 0 afterwards.
+TReportResultTable ReportResultTable(TDataModul& data, const TMultiFileDataStru& block,
+                                     const TLangTable& texts = langTable());
+
 // The report's result table as the template document holds it: the rows
-// whose six value cells are the placeholders of one quantity (the rows
+// whose six value cells are the placeholders of one quantity 1..7 (the rows
 // CreateWordTemplateDoc writes). Where such a row's caption and unit cells
 // still read as the program wrote them for some standard (one of
-// `programCaptions`, or empty), they get the evaluated standard's `now`
-// where that labels the row; a caption a user typed stays. Without this a job under a standard of
-// other units would be filled into a table labelled for the standard the
-// template was built under. Returns the number of rows relabelled.
-int RelabelResultTable(TDocxDocument& doc, const std::vector<std::array<std::string, 2>>& now,
-                       const std::vector<std::vector<std::array<std::string, 2>>>& programCaptions);
+// `programCaptions`, or empty), the row becomes the job's row: its caption,
+// its unit and, for each axis with a channel, the window's cell, empty
+// where the window's is (a row the job's standard does not caption is
+// emptied whole). A row whose caption a user typed is left to its
+// placeholders, which then carry the quantity their names give. Without
+// this a job under another standard would be filled into a table labelled
+// for the standard the template was built under. Returns the rows taken.
+int FillResultTable(TDocxDocument& doc, const TReportResultTable& job,
+                    const std::vector<std::vector<std::array<std::string, 2>>>& programCaptions);
+
+// How a written report went: where it is, where an older report of that
+// name went (empty: there was none), and whether an application opened it.
+struct TReportWritten {
+    std::filesystem::path Report;
+    std::filesystem::path MovedAside;
+    bool Opened = false;
+};
+
+// "Der Bericht wurde geschrieben:"
+inline constexpr int ReportWrittenText = 3305;
+// The box after a report: text ReportWrittenText, the report's path, and
+// where the older report went (text 414) when one was moved aside.
+std::string ReportWrittenBoxText(const TReportWritten& written, const TLangTable& texts);
 
 class TWordReport {
 public:
@@ -167,24 +201,39 @@ public:
     // ".docx" of the same stem) with the project and the block and writes
     // the report. data is the data module whose current block
     // `block` is; its current file becomes file 0. reportFile gets the
-    // report's path on success.
+    // report's path on success, written how it went. No box on success.
     int CreateWordReport(const TProjektData& project, TDataModul& data, const TMultiFileDataStru& block,
-                         std::filesystem::path* reportFile = nullptr);
+                         std::filesystem::path* reportFile = nullptr, TReportWritten* written = nullptr);
 
     // SaveChartState, CreateWordReport, RestoreChartState: the report step of
     // a project's evaluation. Memory that runs out on the way (a large photo,
     // a diagram picture) ends it with texts 713 and 707 in a message box and
-    // -7 (errNoMemory); the program goes on.
+    // -7 (errNoMemory); the program goes on. A written report that no
+    // application opened, or that moved an older one aside, is told
+    // (ReportWrittenBoxText) once the diagram is back as it was, so the box
+    // never stands over a report picture.
     int MakeProjectReport(const TProjektData& project, TDataModul& data, const TMultiFileDataStru& block,
                           std::filesystem::path* reportFile = nullptr);
 
     // The replacements of FillGeneralValues and FillResultValues, in the
-    // order they are logged (exposed for the tests).
+    // order they are logged (exposed for the tests). The per-axis
+    // placeholders carry the quantities their names give (what a row with
+    // a typed caption shows); the whole-measurement ones follow the job:
+    // a standard without exposure evaluation, or no sensor evaluated, reads
+    // as A(8) off; under the VDV regulation A8_n is VDV(te), awMax_n the
+    // dominant axis's VDV that entered it, LimitAction_n / LimitExpos_n the
+    // VDV action and limit values.
     std::vector<std::pair<std::string, std::string>> GeneralValues(const TProjektData& project,
                                                                   const TDataModul& data,
                                                                   const TMultiFileDataStru& block) const;
     std::vector<std::pair<std::string, std::string>> ResultValues(TDataModul& data,
                                                                  const TMultiFileDataStru& block) const;
+
+    // The document variables ResultAction_1, ResultAction_2, ResultExpos_1,
+    // ResultExpos_2 of the job: the sensor's exposure does not exceed its
+    // action (limit) value, judged from this evaluation's values (A(8), or
+    // VDV(te) under the VDV regulation); false where none was evaluated.
+    static std::array<bool, 4> ResultVariables(const TMultiFileDataStru& block, bool exposureEvaluated);
 
 private:
     void Log(const std::string& line);

@@ -9,7 +9,9 @@
 // and the target is untouched.
 //
 // An existing target keeps its permission bits; a new one gets 0666 less the
-// umask. A target that is a symbolic link is replaced by a regular file.
+// umask. A target that is a symbolic link is replaced by a regular file. A
+// target that is a folder is never replaced nor moved: the write fails
+// (errFileWrite, system error EISDIR) and the folder stays as it was.
 //
 // The temporary file is named "." + the target's name + "." + the process id
 // + "." + a counter + ".tmp" and stays locked (flock) while it is open, also

@@ -38,6 +38,10 @@ bool fitsCp1252(std::string_view utf8);
 // of a character).
 inline constexpr std::string_view StoredNameMark{"\xEF\xBB\xBF", 3};
 std::string encodeStoredName(std::string_view utf8, std::size_t maxBytes = std::string_view::npos);
+// True when the stored form of the whole text takes at most maxBytes, so
+// that it comes back as it was. Text a user types into a field of fixed
+// room (a definition's name, a data block's comment) is kept to this.
+bool storedNameFits(std::string_view utf8, std::size_t maxBytes);
 std::string decodeStoredName(std::string_view bytes);
 std::string decodeStoredName(std::span<const uint8_t> bytes);
 

@@ -1,0 +1,224 @@
+#include "instrument/KennValRows.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kel {
+namespace {
+
+using Q = TKennQuantity;
+
+struct Expected {
+    int row;
+    Q quantity;
+    const char* symbol;
+    const char* unit;
+};
+
+struct Job {
+    const char* name;
+    TNormCode standard;
+    TMeasKind kind;
+    bool vdv;
+    std::vector<Expected> rows;
+    bool level = false;  // level data: figures the meter stored
+};
+
+// The channel rows 1..7 and the reduction row of an acceleration standard.
+const std::vector<Expected> kAccelerationRows = {
+    {1, Q::Rms, "a_w", "[m/s^2]"}, {2, Q::Mtvv, "MTVV", "[m/s^2]"}, {3, Q::MtvvTime, "MTVV", "[s]"},
+    {4, Q::Vdv, "VDV", "[m/s^1.75]"}, {5, Q::VdvRatio, "VDV/(a_w*T^1/4)", "[]"},
+    {6, Q::MtvvRatio, "MTVV/a_w", "[]"}, {7, Q::Crest, "", "[]"}, {9, Q::Reduction, "(Z)", "[%]"}};
+
+std::vector<Expected> withRows(std::vector<Expected> rows, const std::vector<Expected>& more)
+{
+    rows.insert(rows.end(), more.begin(), more.end());
+    return rows;
+}
+
+// Rows as the result table has always shown them and as the outputs must
+// state them (buildings: the peak under "PPV"; ÖNORM S 9012: E_v and t_e;
+// the VDV regulation: VDV(te) in place of a_we and A(8)).
+const Job kJobs[] = {
+    {"whole-body ISO 2631", 2, 1, false,
+     {{1, Q::Rms, "a_w", "[m/s^2]"}, {2, Q::Mtvv, "MTVV", "[m/s^2]"}, {3, Q::MtvvTime, "MTVV", "[s]"},
+      {4, Q::Vdv, "VDV", "[m/s^1.75]"}, {5, Q::VdvRatio, "VDV/(a_w*T^1/4)", "[]"},
+      {6, Q::MtvvRatio, "MTVV/a_w", "[]"}, {7, Q::Crest, "", "[]"}, {9, Q::Reduction, "(Z)", "[%]"},
+      {11, Q::NormName, "A(8)-Norm", ""}, {12, Q::ExposureMinutes, "", "[min]"},
+      {13, Q::EvalValue, "a_we", "[m/s^2]"}, {14, Q::A8, "A(8)", "[m/s^2]"},
+      {15, Q::DominantAxis, "Orient_max", ""}, {16, Q::MinutesToLimit, "t_expos", "[min]"},
+      {17, Q::MinutesToAction, "t_action", "[min]"}}},
+    {"whole-body under the VDV regulation", 2, 1, true,
+     {{1, Q::Rms, "a_w", "[m/s^2]"}, {2, Q::Mtvv, "MTVV", "[m/s^2]"}, {3, Q::MtvvTime, "MTVV", "[s]"},
+      {4, Q::Vdv, "VDV", "[m/s^1.75]"}, {5, Q::VdvRatio, "VDV/(a_w*T^1/4)", "[]"},
+      {6, Q::MtvvRatio, "MTVV/a_w", "[]"}, {7, Q::Crest, "", "[]"}, {9, Q::Reduction, "(Z)", "[%]"},
+      {11, Q::NormName, "A(8)-Norm", ""}, {12, Q::ExposureMinutes, "", "[min]"},
+      {13, Q::VdvExposure, "VDV(te)", "[m/s^1.75]"}, {15, Q::DominantAxis, "Orient_max", ""},
+      {16, Q::MinutesToLimit, "t_expos", "[min]"}, {17, Q::MinutesToAction, "t_action", "[min]"}}},
+    {"hand-arm", 1, 0, false,
+     {{1, Q::Rms, "a_w", "[m/s^2]"}, {2, Q::Mtvv, "MTVV", "[m/s^2]"}, {3, Q::MtvvTime, "MTVV", "[s]"},
+      {4, Q::Vdv, "VDV", "[m/s^1.75]"}, {5, Q::VdvRatio, "VDV/(a_w*T^1/4)", "[]"},
+      {6, Q::MtvvRatio, "MTVV/a_w", "[]"}, {7, Q::Crest, "", "[]"}, {8, Q::VectorSum, "a_vect", "[m/s^2]"},
+      {9, Q::Reduction, "(Z)", "[%]"}, {11, Q::NormName, "A(8)-Norm", ""},
+      {12, Q::ExposureMinutes, "", "[min]"}, {13, Q::EvalValue, "a_we", "[m/s^2]"},
+      {14, Q::A8, "A(8)", "[m/s^2]"}, {15, Q::DominantAxis, "Orient_max", ""},
+      {16, Q::MinutesToLimit, "t_expos", "[min]"}, {17, Q::MinutesToAction, "t_action", "[min]"}}},
+    {"building DIN 4150-3, even under the VDV regulation", 5, 5, true,
+     {{1, Q::Rms, "v_w", "[mm/s]"}, {2, Q::Peak, "PPV", "[mm/s]"}, {3, Q::PeakTime, "PPV", "[s]"}}},
+    {"building under the velocity standard 7", 7, 5, false,
+     {{1, Q::Rms, "v_w", "[mm/s]"}, {2, Q::Peak, "PPV", "[mm/s]"}, {3, Q::PeakTime, "PPV", "[s]"}}},
+    {"ÖNORM S 9012 with a building file", 9, 5, false,
+     {{1, Q::Rms, "a_w", "[mm/s^2]"}, {2, Q::Mtvv, "a_ws", "[mm/s^2]"}, {3, Q::MtvvTime, "a_ws", "[s]"},
+      {4, Q::Ev, "E_v", "[mm/s^2]"}, {5, Q::EvDuration, "t_e", "[s]"}}},
+    // ISO 6954 (v): the program weights the acceleration channels the
+    // standard takes (quantity 1) with Wm and integrates nothing, so what it
+    // computes are accelerations; only a meter's level data under it hold
+    // velocities. No exposure evaluation either way, nor a hand-arm sum.
+    {"ISO 6954 (v) computed from raw signals", 7, 1, false, kAccelerationRows},
+    {"ISO 6954 (v) with a hand-arm file", 7, 0, false, kAccelerationRows},
+    {"ISO 6954 (v) level data", 7, 1, false,
+     {{1, Q::Rms, "v_w", "[mm/s]"}, {2, Q::Mtvv, "MTVV", "[mm/s]"}, {3, Q::MtvvTime, "MTVV", "[s]"},
+      {4, Q::Vdv, "VDV", "[mm/s^0.75]"}, {5, Q::VdvRatio, "VDV/(v_w*T^1/4)", "[]"},
+      {6, Q::MtvvRatio, "MTVV/v_w", "[]"}, {7, Q::Crest, "", "[]"}, {9, Q::Reduction, "(Z)", "[%]"}},
+     true},
+    {"whole-body level data keep the acceleration and exposure rows", 2, 1, false,
+     withRows(kAccelerationRows,
+              {{11, Q::NormName, "A(8)-Norm", ""}, {12, Q::ExposureMinutes, "", "[min]"},
+               {13, Q::EvalValue, "a_we", "[m/s^2]"}, {14, Q::A8, "A(8)", "[m/s^2]"},
+               {15, Q::DominantAxis, "Orient_max", ""}, {16, Q::MinutesToLimit, "t_expos", "[min]"},
+               {17, Q::MinutesToAction, "t_action", "[min]"}}),
+     true},
+};
+
+TEST(KennValRows, EachJobListsItsQuantitiesUnderTheirCaptions)
+{
+    for (const Job& job : kJobs) {
+        SCOPED_TRACE(job.name);
+        const auto rows = KennValRows(job.standard, job.kind, job.vdv, job.level);
+        ASSERT_EQ(rows.size(), job.rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            SCOPED_TRACE("row " + std::to_string(job.rows[i].row));
+            EXPECT_EQ(rows[i].Row, job.rows[i].row);
+            EXPECT_EQ(rows[i].Quantity, job.rows[i].quantity);
+            EXPECT_STREQ(rows[i].Symbol, job.rows[i].symbol);
+            EXPECT_STREQ(rows[i].Unit, job.rows[i].unit);
+        }
+    }
+}
+
+// The text export's columns: every value has its name, in the order the
+// files have always had (a building's VDV and its ratio after the peak's
+// time, where they once stood under no name).
+TEST(KennValRows, ExportColumnsNameEveryValueInFileOrder)
+{
+    struct Columns {
+        const char* name;
+        TNormCode standard;
+        TMeasKind kind;
+        bool level;
+        std::vector<Q> quantities;
+        std::vector<std::string> tags;
+    };
+    const Columns jobs[] = {
+        {"building", 101, 5, false, {Q::Rms, Q::Peak, Q::PeakTime, Q::Vdv, Q::VdvRatio},
+         {"v_w", "PPV", "PPV_Time", "Vdv", "VdvRatio"}},
+        {"building level data", 101, 5, true, {Q::Rms, Q::Peak, Q::PeakTime, Q::Vdv, Q::VdvRatio},
+         {"v_w", "PPV", "PPV_Time", "Vdv", "VdvRatio"}},
+        {"ÖNORM S 9012", 9, 1, false, {Q::Rms, Q::Mtvv, Q::MtvvTime, Q::Ev, Q::EvDuration},
+         {"a_w", "a_ws", "a_ws_Time", "E_v", "t_e"}},
+        {"whole-body", 6, 1, false,
+         {Q::Rms, Q::Mtvv, Q::MtvvTime, Q::Vdv, Q::VdvRatio, Q::MtvvRatio, Q::Crest},
+         {"a_w", "MTVV", "MTVV_Time", "Vdv", "VdvRatio", "MtvvRatio", "Crest"}},
+        {"ISO 6954 (v)", 7, 1, false,
+         {Q::Rms, Q::Mtvv, Q::MtvvTime, Q::Vdv, Q::VdvRatio, Q::MtvvRatio, Q::Crest},
+         {"a_w", "MTVV", "MTVV_Time", "Vdv", "VdvRatio", "MtvvRatio", "Crest"}},
+        {"ISO 6954 (v) level data", 7, 1, true,
+         {Q::Rms, Q::Mtvv, Q::MtvvTime, Q::Vdv, Q::VdvRatio, Q::MtvvRatio, Q::Crest},
+         {"v_w", "MTVV", "MTVV_Time", "Vdv", "VdvRatio", "MtvvRatio", "Crest"}},
+    };
+    for (const Columns& job : jobs) {
+        SCOPED_TRACE(job.name);
+        const auto columns = KennValExportColumns(job.standard, job.kind, job.level);
+        ASSERT_EQ(columns.size(), job.quantities.size());
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            EXPECT_EQ(columns[i].Quantity, job.quantities[i]) << i;
+            EXPECT_EQ(columns[i].Tag, job.tags[i]) << i;
+        }
+    }
+}
+
+TChanInfoStru Channel(bool used, TUnitKind unitKind)
+{
+    TChanInfoStru c;
+    c.Used = used;
+    c.UnitKind = unitKind;
+    c.Values = {1.452, 20.5, 0.8, 0.0, 3.25, 1.5, 1.8};
+    c.PeakValue = -2.357;
+    c.PeakTime = 12.75;
+    c.CrestFactor = 2.9;
+    c.EvValue = 46.13;
+    c.EvDuration = 29.97;
+    return c;
+}
+
+// The cell a channel gets in a row, read against the field named by hand.
+TEST(KennValRows, ChannelCellsCarryTheirOwnFieldOrStayEmpty)
+{
+    struct Cell {
+        const char* name;
+        TNormCode standard;
+        TMeasKind rowsKind, fileKind;
+        int row;
+        TChanInfoStru ch;
+        const char* text;
+    };
+    const Cell cells[] = {
+        {"building: PPV is the peak's magnitude", 5, 5, 5, 2, Channel(true, 3), "2,357"},
+        {"building: its time is the peak's", 5, 5, 5, 3, Channel(true, 3), "12,75"},
+        {"building: an unused velocity channel is marked", 5, 5, 5, 2, Channel(false, 3), "2,357  (v!)"},
+        {"ÖNORM: E_v", 9, 1, 1, 4, Channel(true, 3), "46,13"},
+        {"ÖNORM: t_e fixed with one decimal", 9, 1, 1, 5, Channel(true, 3), "30,0"},
+        {"ÖNORM: no E_v for an unused channel", 9, 1, 1, 4, Channel(false, 3), ""},
+        {"ÖNORM: no E_v for an En channel", 9, 1, 1, 4, Channel(true, 4), ""},
+        {"acceleration: MTVV", 2, 1, 1, 2, Channel(true, 0), "1,452"},
+        {"acceleration: VDV", 2, 1, 1, 4, Channel(true, 0), "3,25"},
+        {"acceleration: no VDV for a velocity channel", 2, 1, 1, 4, Channel(true, 3), ""},
+        {"acceleration: no VDV ratio for an unused channel", 2, 1, 1, 5, Channel(false, 0), ""},
+        {"acceleration: MTVV ratio of an unused channel", 2, 1, 1, 6, Channel(false, 0), "1,8"},
+        {"acceleration rows over a building file: no crest", 2, 1, 5, 7, Channel(true, 0), ""},
+    };
+    for (const Cell& c : cells) {
+        SCOPED_TRACE(c.name);
+        const auto rows = KennValRows(c.standard, c.rowsKind, false);
+        const TKennValRow* row = FindKennValRow(rows, c.row);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(ChannelCellText(*row, c.ch, c.fileKind, ','), c.text);
+    }
+}
+
+TEST(KennValRows, ExposureCellsOfBothSensors)
+{
+    TA8Data a8;
+    a8.NormName = "EN 2002-44EG VDV";
+    a8.VdvExpValues = {12.68, 7.5};
+    a8.EvalValues = {0.91, 0.5};
+    a8.A8Values = {0.456789, 0.25};
+    a8.DominantAxis = {2, 3};
+    a8.TimeToLimit = {3599, 60};
+    a8.TimeToAction = {119, 0};
+    EXPECT_EQ(ExposureCellText(Q::VdvExposure, a8, 0, 0, '.'), "12.68");
+    EXPECT_EQ(ExposureCellText(Q::A8, a8, 0, 0, ','), "0,4568");
+    EXPECT_EQ(ExposureCellText(Q::EvalValue, a8, 1, 0, ','), "0,5");
+    EXPECT_EQ(ExposureCellText(Q::DominantAxis, a8, 0, 0, ','), "Z");
+    EXPECT_EQ(ExposureCellText(Q::DominantAxis, a8, 1, 0, ','), "");
+    EXPECT_EQ(ExposureCellText(Q::MinutesToLimit, a8, 0, 0, ','), "59");
+    EXPECT_EQ(ExposureCellText(Q::MinutesToAction, a8, 0, 0, ','), "1");
+    EXPECT_EQ(ExposureCellText(Q::ExposureMinutes, a8, 0, 480, ','), "480");
+    EXPECT_EQ(ExposureCellText(Q::Reduction, a8, 0, 0, ','), " - ");
+    EXPECT_EQ(ExposureCellText(Q::A8, a8, 2, 0, ','), "");
+}
+
+} // namespace
+} // namespace kel
