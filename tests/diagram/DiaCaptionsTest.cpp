@@ -104,6 +104,9 @@ TEST(DiaCaptions, HeadlineAndSubtitle)
     EXPECT_EQ(BuildHeadline(setup, "H,  ", facts, L), "H,  " + L.text(156) + " ISO 2631,  Wd, Wd, Wk,  Ti=1 s");
     setup.Kind = dkMeas;
     EXPECT_EQ(BuildHeadline(setup, "H,  ", facts, L), "H,  " + L.text(156) + " ISO 2631,  Wd, Wd, Wk");
+    // A definition name padded to its field ends at its last character.
+    EXPECT_EQ(BuildHeadline(setup, "H,  ", TDiaHeadlineFacts{false, "Health   ", "Wd, Wd, Wk", "1 s"}, L),
+              "H,  " + L.text(156) + " Health,  Wd, Wd, Wk");
     setup.Weighted = false;
     EXPECT_EQ(BuildHeadline(setup, "H,  ", facts, L), "H,  unbewertet");
     setup.Weighted = true;

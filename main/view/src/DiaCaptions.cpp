@@ -110,12 +110,21 @@ TDiaAxisCaptions BuildAxisCaptions(const TDiaSetup& setup, const TChanInfoList& 
     return c;
 }
 
+// Definition names are stored padded to their field; in a headline the
+// blanks would stand before its comma.
+static std::string withoutTrailingBlanks(std::string name)
+{
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
+        name.pop_back();
+    return name;
+}
+
 std::string BuildHeadline(const TDiaSetup& setup, const std::string& headlineStart, const TDiaHeadlineFacts& facts,
                           const TLangTable& texts)
 {
     if (!setup.Weighted || facts.UnweightedLevelData)
         return headlineStart + texts.text(157);
-    std::string s = headlineStart + texts.text(156) + " " + facts.WeightConfName + ",  " + facts.WeightingXYZ;
+    std::string s = headlineStart + texts.text(156) + " " + withoutTrailingBlanks(facts.WeightConfName) + ",  " + facts.WeightingXYZ;
     if (setup.Kind == dkRms)
         s += ",  Ti=" + facts.TiRms;
     return s;
