@@ -7,6 +7,7 @@
 #include "support/FileIo.h"
 #include "support/RunFolder.h"
 #include "support/Format.h"
+#include "tddata/Utility.h"
 
 #include <algorithm>
 #include <bit>
@@ -326,7 +327,13 @@ int TRWBuf::EnsureWorkDir() {
         const std::filesystem::path dir = programFolder_ / (n == 1 ? std::string(WorkFolderName) : spare + std::to_string(n));
         const TRunFolderLock::TTake t = workLock_->Take(dir);
         if (t == TRunFolderLock::TTake::Busy) continue;
-        if (t == TRunFolderLock::TTake::Failed) break;
+        if (t == TRunFolderLock::TTake::Failed) {
+            RefusedWorkDir = dir.string() + "/";
+            RefusedWorkDirError = workLock_->Error();
+            break;
+        }
+        RefusedWorkDir.clear();
+        RefusedWorkDirError = 0;
         WorkDir = dir.string() + "/";
         deleteFilesIn(WorkDir);
         return errOk;
@@ -695,6 +702,21 @@ int TRWBuf::WriteWavSamples(std::span<const double> values, int32_t count, TSmal
 TCacheStepBox CacheStepBox(int code, const std::string& file, const TRWBuf& rwBuf, const TLangTable& texts)
 {
     constexpr int kTextCacheFolder = 3004;
+    constexpr int kTextNoCacheFolder = 3100;
+    constexpr int kTextFileInFolderPlace = 3101;
+    if (code == errNoCacheFolder && !rwBuf.RefusedWorkDir.empty()) {
+        // The code's own text says no more than its number: the box names
+        // the folder and, as far as the system tells, why.
+        std::string folder = rwBuf.RefusedWorkDir;
+        if (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        std::error_code ec;
+        const bool fileInPlace = std::filesystem::exists(folder, ec) && !std::filesystem::is_directory(folder, ec);
+        const std::string reason = fileInPlace ? texts.text(kTextFileInFolderPlace)
+                                               : fileWriteReason(rwBuf.RefusedWorkDirError, texts, folder);
+        const std::string why = textWithArgs(texts.text(kTextNoCacheFolder), {rwBuf.RefusedWorkDir, reason});
+        return {errOk, file.empty() ? why : file + "\r\n" + why};
+    }
     if (code != errNoMemory || !rwBuf.DiskSpaceRefused)
         return {code, file};
     const std::string folder = texts.text(kTextCacheFolder) + rwBuf.WorkDir;

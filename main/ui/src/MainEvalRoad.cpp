@@ -296,8 +296,13 @@ int TMainEvalRoad::OpenBlockFile(const std::string& fileName)
     }
     if (code != 0) {
         ShowNothingEvaluated();
-        if (loaded && kel::Utility != nullptr)
-            kel::Utility->ShowErrorMsg(texts_.text(kTextLoadError), code, fileName);
+        if (loaded && kel::Utility != nullptr) {
+            // Drawing the raw signals writes the caches: a full cache disk
+            // is told as on the evaluation road.
+            const TCacheStepBox box = kel::RWBuf != nullptr ? CacheStepBox(code, fileName, *kel::RWBuf, texts_)
+                                                            : TCacheStepBox{code, fileName};
+            kel::Utility->ShowErrorMsg(texts_.text(kTextLoadError), box.Code, box.Detail);
+        }
     } else if (kel::MainForm != nullptr) {
         kel::MainForm->ShowBlockPanel(kel::DataModul->CurData);
         kel::MainForm->SetStatusText(texts_.text(kTextUnweighted));

@@ -222,6 +222,10 @@ public:
     // folder's disk (errNoMemory), cleared by SetSource: an errNoMemory of
     // the step that follows is the disk's, not the memory's.
     bool DiskSpaceRefused = false;
+    // The cache folder that EnsureWorkDir could not create or open, and the
+    // system's error number of that (0 when unknown); empty once it could.
+    std::string RefusedWorkDir;
+    int RefusedWorkDirError = 0;
 
     // Sets WorkDir, creating the folder when missing. The folder belongs to
     // this run while it runs (a lock, RunFolder.h): when another living run
@@ -333,7 +337,9 @@ private:
 // on its disk (DiskSpaceRefused with errNoMemory), the box shows the full
 // disk's code (errDiskFull, text 711) in place of the memory's, and the
 // detail adds the cache folder (text 3004); the step's own result stays
-// errNoMemory.
+// errNoMemory. When the cache folder could not be made (errNoCacheFolder),
+// the detail names the folder and the reason (text 3100) and the box adds no
+// code text of its own.
 struct TCacheStepBox {
     int Code = 0;
     std::string Detail;
