@@ -1,6 +1,7 @@
 // Interval tables of long-term level files: golden tables, the elapsed time
 // column, and failures; the demo folder its script writes.
 #include "kelconv/IntervalTable.h"
+#include "kelconv/VcdFile.h"
 
 #include "ExportFixtures.h"
 #include "instrument/Kel710Data.h"
@@ -8,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -215,7 +218,11 @@ TEST(IntervalTable, TruncatedRecordsAreAReadError)
 // The demo folder's level files read back the levels their description
 // gives, in every period: running r.m.s. the sines' r.m.s., a_w 1.25 times
 // that, which is the demo's characteristic-value files' a_w (0.57, 0.42,
-// 0.85 m/s^2).
+// 0.85 m/s^2). The periods' values are those a signal can have and add up
+// to the long-term characteristic-value file: MTVV is never below a_w and
+// its largest period value is the file's; by Cauchy-Schwarz no signal of
+// r.m.s. a over T has a VDV below T^(1/4) a, per period and for the whole
+// file; and the periods' fourth powers sum to the file's VDV.
 TEST(IntervalTable, TheDemosLevelFilesReadBackTheirLevels)
 {
     const char* bin = std::getenv("KEL_TEST_BIN");
@@ -228,6 +235,15 @@ TEST(IntervalTable, TheDemosLevelFilesReadBackTheirLevels)
 
     const double rms[3] = {0.64 / std::sqrt(2.0), 0.48 / std::sqrt(2.0), 0.96 / std::sqrt(2.0)};
     const double aw[3] = {0.566, 0.424, 0.849};
+    kel::TVcdRecord summary;
+    ASSERT_EQ(kel::ReadVcdFile(dir / "wholebody_longterm.vcd", summary), kel::errOk);
+    for (std::size_t j = 0; j < 3; ++j) {
+        SCOPED_TRACE(j);
+        const kel::TVcdValueBlock& v = summary.FirstSet[j];
+        EXPECT_NEAR(v.ValueA, aw[j], 0.005);
+        EXPECT_GE(v.ValueB, v.ValueA);
+        EXPECT_GE(v.ValueC, std::pow(summary.Duration, 0.25) * v.ValueA);
+    }
     for (const char* name : {"wholebody_longterm.vlt", "wholebody_longterm_noise.vlt"}) {
         SCOPED_TRACE(name);
         const std::string path = (dir / name).string();
@@ -237,12 +253,23 @@ TEST(IntervalTable, TheDemosLevelFilesReadBackTheirLevels)
         ASSERT_EQ(bytes.Open(path, 2460), kel::errOk);
         kel::TPeriodReader reader(header, bytes);
         std::array<kel::TPeriodValues, 6> values{};
+        std::array<double, 3> mtvv{}, vdv4{};
         for (int p = 0; p < 120; ++p) {
             ASSERT_EQ(reader.Next(values), kel::errOk) << "period " << p;
             for (std::size_t j = 0; j < 3; ++j) {
                 EXPECT_NEAR(values[j][0], rms[j], 1e-5) << "period " << p << ", channel " << j;
                 EXPECT_NEAR(values[j][1], aw[j], 0.0005) << "period " << p << ", channel " << j;
+                EXPECT_GE(values[j][2], values[j][1]) << "period " << p << ", channel " << j;
+                EXPECT_GE(values[j][3], std::pow(60.0, 0.25) * values[j][1]) << "period " << p << ", channel " << j;
+                mtvv[j] = std::max(mtvv[j], values[j][2]);
+                vdv4[j] += std::pow(values[j][3], 4.0);
             }
+        }
+        for (std::size_t j = 0; j < 3; ++j) {
+            SCOPED_TRACE(j);
+            // The summary holds two decimals.
+            EXPECT_NEAR(mtvv[j], summary.FirstSet[j].ValueB, 0.005);
+            EXPECT_NEAR(std::pow(vdv4[j], 0.25), summary.FirstSet[j].ValueC, 0.005);
         }
     }
 }

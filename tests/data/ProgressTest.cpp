@@ -90,6 +90,53 @@ TEST(FakeProgress, CancelsOnceAtTheChosenStep)
     EXPECT_EQ(evaluate(never, 50), kel::errOk);
 }
 
+// A piece of work whose step count is foreseen shows on its room of the
+// bar in proportion: never the whole room before Finish, however many steps
+// it really takes, and steps that do not move the bar poll the window.
+TEST(ScaledProgress, BarFollowsTheShareOfWorkDone)
+{
+    struct Case {
+        const char* name;
+        int room;
+        int expected;
+        int steps;
+        int atHalf;   // bar steps after half the steps
+        int beforeFinish;
+    };
+    const Case cases[] = {
+        {"more steps than room", 21, 630, 630, 10, 20},
+        {"as foreseen, fewer than room", 63, 18, 18, 31, 62},
+        {"more steps than foreseen", 21, 100, 300, 20, 20},
+        {"fewer steps than foreseen", 21, 100, 40, 4, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kel::TFakeProgress bar;
+        bar.StartProgress(1, 1);
+        bar.SetCalcMax(c.room - kel::kStepsPerChannel - 1, 1);   // the bar's maximum is the room
+        kel::TScaledProgress scaled(bar, c.room, c.expected);
+        for (int i = 1; i <= c.steps; ++i) {
+            EXPECT_FALSE(scaled.StepCalc());
+            if (i == c.steps / 2)
+                EXPECT_EQ(bar.State.Calc.Position, c.atHalf);
+            EXPECT_LT(bar.State.Calc.Position, bar.State.Calc.Max);
+        }
+        EXPECT_EQ(bar.State.Calc.Position, c.beforeFinish);
+        EXPECT_FALSE(scaled.Finish());
+        EXPECT_EQ(bar.State.Calc.Position, c.room);
+    }
+
+    // A cancel seen at a poll is reported by the step that polled.
+    kel::TFakeProgress bar;
+    bar.CancelAtPoll = 2;
+    kel::TScaledProgress scaled(bar, 2, 100);
+    int at = 0;
+    while (at < 100 && !scaled.StepCalc())
+        ++at;
+    EXPECT_EQ(bar.Polls, 2);
+    EXPECT_LT(at, 10);
+}
+
 TEST(FakeProgress, ShowsTheCounterInDiagnosticMode)
 {
     kel::TFakeMainServices main;

@@ -28,6 +28,15 @@ std::vector<kel::TBuiltinText> everyText()
     return all;
 }
 
+// The table with the shipped English file read over the built-in texts.
+void loadShippedEnglish(kel::TLangTable& table)
+{
+    kel::TLanguModul modul(table);
+    modul.LanguageFolder = kProgramFolder + "Language/";
+    ASSERT_EQ(modul.ReadLanguageList(), 0);
+    ASSERT_GT(modul.LoadLanguage(3), 0);
+}
+
 TEST(ShippedLanguages, EnglishFileHasATextForEveryBuiltInNumber)
 {
     kel::TLangTable table;
@@ -84,14 +93,32 @@ TEST(ShippedLanguages, ListKeepsTheBuiltInOrderSoNamesAndTheDefaultAgree)
         EXPECT_EQ(table.text(2001 + i), builtIn.text(2001 + i)) << 2001 + i;
 }
 
+// English that says what the German means where a word-for-word rendering
+// did not: the weighting a definition follows, a time of a value, a button
+// that clears, the folder a dialog keeps to, and the data export's title
+// (German built in, never shown in an English program).
+TEST(ShippedLanguages, TextsReadAsEnglishNotAsWordForWord)
+{
+    kel::TLangTable table;
+    ASSERT_NO_FATAL_FAILURE(loadShippedEnglish(table));
+    const std::pair<int, const char*> rows[] = {
+        {156, "frequency-weighted according to"},
+        {251, "Prescribed folder"},
+        {332, "Clear"},
+        {476, "Weighting according to:"},
+        {501, "Time of"},
+        {545, "Weighting according to:"},
+        {3104, "Data export 'unweighted measurement data'"},
+    };
+    for (const auto& [number, english] : rows)
+        EXPECT_EQ(table.text(number), english) << number;
+}
+
 // The data module names the measurement kinds in the language loaded.
 TEST(ShippedLanguages, MeasurementKindsReadEnglish)
 {
     kel::TLangTable table;
-    kel::TLanguModul modul(table);
-    modul.LanguageFolder = kProgramFolder + "Language/";
-    ASSERT_EQ(modul.ReadLanguageList(), 0);
-    ASSERT_GT(modul.LoadLanguage(3), 0);
+    ASSERT_NO_FATAL_FAILURE(loadShippedEnglish(table));
     kel::test::TempFolder dir;
     const kel::TTdIniFile ini(dir / "KelTremoda.ini", dir.path().string());
     const kel::TDataModul data(ini, table);

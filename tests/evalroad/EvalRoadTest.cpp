@@ -279,6 +279,71 @@ TEST_F(EvalRoad, MatchesHeadlessAndSurvivesCancelAnywhere)
     }
 }
 
+// The bars follow the work to its end: the calculation bar stays short of
+// full while the file is evaluated, and the traces, the last stage, have
+// the bar to themselves (the file bar's last step), full at their last step.
+// A cancel is seen at every stage: while the cache folder is emptied, at a
+// step of the file's evaluation, and while a trace group reads its caches,
+// before the group's own step.
+TEST_F(EvalRoad, BarsFollowTheWorkAndEveryStageAnswersACancel)
+{
+    LoadRaw();
+    dm_->TakeOverDataBlock(*block_);
+    TFakeMainServices services;
+    TFakeProgress full;
+    bool shortOfFull = true;
+    int traceStageSteps = 0;
+    full.Seen = [&](bool step) {
+        const bool traceStage = full.State.MultiFile.Position == 2;
+        if (!traceStage)
+            shortOfFull = shortOfFull && full.State.Calc.Position < full.State.Calc.Max;
+        traceStageSteps += traceStage && step ? 1 : 0;
+    };
+    ASSERT_EQ(RunEvaluationSteps(*dm_, *rwBuf_, full, dia_, &services, nullptr, true).Result, errOk);
+    EXPECT_TRUE(shortOfFull);
+    EXPECT_EQ(full.State.MultiFile.Position, full.State.MultiFile.Max);
+    EXPECT_EQ(full.State.Calc.Position, full.State.Calc.Max);
+    EXPECT_EQ(full.State.Calc.Max, 3 * 5 + 1);   // five groups per channel and the noise trace
+    EXPECT_EQ(traceStageSteps, 16);
+    const int fileSteps = full.Steps - traceStageSteps;
+
+    enum Stage { Cache, File, Traces };
+    struct Case {
+        const char* name;
+        Stage stage;
+        bool summaryDone;
+    };
+    const Case cases[] = {{"emptying the cache", Cache, false},
+                          {"evaluating the file", File, false},
+                          {"reading a trace group", Traces, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A cache of the earlier run is there to be emptied.
+        dm_->TakeOverDataBlock(*block_);
+        TFakeProgress cancelling(c.stage == File ? fileSteps / 2 : 0);
+        int stepsInTraceStage = 0;
+        cancelling.Seen = [&](bool step) {
+            const bool traceStage = cancelling.State.MultiFile.Position == 2;
+            stepsInTraceStage += traceStage && step ? 1 : 0;
+            if (step)
+                return;
+            if ((c.stage == Cache && cancelling.State.MultiFile.Position == 0) || (c.stage == Traces && traceStage))
+                cancelling.State.CancelRequested = true;
+        };
+        const TEvalRoadResult r = RunEvaluationSteps(*dm_, *rwBuf_, cancelling, dia_, &services, nullptr, true);
+        EXPECT_EQ(r.Result, errUserAbort);
+        EXPECT_EQ(r.SummaryDone, c.summaryDone);
+        EXPECT_FALSE(cancelling.Visible);
+        EXPECT_EQ(stepsInTraceStage, 0);
+        if (c.stage == Cache)
+            EXPECT_EQ(cancelling.Steps, 0);
+
+        dm_->TakeOverDataBlock(*block_);
+        TFakeProgress again;
+        EXPECT_EQ(RunEvaluationSteps(*dm_, *rwBuf_, again, dia_, &services, nullptr, true).Result, errOk);
+    }
+}
+
 // A long-term level file: its channels evaluated from the stored interval
 // values as the headless command does, and the five stored kinds filled as
 // traces (the chart kinds 7..10 that have a trace).

@@ -99,6 +99,50 @@ TEST_F(EvalRoadUi, EvaluatesShowsTheHeadlessValuesAndRecoversFromCancel)
     road->Progress = &progress;
 }
 
+// "Messdaten auswerten" empties the cache folder of the run before under
+// its progress window, on a thread of its own: the window is up and polled
+// before the first step of the evaluation, and the earlier run's files are
+// gone afterwards. A cancel there ends the run at once, nothing evaluated.
+TEST_F(EvalRoadUi, CacheIsEmptiedUnderTheProgressWindow)
+{
+    evaluateFromMenu();
+    namespace fs = std::filesystem;
+    const fs::path leftover = fs::path(kel::RWBuf->WorkDir) / "earlier.vmd00099_99_9_1_0.hhc";
+    std::ofstream(leftover) << "an earlier run's cache";
+    ASSERT_TRUE(fs::exists(leftover));
+
+    kel::TFakeProgress watched;
+    int startsAtFirst = -1;
+    bool firstWasPoll = false;
+    watched.Seen = [&](bool step) {
+        if (startsAtFirst < 0) {
+            startsAtFirst = watched.Starts;
+            firstWasPoll = !step;
+        }
+    };
+    road->Progress = &watched;
+    evaluateFromMenu();
+    EXPECT_EQ(startsAtFirst, 1);
+    EXPECT_TRUE(firstWasPoll);
+    EXPECT_FALSE(fs::exists(leftover));
+    EXPECT_TRUE(kel::MainForm->Auswerten1->menuAction()->isEnabled());
+
+    // Cancelled while the folder is emptied.
+    std::ofstream(leftover) << "an earlier run's cache";
+    kel::TFakeProgress cancelling;
+    cancelling.CancelAtPoll = 1;
+    road->Progress = &cancelling;
+    answers = {kel::MeasInfoEvaluate};
+    kel::MainForm->Item("Messdatenauswerten1")->trigger();
+    EXPECT_EQ(cancelling.Steps, 0);
+    EXPECT_FALSE(cancelling.Visible);
+    EXPECT_FALSE(kel::MainForm->Auswerten1->menuAction()->isEnabled());
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_TRUE(boxes.boxes[0].text.contains(QString::fromStdString(texts.text(708))))
+        << boxes.boxes[0].text.toStdString();
+    road->Progress = &progress;
+}
+
 // Escape during a run cancels it, sent to whichever widget has the keyboard:
 // the progress window, or the main window that a window manager may leave
 // active when the progress window appears. The cancel counts once: the next
@@ -278,6 +322,35 @@ TEST_F(EvalRoadUi, ShortCacheDiskIsNamedAsADiskShortage)
     EXPECT_TRUE(kel::DataModul->CurData.SumValid);
 }
 
+// Drawing a block's raw signals writes the caches too: "Datenblock laden"
+// on a cache disk without room blames the disk and names the cache folder
+// as the evaluation does.
+TEST_F(EvalRoadUi, ShortCacheDiskIsNamedAsADiskShortageWhenRawSignalsAreDrawn)
+{
+    kel::RWBuf->SetFreeSpaceProvider([](const std::filesystem::path&) { return std::optional<uint64_t>(4096); });
+    EXPECT_NE(road->OpenBlockFile(file), kel::errOk);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text.toStdString(),
+              texts.text(353) + "  (" + texts.text(711) + ")\n" + file + "\n" + texts.text(3004) +
+                  kel::RWBuf->WorkDir);
+    EXPECT_FALSE(kel::DiaForm->isVisible());
+    kel::RWBuf->SetFreeSpaceProvider(kel::StatvfsFreeSpace);
+}
+
+// A cache folder that cannot be made (a file stands in its place): the box
+// names the folder and why, not a bare code number.
+TEST_F(EvalRoadUi, ACacheFolderThatCannotBeMadeIsNamedWithItsReason)
+{
+    kel::test::writeWholeFile(dir / "WorkTemp", "kein Verzeichnis");
+    answers = {kel::MeasInfoEvaluate};
+    kel::MainForm->Item("Messdatenauswerten1")->trigger();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text.toStdString(),
+              texts.text(102) + "\n" + file + "\nDas Verzeichnis der Zwischendateien kann nicht angelegt werden: " +
+                  (dir / "WorkTemp").string() + "/ (an Stelle des Verzeichnisses steht eine Datei)");
+    EXPECT_FALSE(kel::DiaForm->isVisible());
+}
+
 // A damaged file chosen in "Auswahl Messdaten": after the loader's box the
 // dialog opens again in the folder the user was in, with no name in its
 // field, not in the default data folder.
@@ -320,6 +393,67 @@ TEST_F(EvalRoadUi, FileDialogReopensWhereTheUserWasAfterAFailedLoad)
     EXPECT_EQ(reopenedIn.toStdString(), (dir / "andere").string());
     EXPECT_TRUE(nameOnReopen.isEmpty()) << nameOnReopen.toStdString();
     EXPECT_EQ(kel::DataModul->CurData.FileCount, 0);
+}
+
+// After an evaluation "Auswahl Messdaten" opens where the evaluated file
+// lies, with its name proposed and previewed; the preview describes only
+// the file selected in the list, never one from an earlier run.
+TEST_F(EvalRoadUi, FileDialogOpensAtTheEvaluatedFile)
+{
+    std::filesystem::create_directories(dir / "proj");
+    const std::string kurz = (dir / "proj" / "kurz.vmd").string();
+    std::filesystem::copy_file(file, kurz);
+    road->OpenDataDialog = [this](const std::string& folder, const std::string& proposed, std::string& chosen) {
+        dialogFolders.push_back(folder);
+        return road->RunOpenDataDialog(folder, proposed, chosen);
+    };
+    kel::TOpenDataDialog* dialog = road->DataDialog;
+    ASSERT_NE(dialog, nullptr);
+    struct Seen {
+        std::string folder, name, preview;
+    };
+    std::vector<Seen> seen;
+    std::function<void()> act;
+    std::function<void()> drive = [&] {
+        if (QApplication::activeModalWidget() != dialog) {
+            QTimer::singleShot(10, drive);
+            return;
+        }
+        const auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        seen.push_back({dialog->directory().absolutePath().toStdString(), name ? name->text().toStdString() : "?",
+                        dialog->DataLabel->text().toStdString()});
+        act();
+    };
+    // First run: kurz.vmd chosen in its folder and evaluated.
+    answers = {kel::MeasInfoEvaluate};
+    act = [&] {
+        dialog->setDirectory(QString::fromStdString((dir / "proj").string()));
+        dialog->selectFile(QString::fromStdString(kurz));
+        dialog->accept();
+    };
+    QTimer::singleShot(0, drive);
+    kel::MainForm->Item("Messdatenauswerten1")->trigger();
+    ASSERT_EQ(kel::DataModul->CurData.FileCount, 1);
+    ASSERT_EQ(kel::DataModul->CurData.SetName, "kurz.vmd");
+
+    // Second run: it opens at kurz.vmd.
+    act = [&] { dialog->reject(); };
+    QTimer::singleShot(0, drive);
+    kel::MainForm->Item("Messdatenauswerten1")->trigger();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(dialogFolders.back(), (dir / "proj").string() + "/");
+    EXPECT_EQ(seen[1].folder, (dir / "proj").string());
+    EXPECT_EQ(seen[1].name, "kurz.vmd");
+    EXPECT_NE(seen[1].preview.find("kurz.vmd"), std::string::npos) << seen[1].preview;
+
+    // With no file left to propose (the block emptied), nothing is
+    // previewed: not the file of the earlier run.
+    kel::DataModul->CurData.FileCount = 0;
+    QTimer::singleShot(0, drive);
+    kel::MainForm->Item("Messdatenauswerten1")->trigger();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_TRUE(seen[2].name.empty()) << seen[2].name;
+    EXPECT_EQ(seen[2].preview.find("kurz.vmd"), std::string::npos) << seen[2].preview;
 }
 
 // "Abbrechen" in the information dialog leaves the current data untouched.

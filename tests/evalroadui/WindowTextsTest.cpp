@@ -4,6 +4,7 @@
 // dialog's preview and file list show their texts whole and in German.
 #include "EvalRoadUiFixture.h"
 
+#include "kelsynth/OldFileSynth.h"
 #include "tdwidgets/DataDialogs.h"
 #include "tdwidgets/FileDialog.h"
 #include "tdwidgets/WindowFit.h"
@@ -28,6 +29,7 @@
 #include <QTreeView>
 
 #include <functional>
+#include <map>
 #include <set>
 
 namespace evalroad_test {
@@ -212,6 +214,53 @@ TEST_F(EvalRoadUi, FileDialogShowsItsTextsWholeAndInGerman)
     });
     kel::MainForm->Item("Messdatenauswerten1")->trigger();
     EXPECT_TRUE(looked);
+}
+
+// The list of "Auswahl Messdaten" names the kind of the meters' files by
+// their extension, not by what the system guesses from their first bytes,
+// and shows a file's size as it is when the list is drawn, not as it was
+// when the folder was first read.
+TEST_F(EvalRoadUi, FileListShowsTheMetersFilesByKindAndTheirSizeNow)
+{
+    road->OpenDataDialog = [this](const std::string& folder, const std::string& proposed, std::string& chosen) {
+        return road->RunOpenDataDialog(folder, proposed, chosen);
+    };
+    const auto older = kel::synth::SynthesizeOld(kel::synth::DefaultOldDescription());
+    const std::filesystem::path hhd = dir / "meas" / "alt.hhd";
+    kel::test::writeWholeFile(hhd, std::string(older.begin(), older.end()));
+    struct Seen {
+        QString kind, sizeBefore, sizeAfter;
+    };
+    std::map<std::string, Seen> seen;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<kel::TOpenDataDialog*>(QApplication::activeModalWidget());
+        if (d == nullptr)
+            return;
+        d->setDirectory(QString::fromStdString((dir / "meas").string()));
+        auto* model = d->findChild<QFileSystemModel*>();
+        const QModelIndex folder = model->index(QString::fromStdString((dir / "meas").string()));
+        QElapsedTimer clock;
+        clock.start();
+        while (model->rowCount(folder) < 2 && clock.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        for (const std::string name : {"alt.hhd", "road.vmd"}) {
+            const QModelIndex entry = model->index(QString::fromStdString((dir / "meas" / name).string()));
+            seen[name].kind = kel::TFileListDelegate::Text(entry.siblingAtColumn(2));
+            seen[name].sizeBefore = kel::TFileListDelegate::Text(entry.siblingAtColumn(1));
+        }
+        // The file grows while the dialog is open (a copy still running).
+        std::ofstream(hhd, std::ios::binary | std::ios::app) << std::string(3u << 20, '\0');
+        const QModelIndex grown = model->index(QString::fromStdString(hhd.string()));
+        seen["alt.hhd"].sizeAfter = kel::TFileListDelegate::Text(grown.siblingAtColumn(1));
+        d->reject();
+    });
+    kel::MainForm->Item("Messdatenauswerten1")->trigger();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen["alt.hhd"].kind, "HHD-Datei");
+    EXPECT_EQ(seen["road.vmd"].kind, "VMD-Datei");
+    EXPECT_EQ(seen["alt.hhd"].sizeBefore, QLocale().formattedDataSize(static_cast<qint64>(older.size())));
+    EXPECT_EQ(seen["alt.hhd"].sizeAfter,
+              QLocale().formattedDataSize(static_cast<qint64>(older.size() + (3u << 20))));
 }
 
 } // namespace evalroad_test

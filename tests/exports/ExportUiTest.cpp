@@ -169,7 +169,7 @@ TEST_F(ExportUi, TimeDataAndCharacteristicValuesAsText)
     nextFile = (dir / "out" / "series.txt").string();
     kel::MainForm->Item("DatenExportItem")->trigger();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].Title, "Datenexport 'unbewertete Messdaten''");
+    EXPECT_EQ(requests[0].Title, "Datenexport 'unbewertete Messdaten'");
     EXPECT_EQ(lastBox(), texts.text(453) + "\n" + nextFile);
     const std::string series = readAll(nextFile);
     EXPECT_EQ(series.rfind("Zeit [s];\tX1", 0), 0u) << series.substr(0, 80);

@@ -108,6 +108,11 @@ TEST_F(OleModulTest, GridGoesIntoOneSheetWithNumbersAsNumbers)
     EXPECT_EQ(cells.count("C3"), 0u);
     EXPECT_EQ(cells.at("D3").Text, "3,5 s");
     EXPECT_EQ(cells.at("A4").Text, "16.05.2024 - 10:00:00");
+    // The captions' column is wide enough for its longest text (21
+    // characters), the value columns keep the default width.
+    ASSERT_EQ(sheets[0].ColumnWidths.count(1), 1u);
+    EXPECT_GE(sheets[0].ColumnWidths.at(1), 21.0);
+    EXPECT_EQ(sheets[0].ColumnWidths.count(2), 0u);
 }
 
 TEST_F(OleModulTest, WithoutDesktopApplicationTheFileIsKeptAndNamed)

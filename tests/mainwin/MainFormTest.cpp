@@ -12,7 +12,10 @@
 #include "tdwidgets/ProgressForm.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
@@ -207,7 +210,7 @@ TEST_F(MainWin, CaptionPanelsAndMenuCaptionsComeFromTheTextTable)
     const int widths[3] = {400, 350, 50};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(form->StatusPanels[i]->minimumWidth(), widths[i]);
+        EXPECT_EQ(form->StatusPanels[i]->sizeHint().width(), widths[i]);
         EXPECT_EQ(form->StatusPanels[i]->alignment(), Qt::AlignCenter);
     }
     form->ShowProjectPanel(true, false, "");
@@ -283,13 +286,15 @@ TEST(MenuRules, EnableRulesOfTheDataBlockItems)
     struct Case {
         const char* name;
         kel::TMenuFacts facts;
-        bool editBlock, summed, exportData, exportValues;
+        bool editBlock, summed, exportData, exportValues, print;
     };
     const Case cases[] = {
-        {"nothing loaded", {}, false, false, false, false},
-        {"single file shown as rms", {1, false, 1, 1, true}, false, true, true, true},
-        {"block shown as spectrum", {3, true, 2, 2, false}, true, true, false, false},
-        {"block with no active file", {3, true, 0, 0, false}, true, false, false, false},
+        {"nothing loaded", {}, false, false, false, false, false},
+        {"single file shown as rms", {1, false, 1, 1, true}, false, true, true, true, true},
+        {"block shown as spectrum", {3, true, 2, 2, false}, true, true, false, false, true},
+        {"block with no active file", {3, true, 0, 0, false}, true, false, false, false, false},
+        // A failed run hid the diagram of the block evaluated before.
+        {"evaluated block, diagram reset", {1, false, 1, -1, false}, false, true, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -297,6 +302,7 @@ TEST(MenuRules, EnableRulesOfTheDataBlockItems)
         EXPECT_EQ(kel::TMenuRules::HasSummedFiles(c.facts), c.summed);
         EXPECT_EQ(kel::TMenuRules::ExportData(c.facts), c.exportData);
         EXPECT_EQ(kel::TMenuRules::ExportCharValues(c.facts), c.exportValues);
+        EXPECT_EQ(kel::TMenuRules::Print(c.facts), c.print);
     }
 }
 
@@ -756,6 +762,68 @@ TEST_F(MainWin, ClosingEmptiesAndRemovesTheCacheFolder)
     form->Item("FileExit")->trigger(); // "Beenden"
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(calls, std::vector<bool>{true});
+}
+
+// Files the start-up reads whole, each put in place far larger than its
+// format (sparse, so the test costs no disk): none is read. Each is refused
+// the way a damaged one of its kind is: the weighting definitions and a
+// project template with their boxes, the language file by keeping the
+// built-in texts, the diagram configurations (the default one and the one
+// the settings name) by starting from the defaults.
+TEST_F(MainWin, StartUpRefusesFilesFarBeyondTheirFormatsSize)
+{
+    struct Row {
+        const char* name;
+        const char* file;
+        const char* ini;        // settings that make the start-up read it
+        int boxText;            // the box's first words (0: no box)
+    };
+    const Row rows[] = {
+        {"weighting definitions", "User.uwd", "", 233},
+        {"project template", "gross.pvd", "[Enviroment]\r\nProjektTemplate_GK=gross.pvd\r\n", 415},
+        {"language file", "Language/Tremoda_en.lng", "[Global]\r\nLanguage=en\r\n", 0},
+        {"diagram configuration", "default.cfd", "", 0},
+        {"configuration named in the settings", "eigene.cfd", "[Enviroment]\r\nConfDataFile=", 0},
+    };
+    constexpr std::uintmax_t huge = 3ull << 30;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string ini = row.ini;
+        if (ini.ends_with("="))
+            ini += (dir / row.file).string() + "\r\n";
+        writeIni(ini);
+        if (std::string(row.file).starts_with("Language/"))
+            writeLanguageFile("en", {{1, "File"}});
+        writeFile(row.file, "");
+        fs::resize_file(dir / row.file, huge);
+
+        std::vector<QString> shown;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown.push_back(box->text());
+                box->accept();
+            }
+        });
+        closer.start(5);
+        start();
+        closer.stop();
+        shown.insert(shown.end(), boxes.boxes.size(), QString());
+        if (row.boxText != 0) {
+            ASSERT_EQ(shown.size(), 1u);
+            const std::string text = shown[0].toStdString();
+            EXPECT_EQ(text.rfind(texts.text(row.boxText), 0), 0u) << text;
+            EXPECT_NE(text.find(texts.text(705)), std::string::npos) << text;
+            EXPECT_NE(text.find((dir / row.file).string()), std::string::npos) << text;
+        } else {
+            EXPECT_TRUE(shown.empty());
+        }
+        // German built in, the file left as it was.
+        EXPECT_EQ(form->Datei1->title().toStdString(), "Datei");
+        EXPECT_EQ(fs::file_size(dir / row.file), huge);
+        startUp.reset();
+        fs::remove(dir / row.file);
+    }
 }
 
 TEST_F(MainWin, StatusPanels)

@@ -198,7 +198,8 @@ TEST(DiaPrint, PdfFileOnAFullDiskKeepsTheOlderFile)
     EXPECT_EQ(kel::test::readWholeFile(file), "older document");
     ASSERT_EQ(services.messages.size(), 1u);
     EXPECT_EQ(services.messages[0].text,
-              kel::langTable().text(451) + "  (" + kel::langTable().text(711) + ")\r\n" + file.string());
+              "Die PDF-Datei des Ausdrucks konnte nicht erzeugt werden:  (" + kel::langTable().text(711) + ")\r\n" +
+                  file.string());
     EXPECT_EQ(services.messages[0].kind, kel::mkError);
     EXPECT_EQ(dialog.result(), 0);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);

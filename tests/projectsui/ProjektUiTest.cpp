@@ -12,6 +12,7 @@
 #include "tddata/DataBlockFile.h"
 #include "tddata/DataModul.h"
 #include "tddata/ProgLog.h"
+#include "tddata/RWBuf.h"
 #include "tddiagram/DiaForm.h"
 #include "tddocx/DocxDocument.h"
 #include "tdeval/WeightDefs.h"
@@ -125,6 +126,28 @@ protected:
         kel::TMeasFileNameList list;
         kel::BlockToFileList(*block, header, list);
         ASSERT_EQ(kel::WriteBlockFile((dir / "proj" / "tag.mfl").string(), header, list), 0);
+    }
+
+    // A new project in "proj" on the measurement written there, evaluated
+    // from its dialog and saved as `file`; reports are not opened.
+    void evaluateNewProjectOfMeasurement(const std::string& file)
+    {
+        writeMeasurement();
+        kel::MainForm->OpenDocument = [](const std::string&) { return false; };
+        const std::string proj = (dir / "proj").string() + "/";
+        newProjectIn(proj);
+        kel::TEditProjektForm& form = *kel::EditProjektForm;
+        form.RunModal = [&form, proj](QDialog& d) {
+            QTimer::singleShot(0, [proj] {
+                kel::SelDataFileForm->OpenDataDialog->selectFile(QString::fromStdString(proj + "fahrt.vmd"));
+                kel::SelDataFileForm->OpenDataDialog->accept();
+            });
+            form.ButtonData->click();
+            form.ButtonEvaluate->click();
+            return d.result();
+        };
+        answerFileDialogs({file});
+        kel::MainForm->Item("AcDateiProjektNeu")->trigger();
     }
 
     // "Neues Projekt" goes on at once with the folder given.
@@ -864,26 +887,15 @@ TEST_F(ProjektUi, ANewProjectFromADefaultTemplateGetsItsReport)
 TEST_F(ProjektUi, AFailedProjectEvaluationLeavesNothingEvaluatedOnScreen)
 {
     kel::MainForm->show();
-    writeMeasurement();
-    kel::MainForm->OpenDocument = [](const std::string&) { return false; };
     const std::string proj = (dir / "proj").string() + "/";
-    newProjectIn(proj);
+    ASSERT_NO_FATAL_FAILURE(evaluateNewProjectOfMeasurement("gut.spj"));
     kel::TEditProjektForm& form = *kel::EditProjektForm;
-    form.RunModal = [&](QDialog& d) {
-        QTimer::singleShot(0, [&] {
-            kel::SelDataFileForm->OpenDataDialog->selectFile(QString::fromStdString(proj + "fahrt.vmd"));
-            kel::SelDataFileForm->OpenDataDialog->accept();
-        });
-        form.ButtonData->click();
-        form.ButtonEvaluate->click();
-        return d.result();
-    };
-    answerFileDialogs({"gut.spj"});
-    kel::MainForm->Item("AcDateiProjektNeu")->trigger();
     ASSERT_TRUE(kel::DataModul->CurData.SumValid);
     ASSERT_TRUE(kel::DiaForm->isVisible());
     ASSERT_TRUE(kel::DiaForm->windowTitle().contains("fahrt.vmd"));
     ASSERT_TRUE(kel::MainForm->Cursorgrafik1->menuAction()->isEnabled());
+    emit kel::MainForm->Export1->aboutToShow();
+    ASSERT_TRUE(kel::MainForm->Item("DatenExportItem")->isEnabled());
 
     kel::test::writeWholeFile(proj + "abc.spj", "[Data]\r\nVersion=201\r\nMflFile=\"tag.mfl\"\r\nWeightID=\"abc\"\r\n"
                                                 "VibClass=0\r\n");
@@ -926,6 +938,40 @@ TEST_F(ProjektUi, AFailedProjectEvaluationLeavesNothingEvaluatedOnScreen)
     EXPECT_FALSE(kel::MainForm->Cursorgrafik1->menuAction()->isEnabled());
     EXPECT_FALSE(kel::MainForm->Auswerten1->menuAction()->isEnabled());
     EXPECT_TRUE(kel::MainForm->StatusPanels[1]->text().isEmpty());
+    // Nor is the earlier measurement offered for export or printing.
+    emit kel::MainForm->Export1->aboutToShow();
+    EXPECT_FALSE(kel::MainForm->Item("DatenExportItem")->isEnabled());
+    EXPECT_FALSE(kel::MainForm->Item("KennValExportItem")->isEnabled());
+    emit kel::MainForm->Datei1->aboutToShow();
+    EXPECT_FALSE(kel::MainForm->Item("AcDrucken")->isEnabled());
+}
+
+// A project evaluated on a cache disk without room fails with the box of
+// every other road: the disk, the measurement file and the cache folder are
+// named. Nothing of the earlier evaluation stays on offer: not its
+// diagram, nor its data for export.
+TEST_F(ProjektUi, AProjectOnAFullCacheDiskSaysSoAndOffersNothingEarlier)
+{
+    kel::MainForm->show();
+    const std::string proj = (dir / "proj").string() + "/";
+    ASSERT_NO_FATAL_FAILURE(evaluateNewProjectOfMeasurement("voll.spj"));
+    ASSERT_TRUE(kel::DataModul->CurData.SumValid);
+    emit kel::MainForm->Export1->aboutToShow();
+    ASSERT_TRUE(kel::MainForm->Item("DatenExportItem")->isEnabled());
+
+    kel::RWBuf->SetFreeSpaceProvider([](const std::filesystem::path&) { return std::optional<uint64_t>(4096); });
+    boxes.boxes.clear();
+    kel::MainForm->Item("AcDateiProjektCalc")->trigger();
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_EQ(boxes.boxes[0].text.toStdString(), texts.text(102) + "  (" + texts.text(711) + ")\n" + proj +
+                                                     "fahrt.vmd\n" + texts.text(3004) + kel::RWBuf->WorkDir);
+    EXPECT_FALSE(kel::DiaForm->isVisible());
+    emit kel::MainForm->Export1->aboutToShow();
+    EXPECT_FALSE(kel::MainForm->Item("DatenExportItem")->isEnabled());
+    EXPECT_FALSE(kel::MainForm->Item("KennValExportItem")->isEnabled());
+    emit kel::MainForm->Datei1->aboutToShow();
+    EXPECT_FALSE(kel::MainForm->Item("AcDrucken")->isEnabled());
+    kel::RWBuf->SetFreeSpaceProvider(kel::StatvfsFreeSpace);
 }
 
 // A project whose weighting definition is missing (gone, or of another

@@ -131,7 +131,7 @@ TEST_F(ProjectReportUi, ARefusedTemplateIsToldInEnglish)
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::Critical);
     EXPECT_EQ(boxes.boxes[0].text.toStdString(),
-              "Error accessing MS Word\n" + (dir / "kaputt.docx").string()
+              "The report's Word template cannot be read:\n" + (dir / "kaputt.docx").string()
                   + ": not a Word document (.docx): the file is not a zip archive");
     EXPECT_FALSE(fs::exists(dir / "projekt.docx"));
 }

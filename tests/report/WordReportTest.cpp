@@ -553,12 +553,23 @@ TEST_F(WordReportTest, AJobUnderAnotherStandardTakesTheWindowsRowsWhereTheProgra
         // placeholders name (a_w 0,1235; VDV 1,543, not the E_v of ÖNORM's
         // row 4).
         std::map<std::size_t, std::string> typedRows;
+        // Captions and units the report must state, as the standard's
+        // quantity gives them (velocities in mm/s under DIN 4150-2).
+        std::map<std::size_t, std::array<std::string, 2>> stated = {};
     };
     const Case cases[] = {
-        {"labelled by the program for another standard", iso, 9, {}},
-        {"the same standard", iso, 6, {}},
+        {"labelled by the program for another standard", iso, 9, {}, {{1, {"a_w", "[mm/s^2]"}}}},
+        {"the same standard", iso, 6, {}, {{1, {"a_w", "[m/s^2]"}}, {4, {"VDV", "[m/s^1.75]"}}}},
         {"built before any evaluation, unlabelled", {}, 9, {}},
         {"captions the user typed keep their placeholders' quantities", typed, 9, {{1, "0,1235"}, {4, "1,543"}}},
+        {"labelled for ISO 2631, evaluated under DIN 4150-2",
+         iso,
+         100,
+         {},
+         {{1, {"v_w", "[mm/s]"}},
+          {2, {"MTVV", "[mm/s]"}},
+          {4, {"VDV", "[mm/s^0.75]"}},
+          {6, {"MTVV/v_w", "[]"}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -586,6 +597,8 @@ TEST_F(WordReportTest, AJobUnderAnotherStandardTakesTheWindowsRowsWhereTheProgra
             }
             EXPECT_EQ(rows[q][0], window.Cells[q][0]);
             EXPECT_EQ(rows[q][1], window.Cells[q][1]);
+            if (const auto want = c.stated.find(q); want != c.stated.end())
+                EXPECT_EQ((std::array<std::string, 2>{rows[q][0], rows[q][1]}), want->second);
             // X1, Y1, Z1 stand in the window's columns 2..4 and in the
             // template's columns 5..7.
             for (std::size_t k = 0; k < 3; ++k)
@@ -661,7 +674,7 @@ TEST_F(WordReportTest, MemoryRunningOutEndsTheReportWithAMessageAndKeepsTheOlder
     EXPECT_TRUE(file.empty());
     EXPECT_EQ(host_.calls, "save;busy;idle;restore;");
     ASSERT_EQ(services_.messages.size(), 1u);
-    EXPECT_EQ(services_.messages[0].text, "Fehler bei Zugriff auf MS-Word\r\nzu wenig Speicher verfügbar");
+    EXPECT_EQ(services_.messages[0].text, "Der Bericht konnte nicht geschrieben werden:\r\nzu wenig Speicher verfügbar");
     EXPECT_EQ(test::readWholeFile(proj_ / "Messung.docx"), "older report");
     EXPECT_FALSE(fs::exists(proj_ / "Messung_1.docx"));
 
@@ -773,6 +786,31 @@ TEST_F(WordReportTest, TwoProgramsStartingAtOnceBuildEachDefaultDocumentOnce)
     EXPECT_EQ(t.TemplateDoc, "default_gk.docx");
 }
 
+// The zip package with every entry marked as packed by `method` (14: LZMA)
+// in its local header and in the directory; the packed bytes stay.
+std::string packedWith(std::string zip, uint16_t method)
+{
+    const auto u16 = [&](std::size_t at) {
+        return static_cast<std::size_t>(static_cast<uint8_t>(zip[at]) | static_cast<uint8_t>(zip[at + 1]) << 8);
+    };
+    const auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+    const auto put = [&](std::size_t at) {
+        zip[at] = static_cast<char>(method & 0xFF);
+        zip[at + 1] = static_cast<char>(method >> 8);
+    };
+    for (std::size_t p = 0; zip.compare(p, 4, "PK\x03\x04") == 0;) {
+        put(p + 8);
+        p += 30 + u16(p + 26) + u16(p + 28) + u32(p + 18);
+    }
+    const std::size_t end = zip.rfind("PK\x05\x06");
+    std::size_t p = u32(end + 16);
+    for (std::size_t n = u16(end + 10); n > 0; --n) {
+        put(p + 10);
+        p += 46 + u16(p + 28) + u16(p + 30) + u16(p + 32);
+    }
+    return zip;
+}
+
 // The program's table in English, as the shipped language file makes it.
 const TLangTable& englishTexts()
 {
@@ -799,8 +837,8 @@ TEST_F(WordReportTest, RefusalsAreToldInTheProgramsLanguage)
         const char* name;
         std::string templateDoc;
         std::string bytes;
-        const char* german;  // after "Fehler bei Zugriff auf MS-Word\r\n" + the file + ": "
-        const char* english; // after "Error accessing MS Word\r\n" + the file + ": "
+        const char* german;  // after the German heading + the file + ": "
+        const char* english; // after the English heading + the file + ": "
     } cases[] = {
         {"nested 40,000 deep", "tief.docx", test::deepTemplate(),
          "kein Word-Dokument (.docx): Teil \"word/document.xml\" ist tiefer als 256 Ebenen verschachtelt",
@@ -820,6 +858,12 @@ TEST_F(WordReportTest, RefusalsAreToldInTheProgramsLanguage)
         {"a tree beyond the memory bound", "dicht.docx", test::denseTemplate(40u << 20, 1),
          "kein Word-Dokument (.docx): die Teile brauchen zum Bearbeiten mehr als 512 MB Speicher",
          "not a Word document (.docx): processing the parts would take more than 512 MB of memory"},
+        // Sound, but packed with a method this program cannot unpack.
+        {"LZMA-packed parts", "lzma.docx", packedWith(test::bytesOf(test::smallTemplate()), 14),
+         "Word-Dokument (.docx) mit nicht unterstütztem Packverfahren: Teil \"[Content_Types].xml\" kann nicht "
+         "entpackt werden",
+         "Word document (.docx) with an unsupported compression method: part \"[Content_Types].xml\" cannot be "
+         "unpacked"},
     };
     for (const bool english : {false, true}) {
         const TLangTable& texts = english ? englishTexts() : langTable();
@@ -830,7 +874,9 @@ TEST_F(WordReportTest, RefusalsAreToldInTheProgramsLanguage)
             services_.messages.clear();
             EXPECT_EQ(report.CreateWordReport(Project(c.templateDoc), *data_, data_->CurData), errFileStructure);
             ASSERT_EQ(services_.messages.size(), 1u);
-            EXPECT_EQ(services_.messages[0].text, (english ? "Error accessing MS Word\r\n" : "Fehler bei Zugriff auf MS-Word\r\n")
+            // The box is about the report's template, not about a program.
+            EXPECT_EQ(services_.messages[0].text, (english ? "The report's Word template cannot be read:\r\n"
+                                                           : "Die Word-Vorlage des Berichts kann nicht gelesen werden:\r\n")
                                                       + (prog_ / c.templateDoc).string() + ": "
                                                       + (english ? c.english : c.german));
         }
@@ -852,10 +898,10 @@ TEST_F(WordReportTest, RefusalsAreToldInTheProgramsLanguage)
         EXPECT_EQ(report.CreateWordTemplateDoc(dir_ / "weg" / "neu.pvd", t, {}), errFileWrite);
         ASSERT_EQ(services_.messages.size(), 1u);
         EXPECT_EQ(services_.messages[0].text,
-                  (english ? "Error accessing MS Word\r\n    " : "Fehler bei Zugriff auf MS-Word\r\n    ")
+                  (english ? "The new template file could not be created!\r\n    "
+                           : "Neue Vorlage-Datei konnte nicht erzeugt werden!\r\n    ")
                       + (dir_ / "weg" / "neu.docx").string() + "\r\n"
-                      + (english ? "The new template file could not be created!\r\nfolder does not exist"
-                                 : "Neue Vorlage-Datei konnte nicht erzeugt werden!\r\nVerzeichnis nicht vorhanden"));
+                      + (english ? "folder does not exist" : "Verzeichnis nicht vorhanden"));
     }
 }
 

@@ -52,6 +52,10 @@ std::vector<XlsxSheet> readXlsx(const std::filesystem::path& file)
         pugi::xml_document doc;
         const std::string xml = entry(archive.get(), "xl/worksheets/sheet" + std::to_string(index++) + ".xml");
         if (!xml.empty() && doc.load_buffer(xml.data(), xml.size()))
+            for (pugi::xml_node col : doc.child("worksheet").child("cols").children("col"))
+                for (int i = col.attribute("min").as_int(); i <= col.attribute("max").as_int(); ++i)
+                    sheet.ColumnWidths[i] = col.attribute("width").as_double();
+        if (!xml.empty() && doc.load_buffer(xml.data(), xml.size()))
             for (pugi::xml_node row : doc.child("worksheet").child("sheetData").children("row"))
                 for (pugi::xml_node c : row.children("c")) {
                     XlsxCell cell;

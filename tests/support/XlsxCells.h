@@ -19,6 +19,9 @@ struct XlsxCell {
 struct XlsxSheet {
     std::string Name;
     std::map<std::string, XlsxCell> Cells; // by reference, "A1"
+    // Widths in characters the sheet sets, by column (1 = A); a column
+    // without one has the application's default width.
+    std::map<int, double> ColumnWidths;
 };
 
 // The sheets in workbook order; empty when the file is no readable workbook.

@@ -47,6 +47,42 @@ TEST_F(ProgressFormTest, StartShowsAModalWindowOnTopWithItsBars)
     EXPECT_FALSE(form.isVisible());
 }
 
+// No system buttons: the window asks the window manager for no frame at
+// all (a frame would bring minimise, maximise and close) and draws its own
+// title bar with the caption, above the bars and the cancel button.
+TEST_F(ProgressFormTest, OwnTitleBarWithoutSystemButtons)
+{
+    kel::TProgressForm form(&mainWindow, &main);
+    form.StartProgress(1, 3);
+    EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_FALSE(form.windowFlags() &
+                 (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint));
+    EXPECT_EQ(form.CaptionLabel->text(), "Auswertung Messdaten");
+    EXPECT_TRUE(form.CaptionLabel->isVisible());
+    const QRect caption(form.CaptionLabel->mapTo(&form, QPoint(0, 0)), form.CaptionLabel->size());
+    for (QWidget* w : std::initializer_list<QWidget*>{form.InfoLabel1, form.ProgressBarCalc, form.CancelBtn}) {
+        const QRect r(w->mapTo(&form, QPoint(0, 0)), w->size());
+        EXPECT_GE(r.top(), caption.bottom());
+        EXPECT_LE(r.bottom(), form.height());
+    }
+    form.HideProgress();
+}
+
+// Poll keeps the window answering without moving a bar, and reports a
+// cancel as StepCalc does: once, the window hidden.
+TEST_F(ProgressFormTest, PollSeesACancelWithoutAStep)
+{
+    kel::TProgressForm form(&mainWindow, &main);
+    form.StartProgress(1, 1);
+    EXPECT_FALSE(form.Poll());
+    QTimer::singleShot(0, form.CancelBtn, &QPushButton::click);
+    EXPECT_TRUE(form.Poll());
+    EXPECT_EQ(form.ProgressBarCalc->value(), 0);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(form.Poll());
+    EXPECT_FALSE(form.StepCalc());
+}
+
 TEST_F(ProgressFormTest, CancelClickArrivesInTheNextStepOnce)
 {
     kel::TProgressForm form(&mainWindow, &main);

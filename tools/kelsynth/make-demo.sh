@@ -52,13 +52,20 @@ make wholebody.vmd "${wholebody[@]}" rate=1200 samples=12000 start=2024-03-05T08
 make wholebody_noise.vmd "${wholebody[@]}" rate=1200 samples=12000 noise=1 start=2024-03-05T09:00:00 id=Radlader_Ton
 make handarm.vmd "${handarm[@]}" rate=5000 samples=25000 start=2024-03-06T10:15:30 id=Bohrhammer
 make handarm_pre810.vmd "${handarm[@]}" layout=pre810 rate=5000 samples=25000 start=2004-06-01T14:00:00 id=Schleifer_alt software=V0.9
-# Level files store a_w as 1.25 times the signals' r.m.s.: these sines give
-# the a_w of the characteristic-value files below (0.57, 0.42, 0.85 m/s^2).
-longterm=(signals=sine:4:0.64,sine:6.3:0.48,sine:8:0.96)
+# The level files' 60-s periods are alike, each a signal of one shape: its
+# running r.m.s. L is the sines' r.m.s. below; a_w is 1.25 L (0.57, 0.42,
+# 0.85 m/s^2, the characteristic-value file's); one second of the period
+# runs at 2 L (its MTVV, the file's too: 0.91, 0.68, 1.36 m/s^2), the other
+# 59 s at the r.m.s. that leaves a_w at 1.25 L, both parts sinusoidal
+# (mean a^4 = 1.5 rms^4), so a period's VDV is
+#   (1.5 * (59 * r^4 + 1 * (2 L)^4))^(1/4) = 3.8892 L,   r^2 = (60 * 1.25^2 - 2^2) / 59 * L^2,
+# above the 60^(1/4) * a_w that no signal of that a_w goes below, and the
+# 120 periods give the file's VDV, 120^(1/4) * 3.8892 L (5.83, 4.37,
+# 8.74 m/s^1.75).
+longterm=(signals=sine:4:0.64,sine:6.3:0.48,sine:8:0.96 levels=1,1.25,2,3.8892)
 make wholebody_longterm.vlt "${wholebody[@]}" "${longterm[@]}" period=60 samples=120 start=2024-03-07T06:00:00 id=Stapler_Schicht
 make wholebody_longterm_noise.vlt "${wholebody[@]}" "${longterm[@]}" period=60 samples=120 noise=1 start=2024-03-08T06:00:00 id=Stapler_Ton
 # Characteristic-value files of the whole-body recordings (converter summaries, KelScope).
-wbvalues=(kind=1 standard=2 criteria=0 channels=X1,Y1,Z1 weightings=3,3,7 kfactors=1.4,1.4,1
-          aw=0.57,0.42,0.85 mtvv=0.9,0.7,1.4 vdv=4.2,3.1,6.3)
-make wholebody.vcd "${wbvalues[@]}" duration=10 start=2024-03-05T08:30:00
-make wholebody_longterm.vcd "${wbvalues[@]}" duration=7200 start=2024-03-07T06:00:00
+wbvalues=(kind=1 standard=2 criteria=0 channels=X1,Y1,Z1 weightings=3,3,7 kfactors=1.4,1.4,1)
+make wholebody.vcd "${wbvalues[@]}" aw=0.57,0.42,0.85 mtvv=0.9,0.7,1.4 vdv=4.2,3.1,6.3 duration=10 start=2024-03-05T08:30:00
+make wholebody_longterm.vcd "${wbvalues[@]}" aw=0.57,0.42,0.85 mtvv=0.91,0.68,1.36 vdv=5.83,4.37,8.74 duration=7200 start=2024-03-07T06:00:00

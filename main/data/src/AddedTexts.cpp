@@ -56,6 +56,20 @@ constexpr TBuiltinText kTexts[] = {
     {3039, "Terzbänder"},
     // Typing refused in a text field whose stored form would not keep it.
     {3060, "Der Text ist voll: mehr Zeichen kann die Datei hier nicht speichern."},
+    // The cache folder that cannot be made: %1 the folder, %2 why.
+    {3100, "Das Verzeichnis der Zwischendateien kann nicht angelegt werden: %1 (%2)"},
+    {3101, "an Stelle des Verzeichnisses steht eine Datei"},
+    // A report template the Word layer refuses; a template part packed with
+    // a method the layer cannot unpack (%1 the part).
+    {3102, "Die Word-Vorlage des Berichts kann nicht gelesen werden:"},
+    {3103, "Word-Dokument (.docx) mit nicht unterstütztem Packverfahren: Teil \"%1\" kann nicht entpackt werden"},
+    // The save dialog of the data export.
+    {3104, "Datenexport 'unbewertete Messdaten'"},
+    // A printout into a PDF file that could not be written.
+    {3105, "Die PDF-Datei des Ausdrucks konnte nicht erzeugt werden:"},
+    // The kind a file dialog shows for the files of the meters and the
+    // program (%1: the extension), in place of the system's guess.
+    {3106, "%1-Datei"},
     // The Word report.
     {3300, "Der Bericht konnte nicht geschrieben werden:"},
     {3305, "Der Bericht wurde geschrieben:"},

@@ -262,7 +262,12 @@ int TConfigForm::LoadConfigFile(const std::string& fileName, TConfigData& cfg)
 {
     if (!fileExists(fileName))
         return errFileMissing;
-    const auto bytes = readFileBytes(fileName);
+    // The format has one size; a file many times larger is no such file
+    // and is not read into memory to find that out.
+    bool tooLarge = false;
+    const auto bytes = readFileBytes(fileName, ConfigFileMaxBytes, tooLarge);
+    if (tooLarge)
+        return errFileDamaged;
     if (!bytes)
         return errFileRead;
     return readConfigFile(*bytes, cfg);

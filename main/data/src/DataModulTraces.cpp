@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <new>
 
 namespace kel {
@@ -88,6 +89,10 @@ public:
             return nullptr;
         if (i >= held_ && i + n <= held_ + static_cast<int64_t>(heldCount_))
             return values_.data() + (i - held_);
+        if (cancel_ != nullptr && *cancel_ && (*cancel_)()) {
+            cancelled_ = true;
+            return nullptr;
+        }
         int32_t want = static_cast<int32_t>(std::min<int64_t>(std::max(n, Chunk), count_ - i));
         try {
             if (values_.size() < static_cast<std::size_t>(want))
@@ -103,7 +108,13 @@ public:
         return values_.data();
     }
 
+    // Asked before every chunk read; once it answers true the source fails.
+    void SetCancel(const std::function<bool()>* cancel) { cancel_ = cancel; }
+    bool Cancelled() const { return cancelled_; }
+
 private:
+    const std::function<bool()>* cancel_ = nullptr;
+    bool cancelled_ = false;
     TRWBuf* rwBuf_ = nullptr;
     TBufFile f_;
     int64_t start_ = 0, count_ = 0, held_ = 0;
@@ -229,6 +240,7 @@ int TDataModul::FillChannelTrace(TDiaTarget& diagram, TRWBuf& rwBuf, int32_t row
                                           file.PreSamples + first, count);
                 r != errOk)
                 return r;
+            cached.SetCancel(&TraceCancel);
             source = &cached;
         }
 
@@ -239,7 +251,7 @@ int TDataModul::FillChannelTrace(TDiaTarget& diagram, TRWBuf& rwBuf, int32_t row
                                     m, *trace, dx, file.StartSec + first * dx, count - 1, 0);
         if (k < 0) {
             trace->Count = m;
-            return k;
+            return cached.Cancelled() ? errUserAbort : k;
         }
         m = k;
 

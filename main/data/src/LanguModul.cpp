@@ -398,7 +398,13 @@ std::string TLanguModul::GetLanguageFileName(int index) const
 
 int TLanguModul::LoadLanguage(int index)
 {
-    const std::optional<std::vector<uint8_t>> bytes = readFileBytes(GetLanguageFileName(index));
+    // A file far beyond any language's size is no language file: it is not
+    // read, and the table keeps what it has, as for a damaged one.
+    bool tooLarge = false;
+    const std::optional<std::vector<uint8_t>> bytes =
+        readFileBytes(GetLanguageFileName(index), LanguageFileMaxBytes, tooLarge);
+    if (tooLarge)
+        return -1;
     if (!bytes) {
         // The built-in language needs no file: choosing it during the run
         // brings its own texts back rather than keeping another's.
@@ -414,8 +420,9 @@ int TLanguModul::LoadLanguage(int index)
 
 int TLanguModul::ReadLanguageList()
 {
+    bool tooLarge = false;
     const std::optional<std::vector<uint8_t>> bytes =
-        readFileBytes(findCaseInsensitive(LanguageFolder, "Tremoda_Lng.lst"));
+        readFileBytes(findCaseInsensitive(LanguageFolder, "Tremoda_Lng.lst"), LanguageListMaxBytes, tooLarge);
     if (!bytes)
         return -1;
     return readLanguageList(*bytes, table_);

@@ -82,17 +82,63 @@ void TFakeProgress::NextFile(const std::string& fileName)
     State.nextFile(fileName);
 }
 
-bool TFakeProgress::StepCalc()
+bool TFakeProgress::Poll()
 {
-    ++Steps;
-    State.step(mainServices_ != nullptr && mainServices_->DiagnosticMode());
-    if (cancelAtStep_ > 0 && Steps == cancelAtStep_)
+    ++Polls;
+    if (Seen)
+        Seen(false);
+    return takeCancel(CancelAtPoll > 0 && Polls == CancelAtPoll);
+}
+
+bool TFakeProgress::takeCancel(bool chosenHere)
+{
+    if (chosenHere)
         State.CancelRequested = true;
     if (!State.CancelRequested)
         return false;
     State.CancelRequested = false;
     Visible = false;
     return true;
+}
+
+TScaledProgress::TScaledProgress(TProgress& target, int room, int64_t expected)
+    : target_(target), room_(std::max(0, room)), expected_(std::max<int64_t>(1, expected))
+{
+}
+
+bool TScaledProgress::forwardTo(int wanted)
+{
+    bool cancel = false;
+    while (forwarded_ < wanted && !cancel) {
+        ++forwarded_;
+        cancel = target_.StepCalc();
+    }
+    return cancel;
+}
+
+bool TScaledProgress::StepCalc()
+{
+    ++done_;
+    // The last step of the room waits for Finish: the work may take more
+    // steps than expected, and the bar must not look done before it is.
+    const int wanted = static_cast<int>(std::min<int64_t>(room_ - 1, done_ * room_ / expected_));
+    if (wanted > forwarded_)
+        return forwardTo(wanted);
+    return target_.Poll();
+}
+
+bool TScaledProgress::Finish()
+{
+    return forwardTo(room_);
+}
+
+bool TFakeProgress::StepCalc()
+{
+    ++Steps;
+    if (Seen)
+        Seen(true);
+    State.step(mainServices_ != nullptr && mainServices_->DiagnosticMode());
+    return takeCancel(cancelAtStep_ > 0 && Steps == cancelAtStep_);
 }
 
 } // namespace kel

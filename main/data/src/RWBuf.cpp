@@ -7,6 +7,7 @@
 #include "support/FileIo.h"
 #include "support/RunFolder.h"
 #include "support/Format.h"
+#include "tddata/Utility.h"
 
 #include <algorithm>
 #include <bit>
@@ -281,13 +282,15 @@ TRWBuf::TRWBuf(std::filesystem::path programFolder, TFreeSpaceProvider freeSpace
 
 namespace {
 
-// Deletes the files of a folder (no subfolders). false when one stays.
-bool deleteFilesIn(const std::string& folder) {
+// Deletes the files of a folder (no subfolders), until stop (when given)
+// becomes true. false when one stays.
+bool deleteFilesIn(const std::string& folder, const std::atomic<bool>* stop = nullptr) {
     bool allDeleted = true;
     std::error_code ec;
     std::filesystem::directory_iterator it(folder, ec);
     if (ec) allDeleted = false;
     for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        if (stop != nullptr && stop->load()) return false;
         std::error_code e2;
         if (it->symlink_status(e2).type() == std::filesystem::file_type::directory) continue;
         if (!std::filesystem::remove(it->path(), e2)) allDeleted = false;
@@ -324,7 +327,13 @@ int TRWBuf::EnsureWorkDir() {
         const std::filesystem::path dir = programFolder_ / (n == 1 ? std::string(WorkFolderName) : spare + std::to_string(n));
         const TRunFolderLock::TTake t = workLock_->Take(dir);
         if (t == TRunFolderLock::TTake::Busy) continue;
-        if (t == TRunFolderLock::TTake::Failed) break;
+        if (t == TRunFolderLock::TTake::Failed) {
+            RefusedWorkDir = dir.string() + "/";
+            RefusedWorkDirError = workLock_->Error();
+            break;
+        }
+        RefusedWorkDir.clear();
+        RefusedWorkDirError = 0;
         WorkDir = dir.string() + "/";
         deleteFilesIn(WorkDir);
         return errOk;
@@ -360,9 +369,9 @@ int TRWBuf::RemoveDeadWorkDirs() {
     return removed;
 }
 
-int TRWBuf::ClearWorkDir(bool removeDir) {
+int TRWBuf::ClearWorkDir(bool removeDir, const std::atomic<bool>* stop) {
     if (WorkDir.empty()) return errOk;
-    const bool allDeleted = deleteFilesIn(WorkDir);
+    const bool allDeleted = deleteFilesIn(WorkDir, stop);
     if (!removeDir) return errOk;
     if (!allDeleted) return errGeneral;
     std::error_code e3;
@@ -693,6 +702,21 @@ int TRWBuf::WriteWavSamples(std::span<const double> values, int32_t count, TSmal
 TCacheStepBox CacheStepBox(int code, const std::string& file, const TRWBuf& rwBuf, const TLangTable& texts)
 {
     constexpr int kTextCacheFolder = 3004;
+    constexpr int kTextNoCacheFolder = 3100;
+    constexpr int kTextFileInFolderPlace = 3101;
+    if (code == errNoCacheFolder && !rwBuf.RefusedWorkDir.empty()) {
+        // The code's own text says no more than its number: the box names
+        // the folder and, as far as the system tells, why.
+        std::string folder = rwBuf.RefusedWorkDir;
+        if (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        std::error_code ec;
+        const bool fileInPlace = std::filesystem::exists(folder, ec) && !std::filesystem::is_directory(folder, ec);
+        const std::string reason = fileInPlace ? texts.text(kTextFileInFolderPlace)
+                                               : fileWriteReason(rwBuf.RefusedWorkDirError, texts, folder);
+        const std::string why = textWithArgs(texts.text(kTextNoCacheFolder), {rwBuf.RefusedWorkDir, reason});
+        return {errOk, file.empty() ? why : file + "\r\n" + why};
+    }
     if (code != errNoMemory || !rwBuf.DiskSpaceRefused)
         return {code, file};
     const std::string folder = texts.text(kTextCacheFolder) + rwBuf.WorkDir;

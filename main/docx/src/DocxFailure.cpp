@@ -28,6 +28,8 @@ constexpr std::pair<TDocxReason, const char*> GermanReasons[] = {
     {TDocxReason::PartWouldOutgrow, "Teil \"%1\" wäre entpackt größer als %2"},
     {TDocxReason::PartsWouldOutgrow, "die Teile wären entpackt zusammen größer als %2"},
     {TDocxReason::ReportTooMuchMemory, "der gefüllte Bericht bräuchte zum Bearbeiten mehr als %2 Speicher"},
+    {TDocxReason::PartPackedUnknown,
+     "Word-Dokument (.docx) mit nicht unterstütztem Packverfahren: Teil \"%1\" kann nicht entpackt werden"},
 };
 
 TDocxWording germanWording()

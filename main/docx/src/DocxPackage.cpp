@@ -237,6 +237,17 @@ try {
         failure = {TDocxReason::DirectoryContradicted};
         return errFileStructure;
     }
+    // A part packed with a method this libzip cannot unpack (LZMA, say) is
+    // sound; it must not be called damaged.
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(za.get(), static_cast<zip_uint64_t>(i), 0, &st) == 0 && (st.valid & ZIP_STAT_COMP_METHOD) &&
+            !zip_compression_method_supported(static_cast<zip_int32_t>(st.comp_method), 0)) {
+            failure = {TDocxReason::PartPackedUnknown, names[i]};
+            return errFileStructure;
+        }
+    }
     for (const char* required : {"[Content_Types].xml", "word/document.xml"}) {
         const auto it = std::find(names.begin(), names.end(), required);
         std::string probe;

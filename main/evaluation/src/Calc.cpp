@@ -18,6 +18,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <array>
@@ -636,6 +637,17 @@ private:
 
 } // namespace
 
+int64_t TCalc::ExpectedChannelSteps(const TMeasFileInfo& file)
+{
+    // A channel streamed once: a step on entry, one per ten blocks read,
+    // one when the weighted signal is written, one for the running r.m.s.
+    // and one per spectrum. A file held in memory takes a few steps only.
+    if (file.RawInFile)
+        return 6;
+    const int64_t blocks = (std::max<int64_t>(file.SampleCount, 0) + StreamBlock - 1) / StreamBlock;
+    return 5 + blocks / 10;
+}
+
 int TCalc::CalcChannels(TMultiFileDataStru& s, std::span<const int> channels, std::span<const uint8_t> weightingCodes,
                         std::span<int> results)
 {
@@ -644,6 +656,21 @@ int TCalc::CalcChannels(TMultiFileDataStru& s, std::span<const int> channels, st
         return errGeneral;
     std::vector<int> r(channels.size(), errOk);
     bool cancelled = false;
+    // The calculation bar follows the channels' share of work done, not the
+    // count of their steps: a long recording takes many more steps than the
+    // bar has room for, and the bar would be full long before the end.
+    TProgress* const outer = progress_;
+    std::optional<TScaledProgress> scaled;
+    if (outer != nullptr) {
+        scaled.emplace(*outer, kStepsPerChannel * static_cast<int>(channels.size()),
+                       static_cast<int64_t>(channels.size()) * ExpectedChannelSteps(s.Files[s.CurrentFile]));
+        progress_ = &*scaled;
+    }
+    struct TRestore {
+        TProgress*& slot;
+        TProgress* value;
+        ~TRestore() { slot = value; }
+    } restore{progress_, outer};
     if (s.Files[s.CurrentFile].RawInFile || channels.size() < 2) {
         for (std::size_t i = 0; i < channels.size(); ++i)
             if ((r[i] = CalcChannel(s, channels[i], weightingCodes[i])) != errOk)
@@ -693,15 +720,20 @@ int TCalc::CalcChannels(TMultiFileDataStru& s, std::span<const int> channels, st
             job();   // no thread to be had: every channel here and now
         }
         // Steps reach the window in the order they were counted; the window
-        // reports a cancel once, after which no step is passed on.
+        // reports a cancel once, after which no step is passed on. Between
+        // steps the window is polled, so that it answers and a cancel reaches
+        // the channels within a few hundredths of a second.
         int relayed = 0;
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
-            wake.wait_for(lock, std::chrono::milliseconds(50),
+            wake.wait_for(lock, std::chrono::milliseconds(30),
                           [&] { return running.load() == 0 || steps.load() > relayed; });
             const bool done = running.load() == 0;
             lock.unlock();
-            for (const int now = steps.load(); relayed < now; ++relayed)
+            const int now = steps.load();
+            if (now == relayed && !cancelled && progress_ != nullptr && progress_->Poll())
+                cancelled = true, cancel.store(true);
+            for (; relayed < now; ++relayed)
                 if (!cancelled && Step())
                     cancelled = true, cancel.store(true);
             lock.lock();
@@ -719,6 +751,8 @@ int TCalc::CalcChannels(TMultiFileDataStru& s, std::span<const int> channels, st
     for (const int q : r)
         if (q != errOk)
             return q;
+    if (scaled && scaled->Finish())
+        return errUserAbort;
     return errOk;
 }
 

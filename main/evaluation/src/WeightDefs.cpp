@@ -331,8 +331,9 @@ int TConfWeightForm::LoadUserFile(TBewertDataList& list, int& n, const std::stri
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::path(fileName), ec))
         return errFileMissing;
-    const auto bytes = readFileBytes(fileName);
-    const int result = bytes ? readUserFile(*bytes, list, n) : errGeneral;
+    bool tooLarge = false;
+    const auto bytes = readFileBytes(fileName, UserFileMaxBytes, tooLarge);
+    const int result = tooLarge ? errFileDamaged : bytes ? readUserFile(*bytes, list, n) : errGeneral;
     if (result == errOk)
         return errOk;
     TUtility(texts_, mainServices_).ShowErrorMsg(texts_.text(kTextLoadError), result, fileName);

@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
@@ -211,9 +212,14 @@ void TOpenDataDialog::showEvent(QShowEvent* event)
     PreviousSelection.clear();
     TFileDialog::showEvent(event);
     // A preset file is previewed at once: the save dialog must offer the
-    // comment of the block it is about to overwrite, not an empty one.
+    // comment of the block it is about to overwrite, not an empty one. With
+    // no name in the field nothing is chosen, and the panel must not go on
+    // describing the file of an earlier run.
+    showPreview(TDataPreview::Cleared());
+    Comment.clear();
     const QStringList files = selectedFiles();
-    if (!files.isEmpty())
+    const auto* nameField = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!files.isEmpty() && (nameField == nullptr || !nameField->text().isEmpty()))
         SelectionChange(files.first());
 }
 
@@ -320,7 +326,7 @@ void TSelDataFileForm::CheckFolder(const std::string& chosenFile, bool& canClose
 {
     canClose = FolderChoiceAllowed(chosenFile, PresetFolder, AllowOtherFolder);
     if (!canClose)
-        showError(context_.MainServices, FolderChangeMessage(textsOf(context_), "Vorgabe", PresetFolder) +
+        showError(context_.MainServices, FolderChangeMessage(textsOf(context_), textsOf(context_).text(251), PresetFolder) +
                                              (RefusalNote.empty() ? std::string() : "\r\n" + RefusalNote));
 }
 

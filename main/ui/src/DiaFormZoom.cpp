@@ -328,20 +328,58 @@ void TDiaForm::UpdateDelayTimerTimer()
 
 void TDiaForm::RestoreTimeZoom()
 {
-    TXRange range;
-    if (IsDiaTimeKind(Setup.Kind) && Zoom.RestoreRange(Setup.Kind, BottomRange(), range)) {
-        SetBottomRange(range);
-        Chart1Zoom();
-    }
+    if (IsDiaTimeKind(Setup.Kind))
+        RestoreZoom();
 }
 
 void TDiaForm::RestoreFreqZoom()
 {
+    if (IsDiaFrequencyKind(Setup.Kind))
+        RestoreZoom();
+}
+
+void TDiaForm::RestoreZoom()
+{
     TXRange range;
-    if (IsDiaFrequencyKind(Setup.Kind) && Zoom.RestoreRange(Setup.Kind, BottomRange(), range)) {
+    if (Zoom.RestoreRange(Setup.Kind, BottomRange(), range)) {
         SetBottomRange(range);
         Chart1Zoom();
+        return;
     }
+    // Traces refilled for the zoom keep their range, so the new chart may
+    // come up on the remembered part without a restore; its caption must
+    // say so all the same.
+    const bool zoomed = !(BottomRange() == FullRange());
+    if (zoomed == Zoom.Zoomed)
+        return;
+    Zoom.Zoomed = zoomed;
+    for (int32_t i = Setup.PaneCount - 1; i >= 0; --i) {
+        QCPAxisRect* rect = PaneRects[static_cast<std::size_t>(i)];
+        if (rect == nullptr)
+            continue;
+        rect->axis(QCPAxis::atBottom)->setLabel(
+            QString::fromStdString(DiaBottomAxisTitle(Setup.XCaption, Zoom.Zoomed, texts_)));
+        break;
+    }
+    UpdateAxisIncrements();
+    Chart1->replot();
+}
+
+void TDiaForm::RefillShownTraces()
+{
+    // Masks changed under traces that were kept: their points, and the
+    // whole-view copies of them, still show the old bridges.
+    wholeView_.Clear();
+    for (int32_t i = 0; i < Setup.TraceCount; ++i) {
+        const TDiaTraceEntry& e = Setup.Trace[static_cast<std::size_t>(i)];
+        TTraceData* t =
+            e.Code == DiaNoiseCode ? &traces_.NoiseTrace : traces_.GetTrace(e.Channel, Setup.Kind, Setup.Weighted);
+        if (t != nullptr)
+            t->Valid = false;
+    }
+    const TXRange range = BottomRange();
+    ReloadVisible(range.Min, range.Max);
+    Chart1->replot();
 }
 
 void TDiaForm::GetTrackScale(double& fullStart, double& fullEnd, double& scale, double& axisMax,

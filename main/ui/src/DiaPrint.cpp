@@ -35,6 +35,9 @@ namespace kel {
 
 namespace {
 
+// A printout into a PDF file failed (the graphic export has its own text).
+constexpr int kTextPdfNotWritten = 3105;
+
 QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 }  // namespace
@@ -226,7 +229,7 @@ void TChartPreviewMod::printNow()
         out.FailWrittenByName();
         // Said where and why; the preview stays open for another file.
         if (Services != nullptr)
-            Services->MessageDialog(fileWriteFailureMessage(texts_.text(451), fileName,
+            Services->MessageDialog(fileWriteFailureMessage(texts_.text(kTextPdfNotWritten), fileName,
                                                             fileWriteReason(out.SystemError(), texts_, fileName)),
                                     mkError, mbOK);
         return;

@@ -744,8 +744,7 @@ int TEditProjektForm::EvaluateProject()
     }
     kel::MainEvalRoad->ResetDisplay();
     ApplyProjectExposure(Project, kel::DataModul->CurData);
-    if (kel::RWBuf != nullptr)
-        kel::RWBuf->ClearWorkDir(false);
+    kel::MainEvalRoad->EmptyCacheFirst = true;
     if (kel::MainEvalRoad->EvaluateAndShow() != errOk)
         return errGeneral;
     if (adoptTemplateDoc(Project)) {

@@ -33,6 +33,9 @@
 namespace kel {
 namespace {
 
+// The title of the data export's save dialog.
+constexpr int kTextDataExportTitle = 3104;
+
 QString Q(const std::string& s)
 {
     return QString::fromStdString(s);
@@ -289,7 +292,7 @@ int TExportForm::ExportTimeData(TDiaSetup setup, std::array<TCursorData, 2> curs
     double x0 = 0.0, x1 = 0.0;
     if (const int go = chooseChannelsAndRange(setup, cursorX, t0, t1, channels, x0, x1); go != 1) return go;
     TSaveFileRequest request;
-    request.Title = "Datenexport 'unbewertete Messdaten''";
+    request.Title = texts_.text(kTextDataExportTitle);
     request.Filter = texts_.text(452) + " (*.txt)";
     request.DefaultSuffix = "txt";
     request.Path = PathData;

@@ -1,5 +1,8 @@
 #include "tdwidgets/FileDialog.h"
 
+#include "tddata/LanguModul.h"
+#include "tddata/Utility.h"
+
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QDir>
@@ -14,6 +17,11 @@
 #include <QTreeView>
 
 namespace kel {
+
+namespace {
+// "%1-Datei": the kind of a file of this program's formats.
+constexpr int kTextFileOfKind = 3106;
+} // namespace
 
 QStringList QtNameFilters(const std::string& filter)
 {
@@ -36,6 +44,15 @@ QStringList QtNameFilters(const std::string& filter)
     return out;
 }
 
+bool IsProgramDataFile(const QString& name)
+{
+    static const QStringList own = {QStringLiteral("hhd"), QStringLiteral("vmd"), QStringLiteral("vlt"),
+                                    QStringLiteral("vcd"), QStringLiteral("mfl"), QStringLiteral("msk"),
+                                    QStringLiteral("spj"), QStringLiteral("pvd"), QStringLiteral("cfd"),
+                                    QStringLiteral("uwd")};
+    return own.contains(QFileInfo(name).suffix(), Qt::CaseInsensitive);
+}
+
 QString TFileListDelegate::Text(const QModelIndex& index)
 {
     const auto* model = qobject_cast<const QFileSystemModel*>(index.model());
@@ -43,8 +60,17 @@ QString TFileListDelegate::Text(const QModelIndex& index)
         return index.data().toString();
     switch (index.column()) {
     case 1:
-        // A folder has no size to show.
-        return model->isDir(index) ? index.data().toString() : QLocale().formattedDataSize(model->size(index));
+        // A folder has no size to show. The model keeps the size it met
+        // first; a file still being written has grown since.
+        return model->isDir(index) ? index.data().toString()
+                                   : QLocale().formattedDataSize(QFileInfo(model->filePath(index)).size());
+    case 2:
+        // The system guesses a kind from the content: the meters' files are
+        // no images, whatever their first bytes resemble.
+        if (!model->isDir(index) && IsProgramDataFile(model->filePath(index)))
+            return QString::fromStdString(textWithArgs(
+                langTable().text(kTextFileOfKind), {QFileInfo(model->filePath(index)).suffix().toUpper().toStdString()}));
+        return index.data().toString();
     case 3:
         return QLocale().toString(model->lastModified(index), QLocale::ShortFormat);
     default:
@@ -57,7 +83,7 @@ void TFileListDelegate::initStyleOption(QStyleOptionViewItem* option, const QMod
     QStyledItemDelegate::initStyleOption(option, index);
     // The file model writes sizes and dates in the system's locale, not in
     // the program's language.
-    if (index.column() == 1 || index.column() == 3)
+    if (index.column() >= 1 && index.column() <= 3)
         option->text = Text(index);
 }
 
@@ -123,6 +149,11 @@ void TFileDialog::done(int result)
 
 void TFileDialog::ClearFileName()
 {
+    // The list keeps the last run's selection apart from the name field;
+    // what is chosen (and previewed) follows the list.
+    for (auto* view : findChildren<QAbstractItemView*>())
+        if (view->objectName() == QLatin1String("listView") || view->objectName() == QLatin1String("treeView"))
+            view->clearSelection();
     if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
         name->clear();
 }

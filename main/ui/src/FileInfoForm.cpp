@@ -5,6 +5,8 @@
 
 #include <QFrame>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextCursor>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -46,6 +48,11 @@ void TFileInfoForm::FillMemo(const TMultiFileDataStru& block)
     FileMemo->clear();
     for (const std::string& line : FileInfoReportLines(dataModul_, block, texts_))
         FileMemo->appendPlainText(QString::fromStdString(line));
+    // Appending leaves the view at the last line; the report reads from its
+    // first.
+    FileMemo->moveCursor(QTextCursor::Start);
+    FileMemo->verticalScrollBar()->setValue(0);
+    FileMemo->horizontalScrollBar()->setValue(0);
 }
 
 int TFileInfoForm::ShowBlockInfo(const TMultiFileDataStru& block)

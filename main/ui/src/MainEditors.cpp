@@ -105,6 +105,8 @@ void TMainEvalRoad::MessdatenbearbeitenItemClick()
     kel::DiaForm->ClearTraces(true);
     kel::DiaForm->ShowChart(0, false, kel::ConfigForm != nullptr ? kel::ConfigForm->ConfigData : TConfigData{}, false);
     kel::DiaForm->RedoChart();
+    // The unweighted signals were kept with the bridges of the old masks.
+    kel::DiaForm->RefillShownTraces();
 }
 
 } // namespace kel

@@ -25,6 +25,7 @@
 #include <QMenu>
 
 #include <filesystem>
+#include <utility>
 
 namespace kel {
 
@@ -120,8 +121,7 @@ void TMainEvalRoad::Messdatenauswerten1Click()
         ClearProject();
     kel::DataModul->TakeOverDataBlock(*block);
     ResetDisplay();
-    if (kel::RWBuf != nullptr)
-        kel::RWBuf->ClearWorkDir(false);
+    EmptyCacheFirst = true;
     EvaluateAndShow();
 }
 
@@ -239,6 +239,7 @@ int TMainEvalRoad::EvaluateAndShow()
 int TMainEvalRoad::RunEvaluation()
 {
     failedFile_.clear();
+    const bool emptyCache = std::exchange(EmptyCacheFirst, false);
     TProgress* prog = progress();
     if (kel::DataModul == nullptr || kel::RWBuf == nullptr || kel::DiaForm == nullptr || prog == nullptr)
         return errGeneral;
@@ -246,7 +247,7 @@ int TMainEvalRoad::RunEvaluation()
     // either completes or leaves nothing evaluated.
     WithdrawResults();
     const TEvalRoadResult r = RunEvaluationSteps(*kel::DataModul, *kel::RWBuf, *prog, *kel::DiaForm, kel::MainForm,
-                                                     kel::ProgLog);
+                                                     kel::ProgLog, emptyCache);
     failedFile_ = r.FailedFile;
     if (!r.Completed) {
         ShowNothingEvaluated();
@@ -295,8 +296,13 @@ int TMainEvalRoad::OpenBlockFile(const std::string& fileName)
     }
     if (code != 0) {
         ShowNothingEvaluated();
-        if (loaded && kel::Utility != nullptr)
-            kel::Utility->ShowErrorMsg(texts_.text(kTextLoadError), code, fileName);
+        if (loaded && kel::Utility != nullptr) {
+            // Drawing the raw signals writes the caches: a full cache disk
+            // is told as on the evaluation road.
+            const TCacheStepBox box = kel::RWBuf != nullptr ? CacheStepBox(code, fileName, *kel::RWBuf, texts_)
+                                                            : TCacheStepBox{code, fileName};
+            kel::Utility->ShowErrorMsg(texts_.text(kTextLoadError), box.Code, box.Detail);
+        }
     } else if (kel::MainForm != nullptr) {
         kel::MainForm->ShowBlockPanel(kel::DataModul->CurData);
         kel::MainForm->SetStatusText(texts_.text(kTextUnweighted));

@@ -204,7 +204,7 @@ void TMainForm::enableOnOpen(QMenu* menu)
     const TMenuFacts f = currentFacts();
     if (menu == Datei1) {
         setEnabledIfBuilt("MessdatenbearbeitenItem", TMenuRules::HasSummedFiles(f));
-        setEnabledIfBuilt("AcDrucken", TMenuRules::HasSummedFiles(f));
+        setEnabledIfBuilt("AcDrucken", TMenuRules::Print(f));
     } else if (menu == Datenblock1) {
         setEnabledIfBuilt("DatenblockbearbeitenItem", TMenuRules::EditBlock(f));
         setEnabledIfBuilt("DatenblockspeichernItem", TMenuRules::EditBlock(f));

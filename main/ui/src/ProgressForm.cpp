@@ -6,7 +6,9 @@
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QFrame>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QWindow>
 
 #include <algorithm>
@@ -25,6 +27,7 @@ constexpr int kCalcBarY = 24, kFileBarY = 44, kBarHeight = 16;
 constexpr int kCancelX = 249, kCancelY = 92, kCancelWidth = 75, kCancelHeight = 25;
 constexpr int kDesignedX = 800, kDesignedY = 10; // kept in diagnostic mode
 constexpr int kExposeWaitMs = 500; // at most, for the window manager to map the window
+constexpr int kCaptionHeight = 22;  // the window's own title bar
 
 void showBar(QProgressBar* bar, const TProgressBarState& s)
 {
@@ -36,7 +39,12 @@ void showBar(QProgressBar* bar, const TProgressBarState& s)
 } // namespace
 
 TProgressForm::TProgressForm(QWidget* mainWindow, const TMainServices* mainServices, const TLangTable& texts)
-    : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    // No system buttons: window managers give a titled window their
+    // minimise, maximise and close buttons whatever it asks for, and a
+    // minimised progress window would hide a running evaluation. The window
+    // takes no frame from the window manager and draws its own title bar
+    // (CaptionLabel), by which it is moved as a framed one is.
+    : QDialog(mainWindow, Qt::Dialog | Qt::FramelessWindowHint)
     , mainWindow_(mainWindow)
     , mainServices_(mainServices)
     , texts_(texts)
@@ -49,17 +57,38 @@ TProgressForm::TProgressForm(QWidget* mainWindow, const TMainServices* mainServi
     // A label lower than the font's line cuts the descenders ("_" of
     // "wb_8h.vmd"); the first line still ends above the calculation bar.
     const int labelHeight = std::clamp(QFontMetrics(font()).height(), kLabelHeight, kCalcBarY - kLabel1Y);
-    InfoLabel1 = new QLabel(this);
+    auto* border = new QFrame(this);
+    border->setFrameStyle(QFrame::Box | QFrame::Plain);
+    border->setGeometry(0, 0, kWidth, kHeight);
+    CaptionLabel = new QLabel(this);
+    CaptionLabel->setObjectName(QStringLiteral("CaptionLabel"));
+    CaptionLabel->setGeometry(1, 1, kWidth - 2, kCaptionHeight);
+    CaptionLabel->setAlignment(Qt::AlignCenter);
+    CaptionLabel->setAutoFillBackground(true);
+    {
+        QPalette caption = CaptionLabel->palette();
+        caption.setColor(QPalette::Window, caption.color(QPalette::Active, QPalette::Highlight));
+        caption.setColor(QPalette::WindowText, caption.color(QPalette::Active, QPalette::HighlightedText));
+        CaptionLabel->setPalette(caption);
+        QFont bold = CaptionLabel->font();
+        bold.setBold(true);
+        CaptionLabel->setFont(bold);
+    }
+    CaptionLabel->installEventFilter(this);
+    // The designed places below are those of the window's client area.
+    auto* client = new QWidget(this);
+    client->setGeometry(0, kCaptionHeight + 1, kWidth, kHeight - kCaptionHeight - 1);
+    InfoLabel1 = new QLabel(client);
     InfoLabel1->setGeometry(kLineX, kLabel1Y, kLineWidth, labelHeight);
-    ProgressBarCalc = new QProgressBar(this);
+    ProgressBarCalc = new QProgressBar(client);
     ProgressBarCalc->setGeometry(kLineX, kCalcBarY, kLineWidth, kBarHeight);
     ProgressBarCalc->setTextVisible(false);
-    ProgressBarMultiFile = new QProgressBar(this);
+    ProgressBarMultiFile = new QProgressBar(client);
     ProgressBarMultiFile->setGeometry(kLineX, kFileBarY, kLineWidth, kBarHeight);
     ProgressBarMultiFile->setTextVisible(false);
-    InfoLabel2 = new QLabel(this);
+    InfoLabel2 = new QLabel(client);
     InfoLabel2->setGeometry(kLineX, kLabel2Y, kLineWidth, labelHeight);
-    CancelBtn = new QPushButton(this);
+    CancelBtn = new QPushButton(client);
     CancelBtn->setGeometry(kCancelX, kCancelY, kCancelWidth, kCancelHeight);
     connect(CancelBtn, &QPushButton::clicked, this, &TProgressForm::CancelBtnClick);
 
@@ -79,6 +108,22 @@ TProgressForm::~TProgressForm()
 
 bool TProgressForm::eventFilter(QObject* watched, QEvent* event)
 {
+    // The title bar moves the window: through the window manager where it
+    // can, else by following the mouse.
+    if (watched == CaptionLabel) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+            dragFrom_ = mouse->globalPosition().toPoint() - frameGeometry().topLeft();
+            dragging_ = windowHandle() == nullptr || !windowHandle()->startSystemMove();
+            return true;
+        }
+        if (event->type() == QEvent::MouseMove && dragging_) {
+            move(mouse->globalPosition().toPoint() - dragFrom_);
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease)
+            dragging_ = false;
+    }
     if (event->type() == QEvent::KeyPress && running_ && isVisible() &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         CancelBtnClick();
@@ -118,6 +163,7 @@ bool TProgressForm::diagnosticMode() const
 void TProgressForm::showState()
 {
     setWindowTitle(QString::fromStdString(state_.Caption));
+    CaptionLabel->setText(windowTitle());
     CancelBtn->setText(QString::fromStdString(state_.CancelCaption));
     InfoLabel1->setText(QString::fromStdString(state_.InfoLine1));
     InfoLabel2->setText(QString::fromStdString(state_.InfoLine2));
@@ -167,6 +213,11 @@ bool TProgressForm::StepCalc()
     state_.step(diagnosticMode());
     ProgressBarCalc->setValue(state_.Calc.Position);
     InfoLabel2->setText(QString::fromStdString(state_.InfoLine2));
+    return Poll();
+}
+
+bool TProgressForm::Poll()
+{
     takeKeyboard();
     QApplication::processEvents();
     if (!state_.CancelRequested)

@@ -323,10 +323,11 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
                  if (QAction* item = main->Item("AcEinstellDiagram"); item != nullptr && item->isEnabled())
                      item->trigger();
              };
-             // The time-data export follows the kind the diagram shows.
+             // The time-data export and printing follow what the diagram
+             // shows; a diagram a failed run hid shows nothing of the block.
              o.MainForm->MenuFacts = [&data = o.DataModul->CurData, dia = o.DiaForm.get()] {
                  TMenuFacts f = TMainForm::FactsOf(data);
-                 f.DiagramKind = dia->Setup.TraceCount > 0 ? dia->Setup.Kind : -1;
+                 f.DiagramKind = dia->Setup.TraceCount > 0 && dia->isVisible() ? dia->Setup.Kind : -1;
                  return f;
              };
              // A changed configuration reaches the open diagram.

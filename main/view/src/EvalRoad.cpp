@@ -14,12 +14,19 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace kel {
 
 namespace {
 constexpr int kChannelRows = 6; // evaluated channel rows; row 6 is the noise channel
+// Trace groups per channel (signal, weighted signal, running r.m.s., two
+// spectra; or a level block's five stored kinds); the noise trace follows.
+constexpr int kTraceGroups = 5;
 constexpr uint8_t kUnitVelocity = 3;
 constexpr uint8_t kUnitNone = 4;
 } // namespace
@@ -120,8 +127,36 @@ int evaluateFile(TMultiFileDataStru& block, int i, TRWBuf& rwBuf, TNewBuf& newBu
 
 } // namespace
 
+int EmptyCacheUnderProgress(TRWBuf& rwBuf, TProgress& progress)
+{
+    // A long recording leaves gigabytes in the cache folder, which take
+    // seconds to delete: they go on a thread of their own while the window
+    // keeps answering, and a cancel stops after the file being deleted.
+    std::atomic<bool> stop{false}, done{false};
+    const auto empty = [&] {
+        rwBuf.ClearWorkDir(false, &stop);
+        done.store(true);
+    };
+    std::thread worker;
+    try {
+        worker = std::thread(empty);
+    } catch (const std::system_error&) {
+        empty();   // no thread to be had: here and now
+    }
+    bool cancelled = false;
+    do {
+        if (!cancelled && progress.Poll())
+            cancelled = true, stop.store(true);
+        if (!done.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (!done.load());
+    if (worker.joinable())
+        worker.join();
+    return cancelled ? errUserAbort : errOk;
+}
+
 TEvalRoadResult EvaluateBlockSteps(TMultiFileDataStru& block, TRWBuf& rwBuf, TProgress& progress,
-                                   TMainServices* mainServices)
+                                   TMainServices* mainServices, bool emptyCache)
 {
     TEvalRoadResult out;
     TDataModul::CalcFileTimes(block);
@@ -130,6 +165,8 @@ TEvalRoadResult EvaluateBlockSteps(TMultiFileDataStru& block, TRWBuf& rwBuf, TPr
 
     const int files = std::clamp(block.FileCount, 0, TMultiFileDataStru::FileCapacity);
     progress.StartProgress(files, files > 0 ? block.Files[0].ChannelCount : 0);
+    if (emptyCache && (out.Result = EmptyCacheUnderProgress(rwBuf, progress)) != errOk)
+        return out;   // cancelled: the window has hidden itself
     TNewBuf newBuf(rwBuf, &progress);
     TCalc calc(rwBuf, &progress);
     for (int i = 0; i < files; ++i) {
@@ -157,11 +194,11 @@ TEvalRoadResult EvaluateBlockSteps(TMultiFileDataStru& block, TRWBuf& rwBuf, TPr
 }
 
 TEvalRoadResult RunEvaluationSteps(TDataModul& data, TRWBuf& rwBuf, TProgress& progress, TDiaTarget& diagram,
-                                   TMainServices* mainServices, TProgLog* progLog)
+                                   TMainServices* mainServices, TProgLog* progLog, bool emptyCache)
 {
     TMultiFileDataStru& block = data.CurData;
     ReportTruncatedFiles(data, block, mainServices, progLog);
-    TEvalRoadResult out = EvaluateBlockSteps(block, rwBuf, progress, mainServices);
+    TEvalRoadResult out = EvaluateBlockSteps(block, rwBuf, progress, mainServices, emptyCache);
     if (!out.SummaryDone)
         return out;
 
@@ -171,15 +208,26 @@ TEvalRoadResult RunEvaluationSteps(TDataModul& data, TRWBuf& rwBuf, TProgress& p
     double f0 = 0.0, f1 = 0.0;
     SpectrumRangeOf(files > 0 ? block.Files[std::clamp(block.CurrentFile, 0, files - 1)].MeasKind : TMeasKind(0), f0, f1);
     const TNormCode norm = block.NormCode;
-    // A cancel after a group of traces ends the road; StepCalc has hidden
-    // the window then.
-    const auto cancelled = [&] { return progress.StepCalc(); };
+    const bool level = files > 0 && block.Files[0].IsLongTimeFile;
+    const int channels = files > 0 ? std::clamp<int>(block.Files[0].ChannelCount, 0, kChannelRows) : 0;
+    // The traces are the last stage, with a bar of their own: one step per
+    // group and one for the noise trace, so that the bar is full only when
+    // the diagram can be shown. The file bar takes its last step here.
+    progress.NextFile(block.SetName);
+    progress.SetCalcMax(kTraceGroups * channels, 0);
+    // A cancel after a group of traces ends the road, and so does one seen
+    // while a group reads its caches; the window has hidden itself then.
+    bool cancelSeen = false;
+    data.TraceCancel = [&] { return cancelSeen || (cancelSeen = progress.Poll()); };
+    struct TTraceCancelOff {
+        TDataModul& data;
+        ~TTraceCancelOff() { data.TraceCancel = nullptr; }
+    } traceCancelOff{data};
+    const auto cancelled = [&] { return cancelSeen || progress.StepCalc(); };
     const auto groupStart = [&](int channel, int step) {
         if (mainServices != nullptr)
             mainServices->ShowDiagnosticStep(channel, step);
     };
-    const bool level = files > 0 && block.Files[0].IsLongTimeFile;
-    const int channels = files > 0 ? std::clamp<int>(block.Files[0].ChannelCount, 0, kChannelRows) : 0;
     for (int c = 0; c < channels; ++c) {
         if (level) {
             for (int k = bkLevelValue1; k <= bkLevelValue5; ++k) {

@@ -246,6 +246,20 @@ int TOleModul::writeWorkbook(const std::string& path)
         // The last write to a cell wins, as it would in a live sheet.
         std::map<std::pair<int32_t, int32_t>, const Cell*> cells;
         for (const Cell& c : sheet.Cells) cells[{c.Row, c.Column}] = &c;
+        // A caption longer than the default width would be cut by the value
+        // beside it: each column is as wide as its longest text.
+        std::map<int32_t, std::size_t> longest;
+        for (const auto& [at, c] : cells) {
+            if (c->IsNumber)
+                continue;
+            const auto chars = static_cast<std::size_t>(
+                std::count_if(c->Text.begin(), c->Text.end(), [](char b) { return (b & 0xC0) != 0x80; }));
+            longest[at.second] = std::max(longest[at.second], chars);
+        }
+        for (const auto& [column, chars] : longest)
+            if (static_cast<double>(chars) + 1.0 > LXW_DEF_COL_WIDTH)
+                worksheet_set_column(ws, static_cast<lxw_col_t>(column - 1), static_cast<lxw_col_t>(column - 1),
+                                     static_cast<double>(chars) + 1.0, nullptr);
         for (const auto& [at, c] : cells) {
             const lxw_row_t row = static_cast<lxw_row_t>(at.first - 1);
             const lxw_col_t col = static_cast<lxw_col_t>(at.second - 1);

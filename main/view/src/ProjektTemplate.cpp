@@ -51,7 +51,7 @@ void MakeDefaultTemplate(TVibClass c, TProjektTemplateData& t, const TLangTable&
 int LoadTemplateFile(const std::string& fileName, TProjektTemplateData& t)
 {
     IniDocument doc;
-    const int loaded = IniFile(fileName).load(doc);
+    const int loaded = IniFile(fileName).load(doc, TemplateFileMaxBytes);
     if (loaded != errOk) {
         ClearTemplate(t);
         return loaded;

@@ -54,6 +54,8 @@ std::string pathText(const std::filesystem::path& p) { return p.string(); }
 
 constexpr int kTextTemplateHeading = 411;
 constexpr int kTextTemplateName = 412;
+// "Die Word-Vorlage des Berichts kann nicht gelesen werden:"
+constexpr int kTextTemplateUnreadable = 3102;
 
 std::string templateClassText(int vibClass, const TLangTable& texts)
 {
@@ -72,7 +74,7 @@ std::string DocxFailureText(const TDocxFailure& failure, const TLangTable& texts
 {
     TDocxWording wording;
     for (std::size_t i = 1; i < DocxReasonCount; ++i)
-        wording.Reasons[i] = texts.text(DocxReasonTextBase + static_cast<int>(i));
+        wording.Reasons[i] = texts.text(DocxReasonTextNumber(static_cast<TDocxReason>(i)));
     wording.Bytes = texts.text(DocxBytesText);
     return DocxFailureText(failure, wording);
 }
@@ -382,8 +384,7 @@ int TWordReport::CreateWordTemplateDoc(const std::filesystem::path& templateFile
         std::error_code ec;
         if (!movedTo.empty())
             std::filesystem::rename(movedTo, document, ec);
-        tell(T(713) + Crlf + "    " + pathText(document) + Crlf + T(405) + Crlf
-                 + SaveFailureReason(rc, document, failure),
+        tell(T(405) + Crlf + "    " + pathText(document) + Crlf + SaveFailureReason(rc, document, failure),
              mkError);
         return errFileWrite;
     }
@@ -552,7 +553,7 @@ int TWordReport::CreateWordReport(const TProjektData& project, TDataModul& data,
     Log("4");
     if (opened != errOk) {
         host_.SetBusyCursor(false);
-        services_.MessageDialog(T(713) + Crlf + DocxFailureText(failure, texts_), mkError, mbOK);
+        services_.MessageDialog(T(kTextTemplateUnreadable) + Crlf + DocxFailureText(failure, texts_), mkError, mbOK);
         Log("17");
         return opened == errFileMissing ? errFileMissing : errFileStructure;
     }
@@ -669,7 +670,7 @@ int TWordReport::MakeProjectReport(const TProjektData& project, TDataModul& data
     } catch (const std::bad_alloc&) {
         host_.SetBusyCursor(false);
         try {
-            services_.MessageDialog(T(713) + Crlf + T(707), mkError, mbOK);
+            services_.MessageDialog(T(ReportNotWrittenText) + Crlf + T(707), mkError, mbOK);
         } catch (const std::bad_alloc&) {
             // Not even the box could be made; the code still tells.
         }

@@ -55,10 +55,21 @@ int openRegularFile(const std::string& path, int64_t& size)
 
 std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path)
 {
+    bool tooLarge = false;
+    return readFileBytes(path, UINT64_MAX, tooLarge);
+}
+
+std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path, uint64_t maxBytes, bool& tooLarge)
+{
+    tooLarge = false;
     int64_t size = 0;
     const FileDescriptor fd(openRegularFile(path, size));
     if (fd.get() < 0)
         return std::nullopt;
+    if (static_cast<uint64_t>(size) > maxBytes) {
+        tooLarge = true;
+        return std::nullopt;
+    }
     try {
         // In one piece of the size the file has: byte by byte through a
         // stream took longer than decoding what was read.
@@ -75,6 +86,10 @@ std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path)
                 if (more < 0)
                     return std::nullopt;
                 bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + more);
+                if (bytes.size() > maxBytes) {
+                    tooLarge = true;
+                    return std::nullopt;
+                }
             }
         }
         return bytes;

@@ -289,6 +289,11 @@ IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) {}
 
 int IniFile::load(IniDocument& document) const
 {
+    return load(document, UINTMAX_MAX);
+}
+
+int IniFile::load(IniDocument& document, std::uintmax_t maxBytes) const
+{
     document = IniDocument{};
     std::error_code ec;
     const auto status = std::filesystem::status(path_, ec);
@@ -296,6 +301,11 @@ int IniFile::load(IniDocument& document) const
         return errFileMissing;
     if (ec || status.type() != std::filesystem::file_type::regular)
         return errFileRead;
+    const std::uintmax_t size = std::filesystem::file_size(path_, ec);
+    if (ec)
+        return errFileRead;
+    if (size > maxBytes)
+        return errFileDamaged;
     std::ifstream in(path_, std::ios::binary);
     if (!in)
         return errFileRead;

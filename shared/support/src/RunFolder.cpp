@@ -42,12 +42,17 @@ TRunFolderLock& TRunFolderLock::operator=(TRunFolderLock&& other) noexcept
 TRunFolderLock::TTake TRunFolderLock::Take(const std::filesystem::path& folder)
 {
     Release();
+    error_ = 0;
     for (int attempt = 0; attempt < 10; ++attempt) {
-        if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
+        if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+            error_ = errno;
             return TTake::Failed;
+        }
         const int fd = openFolder(folder);
-        if (fd < 0)
+        if (fd < 0) {
+            error_ = errno;
             return TTake::Failed;
+        }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             ::close(fd);
             return TTake::Busy;

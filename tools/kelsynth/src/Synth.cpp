@@ -271,7 +271,7 @@ std::vector<uint8_t> Synthesize(const Description& d)
             for (const ChannelSpec& c : d.channels) {
                 const double raw = (c.signal.level(t) - c.offset) / c.scale;
                 for (int v = 0; v < 4; ++v)
-                    appendBytes(out, EncodeReal6(raw * (1.0 + 0.25 * v)));
+                    appendBytes(out, EncodeReal6(raw * d.levelFactors[static_cast<std::size_t>(v)]));
                 appendBytes(out, EncodeCell(d.overload));
             }
             if (d.noise) {
@@ -461,6 +461,15 @@ std::string ApplyItem(Description& d, std::string_view item)
     if (key == "noise") return intField(d.noise);
     if (key == "rate") return doubleField(d.rate);
     if (key == "period") return intField(d.periodLength);
+    if (key == "levels") {
+        const auto parts = split(value, ',');
+        if (parts.size() != d.levelFactors.size())
+            return key + ": four factors expected";
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            if (!parseDouble(parts[i], d.levelFactors[i]))
+                return key + ": cannot read '" + parts[i] + "'";
+        return {};
+    }
     if (key == "samples") return intField(d.samples);
     if (key == "count") {
         if (!parseInt(value, i))
@@ -569,6 +578,8 @@ Header:
   noise=0|1             noise flag; adds a noise word / noise record per frame
   rate=HZ               sample rate of raw files (default 1000)
   period=S              period length of level files (default 1)
+  levels=F0,F1,F2,F3    level files: the four period values as multiples of
+                        the level (default 1,1.25,1.5,1.75)
   start=YYYY-MM-DDTHH:MM:SS   start time (default 2024-03-05T08:30:00)
   startsec=N            start as the raw time field: seconds since 1990,
                         signed 48 bits (also beyond the years 1..9999)
@@ -591,7 +602,7 @@ Channels (default X1,Y1,Z1):
                         in physical units (default sines of 5, 10, 15 ... Hz, amplitude 1)
 
 Raw-signal words are round((value - offset) / scale); level files store the
-four values (level - offset) / scale times 1, 1.25, 1.5, 1.75 per period,
+four values (level - offset) / scale times the levels= factors per period,
 the level being a sine's r.m.s. (sqrt(OFFSET^2 + AMP^2 / 2)), a constant's
 value, a ramp's value at the period's start.
 The noise channel is a 440 Hz sine of 3000 counts (level files: 0.5).

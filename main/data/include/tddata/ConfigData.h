@@ -129,6 +129,8 @@ void encodeConfigData(const TConfigData& cfg, std::span<uint8_t, TConfigData::Si
 TConfigData decodeConfigData(std::span<const uint8_t, TConfigData::Size> bytes);
 
 inline constexpr std::size_t ConfigFileSize = 4004;
+// A .cfd file beyond this is refused unread (as a damaged one).
+inline constexpr uint64_t ConfigFileMaxBytes = 64 * 1024;
 inline constexpr int32_t ConfigFileVersion = 110;
 inline constexpr int32_t ConfigFileVersionOld = 100;
 

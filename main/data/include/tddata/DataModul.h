@@ -346,6 +346,11 @@ public:
     // says). A failure keeps the points of the files done before it.
     int FillChannelTrace(TDiaTarget& diagram, TRWBuf& rwBuf, int32_t row, double t0, double t1, TBufKind kind,
                          bool weighted, bool masked, TNormCode norm);
+    // While set, FillChannelTrace asks it before each chunk of a cache file
+    // it reads (a long recording's trace reads hundreds of them) and ends
+    // with errUserAbort once it answers true: the evaluation road polls its
+    // progress window there.
+    std::function<bool()> TraceCancel;
     // Fills the row's amplitude (kind 2) or power density (kind 3)
     // spectrum trace, weighted or not, with the block's mean spectrum
     // (cache kinds 11, 12; CurveLength lines at CurveStep Hz) over the

@@ -79,6 +79,10 @@ const std::string& LangText(int number);
 // -1 when none was (also when the header lacks the application line, in which
 // case nothing changes).
 int readLanguageFile(std::span<const uint8_t> bytes, TLangTable& table);
+// Files beyond these are refused unread: a language file holds some
+// thousand texts in UTF-16, the list fifty lines.
+inline constexpr uint64_t LanguageFileMaxBytes = 16u << 20;
+inline constexpr uint64_t LanguageListMaxBytes = 1u << 20;
 
 // Reads the content of a language list file into the table. Result 0 when
 // the list was read to its end, -1 when its first line is wrong (nothing

@@ -11,6 +11,8 @@
 
 #include "tddata/LanguModul.h"
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace kel {
@@ -65,6 +67,41 @@ public:
     virtual bool StepCalc() = 0;
     // Hides the window at the end of a run that was not cancelled.
     virtual void HideProgress() = 0;
+    // Keeps the window answering between steps without moving a bar: true
+    // when the user asked to cancel (reported once, as StepCalc reports it).
+    // Work that goes long between its steps calls it every few hundredths
+    // of a second, so that a cancel is seen at once at every stage.
+    virtual bool Poll() { return false; }
+};
+
+// `expected` steps of one piece of work shown as `room` steps of the
+// calculation bar of target: the bar follows the work's share done, never
+// passing its room, however many steps the work really takes. A step that
+// does not move the bar polls the window instead. Finish moves the bar to
+// the end of its room.
+class TScaledProgress final : public TProgress {
+public:
+    TScaledProgress(TProgress& target, int room, int64_t expected);
+
+    int StartProgress(int files, int channels) override { return target_.StartProgress(files, channels); }
+    void SetCalcMax(int extra, int channels) override { target_.SetCalcMax(extra, channels); }
+    void NextFile(const std::string& fileName) override { target_.NextFile(fileName); }
+    bool StepCalc() override;
+    void HideProgress() override { target_.HideProgress(); }
+    bool Poll() override { return target_.Poll(); }
+    // The rest of the room; true when a cancel was reported meanwhile.
+    bool Finish();
+
+    int Forwarded() const { return forwarded_; }
+
+private:
+    bool forwardTo(int wanted);
+
+    TProgress& target_;
+    int room_;
+    int64_t expected_;
+    int64_t done_ = 0;
+    int forwarded_ = 0;
 };
 
 // Answers true at the cancelAtStep-th call of StepCalc since construction
@@ -80,13 +117,23 @@ public:
     void NextFile(const std::string& fileName) override;
     bool StepCalc() override;
     void HideProgress() override { Visible = false; }
+    bool Poll() override;
 
     TProgressState State;
     int Steps = 0;       // StepCalc calls so far
     int Starts = 0;      // StartProgress calls so far
+    int Polls = 0;       // Poll calls so far
     bool Visible = false;
+    // Cancels at this Poll call (counted from 1; 0 never), as a user
+    // pressing cancel while no step is made.
+    int CancelAtPoll = 0;
+    // Called at every step and poll, with the step (true) or poll (false).
+    std::function<void(bool step)> Seen;
 
 private:
+    // A cancel chosen at this call, or one left by Seen: reported once.
+    bool takeCancel(bool chosenHere);
+
     int cancelAtStep_;
     const TMainServices* mainServices_;
     const TLangTable& texts_;

@@ -60,6 +60,7 @@
 #include "tddata/LanguModul.h"
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -221,6 +222,10 @@ public:
     // folder's disk (errNoMemory), cleared by SetSource: an errNoMemory of
     // the step that follows is the disk's, not the memory's.
     bool DiskSpaceRefused = false;
+    // The cache folder that EnsureWorkDir could not create or open, and the
+    // system's error number of that (0 when unknown); empty once it could.
+    std::string RefusedWorkDir;
+    int RefusedWorkDirError = 0;
 
     // Sets WorkDir, creating the folder when missing. The folder belongs to
     // this run while it runs (a lock, RunFolder.h): when another living run
@@ -239,8 +244,10 @@ public:
     // Deletes every file of the cache folder (no subfolders, nothing outside
     // it). Nothing happens while WorkDir is empty (result errOk). With
     // removeDir the folder is removed too, WorkDir becomes empty and the
-    // folder is no longer held; any failure then gives errGeneral.
-    int ClearWorkDir(bool removeDir);
+    // folder is no longer held; any failure then gives errGeneral. When
+    // stop is given and becomes true the deleting ends after the file in
+    // hand (what is left is deleted by the next clearing).
+    int ClearWorkDir(bool removeDir, const std::atomic<bool>* stop = nullptr);
 
     // Takes the current file of the data block as the source of the
     // following calls: Version 200, name, CRC, kind of measurement and mask
@@ -330,7 +337,9 @@ private:
 // on its disk (DiskSpaceRefused with errNoMemory), the box shows the full
 // disk's code (errDiskFull, text 711) in place of the memory's, and the
 // detail adds the cache folder (text 3004); the step's own result stays
-// errNoMemory.
+// errNoMemory. When the cache folder could not be made (errNoCacheFolder),
+// the detail names the folder and the reason (text 3100) and the box adds no
+// code text of its own.
 struct TCacheStepBox {
     int Code = 0;
     std::string Detail;

@@ -43,8 +43,9 @@ enum class TDocxReason : uint8_t {
     PartWouldOutgrow,     // written: %1 beyond %2 unpacked
     PartsWouldOutgrow,    // written: together beyond %2 unpacked
     ReportTooMuchMemory,  // written: the filled report's parts beyond %2
+    PartPackedUnknown,    // %1 packed with a method this program cannot unpack
 };
-inline constexpr std::size_t DocxReasonCount = static_cast<std::size_t>(TDocxReason::ReportTooMuchMemory) + 1;
+inline constexpr std::size_t DocxReasonCount = static_cast<std::size_t>(TDocxReason::PartPackedUnknown) + 1;
 
 struct TDocxFailure {
     TDocxFailure() = default;

@@ -137,8 +137,14 @@ public:
     // after the other (they share the weighting-response cache). Results
     // per channel in results (when not empty, same length); the result is
     // the first failure in channel order, errUserAbort after a cancel.
+    // The calculation bar gets 21 steps per channel, spread over the
+    // channels' work as ExpectedChannelSteps foresees it and the last one
+    // given when every channel is done; the window is polled between steps.
     int CalcChannels(TMultiFileDataStru& s, std::span<const int> channels, std::span<const uint8_t> weightingCodes,
                      std::span<int> results = {});
+    // The steps one channel of the file takes in CalcChannel when its
+    // signal is streamed once (the evaluation road's case).
+    static int64_t ExpectedChannelSteps(const TMeasFileInfo& file);
     // Has every file of s converted into cache files unless they are there
     // already (probe: channel 0's unweighted signal, for level files its
     // first level value; level files are never asked for signals), in file

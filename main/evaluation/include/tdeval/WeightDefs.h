@@ -80,6 +80,9 @@ TBewertDataStru decodeBewertData(std::span<const uint8_t, TBewertDataStru::Size>
 inline constexpr int32_t UserFileVersion = 200;
 inline constexpr int32_t UserFileVersionOld = 101;
 inline constexpr std::size_t UserFileHeaderSize = 62;
+// "User.uwd" beyond this (some 18,000 definitions) is refused unread, as a
+// damaged file.
+inline constexpr uint64_t UserFileMaxBytes = 16u << 20;
 
 // The identifier, from bit 62 down: user flag (62), VibClass (59-61),
 // NormCode (52-58), WeightingX (45-51), WeightingY (38-44), WeightingZ

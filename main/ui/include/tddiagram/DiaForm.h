@@ -260,6 +260,9 @@ public:
     void GetTrackScale(double& fullStart, double& fullEnd, double& scale, double& axisMax, double& axisMin) const;
     void RestoreTimeZoom();
     void RestoreFreqZoom();
+    // Reads every shown trace anew from the caches for the shown range, as
+    // after the block's masks changed under the kept traces.
+    void RefillShownTraces();
     // The range undoing a zoom shows: the block's time range, for spectra
     // the spectrum range.
     TXRange FullRange() const;
@@ -365,6 +368,9 @@ private:
     void UpdateHeadline();
     // Increments, value formats and label rules of every visible axis.
     void UpdateAxisIncrements();
+    // The remembered zoom of the current kind's domain, or the caption
+    // of a chart that already shows it.
+    void RestoreZoom();
     void ChanCheckBoxClick(int code, bool checked);
     bool ButtonDown(TDiaToolButton b) const;
 

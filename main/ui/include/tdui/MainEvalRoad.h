@@ -53,6 +53,9 @@ public:
     std::function<void()> ClearProject;
     // The progress of the evaluation; null: the progress window.
     TProgress* Progress = nullptr;
+    // The next evaluation empties the cache folder first, under its
+    // progress window (the roads that start anew with a block set it).
+    bool EmptyCacheFirst = false;
 
     void Messdatenauswerten1Click();
     // 0 chosen and accepted (block loaded, SetName and Folder set), -1

@@ -52,7 +52,7 @@ struct TMenuFacts {
     int FileCount = 0;                  // files loaded in the block
     bool ExposureMinutesPresent = false;// the block was loaded from a description file
     int FilesSummed = 0;                // files counted into the summary
-    int DiagramKind = -1;               // chart kind the diagram shows; -1 none
+    int DiagramKind = -1;               // chart kind the diagram shows; -1 none (also hidden)
     bool CharValuesValid = false;       // characteristic values of the block are valid
 };
 
@@ -61,6 +61,9 @@ struct TMenuFacts {
 struct TMenuRules {
     static bool EditBlock(const TMenuFacts& f) { return f.FileCount > 0 && f.ExposureMinutesPresent; }
     static bool HasSummedFiles(const TMenuFacts& f) { return f.FilesSummed > 0; }
+    // Printing prints the diagram: with none shown (a failed run reset it)
+    // there is nothing of this block to print.
+    static bool Print(const TMenuFacts& f) { return f.FilesSummed > 0 && f.DiagramKind >= 0; }
     static bool ExportData(const TMenuFacts& f)
     {
         return (f.DiagramKind == 0 || f.DiagramKind == 1) && f.FilesSummed > 0;

@@ -22,6 +22,10 @@ QStringList QtNameFilters(const std::string& filter);
 
 // The detail view's rows: sizes and dates of files in the program's locale
 // (QLocale's default), which follows its language.
+// True for the files of the meters and of this program (by their extension,
+// in any letter case).
+bool IsProgramDataFile(const QString& name);
+
 class TFileListDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:

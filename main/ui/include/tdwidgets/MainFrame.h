@@ -16,7 +16,8 @@ class QMenu;
 namespace kel {
 
 // Widths of the three status panels in pixels: project, data block, status
-// text (the last one also takes the room left over).
+// text (the last one also takes the room left over). A narrower window
+// shrinks them; each then cuts its own text.
 inline constexpr int kStatusPanelWidths[3] = {400, 350, 50};
 
 class TMainFrame : public QMainWindow, public TMainServices {

@@ -9,6 +9,7 @@
 #include "tddata/Progress.h"
 
 #include <QDialog>
+#include <QPoint>
 
 class QLabel;
 class QProgressBar;
@@ -32,9 +33,11 @@ public:
     void NextFile(const std::string& fileName) override;
     bool StepCalc() override;
     void HideProgress() override;
+    bool Poll() override;
 
     const TProgressState& state() const { return state_; }
 
+    QLabel* CaptionLabel;   // the window's own title bar: text 560, no buttons
     QLabel* InfoLabel1;
     QProgressBar* ProgressBarCalc;
     QProgressBar* ProgressBarMultiFile;
@@ -61,6 +64,8 @@ private:
     QWidget* mainWindow_;
     const TMainServices* mainServices_;
     const TLangTable& texts_;
+    QPoint dragFrom_;           // where the title bar was taken, from the window's corner
+    bool dragging_ = false;     // moved by the mouse (the window manager cannot)
     bool running_ = false;      // from StartProgress until the window is hidden
     bool keyboardHeld_ = false; // the window holds the keyboard
 };

@@ -82,15 +82,28 @@ struct TEvalRoadResult {
 // evaluation without its display, which the headless evaluate command runs
 // too. Completed stays false; the progress window is hidden after a
 // failure, not after success.
+// With emptyCache the cache folder is emptied first, under the progress
+// window (EmptyCacheUnderProgress); a cancel there ends the run with -8.
 TEvalRoadResult EvaluateBlockSteps(TMultiFileDataStru& block, TRWBuf& rwBuf, TProgress& progress,
-                                   TMainServices* mainServices);
+                                   TMainServices* mainServices, bool emptyCache = false);
+
+// Empties the cache folder (TRWBuf::ClearWorkDir, folder kept) on a thread
+// of its own while this thread polls the progress window, at least once:
+// errUserAbort when a cancel was seen (the deleting stops after the file in
+// hand), else 0.
+int EmptyCacheUnderProgress(TRWBuf& rwBuf, TProgress& progress);
 
 // A block with valid files cut short (their data end before their headers'
 // count) first has them reported (ReportTruncatedFiles: a warning box
 // through mainServices, a line each in progLog when given) and is then
 // evaluated as far as the files go.
+// The trace stage has the calculation bar to itself (NextFile with the
+// block's name, one step per group and the noise trace), and the window is
+// polled while a group reads its caches (TDataModul::TraceCancel): a cancel
+// there ends the road as one after the group does.
 TEvalRoadResult RunEvaluationSteps(TDataModul& data, TRWBuf& rwBuf, TProgress& progress, TDiaTarget& diagram,
-                                   TMainServices* mainServices, TProgLog* progLog = nullptr);
+                                   TMainServices* mainServices, TProgLog* progLog = nullptr,
+                                   bool emptyCache = false);
 
 // After the user chose another A(8) regulation (0..4): the exposure of the
 // current block's summary and files again (CalcExposure), file 0 the

@@ -320,6 +320,9 @@ void MakeDefaultTemplate(TVibClass c, TProjektTemplateData& t, const TLangTable&
 // 0 or errFileMissing; errFileRead when the file cannot be read. The labels
 // "Item_1".."Item_40" that are not empty, in order (gaps close up).
 int LoadTemplateFile(const std::string& fileName, TProjektTemplateData& t);
+// A template file beyond this (a few kilobytes of settings) is refused
+// unread, as a damaged one.
+inline constexpr std::uintmax_t TemplateFileMaxBytes = 1u << 20;
 int ReadTemplateDocument(const IniDocument& doc, TProjektTemplateData& t);
 // 0 or errFileWrite. Other keys of [Data] survive; [Items] is rewritten.
 int SaveTemplateFile(const std::string& fileName, const TProjektTemplateData& t);

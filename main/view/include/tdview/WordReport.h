@@ -72,6 +72,11 @@ inline constexpr int ReportNotWrittenText = 3300;
 // size that is no whole number of megabytes ("%1 Bytes").
 inline constexpr int DocxBytesText = 3018;
 inline constexpr int DocxReasonTextBase = 3018; // 3019 .. 3038
+// The reasons added later have numbers of their own (3039 was taken).
+inline constexpr int DocxReasonTextNumber(TDocxReason reason)
+{
+    return reason == TDocxReason::PartPackedUnknown ? 3103 : DocxReasonTextBase + static_cast<int>(reason);
+}
 std::string DocxFailureText(const TDocxFailure& failure, const TLangTable& texts);
 
 inline constexpr int ReportValueTokenCount = 7;

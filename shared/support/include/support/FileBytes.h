@@ -14,6 +14,10 @@ namespace kel {
 // The whole content of a regular file; nullopt when it cannot be opened or
 // read. Never throws.
 std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path);
+// The same for a file of a format that is never larger than maxBytes: a
+// larger file is not read at all (nullopt, tooLarge set), so a huge file in
+// its place costs no memory.
+std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path, uint64_t maxBytes, bool& tooLarge);
 
 // At most the first maxBytes of a regular file, and the file's size in
 // fileSize; nullopt when it cannot be opened or read. Reads no more than

@@ -103,6 +103,9 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
     int load(IniDocument& document) const;
+    // The same for a file of a small format: one larger than maxBytes is not
+    // read and gives errFileDamaged.
+    int load(IniDocument& document, std::uintmax_t maxBytes) const;
     // systemError as writeFileAtomically gives it.
     int save(const IniDocument& document, int* systemError = nullptr) const;
 

@@ -44,9 +44,13 @@ public:
     bool Held() const { return fd_ >= 0; }
     // The folder held (empty while none is).
     const std::filesystem::path& Path() const { return path_; }
+    // The system's error number of the last Take that failed (0 when none
+    // did or it was not the system's).
+    int Error() const { return error_; }
 
 private:
     int fd_ = -1;
+    int error_ = 0;
     std::filesystem::path path_;
 };
 

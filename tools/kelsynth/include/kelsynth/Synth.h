@@ -87,6 +87,9 @@ struct Description {
     std::optional<int64_t> channelCountCell; // none = number of channels
     std::optional<uint32_t> crcCell; // CRC cell instead of the computed CRC
     int overload = 0;         // level files: overload share in 0.1 %
+    // Level files: the four values of a period record as multiples of the
+    // channel's level (whole-body: running r.m.s., a_w, MTVV, VDV).
+    std::array<double, 4> levelFactors{1.0, 1.25, 1.5, 1.75};
     std::vector<ChannelSpec> channels;
 
     int effectiveVersion() const;
