@@ -57,16 +57,29 @@ TEST(DiaCaptions, AxisCaptionsByNormAndChannelKinds)
          L.text(765) + ",  "},
         {"both with MTVV ratios", 1, 2, true, {X2a, Z1v}, "a_eff(X2)  [m/s^2]     v_eff(Z1)  [mm/s]",
          "MTVV / eff_intervall", L.text(767) + ",  "},
-        {"both, interval VDV", 10, 2, false, {X2a, Z1v}, "VDV_i(X2)  [m/s^1.75]     VDV_i(Z1)  [mm/s^0.7]", "",
+        {"both, interval VDV", 10, 2, false, {X2a, Z1v}, "VDV_i(X2)  [m/s^1.75]     VDV_i(Z1)  [mm/s^0.75]", "",
          L.text(770) + "  VDV_i  +  VDV_i,  "},
         {"norm 100 has no ratio caption", 1, 100, true, {Z1v}, "KBf    [mm/s]", "", L.text(767) + ",  "},
+        // A dose of mm/s samples is in mm/s * s^(1/4), as the result table
+        // states it; DIN 4150-2's fourth level value is KB-F_Tm, in mm/s as
+        // in the KB-F table.
+        {"norm 100, level KB-F_Tm", 10, 100, false, {Z1v}, "KBfm_i    [mm/s]", "", L.text(770) + "  KBfm_i,  "},
+        {"norm 100, level KB-F_max", 9, 100, false, {Z1v}, "KBfmax_i    [mm/s]", "",
+         L.text(770) + "  KBfmax_i,  "},
+        // The traces are what their channels measure: acceleration channels
+        // under a velocity standard (which takes no part in it) are drawn
+        // and captioned as accelerations; velocity channels as velocities.
+        {"DIN 4150-2 with acceleration channels", 1, 100, false, {X2a}, "a_eff    [m/s^2]", "",
+         L.text(761) + ",  "},
+        {"DIN 4150-3, velocity channels in a whole-body file", 1, 101, false, {X1v, Z1v}, "v_eff    [mm/s]", "",
+         L.text(765) + ",  "},
         {"kind 5 has no captions", 5, 2, false, {X2a}, "", "", ""},
         // ISO 6954 (v): the program's own figures are Wm-weighted
         // accelerations; the meter's level data under it are velocities.
         {"ISO 6954 (v), running r.m.s.", 1, 7, true, {X2a}, "a_eff    [m/s^2]", "MTVV / a_eff_intervall",
          L.text(761) + ",  "},
         {"ISO 6954 (v), spectrum", 2, 7, false, {X2a}, "a_eff    [m/s^2]", "", L.text(762) + ",  "},
-        {"ISO 6954 (v), level data VDV", 10, 7, false, {X2a}, "VDV_i    [mm/s^0.7]", "",
+        {"ISO 6954 (v), level data VDV", 10, 7, false, {X2a}, "VDV_i    [mm/s^0.75]", "",
          L.text(770) + "  VDV_i,  "},
     };
     for (const Case& c : cases) {

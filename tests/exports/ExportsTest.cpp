@@ -439,6 +439,11 @@ TEST_F(ExportTest, KennValuesFile)
          false},
         {"building", 2, 5, false, "Chan\tv_w\tPPV\tPPV_Time\tVdv\tVdvRatio", false, true},
         {"building level data", 101, 5, true, "Chan\tv_w\tPPV\tPPV_Time\tVdv\tVdvRatio", false, true},
+        // The velocity standards' own figures are velocities, named so.
+        {"DIN 4150-2", 100, 1, false, "Chan\tv_w\tMTVV\tMTVV_Time\tVdv\tVdvRatio\tMtvvRatio\tCrest", false,
+         false},
+        {"DIN 4150-3 whole-body file", 101, 1, false,
+         "Chan\tv_w\tMTVV\tMTVV_Time\tVdv\tVdvRatio\tMtvvRatio\tCrest", false, false},
         {"whole body", 2, 1, false, general, false, false},
     };
     a8.VdvMode = true;

@@ -32,6 +32,14 @@ const std::vector<Expected> kAccelerationRows = {
     {4, Q::Vdv, "VDV", "[m/s^1.75]"}, {5, Q::VdvRatio, "VDV/(a_w*T^1/4)", "[]"},
     {6, Q::MtvvRatio, "MTVV/a_w", "[]"}, {7, Q::Crest, "", "[]"}, {9, Q::Reduction, "(Z)", "[%]"}};
 
+// The same rows of a velocity standard: the used channels are velocity
+// channels, whose samples are in mm/s (the converter's unit texts "mms-1"
+// for the level and the dose's mm/s * s^(1/4) computed from them).
+const std::vector<Expected> kVelocityRows = {
+    {1, Q::Rms, "v_w", "[mm/s]"}, {2, Q::Mtvv, "MTVV", "[mm/s]"}, {3, Q::MtvvTime, "MTVV", "[s]"},
+    {4, Q::Vdv, "VDV", "[mm/s^0.75]"}, {5, Q::VdvRatio, "VDV/(v_w*T^1/4)", "[]"},
+    {6, Q::MtvvRatio, "MTVV/v_w", "[]"}, {7, Q::Crest, "", "[]"}, {9, Q::Reduction, "(Z)", "[%]"}};
+
 std::vector<Expected> withRows(std::vector<Expected> rows, const std::vector<Expected>& more)
 {
     rows.insert(rows.end(), more.begin(), more.end());
@@ -78,11 +86,20 @@ const Job kJobs[] = {
     // velocities. No exposure evaluation either way, nor a hand-arm sum.
     {"ISO 6954 (v) computed from raw signals", 7, 1, false, kAccelerationRows},
     {"ISO 6954 (v) with a hand-arm file", 7, 0, false, kAccelerationRows},
-    {"ISO 6954 (v) level data", 7, 1, false,
-     {{1, Q::Rms, "v_w", "[mm/s]"}, {2, Q::Mtvv, "MTVV", "[mm/s]"}, {3, Q::MtvvTime, "MTVV", "[s]"},
-      {4, Q::Vdv, "VDV", "[mm/s^0.75]"}, {5, Q::VdvRatio, "VDV/(v_w*T^1/4)", "[]"},
-      {6, Q::MtvvRatio, "MTVV/v_w", "[]"}, {7, Q::Crest, "", "[]"}, {9, Q::Reduction, "(Z)", "[%]"}},
-     true},
+    {"ISO 6954 (v) level data", 7, 1, false, kVelocityRows, true},
+    // The velocity standards (quantity 2 of the code tables) outside a
+    // building file: velocities in mm/s under their own names, no exposure
+    // evaluation (none of them has one), no hand-arm vector sum, whatever
+    // the regulation.
+    {"DIN 4150-2, whole-body file", 100, 1, false, kVelocityRows},
+    {"DIN 4150-2 under the VDV regulation", 100, 1, true, kVelocityRows},
+    {"DIN 4150-2, long-term whole-body file", 100, 4, false, kVelocityRows},
+    {"DIN 4150-2 level data", 100, 1, false, kVelocityRows, true},
+    {"DIN 4150-3, whole-body file", 101, 1, false, kVelocityRows},
+    {"ISO 4866, special measurement", 102, 2, false, kVelocityRows},
+    {"BS 7385-1, hand-arm file", 103, 0, false, kVelocityRows},
+    {"DIN 4150-2, building file: the building rows", 100, 5, false,
+     {{1, Q::Rms, "v_w", "[mm/s]"}, {2, Q::Peak, "PPV", "[mm/s]"}, {3, Q::PeakTime, "PPV", "[s]"}}},
     {"whole-body level data keep the acceleration and exposure rows", 2, 1, false,
      withRows(kAccelerationRows,
               {{11, Q::NormName, "A(8)-Norm", ""}, {12, Q::ExposureMinutes, "", "[min]"},
@@ -137,6 +154,11 @@ TEST(KennValRows, ExportColumnsNameEveryValueInFileOrder)
         {"ISO 6954 (v) level data", 7, 1, true,
          {Q::Rms, Q::Mtvv, Q::MtvvTime, Q::Vdv, Q::VdvRatio, Q::MtvvRatio, Q::Crest},
          {"v_w", "MTVV", "MTVV_Time", "Vdv", "VdvRatio", "MtvvRatio", "Crest"}},
+        {"DIN 4150-2", 100, 1, false,
+         {Q::Rms, Q::Mtvv, Q::MtvvTime, Q::Vdv, Q::VdvRatio, Q::MtvvRatio, Q::Crest},
+         {"v_w", "MTVV", "MTVV_Time", "Vdv", "VdvRatio", "MtvvRatio", "Crest"}},
+        {"DIN 4150-2 building", 100, 5, false, {Q::Rms, Q::Peak, Q::PeakTime, Q::Vdv, Q::VdvRatio},
+         {"v_w", "PPV", "PPV_Time", "Vdv", "VdvRatio"}},
     };
     for (const Columns& job : jobs) {
         SCOPED_TRACE(job.name);
@@ -188,6 +210,13 @@ TEST(KennValRows, ChannelCellsCarryTheirOwnFieldOrStayEmpty)
         {"acceleration: no VDV ratio for an unused channel", 2, 1, 1, 5, Channel(false, 0), ""},
         {"acceleration: MTVV ratio of an unused channel", 2, 1, 1, 6, Channel(false, 0), "1,8"},
         {"acceleration rows over a building file: no crest", 2, 1, 5, 7, Channel(true, 0), ""},
+        // Under a velocity standard the used channels are velocity channels:
+        // their levels and ratios are shown, a VDV is not (as under every
+        // standard for a velocity channel); an acceleration channel takes no
+        // part and says so after its level.
+        {"DIN 4150-2: no VDV for a velocity channel", 100, 1, 1, 4, Channel(true, 3), ""},
+        {"DIN 4150-2: MTVV/v_w of a velocity channel", 100, 1, 1, 6, Channel(true, 3), "1,8"},
+        {"DIN 4150-2: an acceleration channel is marked", 100, 1, 1, 2, Channel(false, 0), "1,452  (a!)"},
     };
     for (const Cell& c : cells) {
         SCOPED_TRACE(c.name);

@@ -48,21 +48,29 @@ struct Job {
     // (the values each regulation sets; 0: no exposure evaluation).
     double action[3];
     double limit[3];
+    // Row 1's caption and the unit of rows 1 and 2, as the standard's
+    // quantity and the channels give them: accelerations in m/s^2, ÖNORM's
+    // in mm/s^2, velocities (buildings, DIN 4150-2) in mm/s.
+    const char* rms;
+    const char* unit;
 };
 
 const Job kJobs[] = {
-    {"whole-body ISO 2631, DE-VibArbSchV", false, 0, 1, 0, 6, 0, {0.5, 0.5, 0.5}, {1.15, 1.15, 0.8}},
-    {"whole-body ISO 2631, AT-VOLV", false, 0, 1, 0, 6, 1, {0.5, 0.5, 0.5}, {1.15, 1.15, 1.15}},
-    {"whole-body ISO 2631, EN 2002-44EG a_w", true, 0, 1, 0, 6, 2, {0.5, 0.5, 0.5}, {1.15, 1.15, 1.15}},
-    {"whole-body ISO 2631, EN 2002-44EG VDV", false, 0, 1, 0, 6, 3, {9.1, 9.1, 9.1}, {21.0, 21.0, 21.0}},
-    {"whole-body ISO 2631, EN 2002-44EG VDV, English", true, 0, 1, 0, 6, 3, {9.1, 9.1, 9.1}, {21.0, 21.0, 21.0}},
-    {"whole-body ISO 2631, SE-AFS 2005:15", false, 0, 1, 0, 6, 4, {0.5, 0.5, 0.5}, {1.1, 1.1, 1.1}},
-    {"hand-arm ISO 5349", false, 1, 0, 0, 52, 0, {2.5, 2.5, 2.5}, {5.0, 5.0, 5.0}},
-    {"building DIN 4150-3 under the VDV regulation", false, 2, 5, 3, 101, 3, {}, {}},
-    {"building DIN 4150-3, English", true, 2, 5, 3, 101, 0, {}, {}},
-    {"DIN 4150-2", false, 0, 1, 3, 100, 3, {}, {}},
-    {"ÖNORM S 9012 with velocity channels", false, 0, 1, 3, 9, 0, {}, {}},
-    {"ÖNORM S 9012 with velocity channels, English", true, 0, 1, 3, 9, 3, {}, {}},
+    {"whole-body ISO 2631, DE-VibArbSchV", false, 0, 1, 0, 6, 0, {0.5, 0.5, 0.5}, {1.15, 1.15, 0.8}, "a_w", "[m/s^2]"},
+    {"whole-body ISO 2631, AT-VOLV", false, 0, 1, 0, 6, 1, {0.5, 0.5, 0.5}, {1.15, 1.15, 1.15}, "a_w", "[m/s^2]"},
+    {"whole-body ISO 2631, EN 2002-44EG a_w", true, 0, 1, 0, 6, 2, {0.5, 0.5, 0.5}, {1.15, 1.15, 1.15},
+     "a_w", "[m/s^2]"},
+    {"whole-body ISO 2631, EN 2002-44EG VDV", false, 0, 1, 0, 6, 3, {9.1, 9.1, 9.1}, {21.0, 21.0, 21.0},
+     "a_w", "[m/s^2]"},
+    {"whole-body ISO 2631, EN 2002-44EG VDV, English", true, 0, 1, 0, 6, 3, {9.1, 9.1, 9.1}, {21.0, 21.0, 21.0},
+     "a_w", "[m/s^2]"},
+    {"whole-body ISO 2631, SE-AFS 2005:15", false, 0, 1, 0, 6, 4, {0.5, 0.5, 0.5}, {1.1, 1.1, 1.1}, "a_w", "[m/s^2]"},
+    {"hand-arm ISO 5349", false, 1, 0, 0, 52, 0, {2.5, 2.5, 2.5}, {5.0, 5.0, 5.0}, "a_w", "[m/s^2]"},
+    {"building DIN 4150-3 under the VDV regulation", false, 2, 5, 3, 101, 3, {}, {}, "v_w", "[mm/s]"},
+    {"building DIN 4150-3, English", true, 2, 5, 3, 101, 0, {}, {}, "v_w", "[mm/s]"},
+    {"DIN 4150-2", false, 0, 1, 3, 100, 3, {}, {}, "v_w", "[mm/s]"},
+    {"ÖNORM S 9012 with velocity channels", false, 0, 1, 3, 9, 0, {}, {}, "a_w", "[mm/s^2]"},
+    {"ÖNORM S 9012 with velocity channels, English", true, 0, 1, 3, 9, 3, {}, {}, "a_w", "[mm/s^2]"},
 };
 
 const char* const kClassDocs[] = {"default_gk.docx", "default_ha.docx", "default_bl.docx"};
@@ -205,6 +213,9 @@ TEST_F(ReportRowsUi, EachReportStatesTheWindowsTableRowByRow)
             return item != nullptr ? item->text().toStdString() : std::string();
         };
         ASSERT_FALSE(shown(1, 0).empty()) << "the window shows the job's table";
+        EXPECT_EQ(shown(1, 0), job.rms);
+        EXPECT_EQ(shown(1, 1), job.unit);
+        EXPECT_EQ(shown(2, 1), job.unit);
 
         kel::TDocxDocument report;
         std::string message;

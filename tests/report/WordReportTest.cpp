@@ -553,12 +553,23 @@ TEST_F(WordReportTest, AJobUnderAnotherStandardTakesTheWindowsRowsWhereTheProgra
         // placeholders name (a_w 0,1235; VDV 1,543, not the E_v of ÖNORM's
         // row 4).
         std::map<std::size_t, std::string> typedRows;
+        // Captions and units the report must state, as the standard's
+        // quantity gives them (velocities in mm/s under DIN 4150-2).
+        std::map<std::size_t, std::array<std::string, 2>> stated = {};
     };
     const Case cases[] = {
-        {"labelled by the program for another standard", iso, 9, {}},
-        {"the same standard", iso, 6, {}},
+        {"labelled by the program for another standard", iso, 9, {}, {{1, {"a_w", "[mm/s^2]"}}}},
+        {"the same standard", iso, 6, {}, {{1, {"a_w", "[m/s^2]"}}, {4, {"VDV", "[m/s^1.75]"}}}},
         {"built before any evaluation, unlabelled", {}, 9, {}},
         {"captions the user typed keep their placeholders' quantities", typed, 9, {{1, "0,1235"}, {4, "1,543"}}},
+        {"labelled for ISO 2631, evaluated under DIN 4150-2",
+         iso,
+         100,
+         {},
+         {{1, {"v_w", "[mm/s]"}},
+          {2, {"MTVV", "[mm/s]"}},
+          {4, {"VDV", "[mm/s^0.75]"}},
+          {6, {"MTVV/v_w", "[]"}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -586,6 +597,8 @@ TEST_F(WordReportTest, AJobUnderAnotherStandardTakesTheWindowsRowsWhereTheProgra
             }
             EXPECT_EQ(rows[q][0], window.Cells[q][0]);
             EXPECT_EQ(rows[q][1], window.Cells[q][1]);
+            if (const auto want = c.stated.find(q); want != c.stated.end())
+                EXPECT_EQ((std::array<std::string, 2>{rows[q][0], rows[q][1]}), want->second);
             // X1, Y1, Z1 stand in the window's columns 2..4 and in the
             // template's columns 5..7.
             for (std::size_t k = 0; k < 3; ++k)

@@ -208,6 +208,28 @@ const Case kCases[] = {
      {{1, 0, "v_w"}, {1, 1, "[mm/s]"}, {2, 0, "MTVV"}, {2, 1, "[mm/s]"}, {3, 0, "Zeitpunkt MTVV"},
       {4, 1, "[mm/s^0.75]"}, {5, 0, "VDV/(v_w*T^1/4)"}, {6, 0, "MTVV/v_w"}, {9, 1, "[%]"}, {11, 0, ""},
       {1, 2, "0,1235"}, {2, 2, "0,2"}, {4, 2, "1,543"}}},
+    // DIN 4150-2 in a whole-body file: its velocity channels' figures are
+    // mm/s and stand under velocity captions; no VDV for them, no exposure
+    // rows even with a regulation entered; an acceleration channel there
+    // takes no part and is marked.
+    {"DIN 4150-2 with velocity channels",
+     [](TMultiFileDataStru& b) {
+         b.NormCode = 100;
+         for (TChanInfoStru& c : b.SumChanInfo)
+             c.UnitKind = 3;
+         b.SumChanInfo[5].UnitKind = 0;  // Z2, acceleration
+         b.SumChanInfo[5].Used = false;
+         b.ExposureTime = 3600.0;
+         b.A8.ExposureEntered = true;
+         b.A8.SensorPresent = {true, false};
+         b.A8.A8Values = {0.5, 0.0};
+     },
+     -1, false, false,
+     {{1, 0, "v_w"}, {1, 1, "[mm/s]"}, {2, 0, "MTVV"}, {2, 1, "[mm/s]"}, {3, 0, "Zeitpunkt MTVV"}, {3, 1, "[s]"},
+      {4, 0, "VDV"}, {4, 1, "[mm/s^0.75]"}, {5, 0, "VDV/(v_w*T^1/4)"}, {6, 0, "MTVV/v_w"}, {7, 0, "Crest-Faktor"},
+      {8, 0, ""}, {11, 0, ""}, {12, 0, ""}, {13, 0, ""}, {14, 0, ""}, {14, 1, ""}, {12, 2, ""}, {14, 3, ""},
+      {1, 2, "0,1235"}, {2, 2, "0,2"}, {3, 2, "12,5"}, {4, 2, ""}, {5, 2, ""}, {6, 2, "1,68"}, {7, 2, "3,142"},
+      {1, 7, "0,1235  (a!)"}, {2, 7, "0,2  (a!)"}}},
 };
 
 class KennValTableTest : public ::testing::Test {

@@ -18,7 +18,7 @@ const std::array<std::array<std::string_view, 12>, 7> ChartQuantityTexts = {{
      "[%]"},
     {"[mm/s^2]", "[mm/s^2]", "[mm/s^2]", "[(mm/s^2)^2/Hz]", "", "", "", "", "[mm/s^2]", "[mm/s^2]", "[s]", "[%]"},
     {"v_mom", "v_eff", "v_eff", "v_eff^2/df", "", "", "", "v_eff_i", "v_w_i", "PPV_i", "VDV_i", "Overflow"},
-    {"[mm/s]", "[mm/s]", "[mm/s]", "[(mm/s)^2/Hz]", "", "", "", "[mm/s]", "[mm/s]", "[mm/s]", "[mm/s^0.7]", "[%]"},
+    {"[mm/s]", "[mm/s]", "[mm/s]", "[(mm/s)^2/Hz]", "", "", "", "[mm/s]", "[mm/s]", "[mm/s]", "[mm/s^0.75]", "[%]"},
     {"KB", "KBf", "KBf", "KBf^2/df", "", "", "", "KBf_i", "KBf_i", "KBfmax_i", "KBfm_i", "Overflow"},
 }};
 
@@ -68,12 +68,18 @@ TDiaAxisCaptions BuildAxisCaptions(const TDiaSetup& setup, const TChanInfoList& 
         c.HeadlineStart = L(770) + "  " + Q(1) + ",  ";
         return c;
     }
-    // Standard 7's figures are velocities only where the meter stored them:
-    // in level data, which only the interval kinds show.
-    if (KennValVelocityRows(norm, IsIntervalKind(k)) || a == 0) {
+    // The traces follow their channels' quantity, whatever the standard
+    // measures. Standard 7's figures are velocities also where the meter
+    // stored them from other channels: in level data, which only the
+    // interval kinds show.
+    if (KennValLevelVelocities(norm, IsIntervalKind(k)) || a == 0) {
         group = 1;
         const std::string name = norm == 100 ? Q(6) : Q(4);
-        c.Left = name + "    " + Q(5);
+        // A DIN 4150-2 meter stores KB-F_Tm where others store a VDV: a
+        // velocity like its other KB values, not a dose.
+        const std::string unit =
+            norm == 100 && k == dkLTVdv ? std::string(ChartQuantityTexts[5][dkLTaw]) : Q(5);
+        c.Left = name + "    " + unit;
         if (k <= 1)
             c.HeadlineStart = L((norm == 100 ? 766 : 764) + k) + ",  ";
         else if (IsIntervalKind(k))

@@ -1,5 +1,7 @@
 #include "instrument/KennValRows.h"
 
+#include "instrument/CodeTables.h"
+
 #include <cmath>
 
 namespace kel {
@@ -47,7 +49,17 @@ bool KennValEvRows(TNormCode standard) { return standard == 9; }
 
 bool KennValBuildingRows(TNormCode standard, TMeasKind kind) { return !KennValEvRows(standard) && kind == 5; }
 
-bool KennValVelocityRows(TNormCode standard, bool levelData) { return standard == 7 && levelData; }
+bool KennValLevelVelocities(TNormCode standard, bool levelData) { return standard == 7 && levelData; }
+
+bool KennValVelocityStandard(TNormCode standard)
+{
+    return !KennValEvRows(standard) && TKel710Codes::StandardQuantity(standard) == 2;
+}
+
+bool KennValVelocityRows(TNormCode standard, bool levelData)
+{
+    return KennValVelocityStandard(standard) || KennValLevelVelocities(standard, levelData);
+}
 
 bool IsChannelQuantity(TKennQuantity quantity) { return quantity <= Q::EvDuration; }
 
@@ -68,8 +80,9 @@ std::vector<TKennValRow> KennValRows(TNormCode standard, TMeasKind kind, bool vd
         rows.push_back({3, Q::PeakTime, kTextZeitpunkt, "PPV", "[s]", "PPV_Time", kG4, 0, false});
         return rows;
     }
-    // Standard 7 has no exposure evaluation, whatever its figures are.
-    const bool exposure = standard != 7;
+    // Standard 7 and the velocity standards have no exposure evaluation,
+    // whatever their figures are.
+    const bool exposure = standard != 7 && !KennValVelocityStandard(standard);
     addVibrationRows(rows, KennValVelocityRows(standard, levelData));
     if (exposure && isHandArm(kind))
         rows.push_back({8, Q::VectorSum, 0, "a_vect", "[m/s^2]", "a_vect", kG4, 0, false});

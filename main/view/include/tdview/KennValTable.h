@@ -62,6 +62,8 @@ struct TTableTabs {
 //   standard 9: a_w, a_ws, its time, E_v, t_e (the EvMode rows);
 //   kind 5 (building) under another standard: v_w, the peak and its time
 //     (BuildingMode);
+//   the velocity standards (DIN 4150-2, DIN 4150-3, ISO 4866, BS 7385-1):
+//     the velocity rows v_w, MTVV ... in mm/s, without A(8) rows;
 //   standard 7: the velocity rows for level data, else the acceleration
 //     rows without A(8) rows;
 //   otherwise: a_w, MTVV, its time, VDV, VDV/(a_w*T^1/4), MTVV/a_w, crest

@@ -24,11 +24,13 @@
 //     1 v_w [mm/s]           Values[2]          g4, marked
 //     2 PPV [mm/s]           |PeakValue|        g4, marked
 //     3 Zeitpunkt PPV [s]    PeakTime           g4
-//   standard 7 (ISO 6954 (v)), level data (figures the meter stored):
+//   the velocity standards (quantity 2 in the code tables: DIN 4150-2,
+//   DIN 4150-3, ISO 4866, BS 7385-1) for any kind but 5, and standard 7
+//   (ISO 6954 (v)) in level data (figures the meter stored):
 //     as the acceleration rows 1..7 and 9 with v_w in place of a_w, units
-//     [mm/s], [mm/s^0.75]; no A(8) rows
+//     [mm/s], [mm/s^0.75]; no A(8) rows (see KennValVelocityRows)
 //   standard 7, figures the program computes from raw signals: the
-//     acceleration rows 1..7 and 9; no A(8) rows (see KennValVelocityRows)
+//     acceleration rows 1..7 and 9; no A(8) rows
 //   every other standard (acceleration):
 //     1 a_w [m/s^2]          Values[2]          g4, marked
 //     2 MTVV [m/s^2]         Values[0]          g4, marked
@@ -52,8 +54,9 @@
 // after the value of a channel that took no part in the evaluation. The
 // exposure rows 11..17 are filled only when the exposure was entered and a
 // sensor is present; the per-sensor rows 13..17 only for present sensors.
-// Standard 9, buildings and standard 7 have no exposure evaluation: no A(8)
-// row, and an output shows their exposure values as for A(8) off.
+// Standard 9, buildings, standard 7 and the velocity standards have no
+// exposure evaluation: no A(8) row, and an output shows their exposure
+// values as for A(8) off.
 //
 // The characteristic-value text export names its columns by Tag and keeps
 // the order its readers rely on (KennValExportColumns): the table's channel
@@ -141,6 +144,14 @@ bool KennValBuildingRows(TNormCode standard, TMeasKind kind);
 // meter stores velocities under it, while the program weights the
 // acceleration channels that standard uses with Wm and integrates nothing,
 // so the figures it computes from raw signals are accelerations.
+bool KennValLevelVelocities(TNormCode standard, bool levelData);
+// A standard whose channels measure velocity (quantity 2), ÖNORM S 9012
+// aside, which has rows of its own. Its used channels are velocity
+// channels, whose samples and figures are in mm/s; a channel of another
+// quantity takes no part and carries the marker of its own quantity.
+bool KennValVelocityStandard(TNormCode standard);
+// The velocity rows (v_w [mm/s] ...): a velocity standard, or standard 7's
+// level data. Buildings (kind 5) have rows of their own before these.
 bool KennValVelocityRows(TNormCode standard, bool levelData);
 bool IsChannelQuantity(TKennQuantity quantity);
 
