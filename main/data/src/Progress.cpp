@@ -87,7 +87,12 @@ bool TFakeProgress::Poll()
     ++Polls;
     if (Seen)
         Seen(false);
-    if (CancelAtPoll > 0 && Polls == CancelAtPoll)
+    return takeCancel(CancelAtPoll > 0 && Polls == CancelAtPoll);
+}
+
+bool TFakeProgress::takeCancel(bool chosenHere)
+{
+    if (chosenHere)
         State.CancelRequested = true;
     if (!State.CancelRequested)
         return false;
@@ -133,13 +138,7 @@ bool TFakeProgress::StepCalc()
     if (Seen)
         Seen(true);
     State.step(mainServices_ != nullptr && mainServices_->DiagnosticMode());
-    if (cancelAtStep_ > 0 && Steps == cancelAtStep_)
-        State.CancelRequested = true;
-    if (!State.CancelRequested)
-        return false;
-    State.CancelRequested = false;
-    Visible = false;
-    return true;
+    return takeCancel(cancelAtStep_ > 0 && Steps == cancelAtStep_);
 }
 
 } // namespace kel

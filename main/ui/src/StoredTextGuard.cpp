@@ -9,6 +9,8 @@
 #include <QTextCursor>
 #include <QToolTip>
 
+#include <algorithm>
+
 namespace kel {
 namespace {
 
@@ -18,13 +20,31 @@ void sayRefused(QWidget* field, const QString& note)
     QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), note, field);
 }
 
-// The last text of a field that fits, and where its cursor stood.
+// The last text of a field that fits.
 struct TLastFitting : QObject {
     using QObject::QObject;
     QString text;
-    int cursor = 0;
     bool restoring = false;
 };
+
+// Takes the field's text now when it fits; else puts back the last one that
+// did (restore(text, cursor), the cursor where the refused typing began)
+// and says why.
+template <typename Restore>
+void takeOrRefuse(QWidget* field, TLastFitting& last, const TStoredTextFits& fits, const QString& note,
+                  const QString& now, int cursor, Restore restore)
+{
+    if (fits(now.toStdString())) {
+        last.text = now;
+        return;
+    }
+    const int at = std::clamp(cursor - static_cast<int>(now.size() - last.text.size()), 0,
+                              static_cast<int>(last.text.size()));
+    last.restoring = true;
+    restore(last.text, at);
+    last.restoring = false;
+    sayRefused(field, note);
+}
 
 } // namespace
 
@@ -41,17 +61,10 @@ void GuardStoredText(QLineEdit* field, TStoredTextFits fits, const TLangTable& t
             last->text = field->text();
     });
     QObject::connect(field, &QLineEdit::textEdited, last, [field, last, fits, note](const QString& now) {
-        if (fits(now.toStdString())) {
-            last->text = now;
-            last->cursor = field->cursorPosition();
-            return;
-        }
-        const int cursor = std::max(0, field->cursorPosition() - static_cast<int>(now.size() - last->text.size()));
-        last->restoring = true;
-        field->setText(last->text);
-        field->setCursorPosition(std::min(cursor, static_cast<int>(last->text.size())));
-        last->restoring = false;
-        sayRefused(field, note);
+        takeOrRefuse(field, *last, fits, note, now, field->cursorPosition(), [field](const QString& text, int at) {
+            field->setText(text);
+            field->setCursorPosition(at);
+        });
     });
 }
 
@@ -65,23 +78,16 @@ void GuardStoredText(QPlainTextEdit* field, TStoredTextFits fits, const TLangTab
     QObject::connect(field, &QPlainTextEdit::textChanged, last, [field, last, fits, note] {
         if (last->restoring)
             return;
-        const QString now = field->toPlainText();
-        if (fits(now.toStdString())) {
-            last->text = now;
-            last->cursor = field->textCursor().position();
-            return;
-        }
-        const int cursor = std::max(0, field->textCursor().position() - static_cast<int>(now.size() - last->text.size()));
-        last->restoring = true;
-        {
-            const QSignalBlocker block(field);
-            field->setPlainText(last->text);
-        }
-        QTextCursor at = field->textCursor();
-        at.setPosition(std::min(cursor, static_cast<int>(last->text.size())));
-        field->setTextCursor(at);
-        last->restoring = false;
-        sayRefused(field, note);
+        takeOrRefuse(field, *last, fits, note, field->toPlainText(), field->textCursor().position(),
+                     [field](const QString& text, int at) {
+                         {
+                             const QSignalBlocker block(field);
+                             field->setPlainText(text);
+                         }
+                         QTextCursor cursor = field->textCursor();
+                         cursor.setPosition(at);
+                         field->setTextCursor(cursor);
+                     });
     });
 }
 

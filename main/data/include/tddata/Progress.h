@@ -131,6 +131,9 @@ public:
     std::function<void(bool step)> Seen;
 
 private:
+    // A cancel chosen at this call, or one left by Seen: reported once.
+    bool takeCancel(bool chosenHere);
+
     int cancelAtStep_;
     const TMainServices* mainServices_;
     const TLangTable& texts_;
