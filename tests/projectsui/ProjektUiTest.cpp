@@ -38,6 +38,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <QCompleter>
@@ -46,6 +47,7 @@
 #include <QDir>
 #include <QAbstractItemView>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 
@@ -757,7 +759,8 @@ TEST_F(ProjektUi, TheProgramsOwnTemplatesFollowTheLanguageUntilSomebodyChangesTh
                              {409, "Whole-body measurement"},
                              {410, "Hand-arm measurement"},
                              {411, "Template for reports"},
-                             {412, "Project identifier:"}});
+                             {412, "Project identifier:"},
+                             {502, "Crest factor"}});
     const char* const docs[] = {"default_gk.docx", "default_ha.docx", "default_bl.docx", "schwmess_gk.docx",
                                 "schwmess_ha.docx"};
     std::map<std::string, std::string> german;
@@ -786,6 +789,9 @@ TEST_F(ProjektUi, TheProgramsOwnTemplatesFollowTheLanguageUntilSomebodyChangesTh
     EXPECT_NE(gk.find(">>   Template for reports Whole-body measurement  <<"), std::string::npos) << gk;
     EXPECT_NE(gk.find("\tField 1\t#DataVal_1#"), std::string::npos) << gk;
     EXPECT_NE(gk.find("#Chan_Z1#\na_w\n[m/s^2]\n#aw_X2#"), std::string::npos) << gk;
+    // The table's captions in the language too, as the result table shows them.
+    EXPECT_NE(gk.find("\nCrest factor\n[]\n#Crest_X2#"), std::string::npos) << gk;
+    EXPECT_EQ(gk.find("Crest-Faktor"), std::string::npos) << gk;
     EXPECT_NE(docText("schwmess_gk.docx").find("Template for reports Whole-body"), std::string::npos);
     // What somebody changed stays as it is, in its language.
     EXPECT_EQ(firstItem(1), "Feld 1");
@@ -803,6 +809,7 @@ TEST_F(ProjektUi, TheProgramsOwnTemplatesFollowTheLanguageUntilSomebodyChangesTh
     restart("de");
     EXPECT_EQ(firstItem(0), "Feld 1");
     EXPECT_NE(docText("default_gk.docx").find("\tFeld 1\t#DataVal_1#"), std::string::npos);
+    EXPECT_NE(docText("default_gk.docx").find("\nCrest-Faktor\n[]\n#Crest_X2#"), std::string::npos);
     EXPECT_EQ(kel::SelProjektTemplForm->Active.Templates[0].Items[0].Key, "Feld 1");
     EXPECT_EQ(firstItem(1), "Feld 1");
     EXPECT_EQ(kel::test::readWholeFile(dir / "default_ha.docx"), "restyled");
@@ -1036,6 +1043,140 @@ TEST_F(ProjektUi, AMissingDefinitionIsShownAsMissingAndNeverReplacedUnasked)
     p.VibClass = 2;
     p.WeightID = kel::NewProjectWeightId(2, weights);
     EXPECT_EQ(kel::ProjectWeightList(p, weights).Selected, 0);
+}
+
+// The same project opened through the menu as a user meets it, once with
+// the mouse and once with the keyboard alone (the second run meets the
+// dialog that the first one left): the list of definitions opens, an entry
+// is chosen, and "Übernehmen" refused before the choice passes after it.
+// Tab walks the dialog in the order of its layout and leaves the item table
+// and the comment; Return is "Übernehmen", never a "Auswählen".
+TEST_F(ProjektUi, TheMissingDefinitionIsChosenWithTheMouseOrTheKeyboardAlone)
+{
+    writeMeasurement();
+    const fs::path spj = dir / "proj" / "job.spj";
+    const kel::TConfWeightForm& weights = *kel::ConfWeightForm;
+    kel::TEditProjektForm& form = *kel::EditProjektForm;
+    constexpr int chosenEntry = 2;
+
+    const auto typeKey = [](QDialog& d, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* target = QApplication::focusWidget();
+        QTest::keyClick(target != nullptr && target->window() == &d ? target : &d, key, modifiers);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(QDialog&)> apply;  // "Übernehmen"
+        std::function<void(QDialog&)> choose; // the list's entry chosenEntry
+    };
+    const Case cases[] = {
+        {"mouse", [&](QDialog&) { QTest::mouseClick(form.ButtonApply, Qt::LeftButton); },
+         [&](QDialog&) {
+             QTest::mouseClick(form.ComboBoxNorm, Qt::LeftButton);
+             QAbstractItemView* view = form.ComboBoxNorm->view();
+             ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+             // A release right after the press that opened the list counts
+             // as part of that click.
+             QTest::qWait(QApplication::doubleClickInterval() + 50);
+             const QRect entry = view->visualRect(view->model()->index(chosenEntry, 0));
+             QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, entry.center());
+         }},
+        {"keyboard", [&](QDialog& d) { typeKey(d, Qt::Key_Return); },
+         [&](QDialog& d) {
+             // Nothing is chosen, so the list is where the keyboard is.
+             EXPECT_EQ(QApplication::focusWidget(), form.ComboBoxNorm);
+             typeKey(d, Qt::Key_Down, Qt::AltModifier);
+             QAbstractItemView* view = form.ComboBoxNorm->view();
+             ASSERT_TRUE(view->isVisible());
+             for (int i = 0; i < 10 && view->currentIndex().row() != chosenEntry; ++i)
+                 QTest::keyClick(view, Qt::Key_Down);
+             QTest::keyClick(view, Qt::Key_Return);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kel::test::writeWholeFile(spj, "[Data]\r\nVersion=201\r\nMflFile=\"fahrt.vmd\"\r\nTemplateDoc=\"default_gk.docx\"\r\n"
+                                       "VibClass=0\r\nWeightID=\"12345\"\r\nUseA8=\"0\"\r\nTiA8s=14400\r\n"
+                                       "[Items]\r\nFeld 1=\"x\"\r\n");
+        answerFileDialogs({spj.string()});
+        boxes.boxes.clear();
+        std::vector<QWidget*> tabStops;
+        bool refusedWithoutChoice = false;
+        form.RunModal = [&](QDialog& d) {
+            // Any other window that comes up on the way is a fault: it is
+            // closed so that the run goes on.
+            QTimer watchdog;
+            QObject::connect(&watchdog, &QTimer::timeout, [&d] {
+                QWidget* modal = QApplication::activeModalWidget();
+                if (modal != nullptr && modal != &d) {
+                    ADD_FAILURE() << "another window came up: " << modal->windowTitle().toStdString();
+                    modal->close();
+                }
+            });
+            watchdog.start(100);
+            const auto user = [&] {
+                // The window system may call it active before the widgets do.
+                for (int i = 0; i < 100 && QApplication::activeWindow() != &d; ++i)
+                    QTest::qWait(10);
+                ASSERT_EQ(QApplication::activeWindow(), &d);
+                EXPECT_TRUE(form.ComboBoxNorm->isEnabled());
+                EXPECT_EQ(form.ComboBoxNorm->currentIndex(), -1);
+                c.apply(d);
+                refusedWithoutChoice = d.isVisible() && boxes.boxes.size() == 1;
+                c.choose(d);
+                EXPECT_EQ(form.ComboBoxNorm->currentIndex(), chosenEntry);
+                if (std::string(c.name) == "keyboard") {
+                    form.EditClass->setFocus();
+                    tabStops.push_back(QApplication::focusWidget());
+                    for (int i = 0; i < 30; ++i) {
+                        typeKey(d, Qt::Key_Tab);
+                        if (QApplication::focusWidget() == form.EditClass)
+                            break;
+                        tabStops.push_back(QApplication::focusWidget());
+                    }
+                }
+                c.apply(d);
+            };
+            QTimer::singleShot(0, &d, [&] {
+                user();
+                if (d.isVisible()) {
+                    ADD_FAILURE() << "\"Übernehmen\" did not close the dialog";
+                    d.done(2);
+                }
+            });
+            return d.exec();
+        };
+        kel::MainForm->Item("AcDateiProjektLaden")->trigger();
+        EXPECT_TRUE(refusedWithoutChoice);
+        ASSERT_FALSE(boxes.boxes.empty());
+        EXPECT_TRUE(boxes.boxes[0].text.endsWith(QString::fromStdString(texts.text(341))))
+            << boxes.boxes[0].text.toStdString();
+        // The choice is the project's, written at once.
+        const kel::TProjectWeightList list = kel::ProjectWeightList(form.Project, weights);
+        EXPECT_EQ(list.Selected, chosenEntry);
+        kel::TProjektData saved;
+        ASSERT_EQ(form.LoadProjectFile(spj.string(), saved), kel::errOk);
+        EXPECT_EQ(saved.WeightID, form.Project.WeightID);
+        if (!tabStops.empty()) {
+            const std::vector<std::pair<QWidget*, const char*>> controls = {
+                {form.EditClass, "class"},         {form.EditDoc, "template document"},
+                {form.EditPath, "path"},           {form.ComboBoxNorm, "weighting"},
+                {form.EditData, "data"},           {form.ButtonData, "data selection"},
+                {form.ListPictures, "pictures"},   {form.ButtonPictures, "picture selection"},
+                {form.ButtonClearPictures, "leer"}, {form.ValueList, "items"},
+                {form.MemoComment, "comment"},     {form.CheckBoxA8, "A(8)"},
+                {form.ButtonApply, "Übernehmen"},  {form.ButtonEvaluate, "Auswerten"},
+                {form.ButtonCancel, "Abbrechen"}};
+            std::vector<std::string> expected, walked;
+            for (const auto& control : controls)
+                expected.push_back(control.second);
+            for (QWidget* stop : tabStops) {
+                const auto known = std::find_if(controls.begin(), controls.end(),
+                                                [stop](const auto& control) { return control.first == stop; });
+                walked.push_back(known != controls.end() ? known->second : "another widget");
+            }
+            EXPECT_EQ(walked, expected);
+        }
+    }
 }
 
 TEST_F(ProjektUi, AnUnsavedOrFailedProjectIsNeverLostOnQuitting)

@@ -43,6 +43,21 @@ protected:
         TempProgramFolder::TearDown();
     }
 
+    // The program started again in English with the language file it
+    // ships; its table is the test's own, not the process-wide one.
+    void startEnglish()
+    {
+        startUp.reset();
+        writeIni("[Global]\r\nLanguage=en\r\n");
+        kel::TStartUpOptions options;
+        options.ShippedFolders = {KEL_SHIPPED_FOLDER};
+        texts.LoadBuiltin();
+        startUp = std::make_unique<kel::TTremodaStartUp>(kel::ProgramFolder(kel::TProgramId::KelTremoda, dir), texts,
+                                                         options);
+        kel::MainForm->MessageBoxAsk = boxes.ask();
+        kel::MainForm->OpenDocument = [](const std::string&) { return false; };
+    }
+
     kel::TLangTable texts;
     std::unique_ptr<kel::TTremodaStartUp> startUp;
     BoxRecorder boxes;
@@ -103,14 +118,7 @@ TEST_F(ProjectReportUi, TemplateAndReportBeforeAnyEvaluation)
 // project whose Word template is no Word document is refused in English.
 TEST_F(ProjectReportUi, ARefusedTemplateIsToldInEnglish)
 {
-    startUp.reset();
-    writeIni("[Global]\r\nLanguage=en\r\n");
-    kel::TStartUpOptions options;
-    options.ShippedFolders = {KEL_SHIPPED_FOLDER};
-    texts.LoadBuiltin();
-    startUp = std::make_unique<kel::TTremodaStartUp>(kel::ProgramFolder(kel::TProgramId::KelTremoda, dir), texts,
-                                                     options);
-    kel::MainForm->MessageBoxAsk = boxes.ask();
+    startEnglish();
     ASSERT_EQ(kel::MainForm->Datei1->title().toStdString(), "File");
 
     writeFile("kaputt.docx", std::string("PK\x03\x04", 4) + std::string(200, '\0'));
@@ -126,6 +134,30 @@ TEST_F(ProjectReportUi, ARefusedTemplateIsToldInEnglish)
               "The report's Word template cannot be read:\n" + (dir / "kaputt.docx").string()
                   + ": not a Word document (.docx): the file is not a zip archive");
     EXPECT_FALSE(fs::exists(dir / "projekt.docx"));
+}
+
+// A diagram picture that cannot be written is told in the program's
+// language too.
+TEST_F(ProjectReportUi, AFailedDiagramPictureIsToldInEnglish)
+{
+    startEnglish();
+    ASSERT_EQ(kel::WriteDefaultReportPictures(dir), kel::errOk);
+    kel::TProjektTemplateData t;
+    kel::MakeDefaultTemplate(0, t, texts);
+    ASSERT_EQ(kel::CreateProjectTemplateDoc(dir / "default_gk.pvd", t, nullptr, true), kel::errOk);
+    // A folder that is not empty stands where the first diagram's picture
+    // goes.
+    fs::create_directories(dir / "Report_a_t.png" / "inside");
+    kel::TProjektData p;
+    p.Dir = dir.string() + "/";
+    p.FileName = "projekt.spj";
+    p.TemplateDoc = t.TemplateDoc;
+    boxes.boxes.clear();
+    kel::MakeProjectWordReport(p, nullptr);
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(boxes.boxes[0].text.toStdString(),
+              "Error creating the diagram file for the Word report\n" + (dir / "Report_a_t.png").string());
 }
 
 } // namespace

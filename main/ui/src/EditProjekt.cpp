@@ -101,14 +101,15 @@ TEditProjektForm::TEditProjektForm(QWidget* owner, const std::string& programFol
         edit->setReadOnly(true);
         return edit;
     };
+    // Created in the order of the layout, which Tab follows.
     EditClass = field();
     EditDoc = field();
     EditPath = field();
-    EditData = field();
     ComboBoxNorm = new QComboBox(this);
     ComboBoxNorm->setEditable(false);
     // Shown while no entry is chosen: the project's definition is missing.
     ComboBoxNorm->setPlaceholderText(qs(texts_.text(kTextNoWeighting)));
+    EditData = field();
     ButtonData = new QPushButton(qs(texts_.text(kTextSelect)), this);
     ListPictures = new QListWidget(this);
     ListPictures->setMaximumHeight(48);
@@ -119,7 +120,11 @@ TEditProjektForm::TEditProjektForm(QWidget* owner, const std::string& programFol
     ValueList->verticalHeader()->hide();
     ValueList->setColumnWidth(0, 180);
     ValueList->horizontalHeader()->setStretchLastSection(true);
+    // Tab leaves the table and the comment for the next control; the arrow
+    // keys move between the items.
+    ValueList->setTabKeyNavigation(false);
     MemoComment = new QPlainTextEdit(this);
+    MemoComment->setTabChangesFocus(true);
     MemoComment->setMaximumHeight(90);
     CheckBoxA8 = new QCheckBox(qs(texts_.text(kTextA8)), this);
     EditMinutes = new QLineEdit(this);
@@ -128,6 +133,9 @@ TEditProjektForm::TEditProjektForm(QWidget* owner, const std::string& programFol
     ButtonApply = new QPushButton(qs(texts_.text(kTextApply)), this);
     ButtonEvaluate = new QPushButton(qs(texts_.text(kTextEvaluate)), this);
     ButtonCancel = new QPushButton(qs(texts_.text(kTextCancel)), this);
+    // Return takes the dialog over; without this the first button in the
+    // focus chain, the data selection, would take it.
+    ButtonApply->setDefault(true);
 
     auto* grid = new QGridLayout;
     int row = 0;
@@ -280,8 +288,10 @@ void TEditProjektForm::fillDialog(const TProjektData& p)
             ComboBoxNorm->addItem(qs(name));
         weightIndexes_ = list.Indexes;
         // Without the project's own definition the list shows why it has no
-        // entry chosen.
+        // entry chosen, and the keyboard starts there: a choice is needed.
         ComboBoxNorm->setCurrentIndex(list.Selected);
+        if (list.Selected < 0)
+            ComboBoxNorm->setFocus();
     }
 
     const bool block = TDataModul::IsFileList(p.MflFile);

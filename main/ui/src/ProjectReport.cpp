@@ -23,7 +23,8 @@ TReportChartHost makeHost()
     return TReportChartHost(
         *kel::DiaForm, *kel::MainForm,
         [] { return kel::ConfigForm != nullptr ? kel::ConfigForm->ConfigData : TConfigData{}; },
-        [](const std::string& file) { return kel::MainForm->OpenDocument && kel::MainForm->OpenDocument(file); });
+        [](const std::string& file) { return kel::MainForm->OpenDocument && kel::MainForm->OpenDocument(file); },
+        kel::MainForm->Texts());
 }
 
 } // namespace
@@ -39,7 +40,7 @@ std::vector<std::array<std::string, 2>> ResultTableCaptions()
     return captions;
 }
 
-std::vector<std::array<std::string, 2>> ClassResultTableCaptions(int vibClass)
+std::vector<std::array<std::string, 2>> ClassResultTableCaptions(int vibClass, const TLangTable& texts)
 {
     const TConfWeightForm* weights = kel::ConfWeightForm;
     uint8_t standard = 0;
@@ -52,7 +53,7 @@ std::vector<std::array<std::string, 2>> ClassResultTableCaptions(int vibClass)
             standard = weights->Definitions[static_cast<std::size_t>(index)].NormCode;
     }
     const TMeasKind kind = vibClass == 1 ? mkHandArm : vibClass == 2 ? TMeasKind(5) : mkWholeBody;
-    return ResultTableCaptionsFor(standard, kind);
+    return ResultTableCaptionsFor(standard, kind, texts);
 }
 
 int CreateProjectTemplateDoc(const std::filesystem::path& templateFile, TProjektTemplateData& t, TProgLog* log,

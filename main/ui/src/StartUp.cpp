@@ -520,14 +520,14 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              // the document that is missing.
              WriteDefaultReportPictures(programFolder);
              TTemplateDocMaker maker;
-             maker.Build = [](const std::string& file, TProjektTemplateData& t) {
+             maker.Build = [&texts](const std::string& file, TProjektTemplateData& t) {
                  // No evaluation yet: the table is labelled as it will read
-                 // for the class's weighting.
-                 const auto captions = ClassResultTableCaptions(t.VibClass);
+                 // for the class's weighting, in the language the program runs in.
+                 const auto captions = ClassResultTableCaptions(t.VibClass, texts);
                  return CreateProjectTemplateDoc(file, t, kel::ProgLog, true, &captions);
              };
              maker.Sources = [&texts](TVibClass c) {
-                 return TemplateDocSources(c, ClassResultTableCaptions(c), texts);
+                 return TemplateDocSources(c, ClassResultTableCaptions(c, texts), texts);
              };
              UpdateProgramTemplateDocs(o.SelProjektTemplForm->Active, programFolder, texts, maker);
          }},

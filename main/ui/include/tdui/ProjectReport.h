@@ -18,6 +18,7 @@
 
 namespace kel {
 
+class TLangTable;
 class TProgLog;
 
 // The caption and unit columns of the result table window's rows 0..7.
@@ -26,8 +27,9 @@ std::vector<std::array<std::string, 2>> ResultTableCaptions();
 // The caption and unit columns as the result table shows them for a
 // class's active weighting definition (whole-body and hand-arm: the
 // class's default definition; buildings: the first building definition),
-// without an evaluation.
-std::vector<std::array<std::string, 2>> ClassResultTableCaptions(int vibClass);
+// without an evaluation, in the language of texts (the start-up's table,
+// which need not be the process-wide one).
+std::vector<std::array<std::string, 2>> ClassResultTableCaptions(int vibClass, const TLangTable& texts);
 
 // TWordReport::CreateWordTemplateDoc in the program folder (quiet: the
 // program's own documents at start-up, without boxes), its table captions
