@@ -4,6 +4,7 @@
 // Modal runs are driven from a zero-time timer inside exec().
 #include "BlockBytes.h"
 #include "PreviewFixture.h"
+#include "TabKey.h"
 
 #include "kelsynth/Synth.h"
 #include "tddata/Utility.h"
@@ -161,6 +162,28 @@ TEST_F(DataDialogs, SaveDialogHandsOverTheEditedComment)
     ASSERT_TRUE(sel.SelectListFileToSave(fileName, comment, false));
     EXPECT_EQ(fileName, path("mess/zwei.mfl"));
     EXPECT_EQ(comment, "Schicht A");
+}
+
+// Tab in the block's comment moves on to the next control instead of
+// typing a tab into the comment.
+TEST_F(DataDialogs, TabLeavesTheSaveDialogsComment)
+{
+    kel::TSelDataFileForm sel(nullptr, context);
+    std::string fileName = path("mess/Block.mfl");
+    std::string comment;
+    std::pair<QWidget*, QWidget*> tab{};
+    QString shown;
+    whenShown([&] {
+        kel::TSaveDataDialog& d = *sel.SaveDataDialog;
+        tab = kel::test::tabOnFrom(d.MemoComment);
+        shown = d.MemoComment->toPlainText();
+        d.reject();
+    });
+    EXPECT_FALSE(sel.SelectListFileToSave(fileName, comment, false));
+    ASSERT_NE(tab.first, nullptr);
+    EXPECT_NE(tab.first, sel.SaveDataDialog->MemoComment);
+    EXPECT_EQ(tab.second, tab.first);
+    EXPECT_EQ(shown, "Schicht A");
 }
 
 TEST_F(DataDialogs, ConfinedOpenDialogRefusesAnotherFolder)

@@ -25,6 +25,8 @@
 #include "tdwidgets/StoredTextGuard.h"
 #include "tdwidgets/WeightForms.h"
 
+#include "TabKey.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -36,6 +38,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -325,6 +328,32 @@ TEST_F(EditorsUi, DefinitionFieldsKeepWhatIsTyped)
     EXPECT_EQ(longName, QString(126, QChar(0x0394)));
     EXPECT_EQ(refusalNote.toStdString(), texts.text(kel::kTextStoredTextFull));
     EXPECT_EQ(keeper.Count, builtins);
+}
+
+// Tab in the definition's comment moves on to the next control, as the
+// keyboard alone leaves every other field; no tab is typed into the comment.
+TEST_F(EditorsUi, TabLeavesTheDefinitionsComment)
+{
+    kel::TConfWeightWindow& window = *kel::ConfWeightWindow;
+    kel::TEditWeightForm& editor = *kel::EditWeightForm;
+    std::pair<QWidget*, QWidget*> tab{};
+    QString comment;
+    whenShown([&] {
+        whenShown([&] {
+            editor.MemoComment->setFocus();
+            typeText(editor.MemoComment, QStringLiteral("Sitz"));
+            tab = kel::test::tabOnFrom(editor.MemoComment);
+            comment = editor.MemoComment->toPlainText();
+            editor.ButtonQuit->click();
+        });
+        window.ButtonNew->click();
+        window.ButtonClose->click();
+    });
+    kel::MainForm->Item("AcEinstellBewert")->trigger();
+    ASSERT_NE(tab.first, nullptr);
+    EXPECT_NE(tab.first, editor.MemoComment);
+    EXPECT_EQ(tab.second, tab.first);
+    EXPECT_EQ(comment, "Sitz");
 }
 
 // A new block made of a folder's files, saved, evaluated through the road:

@@ -133,6 +133,8 @@ TOpenDataDialog::TOpenDataDialog(QWidget* owner, const TDataDialogContext& conte
 
     MemoComment = new QPlainTextEdit(DataPanel);
     MemoComment->setObjectName(QStringLiteral("MemoComment"));
+    // Tab leaves the comment for the next control instead of typing a tab.
+    MemoComment->setTabChangesFocus(true);
     MemoComment->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MemoComment->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MemoComment->setLineWrapMode(QPlainTextEdit::WidgetWidth);

@@ -82,6 +82,9 @@ void TWeightDataFields::CreateDataFields(const TLangTable& texts)
     Label6 = new QLabel(q(texts.text(222)));
     MemoComment = new QPlainTextEdit;
     MemoComment->setObjectName("MemoComment");
+    // Tab moves on to the next control, as in every other field; a tab
+    // character has no place in a stored comment line.
+    MemoComment->setTabChangesFocus(true);
     MemoComment->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     EditUserTi = new QLineEdit;
     EditUserTi->setObjectName("EditUserTi");
