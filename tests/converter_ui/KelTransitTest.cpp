@@ -102,11 +102,13 @@ TEST_F(KelTransitTest, F10OpensTheFileMenu)
         {"F10 opens File", {Qt::Key_F10}, true, false},
         {"Escape closes it", {Qt::Key_F10, Qt::Key_Escape}, false, false},
         {"Down and Return run the first item", {Qt::Key_F10, Qt::Key_Down, Qt::Key_Return}, false, true},
+        {"a second Escape leaves the bar", {Qt::Key_F10, Qt::Key_Escape, Qt::Key_Escape}, false, false},
     };
     form.FormCreate(ProgramFolder(TProgramId::KelTransit, dir.path()));
     form.show();
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QWidget* const focused = QApplication::focusWidget();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int asked = 0;
@@ -121,9 +123,12 @@ TEST_F(KelTransitTest, F10OpensTheFileMenu)
             QTest::qWait(20);
         EXPECT_EQ(fileMenuOpen(), c.fileMenuOpen);
         EXPECT_EQ(asked, c.openRun ? 1 : 0);
-        // The next case starts from a closed menu bar.
-        form.File1->close();
-        QTest::keyClick(form.windowHandle(), Qt::Key_Escape);
+        // Escape, as often as needed, leaves the menu bar and gives the
+        // focus back to where it was.
+        for (int i = 0; i < 3 && (QApplication::activePopupWidget() != nullptr || form.menuBar()->hasFocus()); ++i)
+            QTest::keyClick(form.windowHandle(), Qt::Key_Escape);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), focused);
     }
 }
 
