@@ -202,15 +202,32 @@ TEST(CalcA8, NoEvaluation)
         {"ISO 5349 with the A(8) flag", kIso5349, 2, 1, kel::mkHandArm},
         {"building measurement", kIso2631, 2, 0, kel::mkBuilding},
         {"special measurement", kIso2631, 2, 0, kel::mkSpecial},
+        {"ISO 6954 (v) has no exposure", 7, 2, 0, kel::mkWholeBody},
+        {"DIN 4150-3 has no exposure", 101, 2, 0, kel::mkWholeBody},
+        {"ISO 4866 has no exposure", 102, 2, 0, kel::mkWholeBody},
+        {"BS 7385-1 has no exposure", 103, 2, 0, kel::mkWholeBody},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TMultiFileDataStru b = makeBlock(c.normCode, c.normIndex, c.kind, {{Z1, 0.5}});
+        TMultiFileDataStru b = makeBlock(c.normCode, c.normIndex, c.kind, {{Z1, 0.3}, {Z2, 0.5}});
         b.A8Flag = c.a8Flag;
-        b.A8.SensorPresent = {true, true};
+        // What an earlier evaluation of the same record left behind: no
+        // reduction of that one may stand beside this block's values.
+        for (kel::TA8Data* a8 : {&b.A8, &b.Files[0].A8}) {
+            a8->SensorPresent = {true, true};
+            a8->PairValid = {true, true, true};
+            a8->Reduction = {12.0, 34.0, 56.0};
+        }
         EXPECT_EQ(TCalcA8::CalcA8(b), -1);
-        EXPECT_FALSE(b.A8.SensorPresent[0]);
-        EXPECT_EQ(b.A8.A8Values[0], 0.0);
+        EXPECT_EQ(TCalcA8::CalcFileA8(0, b), -1);
+        for (const kel::TA8Data* a8 : {&b.A8, &b.Files[0].A8}) {
+            EXPECT_FALSE(a8->SensorPresent[0]);
+            EXPECT_EQ(a8->A8Values[0], 0.0);
+            for (int axis = 0; axis < 3; ++axis) {
+                EXPECT_FALSE(a8->PairValid[axis]) << "axis " << axis;
+                EXPECT_EQ(a8->Reduction[axis], 0.0) << "axis " << axis;
+            }
+        }
     }
 }
 

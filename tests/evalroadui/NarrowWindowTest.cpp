@@ -46,10 +46,10 @@ TEST_F(EvalRoadUi, DataBlockInformationOpensAtItsStart)
     evaluateFromMenu();
     int value = -1, maximum = -1;
     QString firstVisible, firstLine;
+    // Short enough to scroll, as on a small screen.
+    kel::FileInfoForm->resize(kel::FileInfoForm->width(), 260);
     QTimer::singleShot(0, [&] {
         QPlainTextEdit* memo = kel::FileInfoForm->FileMemo;
-        // Short enough to scroll, as on a small screen.
-        kel::FileInfoForm->resize(kel::FileInfoForm->width(), 260);
         QApplication::processEvents();
         value = memo->verticalScrollBar()->value();
         maximum = memo->verticalScrollBar()->maximum();

@@ -1,9 +1,11 @@
 #include "tdview/KennValTable.h"
 
 #include "TempFolder.h"
+#include "support/ErrorCode.h"
 #include "tddata/DataModul.h"
 #include "tddata/RWBuf.h"
 #include "tddata/TdIniFile.h"
+#include "tdeval/BlockSummary.h"
 
 #include <gtest/gtest.h>
 
@@ -256,6 +258,52 @@ TEST_F(KennValTableTest, CellsFollowTheRules)
         for (const Cell& cell : c.cells)
             EXPECT_EQ(table.Cells[cell.row][cell.col], cell.text) << "row " << cell.row << " column " << cell.col;
         EXPECT_EQ(data_->CurData.CurrentFile, 0);
+    }
+}
+
+// Two jobs evaluated one after the other in the same data block, as when a
+// project's job under another standard runs on the measurement already
+// loaded: the second job's row 9 shows no reduction of the first job's.
+TEST_F(KennValTableTest, SecondJobShowsNoReductionOfTheFirst)
+{
+    struct Job {
+        const char* name;
+        uint8_t standard;
+        TMeasKind kind;
+    } const secondJobs[] = {
+        {"ISO 6954 (v)", 7, 1},     {"DIN 4150-2", 100, 1}, {"DIN 4150-3", 101, 1},
+        {"ISO 4866", 102, 1},       {"BS 7385-1", 103, 1},  {"special measurement", 2, 2},
+    };
+    for (const Job& job : secondJobs) {
+        SCOPED_TRACE(job.name);
+        auto block = std::make_unique<TMultiFileDataStru>();
+        SixChannelFile(*block);
+        block->SumValid = true;
+        block->ExposureTime = 28800.0;
+        block->TotalDuration = 28800.0;
+        block->A8.ExposureEntered = true;
+        // Seat z 0.3 over floor z 0.5: (0.5 - 0.3) / 0.5 = 40 %.
+        for (TChanInfoList* list : {&block->SumChanInfo, &block->Files[0].ChanInfo}) {
+            (*list)[2].Values[2] = 0.3;
+            (*list)[5].Values[2] = 0.5;
+        }
+        data_->CurData = *block;
+        TKennValTable table(*data_);
+
+        ASSERT_EQ(CalcExposure(data_->CurData), errOk);
+        table.BuildRows(data_->CurData);
+        table.FillValues(data_->CurData, -1);
+        ASSERT_EQ(table.Cells[9][2], "40,0");
+
+        data_->CurData.NormCode = job.standard;
+        data_->CurData.Files[0].MeasKind = job.kind;
+        EXPECT_EQ(CalcExposure(data_->CurData), errGeneral);
+        table.BuildRows(data_->CurData);
+        ASSERT_EQ(table.Cells[9][0], "Minderung (Z)");
+        for (int32_t file : {-1, 0}) {
+            table.FillValues(data_->CurData, file);
+            EXPECT_EQ(table.Cells[9][2], " - ") << "file " << file;
+        }
     }
 }
 

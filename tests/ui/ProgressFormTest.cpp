@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -65,6 +66,28 @@ TEST_F(ProgressFormTest, OwnTitleBarWithoutSystemButtons)
         EXPECT_GE(r.top(), caption.bottom());
         EXPECT_LE(r.bottom(), form.height());
     }
+    form.HideProgress();
+}
+
+// Without a frame of the window manager, the window's own title bar moves
+// it: held and dragged, the window follows the mouse.
+TEST_F(ProgressFormTest, TitleBarMovesTheWindow)
+{
+    kel::TProgressForm form(&mainWindow, &main);
+    form.StartProgress(1, 1);
+    const QPoint before = form.pos();
+    QLabel* caption = form.CaptionLabel;
+    const QPoint grip = caption->mapToGlobal(caption->rect().center());
+    const auto send = [caption](QEvent::Type type, QPoint global, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(caption->mapFromGlobal(global)), QPointF(global), button, held, Qt::NoModifier);
+        QApplication::sendEvent(caption, &e);
+    };
+    send(QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, grip + QPoint(40, 25), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, grip + QPoint(120, 70), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, grip + QPoint(120, 70), Qt::LeftButton, Qt::NoButton);
+    send(QEvent::MouseMove, grip + QPoint(300, 300), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(form.pos(), before + QPoint(120, 70));
     form.HideProgress();
 }
 

@@ -108,13 +108,12 @@ TProgressForm::~TProgressForm()
 
 bool TProgressForm::eventFilter(QObject* watched, QEvent* event)
 {
-    // The title bar moves the window: through the window manager where it
-    // can, else by following the mouse.
+    // The title bar moves the window, following the mouse.
     if (watched == CaptionLabel) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
             dragFrom_ = mouse->globalPosition().toPoint() - frameGeometry().topLeft();
-            dragging_ = windowHandle() == nullptr || !windowHandle()->startSystemMove();
+            dragging_ = true;
             return true;
         }
         if (event->type() == QEvent::MouseMove && dragging_) {

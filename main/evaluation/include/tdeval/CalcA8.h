@@ -67,7 +67,11 @@ public:
     // The block summary into block.A8. Result errOk, or errGeneral when the
     // standard has no exposure evaluation, the first file's measurement kind
     // is neither hand-arm nor whole-body (0, 1, 3, 4), or the block is in VDV
-    // mode with a measured duration <= 0. SensorPresent is cleared first.
+    // mode with a measured duration <= 0. SensorPresent, PairValid and
+    // Reduction are cleared first: the record outlives one job (a job under
+    // another standard may run on the block already loaded), and row 9 of
+    // the result table shows the reduction of every standard but 9 and
+    // buildings, so no figure of an earlier evaluation may stay in it.
     template <int N>
     static int CalcA8(TMultiFileDataStruOf<N>& block);
 
@@ -76,7 +80,8 @@ public:
     // refreshes). Only the result fields of the file's record are written;
     // ExposureEntered is copied from the block's. T is the file's
     // ExposureMinutes, the duration its Duration. errGeneral as CalcA8, and
-    // for an index out of range or a file that is not Valid.
+    // for an index out of range or a file that is not Valid; SensorPresent,
+    // VectorSums, PairValid and Reduction are cleared first, as CalcA8 does.
     template <int N>
     static int CalcFileA8(int fileIndex, TMultiFileDataStruOf<N>& block);
 
@@ -110,6 +115,8 @@ template <int N>
 int TCalcA8::CalcA8(TMultiFileDataStruOf<N>& block)
 {
     block.A8.SensorPresent = {false, false};
+    block.A8.PairValid = {false, false, false};
+    block.A8.Reduction = {0.0, 0.0, 0.0};
     if (!SetNormLimits(block.A8.NormIndex, block.NormCode, block.A8Flag, block.A8))
         return -1;
     const TMeasFileInfo& first = block.Files[0];
@@ -135,6 +142,8 @@ int TCalcA8::CalcFileA8(int fileIndex, TMultiFileDataStruOf<N>& block)
     file.A8.ExposureEntered = block.A8.ExposureEntered;
     file.A8.SensorPresent = {false, false};
     file.A8.VectorSums = {0.0, 0.0};
+    file.A8.PairValid = {false, false, false};
+    file.A8.Reduction = {0.0, 0.0, 0.0};
     if (!SetNormLimits(block.A8.NormIndex, block.NormCode, block.A8Flag, block.A8))
         return -1;
     TExposureSource source;

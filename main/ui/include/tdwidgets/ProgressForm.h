@@ -65,7 +65,7 @@ private:
     const TMainServices* mainServices_;
     const TLangTable& texts_;
     QPoint dragFrom_;           // where the title bar was taken, from the window's corner
-    bool dragging_ = false;     // moved by the mouse (the window manager cannot)
+    bool dragging_ = false;     // the title bar is held: the window follows the mouse
     bool running_ = false;      // from StartProgress until the window is hidden
     bool keyboardHeld_ = false; // the window holds the keyboard
 };
