@@ -88,6 +88,50 @@ TEST_F(KelTransitTest, StartsWithDefaultsAndShowsItsMenus)
                                   "P&rint Setup (off)", "-", "E&xit"}));
 }
 
+// F10 opens "File" as on the desktop; the menus' own keys go on from there.
+// Keys go to the window as the desktop delivers them.
+TEST_F(KelTransitTest, F10OpensTheFileMenu)
+{
+    struct Case {
+        const char* name;
+        std::vector<Qt::Key> keys;
+        bool fileMenuOpen;
+        bool openRun; // "Open..." asked for files
+    };
+    const Case cases[] = {
+        {"F10 opens File", {Qt::Key_F10}, true, false},
+        {"Escape closes it", {Qt::Key_F10, Qt::Key_Escape}, false, false},
+        {"Down and Return run the first item", {Qt::Key_F10, Qt::Key_Down, Qt::Key_Return}, false, true},
+        {"a second Escape leaves the bar", {Qt::Key_F10, Qt::Key_Escape, Qt::Key_Escape}, false, false},
+    };
+    form.FormCreate(ProgramFolder(TProgramId::KelTransit, dir.path()));
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QWidget* const focused = QApplication::focusWidget();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int asked = 0;
+        form.ChooseFiles = [&](const QString&, const QString&, const QString&) {
+            ++asked;
+            return QStringList();
+        };
+        for (const Qt::Key key : c.keys)
+            QTest::keyClick(form.windowHandle(), key);
+        const auto fileMenuOpen = [this] { return QApplication::activePopupWidget() == form.File1; };
+        for (int i = 0; i < 50 && (fileMenuOpen() != c.fileMenuOpen || asked != (c.openRun ? 1 : 0)); ++i)
+            QTest::qWait(20);
+        EXPECT_EQ(fileMenuOpen(), c.fileMenuOpen);
+        EXPECT_EQ(asked, c.openRun ? 1 : 0);
+        // Escape, as often as needed, leaves the menu bar and gives the
+        // focus back to where it was.
+        for (int i = 0; i < 3 && (QApplication::activePopupWidget() != nullptr || form.menuBar()->hasFocus()); ++i)
+            QTest::keyClick(form.windowHandle(), Qt::Key_Escape);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), focused);
+    }
+}
+
 TEST_F(KelTransitTest, MissingDestinationIsReportedAtStart)
 {
     TConvSettings s;

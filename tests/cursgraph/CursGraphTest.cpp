@@ -68,13 +68,20 @@ TEST(CursGraphGrid, RowsPerKindOfData)
         TCursGridMode Mode;
         std::vector<std::string> Rows;
     };
+    // The ratio rows carry the result table's captions of the same values.
     const std::vector<std::string> acceleration = {
-        "", "a_w", "MTVV", "t_MTVV", "| a(t)_max |", "t_a(t)_max", "VDV", "VDV/(a_w*T^1/4)", "MtVV/a_w", "Crest"};
+        "", "a_w", "MTVV", "t_MTVV", "| a(t)_max |", "t_a(t)_max", "VDV", "VDV/(a_w*T^1/4)", "MTVV/a_w", "Crest"};
+    const std::vector<std::string> velocity = {
+        "", "v_w", "MTVV", "t_MTVV", "| v(t)_max |", "t_v(t)_max", "VDV", "VDV/(v_w*T^1/4)", "MTVV/v_w", "Crest"};
+    const std::vector<std::string> velocityLevel = {
+        "", "v_w", "MTVV", "t_MTVV", "", "", "VDV", "VDV/(v_w*T^1/4)", "MTVV/v_w", "Crest"};
     const Case cases[] = {
         {"acceleration", CursGridModeOf(1, 0, 1, false), acceleration},
-        {"velocity level data",
-         CursGridModeOf(1, 0, 2, true),
-         {"", "v_w", "MTVV", "t_MTVV", "", "", "VDV", "VDV/(a_w*T^1/4)", "MtVV/a_w", "Crest"}},
+        {"DIN 4150-2", CursGridModeOf(100, 1, 2, false), velocity},
+        {"DIN 4150-3", CursGridModeOf(101, 1, 2, false), velocity},
+        {"ISO 4866", CursGridModeOf(102, 1, 2, false), velocity},
+        {"BS 7385-1", CursGridModeOf(103, 1, 2, false), velocity},
+        {"velocity level data", CursGridModeOf(101, 1, 2, true), velocityLevel},
         {"building velocity",
          CursGridModeOf(1, 5, 2, false),
          {"", "v_w", "PPV", "t_PPV", "| v(t)_max |", "t_v(t)_max", "", "", "", ""}},
@@ -82,9 +89,7 @@ TEST(CursGraphGrid, RowsPerKindOfData)
         // integrates nothing; only a meter's level data under it are
         // velocities.
         {"ISO 6954 (v) from raw signals", CursGridModeOf(7, 1, 1, false), acceleration},
-        {"ISO 6954 (v) level data",
-         CursGridModeOf(7, 1, 1, true),
-         {"", "v_w", "MTVV", "t_MTVV", "", "", "VDV", "VDV/(a_w*T^1/4)", "MtVV/a_w", "Crest"}},
+        {"ISO 6954 (v) level data", CursGridModeOf(7, 1, 1, true), velocityLevel},
         {"E_v standard, velocity quantity ignored",
          CursGridModeOf(CursEvStandardCode, 0, 2, false),
          {"", "a_w", "a_ws", "t_a_ws", "| a(t)_max |", "t_a(t)_max", "E_v", "t_e"}},

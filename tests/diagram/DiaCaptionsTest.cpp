@@ -1,6 +1,8 @@
 // Axis captions, headline, axis increments and label rules of the diagram.
 #include "tdview/DiaCaptions.h"
 
+#include "instrument/CodeTables.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -42,6 +44,7 @@ TEST(DiaCaptions, AxisCaptionsByNormAndChannelKinds)
         bool extra;
         std::vector<Channel> chans;
         std::string left, right, start;
+        TMeasKind measKind = mkWholeBody;
     };
     const Channel X2a{0, false}, Y2a{1, false}, Z1v{5, true}, X1v{3, true};
     const std::vector<Case> cases = {
@@ -81,13 +84,24 @@ TEST(DiaCaptions, AxisCaptionsByNormAndChannelKinds)
         {"ISO 6954 (v), spectrum", 2, 7, false, {X2a}, "a_eff    [m/s^2]", "", L.text(762) + ",  "},
         {"ISO 6954 (v), level data VDV", 10, 7, false, {X2a}, "VDV_i    [mm/s^0.75]", "",
          L.text(770) + "  VDV_i,  "},
+        // Level value 2 is the peak only in building level data; the meter
+        // stores the MTVV there in every other kind.
+        {"ISO 6954 (v), level value 2", 9, 7, false, {X2a}, "MTVV_i    [mm/s]", "", L.text(770) + "  MTVV_i,  "},
+        {"DIN 4150-3, whole-body level value 2", 9, 101, false, {Z1v}, "MTVV_i    [mm/s]", "",
+         L.text(770) + "  MTVV_i,  "},
+        {"building level value 2", 9, 101, false, {Z1v}, "PPV_i    [mm/s]", "", L.text(770) + "  PPV_i,  ",
+         mkBuilding},
+        {"building level value 2, ISO 6954 (v)", 9, 7, false, {X2a}, "PPV_i    [mm/s]", "",
+         L.text(770) + "  PPV_i,  ", mkBuilding},
+        {"both, level value 2", 9, 2, false, {X2a, Z1v}, "MTVV_i(X2)  [m/s^2]     MTVV_i(Z1)  [mm/s]", "",
+         L.text(770) + "  MTVV_i  +  MTVV_i,  "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TDiaSetup setup;
         TChanInfoList list;
         Arrange(c.kind, c.extra, c.chans, setup, list);
-        const TDiaAxisCaptions got = BuildAxisCaptions(setup, list, c.norm, L);
+        const TDiaAxisCaptions got = BuildAxisCaptions(setup, list, c.norm, c.measKind, L);
         EXPECT_EQ(got.Left, c.left);
         EXPECT_EQ(got.Right, c.right);
         EXPECT_EQ(got.HeadlineStart, c.start);

@@ -646,6 +646,63 @@ TEST_F(MainWin, CommandsWithoutMeasurementData)
     EXPECT_FALSE(form->Cursorgrafik1->isVisible());
 }
 
+// The menu captions have no access keys: F10 opens the first menu, and the
+// menus' own keys go on from there, in either language. Keys go to the
+// window as the desktop delivers them, so an open menu receives them.
+TEST_F(MainWin, F10OpensTheMenuBarForTheKeyboard)
+{
+    struct Case {
+        const char* name;
+        std::vector<Qt::Key> keys;
+        const char* openMenu; // object name, empty when none is open
+        bool helpRun;
+    };
+    const Case cases[] = {
+        {"F10 opens the first menu", {Qt::Key_F10}, "Datei1", false},
+        {"Escape closes it", {Qt::Key_F10, Qt::Key_Escape}, "", false},
+        // The evaluation menus are off without data: the arrow passes them.
+        {"Right moves to the next menu that is on", {Qt::Key_F10, Qt::Key_Right}, "Einstellungen1", false},
+        {"Left wraps to the last menu, Up and Return run its last item",
+         {Qt::Key_F10, Qt::Key_Left, Qt::Key_Up, Qt::Key_Return},
+         "",
+         true},
+    };
+    for (const char* language : {"de", "en"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(language) + ": " + c.name);
+            writeLanguageFile("en", {{1, "File"}, {60, "Settings"}, {70, "Info"}, {72, "Help"}});
+            writeIni(std::string("[Global]\r\nLanguage=") + language + "\r\n");
+            writeFile("Tremoda_Help.html", "<html></html>");
+            start();
+            EXPECT_EQ(form->Datei1->title(), std::string(language) == "en" ? "File" : "Datei");
+            std::vector<std::string> opened;
+            form->OpenDocument = [&](const std::string& file) {
+                opened.push_back(file);
+                return true;
+            };
+            form->show();
+            form->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+
+            for (const Qt::Key key : c.keys)
+                QTest::keyClick(form->windowHandle(), key);
+            const QString expected = QString::fromLatin1(c.openMenu);
+            const auto openName = [] {
+                const QWidget* popup = QApplication::activePopupWidget();
+                return popup != nullptr ? popup->objectName() : QString();
+            };
+            for (int i = 0; i < 50 && (openName() != expected || opened.size() != (c.helpRun ? 1u : 0u)); ++i)
+                QTest::qWait(20);
+            EXPECT_EQ(openName().toStdString(), c.openMenu);
+            EXPECT_EQ(opened.size(), c.helpRun ? 1u : 0u);
+            EXPECT_TRUE(boxes.boxes.empty());
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+            startUp.reset();
+        }
+    }
+}
+
 TEST_F(MainWin, DataModulesBlockDrivesTheMenus)
 {
     start();

@@ -3,6 +3,7 @@
 #include "keltransit/SetupForm.h"
 
 #include "kelconv/KennValBatch.h"
+#include "kelwidgets/MenuBarKey.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,6 +45,7 @@ TKennValMainForm::TKennValMainForm(QWidget* parent) : QMainWindow(parent)
     File1->addSeparator();
     Beenden1 = File1->addAction("E&xit", this, &TKennValMainForm::Beenden1Click);
     Einstellungen1 = menuBar()->addAction("&Setup", this, &TKennValMainForm::Einstellungen1Click);
+    AddMenuBarKey(*this);
 
     Core.OnLog = [this](const std::string& line) { appendLog(line); };
 

@@ -618,7 +618,8 @@ void TDiaForm::BuildChart()
 void TDiaForm::UpdateHeadline()
 {
     const TDiaAxisCaptions captions =
-        BuildAxisCaptions(Setup, dataModul_.CurData.Files[0].ChanInfo, dataModul_.GetBewertNorm(), texts_);
+        BuildAxisCaptions(Setup, dataModul_.CurData.Files[0].ChanInfo, dataModul_.GetBewertNorm(),
+                          dataModul_.CurData.Files[0].MeasKind, texts_);
     OuterCaption = {captions.Left, captions.Right};
     TDiaHeadlineFacts facts;
     facts.UnweightedLevelData = dataModul_.IsUnweightedLevelData();

@@ -2,6 +2,7 @@
 
 #include "instrument/CodeTables.h"
 #include "instrument/Records.h"
+#include "kelwidgets/MenuBarKey.h"
 #include "tddata/LanguModul.h"
 #include "tddata/TdIniFile.h"
 
@@ -109,6 +110,7 @@ TMainForm::TMainForm(const TTdIniFile& ini, TLanguModul& languModul, TLangTable&
     // exists.
 
     buildMenus();
+    AddMenuBarKey(*this);
 
     HelpFile = HelpFolder + "Tremoda_Help.html";
     // Checked once: a help file that appears later is not offered.

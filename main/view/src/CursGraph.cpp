@@ -26,6 +26,13 @@ std::string clockFields(long long hours, int minutes, int seconds, int ms)
     return s;
 }
 
+// The table's symbol for a quantity, "" where the table carries none.
+std::string tableSymbol(const std::vector<TKennValRow>& table, TKennQuantity quantity)
+{
+    const TKennValRow* row = FindKennValQuantity(table, quantity);
+    return row != nullptr ? std::string(row->Symbol) : std::string();
+}
+
 } // namespace
 
 std::string CursorClockText(TDateTime t)
@@ -94,9 +101,12 @@ std::vector<std::string> CursGridRowCaptions(const TCursGridMode& mode)
     } else {
         rows[2] = "MTVV";
         rows[3] = "t_MTVV";
+        // The ratios name the standard's own quantity (v_w under the
+        // velocity standards), as every other output does.
+        const std::vector<TKennValRow> table = KennValRows(mode.Standard, mode.Kind, false, mode.Level);
         rows[6] = "VDV";
-        rows[7] = "VDV/(a_w*T^1/4)";
-        rows[8] = "MtVV/a_w";
+        rows[7] = tableSymbol(table, TKennQuantity::VdvRatio);
+        rows[8] = tableSymbol(table, TKennQuantity::MtvvRatio);
         rows[9] = "Crest";
     }
     return rows;

@@ -34,7 +34,7 @@ bool IsIntervalKind(int32_t k)
 } // namespace
 
 TDiaAxisCaptions BuildAxisCaptions(const TDiaSetup& setup, const TChanInfoList& channels, TNormCode norm,
-                                   const TLangTable& texts)
+                                   TMeasKind measKind, const TLangTable& texts)
 {
     TDiaAxisCaptions c;
     const int32_t k = setup.Kind;
@@ -44,6 +44,11 @@ TDiaAxisCaptions BuildAxisCaptions(const TDiaSetup& setup, const TChanInfoList& 
         return std::string(ChartQuantityTexts[static_cast<std::size_t>(row)][static_cast<std::size_t>(k)]);
     };
     const auto L = [&texts](int number) { return texts.text(number); };
+    // A meter stores the peak as level value 2 only for buildings; in all
+    // other level data that value is the MTVV, also where it is a velocity.
+    const auto V = [&Q, k, measKind]() {
+        return k == dkLTMtvv && measKind != mkBuilding ? Q(0) : Q(4);
+    };
 
     std::string accNames, velNames;
     int a = 0, v = 0;
@@ -74,7 +79,7 @@ TDiaAxisCaptions BuildAxisCaptions(const TDiaSetup& setup, const TChanInfoList& 
     // interval kinds show.
     if (KennValLevelVelocities(norm, IsIntervalKind(k)) || a == 0) {
         group = 1;
-        const std::string name = norm == 100 ? Q(6) : Q(4);
+        const std::string name = norm == 100 ? Q(6) : V();
         // A DIN 4150-2 meter stores KB-F_Tm where others store a VDV: a
         // velocity like its other KB values, not a dose.
         const std::string unit =
@@ -92,11 +97,11 @@ TDiaAxisCaptions BuildAxisCaptions(const TDiaSetup& setup, const TChanInfoList& 
         c.HeadlineStart = IsIntervalKind(k) ? L(770) + "  " + Q(0) + ",  " : L(760 + k) + ",  ";
     } else {
         group = 3;
-        c.Left = Q(0) + "(" + accNames + ")  " + Q(2) + "     " + Q(4) + "(" + velNames + ")  " + Q(5);
+        c.Left = Q(0) + "(" + accNames + ")  " + Q(2) + "     " + V() + "(" + velNames + ")  " + Q(5);
         if (k <= 1)
             c.HeadlineStart = L(766 + k) + ",  ";
         else if (IsIntervalKind(k))
-            c.HeadlineStart = L(770) + "  " + Q(0) + "  +  " + Q(4) + ",  ";
+            c.HeadlineStart = L(770) + "  " + Q(0) + "  +  " + V() + ",  ";
         else
             c.HeadlineStart = L(760 + k) + ",  ";
     }

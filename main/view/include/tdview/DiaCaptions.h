@@ -31,9 +31,11 @@ struct TDiaAxisCaptions {
 // The captions of a set-up (kinds 0..3 and 7..11; other kinds give three
 // empty texts). channels: the first file's channel list; the set-up's
 // entries other than the noise entry count when their channel is active
-// there, as velocity channels when its unit code is 16.
+// there, as velocity channels when its unit code is 16. measKind: the first
+// file's measurement kind; level value 2 (kind 9) of velocities is the PPV
+// for buildings (kind 5) and the MTVV of any other kind.
 TDiaAxisCaptions BuildAxisCaptions(const TDiaSetup& setup, const TChanInfoList& channels, TNormCode norm,
-                                   const TLangTable& texts);
+                                   TMeasKind measKind, const TLangTable& texts);
 
 // What the headline says of the block's weighting.
 struct TDiaHeadlineFacts {
