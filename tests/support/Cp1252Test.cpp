@@ -96,4 +96,28 @@ TEST(StoredName, KeepsEveryNameAndReadsBothForms)
     EXPECT_EQ(kel::encodeStoredName("abcdef", 4), "abcd");
 }
 
+// A typed text is taken only when its stored form gives it back whole.
+TEST(StoredName, FitsOnlyWhatComesBackAsTyped)
+{
+    const struct {
+        const char* name;
+        std::string utf8;
+        std::size_t room;
+        bool fits;
+    } cases[] = {
+        {"Windows-1252 at the room", "j\xC3\xBCrgen", 6, true},
+        {"Windows-1252 one over", "j\xC3\xBCrgen!", 6, false},
+        {"marked form at the room", "\xC5\x82\xC5\x82", 7, true},
+        {"marked form one over", "\xC5\x82\xC5\x82", 6, false},
+        {"malformed UTF-8", "a\xFF", 10, false},
+        // Typed characters whose 8-bit bytes are the mark would read back
+        // as the marked form, "abc": refused rather than changed.
+        {"text that looks marked", "\xC3\xAF\xC2\xBB\xC2\xBF" "abc", 10, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(kel::storedNameFits(c.utf8, c.room), c.fits);
+    }
+}
+
 } // namespace

@@ -163,11 +163,12 @@ std::string encodeStoredName(std::string_view utf8, std::size_t maxBytes)
     return bytes;
 }
 
+// A text fits when it comes back from its stored form as it is: this is
+// the writer's own rule, so the two cannot drift apart, and it also refuses
+// an 8-bit text that would read back as the marked form.
 bool storedNameFits(std::string_view utf8, std::size_t maxBytes)
 {
-    if (fitsCp1252(utf8))
-        return utf8ToCp1252(utf8).size() <= maxBytes;
-    return StoredNameMark.size() + utf8.size() <= maxBytes && validUtf8(utf8);
+    return decodeStoredName(encodeStoredName(utf8, maxBytes)) == utf8;
 }
 
 std::string decodeStoredName(std::string_view bytes)
