@@ -94,7 +94,9 @@ const Job kJobs[] = {
     {"DIN 4150-2, whole-body file", 100, 1, false, kVelocityRows},
     {"DIN 4150-2 under the VDV regulation", 100, 1, true, kVelocityRows},
     {"DIN 4150-2, long-term whole-body file", 100, 4, false, kVelocityRows},
-    {"DIN 4150-2 level data", 100, 1, false, kVelocityRows, true},
+    // The meter stored KB-F values, and they stand under their own names.
+    {"DIN 4150-2 level data", 100, 1, false, {{1, Q::KBFmax, "KBfmax", "[mm/s]"}, {2, Q::KBFTm, "KBftm", "[mm/s]"}},
+     true},
     {"DIN 4150-3, whole-body file", 101, 1, false, kVelocityRows},
     {"ISO 4866, special measurement", 102, 2, false, kVelocityRows},
     {"BS 7385-1, hand-arm file", 103, 0, false, kVelocityRows},

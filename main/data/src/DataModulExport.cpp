@@ -2,6 +2,8 @@
 // spreadsheet export takes from it.
 #include "tddata/DataModul.h"
 
+#include "tddata/KBCycles.h"
+
 #include "instrument/CodeTables.h"
 #include "instrument/KennValRows.h"
 #include "support/AtomicFile.h"
@@ -13,6 +15,7 @@
 #include "tddata/Utility.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <new>
 
@@ -195,6 +198,8 @@ int TDataModul::ExportKBValues(TRWBuf& rwBuf, const std::string& fileName)
         LastWriteError = out.SystemError();
         return code;
     };
+    KBMissingChannel.clear();
+    KBMissingFile.clear();
     if (out.Open(fileName) != errOk) return writeFailed(errFileWrite);
     CurData.CurrentFile = 0;
     int32_t n = std::clamp(GetChannelCount(), 0, ChanInfoCount - 1);
@@ -204,17 +209,25 @@ int TDataModul::ExportKBValues(TRWBuf& rwBuf, const std::string& fileName)
     text += FormatDateTime("dd.mm.yyyy  hh:nn:ss", CurData.Files[0].StartTime, DateTimeSeparators) + CrLf;
     text += "N = " + std::to_string(CurData.SumChanInfo[0].KBCount) + CrLf;
     text += CrLf;
-    std::string chan = "Chan", unit = "Unit", kbfmax = "KBfmax", kbftm = "KBftm";
+    const std::vector<TKennValRow> kbRows = KennValKBRows();
+    std::string chan = "Chan", unit = "Unit";
+    std::vector<std::string> lines;
+    for (const TKennValRow& row : kbRows)
+        lines.push_back(row.Tag);
+    const std::string unitName = std::string(kbRows[0].Unit).substr(1, std::strlen(kbRows[0].Unit) - 2);
     for (int32_t r = 0; r < n; ++r) {
         std::string caption;
         GetChannelCaption(r, CurData, caption);
         const TChanInfoStru& sum = CurData.SumChanInfo[static_cast<std::size_t>(r)];
         chan += "\t" + caption;
-        unit += "\tmm/s";
-        kbfmax += "\t" + general6(sum.KBFmax, sep);
-        kbftm += "\t" + general6(sum.KBFTm, sep);
+        unit += "\t" + unitName;
+        for (std::size_t k = 0; k < kbRows.size(); ++k)
+            lines[k] += "\t" + general6(ChannelQuantityValue(kbRows[k].Quantity, sum), sep);
     }
-    text += chan + CrLf + unit + CrLf + kbfmax + CrLf + kbftm + CrLf + CrLf;
+    text += chan + CrLf + unit + CrLf;
+    for (const std::string& line : lines)
+        text += line + CrLf;
+    text += CrLf;
     if (out.Write(utf8ToCp1252(text)) != errOk) return writeFailed(errGeneral);
 
     int32_t validNo = 0;
@@ -229,27 +242,33 @@ int TDataModul::ExportKBValues(TRWBuf& rwBuf, const std::string& fileName)
         // Every channel of this file is read, so a file with more channels
         // than the one before never shows that file's values for them.
         n = std::clamp(file.ChannelCount, 0, ChanInfoCount - 1);
+        std::array<TKBCycles, ChanInfoCount - 1> kb{};
         for (int32_t c = 0; c < n; ++c) {
-            r = rwBuf.ReadKBData(file.ChanInfo[static_cast<std::size_t>(c)].Direction,
-                                 KBData[static_cast<std::size_t>(c)], file.MaskOn ? file.MaskID : 0);
-            if (r != errOk) return r;
+            r = ReadKBCycles(rwBuf, file, file.ChanInfo[static_cast<std::size_t>(c)], kb[static_cast<std::size_t>(c)]);
+            if (r != errOk) {
+                GetChannelCaption(c, CurData, KBMissingChannel);
+                KBMissingChannel = trimmed(KBMissingChannel);
+                KBMissingFile = CurData.Folder + file.FileName;
+                return r;
+            }
+            ToKBRecord(kb[static_cast<std::size_t>(c)], KBData[static_cast<std::size_t>(c)]);
         }
         text.clear();
         // Each channel shows its own cycles; a channel with fewer than the
         // others leaves its later cells empty.
         int32_t cycles = 0;
         for (int32_t c = 0; c < n; ++c)
-            cycles = std::max(cycles, std::clamp(KBData[static_cast<std::size_t>(c)].Count, 0, KBCycleCount));
+            cycles = std::max(cycles, kb[static_cast<std::size_t>(c)].Count);
         for (int32_t j = 1; j <= cycles; ++j) {
             text += CurData.MinutesEntered ? "KBft_" + std::to_string(validNo) + "_" + std::to_string(j)
                                            : "KBft_" + std::to_string(j);
             for (int32_t c = 0; c < n; ++c) {
                 text += '\t';
-                const TKBData& kb = KBData[static_cast<std::size_t>(c)];
+                const TKBCycles& values = kb[static_cast<std::size_t>(c)];
                 if (file.ChanInfo[static_cast<std::size_t>(c)].UnitKind == 4)
                     text += "  ";
-                else if (j <= kb.Count)
-                    text += general6(kb.KBft[static_cast<std::size_t>(j - 1)], sep);
+                else if (j <= values.Count)
+                    text += general6(values.Values[static_cast<std::size_t>(j - 1)], sep);
             }
             text += CrLf;
         }

@@ -55,6 +55,7 @@ int CalcMultiFileSummary(TMultiFileDataStru& block)
         return errGeneral;
     struct TAcc {
         double aw = 0.0, vdv = 0.0, ev = 0.0, te = 0.0, kb = 0.0;
+        bool vdvSeen = false;   // some file has a VDV (a meter's KB-F periods have none)
     };
     std::array<TAcc, 6> acc{};
     for (int j = 0; j < 6; ++j)
@@ -94,7 +95,10 @@ int CalcMultiFileSummary(TMultiFileDataStru& block)
             sum.Direction = c.Direction;
             sum.UnitKind = c.UnitKind;
             a.aw += c.Values[2] * c.Values[2] * f.ExposureTime;
-            a.vdv += std::pow(c.Values[4], 4.0);
+            if (c.Values[4] >= 0.0) {
+                a.vdv += std::pow(c.Values[4], 4.0);
+                a.vdvSeen = true;
+            }
             a.ev += c.EvValue * c.EvValue * c.EvDuration;
             a.te += c.EvDuration;
             if (c.Values[0] > sum.Values[0]) {
@@ -133,6 +137,8 @@ int CalcMultiFileSummary(TMultiFileDataStru& block)
         const double divisor = aw != 0.0 ? aw : 1e-8;
         sum.CrestFactor = std::fabs(sum.PeakValue / divisor);
         sum.Values[5] = sum.Values[4] / (aw != 0.0 ? aw * std::pow(total, 0.25) : 1e-8);
+        if (!a.vdvSeen)
+            sum.Values[4] = sum.Values[5] = -1.0;
     }
     block.TotalDuration = total;
     block.FilesSummed = summed;

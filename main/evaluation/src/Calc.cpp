@@ -1,5 +1,7 @@
 #include "tdeval/Calc.h"
 
+#include "tddata/KBCycles.h"
+
 #include "tdeval/BlockWorker.h"
 
 #include "support/ErrorCode.h"
@@ -978,7 +980,13 @@ int TCalc::CalcStoredRange(TMultiFileDataStru& s, int channel, int first, int la
     if ((r = rwBuf_.ReadBufFile(bkLevelValue4, info.Direction, 0, nullptr, nullptr, nullptr, v3, count, 1)) !=
         errOk)
         return r;
-    if (s.NormCode == 9) {
+    // A meter's DIN 4150-2 periods hold KB-F values: KB-F_max and KB-F_Tm
+    // come from what it stored; no VDV is formed from its KB-F_Tm values.
+    const bool kbf = HoldsStoredKBF(file);
+    if (kbf) {
+        info.Values[4] = -1.0;
+        info.Values[5] = -1.0;
+    } else if (s.NormCode == 9) {
         double T = 0.0, E = 0.0;
         for (int k = first; k <= last; ++k) {
             T += v3[k];
@@ -1004,6 +1012,12 @@ int TCalc::CalcStoredRange(TMultiFileDataStru& s, int channel, int first, int la
             at = k;
     info.Values[0] = info.PeakValue = v2[at];
     info.Values[1] = info.PeakTime = at * file.SampleInterval;
+    if (kbf) {
+        const TStoredKBF stored = StoredKBF(v2, v3, first, last);
+        info.KBCount = stored.Count;
+        info.KBFmax = stored.KBfmax;
+        info.KBFTm = stored.KBftm;
+    }
     return errOk;
 }
 

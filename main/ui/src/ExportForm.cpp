@@ -356,9 +356,8 @@ int TExportForm::ExportCharValues()
         beep();
         if (r == errGeneral || r == errFileWrite)
             writeFailed(458, file, data.LastWriteError);
-        else if (Services.Main != nullptr)  // a cache file that could not be read
-            Services.Main->MessageDialog(fileWriteFailureMessage(texts_.text(458), file, errorCodeText(r, texts_)),
-                                         mkError, mbOK);
+        else if (Services.Main != nullptr)
+            Services.Main->MessageDialog(CharValueReadFailure(data, file, r, texts_), mkError, mbOK);
     } else {
         message(457, file, mkInformation);
     }

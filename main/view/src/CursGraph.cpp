@@ -74,9 +74,10 @@ TCursGridMode CursGridModeOf(int32_t standardCode, int32_t measKind, int32_t sta
     TCursGridMode m;
     m.EvMode = standardCode == CursEvStandardCode;
     m.Building = measKind == 5;
-    m.Velocity = (standardQuantity == 2 || KennValVelocityRows(static_cast<TNormCode>(standardCode), level)) &&
-                 !m.EvMode;
     m.Level = level;
+    m.StoredKBF = KennValStoredKBF(static_cast<TNormCode>(standardCode), level);
+    m.Velocity = (standardQuantity == 2 || KennValVelocityRows(static_cast<TNormCode>(standardCode), level)) &&
+                 !m.EvMode && !m.StoredKBF;
     m.Standard = static_cast<TNormCode>(standardCode);
     m.Kind = static_cast<TMeasKind>(measKind);
     return m;
@@ -85,6 +86,14 @@ TCursGridMode CursGridModeOf(int32_t standardCode, int32_t measKind, int32_t sta
 std::vector<std::string> CursGridRowCaptions(const TCursGridMode& mode)
 {
     std::vector<std::string> rows(mode.EvMode ? 8 : 10);
+    if (mode.StoredKBF) {
+        // What the meter stored, under the table's captions; nothing else.
+        const std::vector<TKennValRow> table = KennValRows(mode.Standard, mode.Kind, false, mode.Level);
+        for (int row = 1; row <= 3; ++row)
+            if (const TKennValRow* r = FindKennValRow(table, row))
+                rows[static_cast<std::size_t>(row)] = r->Symbol;
+        return rows;
+    }
     rows[1] = mode.Velocity ? "v_w" : "a_w";
     if (!mode.Level) {
         rows[4] = mode.Velocity ? "| v(t)_max |" : "| a(t)_max |";
@@ -244,7 +253,7 @@ TCursGridCells CursGridValues(const TMultiFileDataStru& w, const TCursGridMode& 
             cells[4][col] = general(std::fabs(c.PeakValue), 4);
             cells[5][col] = general(c.PeakTime, 4);
         }
-        if (c.UnitKind == 4 || !c.Used)
+        if (c.UnitKind == 4 || !c.Used || mode.StoredKBF)
             continue;
         if (mode.EvMode) {
             cells[6][col] = general(c.EvValue, 7);

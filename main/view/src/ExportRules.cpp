@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "support/ErrorCode.h"
 #include "support/Format.h"
 #include "tddata/DataModul.h"
 #include "tddata/LanguModul.h"
@@ -155,6 +156,19 @@ std::string WorkbookFileNameWithExtension(const std::string& fileName)
     std::string ext = name.size() >= 5 ? name.substr(name.size() - 5) : std::string();
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return ext == ".xlsx" && name.size() > 5 ? fileName : fileName + ".xlsx";
+}
+
+std::string CharValueReadFailure(const TDataModul& data, const std::string& exportFile, int r,
+                                 const TLangTable& texts)
+{
+    constexpr int kTextNotWritten = 458;
+    constexpr int kTextKBMissing = 3120;
+    if (data.KBMissingChannel.empty() && data.KBMissingFile.empty())
+        return fileWriteFailureMessage(texts.text(kTextNotWritten), exportFile, errorCodeText(r, texts));
+    std::string missing = textWithArgs(texts.text(kTextKBMissing), {data.KBMissingChannel, data.KBMissingFile});
+    if (r != errFileMissing)
+        missing += "  (" + errorCodeText(r, texts) + ")";
+    return texts.text(kTextNotWritten) + "\r\n" + exportFile + "\r\n" + missing;
 }
 
 } // namespace kel

@@ -1,5 +1,7 @@
 #include "tdview/KennValTable.h"
 
+#include "tddata/KBCycles.h"
+
 #include "instrument/KennValRows.h"
 #include "support/Format.h"
 #include "tddata/DataModul.h"
@@ -224,13 +226,14 @@ void TKBfKennValTable::BuildRows(const TMultiFileDataStru& block, int32_t fileIn
         list = &block.SumChanInfo;
     else if (fileIndex >= 0 && fileIndex < fileCount)
         list = &block.Files[static_cast<std::size_t>(fileIndex)].ChanInfo;
-    const int32_t count = list ? std::clamp<int32_t>((*list)[0].KBCount, 0, KBCycleCount) : 0;
+    // A level file's periods are its cycles, as many as it holds.
+    const int32_t count = list ? std::max<int32_t>((*list)[0].KBCount, 0) : 0;
 
     Clear(Cells, 4 + static_cast<std::size_t>(count));
-    Cells[1][0] = "KBfmax";
-    Cells[1][1] = "[mm/s]";
-    Cells[2][0] = "KBftm";
-    Cells[2][1] = "[mm/s]";
+    for (const TKennValRow& row : KennValKBRows()) {
+        Cells[static_cast<std::size_t>(row.Row)][0] = KennValCaption(row, "");
+        Cells[static_cast<std::size_t>(row.Row)][1] = row.Unit;
+    }
     if (!list)
         return;
 
@@ -243,11 +246,11 @@ void TKBfKennValTable::BuildRows(const TMultiFileDataStru& block, int32_t fileIn
         ++fileNumber;
         if (fileIndex != -1 && p != fileIndex)
             continue;
-        const int32_t cycles = std::clamp<int32_t>(file.ChanInfo[0].KBCount, 0, KBCycleCount);
+        const int32_t cycles = std::max<int32_t>(file.ChanInfo[0].KBCount, 0);
         EnsureRows(r + static_cast<std::size_t>(cycles));
         for (int k = 0; k < cycles; ++k, ++r) {
             Cells[r][0] = "KBft_" + std::to_string(fileNumber) + "_" + std::to_string(k + 1);
-            Cells[r][1] = "[mm/s]";
+            Cells[r][1] = KennValKBRows()[0].Unit;
         }
     }
 }
@@ -278,24 +281,28 @@ void TKBfKennValTable::FillValues(TMultiFileDataStru& block, int32_t fileIndex)
         block.CurrentFile = p;
         if (rwBuf_.SetSource(block) != 0)
             continue;
-        const uint16_t mask = file.MaskOn ? file.MaskID : 0;
         int32_t lastCount = 0;
         for (int i = 0; i < n; ++i) {
             const TChanInfoStru& ch = (*list)[static_cast<std::size_t>(i)];
-            TKBData& kb = data_.KBData[static_cast<std::size_t>(i)];
-            if (rwBuf_.ReadKBData(ch.Direction, kb, mask) != 0 || ch.UnitKind == 4)
+            TKBCycles kb;
+            if (ReadKBCycles(rwBuf_, file, ch, kb) != 0 || ch.UnitKind == 4)
                 continue;
-            const int c = std::min(ColumnOfDirection(ch.Direction), KennValColCount - 1);
-            data_.GetChannelCaption(i, block, Cells[0][static_cast<std::size_t>(c)]);
+            // The data module's KB record keeps what it can hold.
+            ToKBRecord(kb, data_.KBData[static_cast<std::size_t>(i)]);
+            const auto c = static_cast<std::size_t>(std::min(ColumnOfDirection(ch.Direction), KennValColCount - 1));
+            data_.GetChannelCaption(i, block, Cells[0][c]);
             const bool summary = fileIndex == -1;
-            Cells[1][static_cast<std::size_t>(c)] = Num(summary ? ch.KBFmax : kb.KBfmax);
-            Cells[2][static_cast<std::size_t>(c)] = Num(summary ? ch.KBFTm : kb.KBftm);
-            const int32_t cycles = std::clamp<int32_t>(kb.Count, 0, KBCycleCount);
-            EnsureRows(4 + r + static_cast<std::size_t>(cycles));
-            for (int k = 0; k < cycles; ++k)
-                Cells[4 + r + static_cast<std::size_t>(k)][static_cast<std::size_t>(c)] =
-                    Num(kb.KBft[static_cast<std::size_t>(k)]);
-            lastCount = cycles;
+            TChanInfoStru own = ch;
+            if (!summary) {
+                own.KBFmax = kb.KBfmax;
+                own.KBFTm = kb.KBftm;
+            }
+            for (const TKennValRow& row : KennValKBRows())
+                Cells[static_cast<std::size_t>(row.Row)][c] = KennValNumber(row, ChannelQuantityValue(row.Quantity, own), sep_);
+            EnsureRows(4 + r + kb.Values.size());
+            for (std::size_t k = 0; k < kb.Values.size(); ++k)
+                Cells[4 + r + k][c] = Num(kb.Values[k]);
+            lastCount = kb.Count;
         }
         r += static_cast<std::size_t>(lastCount);
     }

@@ -61,7 +61,15 @@ bool KennValVelocityRows(TNormCode standard, bool levelData)
     return KennValVelocityStandard(standard) || KennValLevelVelocities(standard, levelData);
 }
 
-bool IsChannelQuantity(TKennQuantity quantity) { return quantity <= Q::EvDuration; }
+bool KennValStoredKBF(TNormCode standard, bool levelData) { return standard == 100 && levelData; }
+
+std::vector<TKennValRow> KennValKBRows()
+{
+    return {{1, Q::KBFmax, 0, "KBfmax", "[mm/s]", "KBfmax", kG4, 0, false},
+            {2, Q::KBFTm, 0, "KBftm", "[mm/s]", "KBftm", kG4, 0, false}};
+}
+
+bool IsChannelQuantity(TKennQuantity quantity) { return quantity <= Q::KBFTm; }
 
 std::vector<TKennValRow> KennValRows(TNormCode standard, TMeasKind kind, bool vdvMode, bool levelData)
 {
@@ -74,6 +82,8 @@ std::vector<TKennValRow> KennValRows(TNormCode standard, TMeasKind kind, bool vd
         rows.push_back({5, Q::EvDuration, 0, "t_e", "[s]", "t_e", kFixed71, kvEmptyUnused | kvEmptyEn, false});
         return rows;
     }
+    if (KennValStoredKBF(standard, levelData))
+        return KennValKBRows();
     if (KennValBuildingRows(standard, kind)) {
         rows.push_back({1, Q::Rms, 0, "v_w", "[mm/s]", "v_w", kG4, 0, true});
         rows.push_back({2, Q::Peak, 0, "PPV", "[mm/s]", "PPV", kG4, 0, true});
@@ -154,6 +164,8 @@ double ChannelQuantityValue(TKennQuantity quantity, const TChanInfoStru& ch)
     case Q::PeakTime: return ch.PeakTime;
     case Q::Ev: return ch.EvValue;
     case Q::EvDuration: return ch.EvDuration;
+    case Q::KBFmax: return ch.KBFmax;
+    case Q::KBFTm: return ch.KBFTm;
     default: return 0.0;
     }
 }

@@ -276,14 +276,19 @@ public:
                          double t0, double t1, uint8_t kind, bool weighted, bool masked,
                          TProgress* progress = nullptr, bool tellLoadFailure = true);
     // KB-F values of a DIN 4150-2 evaluation: the summary's KBFmax and KBftm
-    // per channel, then the 30-s cycle values of every valid file read from
-    // its kind 1 weighted cache files into KBData. Rows "KBft_<c>_<j>" with
+    // per channel (KennValKBRows), then the cycle values of every valid file
+    // (ReadKBCycles: the 30-s cycles of its evaluation, or the periods a
+    // level file stored), the first 267 of each channel also into KBData. Rows "KBft_<c>_<j>" with
     // the block's MinutesEntered (c the running number of the valid file),
     // else "KBft_<j>". Results: errOk; errGeneral no valid summary (message)
     // or a write error; errFileWrite file cannot be created; the codes of
     // the cache layer unchanged. The current file index ends at the last
     // valid file. LastWriteError tells why a write failed.
     int ExportKBValues(TRWBuf& rwBuf, const std::string& fileName);
+    // The channel (its caption) and the measurement file (folder and name)
+    // whose KB-F values the last ExportKBValues could not read; empty when
+    // it read them all.
+    std::string KBMissingChannel, KBMissingFile;
     // Characteristic values of the summary channels, the hand-arm vector
     // sum and the daily exposure of the block's TA8Data. The current file
     // index becomes 0. Results: errOk; errGeneral no valid summary (message)

@@ -9,7 +9,8 @@
 // active, with
 // T_f the file's ExposureTime in s and T the block's ExposureTime:
 //   a_w   = sqrt(sum a_w^2 * T_f / T)
-//   VDV   = (sum VDV^4)^(1/4)
+//   VDV   = (sum VDV^4)^(1/4) over the files that have one (VDV >= 0); -1,
+//           and so its ratio, when none has (a meter's KB-F periods)
 //   MTVV  = the largest, its time = file start (StartSec) + its time
 //   peak  = the signed value of largest magnitude, its time likewise
 //   E_v   = sqrt(sum E_v^2 t_e / sum t_e), t_e = sum t_e (0 when none)

@@ -36,6 +36,7 @@ struct TCursGridMode {
     bool Building = false;  // the current file's kind is 5
     bool Velocity = false;  // the standard measures velocity (quantity 2), not in EvMode
     bool Level = false;     // level data: no peak rows
+    bool StoredKBF = false; // a meter's KB-F values (KennValStoredKBF): their own rows, no VDV rows
     TNormCode Standard = 0;
     TMeasKind Kind = 0;     // the current file's
 };

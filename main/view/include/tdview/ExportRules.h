@@ -100,6 +100,16 @@ std::string FolderOf(const std::string& path);
 // name is empty).
 std::string WorkbookProposal(const std::string& rememberedPath, const std::string& sheetName);
 
+// The box of a characteristic-value export that could not read what it
+// exports (result r, neither a refused nor a failed write): text 458 and
+// the export file, then what is missing. When the KB-F values of a channel
+// could not be read (TDataModul::KBMissingChannel), text 3120 names that
+// channel and its measurement file, with the reason in brackets unless
+// the values were simply not there; else the reason as for any file.
+class TDataModul;
+std::string CharValueReadFailure(const TDataModul& data, const std::string& exportFile, int r,
+                                 const TLangTable& texts);
+
 // A chosen workbook name ends in ".xlsx" (in any case); others get it.
 std::string WorkbookFileNameWithExtension(const std::string& fileName);
 

@@ -31,6 +31,10 @@
 //     [mm/s], [mm/s^0.75]; no A(8) rows (see KennValVelocityRows)
 //   standard 7, figures the program computes from raw signals: the
 //     acceleration rows 1..7 and 9; no A(8) rows
+//   DIN 4150-2 (standard 100) in level data (the KB-F values the meter
+//   stored, see KennValKBRows):
+//     1 KBfmax [mm/s]        KBFmax             g4
+//     2 KBftm [mm/s]         KBFTm              g4
 //   every other standard (acceleration):
 //     1 a_w [m/s^2]          Values[2]          g4, marked
 //     2 MTVV [m/s^2]         Values[0]          g4, marked
@@ -85,6 +89,8 @@ enum class TKennQuantity : uint8_t {
     PeakTime,     // PeakTime, s
     Ev,           // EvValue: E_v
     EvDuration,   // EvDuration: t_e in s
+    KBFmax,       // KBFmax: KB-F_max of DIN 4150-2
+    KBFTm,        // KBFTm: KB-F_Tm, the r.m.s. of the cycle values
     // The block's A(8) record (TA8Data) and its exposure time.
     VectorSum,        // VectorSums[0]
     Reduction,        // Reduction[2] in %, only with PairValid[2]
@@ -153,6 +159,14 @@ bool KennValVelocityStandard(TNormCode standard);
 // The velocity rows (v_w [mm/s] ...): a velocity standard, or standard 7's
 // level data. Buildings (kind 5) have rows of their own before these.
 bool KennValVelocityRows(TNormCode standard, bool levelData);
+// DIN 4150-2 level data: the meter stored KB-F values (KB-F, KB-F_T,
+// KB-F_max, KB-F_Tm per period), and only these; every output shows them
+// under their own captions and forms no a_w, VDV or ratio from them.
+bool KennValStoredKBF(TNormCode standard, bool levelData);
+// The KB-F rows of DIN 4150-2 (the KB-F table's rows 1 and 2, the KB-F
+// export's lines, the rows of KennValStoredKBF): KBfmax [mm/s] and KBftm
+// [mm/s], general format with 4 digits (the export writes 6).
+std::vector<TKennValRow> KennValKBRows();
 bool IsChannelQuantity(TKennQuantity quantity);
 
 // The caption: the looked-up text of CaptionText (pass "" when it is 0),

@@ -1,0 +1,217 @@
+// A meter's DIN 4150-2 level file (.vlt of its standard 8): per period it
+// stored KB-F, KB-F_T, KB-F_max and KB-F_Tm, and nothing else. Evaluated
+// through the program's menu, every output shows what was stored under its
+// own caption: the KB-F table (KB-F_max the largest stored value, KB-F_Tm
+// the r.m.s. of the stored KB-F_Tm values, one row per period), the KB-F
+// export, the cursor graph's values and the headless command; none forms a
+// VDV from the stored values. Expected figures are computed here from the
+// levels kelsynth wrote (each period's four values are the level times
+// 1, 1.25, 1.5 and 1.75).
+#include "EvalRoadUiFixture.h"
+
+#include "tdeval/Calc.h"
+#include "tdui/KennValForm.h"
+#include "tdview/CursGraph.h"
+#include "tdview/DiaSetup.h"
+#include "tdview/ExportRules.h"
+
+#include <QToolButton>
+
+#include <cmath>
+#include <regex>
+
+namespace {
+
+using evalroad_test::EvalRoadUi;
+
+constexpr int kPeriods = 40;
+
+// The level of each channel in period k: X1 rising, Y1 constant, Z1 falling.
+double level(int channel, int k)
+{
+    switch (channel) {
+    case 0: return 0.1 + 0.01 * k;
+    case 1: return 0.1;
+    default: return 0.4 - 0.002 * k;
+    }
+}
+
+double storedMax(int channel)
+{
+    double m = 0.0;
+    for (int k = 0; k < kPeriods; ++k)
+        m = std::max(m, 1.5 * level(channel, k));
+    return m;
+}
+
+double storedTm(int channel)
+{
+    double squares = 0.0;
+    for (int k = 0; k < kPeriods; ++k)
+        squares += std::pow(1.75 * level(channel, k), 2.0);
+    return std::sqrt(squares / kPeriods);
+}
+
+double number(QString text)
+{
+    return text.replace(',', '.').toDouble();
+}
+
+std::vector<double> allOf(const std::string& json, const std::string& key)
+{
+    const std::regex re("\"" + key + "\": ([-0-9.eE+]+)");
+    std::vector<double> all;
+    for (auto it = std::sregex_iterator(json.begin(), json.end(), re); it != std::sregex_iterator(); ++it)
+        all.push_back(std::stod((*it)[1].str()));
+    return all;
+}
+
+class StoredKBF : public EvalRoadUi {
+protected:
+    void SetUp() override
+    {
+        EvalRoadUi::SetUp();
+        auto d = kel::synth::DefaultDescription();
+        d.longTime = true;
+        d.standard = 8;
+        d.criteria = 1;
+        d.periodLength = 1;
+        d.samples = kPeriods;
+        for (int c = 0; c < 3; ++c) {
+            d.channels[c].weighting = 11;
+            d.channels[c].unitKind = 3;
+        }
+        d.channels[0].signal = {kel::synth::SignalSpec::Ramp, 0.0, 0.01, 0.1};
+        d.channels[1].signal = {kel::synth::SignalSpec::Const, 0.0, 0.0, 0.1};
+        d.channels[2].signal = {kel::synth::SignalSpec::Ramp, 0.0, -0.002, 0.4};
+        file = (dir / "meas" / "kbe.vlt").string();
+        kel::test::WriteSynthFile(file, d);
+    }
+
+    // The display column of channel c in the tables (2 + display index).
+    int column(int c) const
+    {
+        return 2 + kel::TDataModul::DirectionToDisplayIndex(kel::DataModul->CurData.Files[0].ChanInfo[c].Direction);
+    }
+};
+
+TEST_F(StoredKBF, EveryOutputShowsWhatTheMeterStored)
+{
+    evaluateFromMenu();
+    const kel::TMultiFileDataStru& block = kel::DataModul->CurData;
+    ASSERT_EQ(block.NormCode, 100);
+    ASSERT_TRUE(block.Files[0].IsLongTimeFile);
+
+    // The KB-F table, from the diagram's button.
+    QToolButton* button = kel::DiaForm->ToolButtons[kel::tbKennVal];
+    ASSERT_TRUE(button->isEnabled());
+    button->click();
+    ASSERT_TRUE(kel::KBfKennValForm->isVisible());
+    QTableWidget* grid = kel::KBfKennValForm->Grid;
+    EXPECT_EQ(grid->item(1, 0)->text(), "KBfmax");
+    EXPECT_EQ(grid->item(2, 0)->text(), "KBftm");
+    ASSERT_EQ(grid->rowCount(), 4 + kPeriods);
+    EXPECT_EQ(grid->item(4 + kPeriods - 1, 0)->text(), "KBft_1_" + QString::number(kPeriods));
+    for (int c = 0; c < 3; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_FALSE(grid->item(0, column(c))->text().isEmpty());
+        EXPECT_NEAR(number(grid->item(1, column(c))->text()), storedMax(c), 5e-4 * storedMax(c));
+        EXPECT_NEAR(number(grid->item(2, column(c))->text()), storedTm(c), 5e-4 * storedTm(c));
+        for (int k : {0, 17, kPeriods - 1})
+            EXPECT_NEAR(number(grid->item(4 + k, column(c))->text()), 1.25 * level(c, k), 5e-4) << k;
+    }
+
+    // The KB-F export writes the same figures.
+    const std::string exported = (dir / "kb.txt").string();
+    ASSERT_EQ(kel::DataModul->ExportKBValues(*kel::RWBuf, exported), kel::errOk);
+    std::ifstream in(exported, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto line = [&](const std::string& name) {
+        const auto at = text.find("\r\n" + name + "\t");
+        EXPECT_NE(at, std::string::npos) << name << "\n" << text;
+        std::vector<double> values;
+        if (at == std::string::npos)
+            return values;
+        std::istringstream fields(text.substr(at + 2, text.find("\r\n", at + 2) - at - 2));
+        std::string field;
+        std::getline(fields, field, '\t');
+        while (std::getline(fields, field, '\t'))
+            values.push_back(number(QString::fromStdString(field)));
+        return values;
+    };
+    const std::vector<double> kbfmax = line("KBfmax"), kbftm = line("KBftm"), last = line("KBft_" + std::to_string(kPeriods));
+    ASSERT_EQ(kbfmax.size(), 3u);
+    ASSERT_EQ(kbftm.size(), 3u);
+    ASSERT_EQ(last.size(), 3u);
+    EXPECT_NE(text.find("N = " + std::to_string(kPeriods) + "\r\n"), std::string::npos) << text;
+    for (int c = 0; c < 3; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_NEAR(kbfmax[c], storedMax(c), 1e-5);
+        EXPECT_NEAR(kbftm[c], storedTm(c), 1e-5);
+        EXPECT_NEAR(last[c], 1.25 * level(c, kPeriods - 1), 1e-5);
+    }
+
+    // The cursor graph over periods 10..29: its own captions, the stored
+    // figures of those periods, no VDV or ratio.
+    const kel::TCursGridMode mode = kel::CursGridModeOf(block.NormCode, block.Files[0].MeasKind,
+                                                        kel::TKel710Codes::StandardQuantity(block.NormCode), true);
+    const std::vector<std::string> captions = kel::CursGridRowCaptions(mode);
+    ASSERT_EQ(captions.size(), 10u);
+    EXPECT_EQ(captions[1], "KBfmax");
+    EXPECT_EQ(captions[2], "KBftm");
+    for (std::size_t r = 3; r < captions.size(); ++r)
+        EXPECT_EQ(captions[r], "") << r;
+    auto w = std::make_unique<kel::TMultiFileDataStru>(block);
+    kel::TCalc calc(*kel::RWBuf, nullptr);
+    kel::TCursRangeValues where;
+    ASSERT_EQ(kel::CalcCursorRangeValues(*w, calc, 10.0, 30.0, where), kel::errOk);
+    ASSERT_EQ(where.Pos.StartIndex, 10);
+    ASSERT_EQ(where.Pos.EndIndex, 29);
+    const kel::TCursGridCells cells = kel::CursGridValues(*w, mode, '.');
+    for (int c = 0; c < 3; ++c) {
+        SCOPED_TRACE(c);
+        double m = 0.0, squares = 0.0;
+        for (int k = 10; k <= 29; ++k) {
+            m = std::max(m, 1.5 * level(c, k));
+            squares += std::pow(1.75 * level(c, k), 2.0);
+        }
+        const auto col = static_cast<std::size_t>(column(c) - 1);
+        EXPECT_NEAR(std::stod(cells[1][col]), m, 5e-4 * m);
+        EXPECT_NEAR(std::stod(cells[2][col]), std::sqrt(squares / 20), 5e-4 * std::sqrt(squares / 20));
+        for (std::size_t r = 3; r < cells.size(); ++r)
+            EXPECT_EQ(cells[r][col], "") << r;
+    }
+
+    // The headless command: the same KB-F figures, and no VDV.
+    std::ostringstream out, err;
+    const std::vector<std::string> args = {file, "--json"};
+    ASSERT_EQ(kel::cli::cmdEvaluate(args, out, err), 0) << err.str();
+    const std::vector<double> maxima = allOf(out.str(), "KBFmax"), tm = allOf(out.str(), "KBFTm");
+    ASSERT_GE(maxima.size(), 3u);
+    const auto values = kel::test::ValuesArrays(out.str());
+    ASSERT_GE(values.size(), 3u);
+    for (int c = 0; c < 3; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_NEAR(maxima[maxima.size() - 3 + c], storedMax(c), 1e-6);
+        EXPECT_NEAR(tm[tm.size() - 3 + c], storedTm(c), 1e-6);
+        EXPECT_EQ(values[values.size() - 3 + c][4], -1.0) << "VDV";
+        EXPECT_EQ(values[values.size() - 3 + c][5], -1.0) << "VDV ratio";
+    }
+}
+
+// An export that finds no KB-F values names what is missing: the channel
+// and its measurement file, not the export file as if it were absent.
+TEST_F(StoredKBF, MissingKBValuesAreNamed)
+{
+    evaluateFromMenu();
+    std::filesystem::remove_all(kel::RWBuf->WorkDir);
+    const std::string exported = (dir / "kb.txt").string();
+    const int r = kel::DataModul->ExportKBValues(*kel::RWBuf, exported);
+    ASSERT_EQ(r, kel::errFileMissing);
+    const std::string box = kel::CharValueReadFailure(*kel::DataModul, exported, r, kel::langTable());
+    EXPECT_NE(box.find(file), std::string::npos) << box;
+    EXPECT_NE(box.find("X1"), std::string::npos) << box;
+    EXPECT_EQ(box.find(kel::langTable().text(709)), std::string::npos) << box;
+}
+
+} // namespace
