@@ -1,6 +1,7 @@
 #include "tddocx/DocxDocument.h"
 
 #include "support/ErrorCode.h"
+#include "support/XmlText.h"
 
 #include <pugixml.hpp>
 #include <zlib.h>
@@ -32,16 +33,12 @@ constexpr const char* AfterDocVars[] = {
     "w:doNotEmbedSmartTags", "w:decimalSymbol", "w:listSeparator",
 };
 
+// What Word's XML cannot hold (control characters, broken UTF-8 from a file
+// name, U+FFFE) is dropped; a single such character must not make the whole
+// report unreadable.
 std::string xmlText(const std::string& s)
 {
-    std::string out;
-    out.reserve(s.size());
-    for (const char c : s) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u >= 0x20 || c == '\t' || c == '\n' || c == '\r')
-            out += c;
-    }
-    return out;
+    return XmlSafeText(s, "");
 }
 
 char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
