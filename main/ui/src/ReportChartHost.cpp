@@ -2,6 +2,7 @@
 
 #include "support/ErrorCode.h"
 #include "tddata/MainServices.h"
+#include "tddata/Utility.h"
 #include "tddiagram/ChartOutputLayout.h"
 #include "tddiagram/DiaForm.h"
 #include "tdview/ChartExport.h"
@@ -26,7 +27,7 @@ constexpr double kLogicalDpi = 96.0;
 } // namespace
 
 int SaveChartAsPngForReport(TDiaForm& dia, const std::filesystem::path& file, double widthInch, double heightInch,
-                            double dpi)
+                            double dpi, int* systemError)
 {
     if (dia.Chart1 == nullptr || widthInch <= 0 || heightInch <= 0 || dpi <= 0)
         return errGeneral;
@@ -43,7 +44,8 @@ int SaveChartAsPngForReport(TDiaForm& dia, const std::filesystem::path& file, do
     if (image.isNull() || !out.open(QIODevice::WriteOnly) || !image.save(&out, "PNG"))
         return errFileWrite;
     out.close();
-    return PublishChartFile(file, TChartFileKind::Png, std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    return PublishChartFile(file, TChartFileKind::Png, std::string_view(bytes.constData(), std::size_t(bytes.size())),
+                            systemError);
 }
 
 TReportChartHost::TReportChartHost(TDiaForm& dia, TMainServices& services, std::function<TConfigData()> configuration,
@@ -59,11 +61,18 @@ int TReportChartHost::ExportChartForReport(int kind, bool weighted, const std::f
     QApplication::setOverrideCursor(Qt::WaitCursor);
     int rc = dia_.ShowChart(static_cast<uint8_t>(kind), weighted, configuration_ ? configuration_() : TConfigData{},
                             extra);
+    int systemError = 0;
     if (rc == 0)
-        rc = SaveChartAsPngForReport(dia_, file, widthInch, heightInch);
+        rc = SaveChartAsPngForReport(dia_, file, widthInch, heightInch, 300.0, &systemError);
     QApplication::restoreOverrideCursor();
-    if (rc != 0)
-        services_.MessageDialog(texts_.text(kTextChartExportFailed) + "\r\n" + file.string(), mkError, mbOK);
+    if (rc != 0) {
+        // As the template document's box: the file, then why.
+        const std::string reason =
+            rc == errFileWrite ? fileWriteReason(systemError, texts_, file.string()) : errorCodeText(rc, texts_);
+        services_.MessageDialog(texts_.text(kTextChartExportFailed) + "\r\n" + file.string()
+                                    + (reason.empty() ? "" : "\r\n" + reason),
+                                mkError, mbOK);
+    }
     return rc;
 }
 
