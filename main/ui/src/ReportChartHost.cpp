@@ -21,6 +21,8 @@ namespace kel {
 
 namespace {
 constexpr int kTextChartExportFailed = 108;
+// "Zur Zeit ist keine Diagramm-Ansicht verfügbar!": the chart cannot show the kind.
+constexpr int kTextNoDiagramView = 447;
 // QCustomPlot lays a chart out in logical pixels of 96 per inch; the scale
 // factor then gives the asked resolution.
 constexpr double kLogicalDpi = 96.0;
@@ -61,18 +63,20 @@ int TReportChartHost::ExportChartForReport(int kind, bool weighted, const std::f
     QApplication::setOverrideCursor(Qt::WaitCursor);
     int rc = dia_.ShowChart(static_cast<uint8_t>(kind), weighted, configuration_ ? configuration_() : TConfigData{},
                             extra);
-    int systemError = 0;
-    if (rc == 0)
-        rc = SaveChartAsPngForReport(dia_, file, widthInch, heightInch, 300.0, &systemError);
-    QApplication::restoreOverrideCursor();
+    // As the template document's box: the file, then why.
+    std::string reason;
     if (rc != 0) {
-        // As the template document's box: the file, then why.
-        const std::string reason =
-            rc == errFileWrite ? fileWriteReason(systemError, texts_, file.string()) : errorCodeText(rc, texts_);
-        services_.MessageDialog(texts_.text(kTextChartExportFailed) + "\r\n" + file.string()
-                                    + (reason.empty() ? "" : "\r\n" + reason),
-                                mkError, mbOK);
+        reason = texts_.text(kTextNoDiagramView);
+    } else {
+        int systemError = 0;
+        rc = SaveChartAsPngForReport(dia_, file, widthInch, heightInch, 300.0, &systemError);
+        if (rc != 0)
+            reason = fileWriteReason(systemError, texts_, file.string());
     }
+    QApplication::restoreOverrideCursor();
+    if (rc != 0)
+        services_.MessageDialog(texts_.text(kTextChartExportFailed) + "\r\n" + file.string() + "\r\n" + reason,
+                                mkError, mbOK);
     return rc;
 }
 

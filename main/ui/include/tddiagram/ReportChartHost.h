@@ -6,8 +6,9 @@
 // ExportChartForReport shows the chart kind in the diagram window (as the
 // main window's ExportChartForReport does), renders it at the asked size in
 // inches and 300 dots per inch, and on failure shows text 108, the file
-// name and why (the disk's reason, or the failing code's text), each on a
-// line of its own; the result is 0 or the failing code. SaveChartState
+// name and why (text 447 when the chart cannot show the kind, else the
+// disk's reason), each on a line of its own; the result is 0 or the
+// failing code. SaveChartState
 // keeps the diagram's set-up and the position of its window,
 // RestoreChartState puts both back and shows the kept chart again.
 //
