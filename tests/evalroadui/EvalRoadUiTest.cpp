@@ -145,7 +145,8 @@ TEST_F(EvalRoadUi, CacheIsEmptiedUnderTheProgressWindow)
 
 // While the cache of the run before goes, the progress window says so on its
 // first line, and its bar follows the bytes deleted: never ahead of them, and
-// full when the last file is gone, before the first file is evaluated.
+// at its last step when the last file is gone, before the first file is
+// evaluated (full only when the evaluation is).
 TEST_F(EvalRoadUi, CacheEmptyingSaysWhatHappensAndItsBarFollowsTheFilesDeleted)
 {
     evaluateFromMenu();
@@ -192,7 +193,7 @@ TEST_F(EvalRoadUi, CacheEmptyingSaysWhatHappensAndItsBarFollowsTheFilesDeleted)
     EXPECT_GT(stageCalls, 0) << "the line is shown while the files go";
     EXPECT_TRUE(lineFirst) << "shown before the first file goes";
     EXPECT_EQ(ahead, 0);
-    EXPECT_EQ(lastPosition, stageMax) << "full once the files are gone";
+    EXPECT_EQ(lastPosition, stageMax - 1) << "at its last step once the files are gone";
     EXPECT_GT(stageMax, 1);
     EXPECT_TRUE(kel::MainForm->Auswerten1->menuAction()->isEnabled());
     road->Progress = &progress;

@@ -155,18 +155,21 @@ int EmptyCacheUnderProgress(TRWBuf& rwBuf, TProgress& progress)
     } catch (const std::system_error&) {
         empty();   // no thread to be had: here and now
     }
+    // The bar's share of the bytes gone; it stops a step short of full, as
+    // the calculation bar does until the evaluation is done.
+    const auto share = [&] {
+        return static_cast<int>(std::min<std::uint64_t>(kCacheStageSteps - 1, gone.load() * kCacheStageSteps / total));
+    };
     bool cancelled = false;
     do {
-        // The bar is full only once the deleting has ended.
-        const auto share = std::min<std::uint64_t>(kCacheStageSteps - 1, gone.load() * kCacheStageSteps / total);
-        if (!cancelled && progress.StageAt(static_cast<int>(share)))
+        if (!cancelled && progress.StageAt(share()))
             cancelled = true, stop.store(true);
         if (!done.load())
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     } while (!done.load());
     if (worker.joinable())
         worker.join();
-    if (cancelled || progress.StageAt(kCacheStageSteps))
+    if (cancelled || progress.StageAt(share()))
         return errUserAbort;
     progress.EndStage();
     return errOk;
