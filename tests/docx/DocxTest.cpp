@@ -2,6 +2,7 @@
 // document, placeholder replacement across runs, document variables and
 // their fields, named pictures, and new documents.
 
+#include "StrictXml.h"
 #include "DocxFixtures.h"
 #include "HostileDocx.h"
 #include "TempFolder.h"
@@ -404,6 +405,7 @@ TEST(DocxReplaceTest, ReplacementsAreLiteralEscapedAndNeverSearchedAgain)
         {"Word's special sequences stay text", {{"#DataVal_1#", "^p^t\\1"}}, "Name: ^p^t\\1 end"},
         {"long value", {{"#DataVal_1#", std::string(2000, 'x')}}, "Name: " + std::string(2000, 'x') + " end"},
         {"control characters dropped", {{"#DataVal_1#", std::string("a\x01\x0b" "b")}}, "Name: ab end"},
+        {"U+FFFE and U+FFFF dropped", {{"#DataVal_1#", std::string("a\xEF\xBF\xBE" "b\xEF\xBF\xBF")}}, "Name: ab end"},
         {"bytes that are no UTF-8 become U+FFFD", {{"#DataVal_1#", "Pr\xFC" "fung \xE2\x82"}},
          "Name: Pr\xEF\xBF\xBD" "fung \xEF\xBF\xBD\xEF\xBF\xBD end"},
         {"UTF-8 stays", {{"#DataVal_1#", "Prüfung €"}}, "Name: Prüfung € end"},
@@ -418,6 +420,9 @@ TEST(DocxReplaceTest, ReplacementsAreLiteralEscapedAndNeverSearchedAgain)
         doc.ReplaceAll(c.replacements);
         const std::string text = reopenedText(doc);
         EXPECT_EQ(text.substr(0, text.find('\n')), c.expectedLine);
+        std::string bytes;
+        ASSERT_EQ(doc.ToBytes(bytes, message), errOk);
+        EXPECT_EQ(test::strictXmlProblem(part(bytes, "word/document.xml")), "");
     }
 }
 

@@ -87,6 +87,8 @@ constexpr TBuiltinText kTexts[] = {
     // A file cut short whose data are shown, not evaluated (3007 when evaluated).
     {3550, "Messdaten unvollständig: die Datei endet vor der Messdauer, die ihr Dateikopf angibt. Angezeigt "
            "wird, was sie enthält."},
+    // The result of a chain whose continuation leads back to one of its files.
+    {3587, "Messdateien-Kette führt auf eine ihrer Dateien zurück"},
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "support/Cp1252.h"
 #include "support/ErrorCode.h"
+#include "support/XmlText.h"
 
 #include <pugixml.hpp>
 #include <zlib.h>
@@ -33,9 +34,10 @@ constexpr const char* AfterDocVars[] = {
     "w:doNotEmbedSmartTags", "w:decimalSymbol", "w:listSeparator",
 };
 
-// A text as a part may hold it: control characters XML cannot hold are
-// dropped, and a byte that is no part of well-formed UTF-8 becomes U+FFFD,
-// so that no value makes a report that no reader (this one included) opens.
+// A text as a part may hold it: characters XML cannot hold (control
+// characters, U+FFFE, U+FFFF) are dropped, and a byte that is no part of
+// well-formed UTF-8 becomes U+FFFD, so that no value makes a report that no
+// reader (this one included) opens.
 std::string xmlText(const std::string& s)
 {
     std::string out;
@@ -57,7 +59,7 @@ std::string xmlText(const std::string& s)
             ++i;
         }
     }
-    return out;
+    return XmlSafeText(out, "");
 }
 
 char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
