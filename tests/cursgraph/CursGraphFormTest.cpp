@@ -380,6 +380,59 @@ TEST_F(CursGraphUi, BuildingPpvIsTheRangesPeakAsInTheResultTable)
     });
 }
 
+// ISO 6954 (v) over velocity channels: the cursor graph names the
+// velocities as the result table does (v_w, | v(t)_max |, the ratios to
+// v_w), and over the whole range states the table's numbers.
+TEST_F(CursGraphUi, ShipsVelocityChannelsReadAsVelocitiesAsInTheResultTable)
+{
+    kel::MainForm->resize(900, 500);
+    auto d = kel::synth::DefaultDescription();
+    d.standard = 5;
+    d.criteria = 1;
+    d.rate = 1024.0;
+    d.samples = 4096;
+    for (auto& ch : d.channels) {
+        ch.unitKind = 3;
+        ch.weighting = 8;
+    }
+    useFile(d, "ships.vmd");
+    const kel::TConfWeightForm& weights = *kel::ConfWeightForm;
+    for (int i = 0; i < weights.Count; ++i)
+        if (weights.Definitions[i].UserDefined == 0 && weights.Definitions[i].NormCode == 7)
+            chooseDefinition = weights.Definitions[i].Name;
+    evaluateFromMenu();
+    ASSERT_EQ(kel::DataModul->CurData.NormCode, 7);
+
+    kel::MainForm->Item("AcShowListKennVal")->trigger();
+    QTableWidget* table = kel::KennValForm->Grid;
+    EXPECT_EQ(cell(table, 1, 0), "v_w");
+    EXPECT_EQ(cell(table, 1, 1), "[mm/s]");
+    const kel::TMeasFileInfo& first = kel::DataModul->CurData.Files[0];
+
+    openCursorGraph([&](TDiaForm& dia) {
+        QTableWidget* grid = dia.KennValGrid;
+        EXPECT_EQ(cell(grid, 1, 0), "v_w");
+        EXPECT_EQ(cell(grid, 4, 0), "| v(t)_max |");
+        EXPECT_EQ(cell(grid, 7, 0), "VDV/(v_w*T^1/4)");
+        EXPECT_EQ(cell(grid, 8, 0), "MTVV/v_w");
+        const kel::TXRange x = dia.BottomRange();
+        dia.SetCursor(0, x.Min - 1.0, 0.0);
+        dia.SetCursor(1, x.Max + 1.0, 0.0);
+        dia.ToolButtons[kel::tbCursKennVal]->click();
+        EXPECT_TRUE(boxes.boxes.empty());
+        for (int c = 0; c < 3; ++c) {
+            const int display = kel::TDataModul::DirectionToDisplayIndex(first.ChanInfo[c].Direction);
+            SCOPED_TRACE(display);
+            EXPECT_FALSE(cell(grid, 1, display + 1).isEmpty());
+            // The table's own figures, without a marker of a channel that
+            // took no part.
+            EXPECT_EQ(cell(grid, 1, display + 1), cell(table, 1, display + 2));
+            EXPECT_EQ(cell(grid, 2, display + 1), cell(table, 2, display + 2));
+            EXPECT_EQ(cell(grid, 8, display + 1), cell(table, 6, display + 2));
+        }
+    });
+}
+
 // Level data: the interval chart of a_w, no peak rows, and the values from
 // the stored interval values with the range shown in clock times.
 TEST_F(CursGraphUi, LevelFileShowsIntervalValuesAndClockTimes)
