@@ -13,7 +13,9 @@
 #include "tddata/Progress.h"
 #include "tddata/RWBuf.h"
 #include "tddata/TdIniFile.h"
+#include "tddiagram/ChartOutputLayout.h"
 #include "tddiagram/DiaForm.h"
+#include "tddiagram/ReportChartHost.h"
 #include "tdeval/WeightDefs.h"
 #include "support/Format.h"
 #include "tdui/ExportForm.h"
@@ -27,6 +29,8 @@
 #include "tdview/OleModul.h"
 #include "tdwidgets/ProgressForm.h"
 #include "tdwidgets/MeasInfoDlg.h"
+
+#include <qcustomplot.h>
 
 #include <QAction>
 #include <QApplication>
@@ -633,6 +637,79 @@ TEST_F(ExportUi, ShipsVelocityStandardStatesTheVelocitiesOfVelocityChannels)
 
     // The weighted running r.m.s. chart the road ends with.
     EXPECT_EQ(kel::DiaForm->OuterCaption[0], "v_eff    [mm/s]");
+}
+
+// The report's time-signal picture (the main window's weighted a(t) at the
+// template's 16 x 9 cm, as the report relinks it) of a six-channel
+// whole-body file whose Z2 carries a 5 Hz sine of 1.6 m/s^2: laid out for
+// the picture, every curve stays inside its pane's scale with room for its
+// pen (its peaks were clipped flat at the pane's edges), the six plot
+// areas are alike (the last one's time labels once took half of its
+// height, and its upper value label with it), and the legend covers no
+// pane (it stood over the right end of the top curves).
+TEST_F(ExportUi, ReportTimeSignalPictureHoldsEveryCurveInPanesAlike)
+{
+    auto d = exports_test::wholeBody();
+    d.channels.clear();
+    for (int b = 0; b < 6; ++b) {
+        kel::synth::ChannelSpec c;
+        c.block = b;
+        c.signal.frequency = b == 5 ? 5.0 : 3.0 + 2.0 * b;
+        c.signal.amplitude = b == 5 ? 1.6 : 0.5 + 0.1 * b;
+        d.channels.push_back(c);
+    }
+    evaluate(d, "six.vmd");
+    kel::TDiaForm& dia = *kel::DiaForm;
+    kel::TReportChartHost host(
+        dia, *kel::MainForm, [] { return kel::ConfigForm->ConfigData; }, [](const std::string&) { return false; },
+        texts);
+    const double widthInch = 454 / 72.0, heightInch = 255 / 72.0;
+    const fs::path picture = dir / "Report_a_t.png";
+    // The scale of the configuration: automatic, then fixed at 1.5 m/s^2,
+    // below Z2's peaks.
+    for (const bool fixed : {false, true}) {
+        SCOPED_TRACE(fixed ? "fixed scale" : "automatic scale");
+        if (fixed) {
+            kel::ConfigForm->ConfigData.YMode[kel::ymfMeas].Auto = 0;
+            kel::ConfigForm->ConfigData.YMode[kel::ymfMeas].Max = 1.5;
+            kel::ConfigForm->DeriveAutoScale();
+        }
+        ASSERT_EQ(host.ExportChartForReport(0, true, picture, widthInch, heightInch, false), 0);
+        kel::test::keepTestOutput(picture, fixed ? "report_picture_fixed_" : "report_picture_");
+        ASSERT_EQ(dia.Setup.Kind, kel::dkMeas);
+        ASSERT_TRUE(dia.Setup.Weighted);
+        ASSERT_EQ(dia.Setup.PaneCount, 6);
+
+        // The chart as the picture lays it out (the drawing that follows lays
+        // it out again at the same size).
+        const kel::TChartOutputLayout layout(*dia.Chart1, int(widthInch * 96 + 0.5), int(heightInch * 96 + 0.5));
+        QCustomPlot& chart = *dia.Chart1;
+        for (int g = 0; g < chart.graphCount(); ++g) {
+            QCPGraph* graph = chart.graph(g);
+            SCOPED_TRACE(graph->name().toStdString());
+            bool found = false;
+            const QCPRange values = graph->data()->valueRange(found);
+            ASSERT_TRUE(found);
+            const QCPRange axis = graph->valueAxis()->range();
+            EXPECT_LE(axis.lower, values.lower);
+            EXPECT_GE(axis.upper, values.upper);
+            // Inside by more than half the pen, so the clip takes nothing.
+            const QRect pane = graph->valueAxis()->axisRect()->rect();
+            const double inset = std::max(graph->pen().widthF(), 1.0) / 2;
+            EXPECT_GE(graph->valueAxis()->coordToPixel(values.upper), pane.top() + inset);
+            EXPECT_LE(graph->valueAxis()->coordToPixel(values.lower), pane.bottom() - inset);
+        }
+        const QRect legend = chart.legend->outerRect();
+        ASSERT_TRUE(chart.legend->visible());
+        const int height0 = dia.PaneRects[0]->rect().height();
+        EXPECT_GT(height0, 10);
+        for (int i = 0; i < 6; ++i) {
+            SCOPED_TRACE(i);
+            const QRect pane = dia.PaneRects[static_cast<std::size_t>(i)]->rect();
+            EXPECT_NEAR(pane.height(), height0, 1);
+            EXPECT_FALSE(pane.intersects(legend));
+        }
+    }
 }
 
 // A spreadsheet reads from the program's workbooks the numbers the program
