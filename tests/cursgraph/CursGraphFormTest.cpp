@@ -65,6 +65,26 @@ protected:
         kel::test::WriteSynthFile(file, d);
     }
 
+    // The built-in weighting definition of the standard, picked in the
+    // information dialog of the next evaluation.
+    void useBuiltInDefinition(uint8_t normCode)
+    {
+        const kel::TConfWeightForm& weights = *kel::ConfWeightForm;
+        for (int i = 0; i < weights.Count; ++i)
+            if (weights.Definitions[i].UserDefined == 0 && weights.Definitions[i].NormCode == normCode)
+                chooseDefinition = weights.Definitions[i].Name;
+    }
+
+    // The cursors beyond both ends of the chart, and the range's values.
+    void valuesOfTheWholeRange(TDiaForm& dia)
+    {
+        const kel::TXRange x = dia.BottomRange();
+        dia.SetCursor(0, x.Min - 1.0, 0.0);
+        dia.SetCursor(1, x.Max + 1.0, 0.0);
+        dia.ToolButtons[kel::tbCursKennVal]->click();
+        EXPECT_TRUE(boxes.boxes.empty());
+    }
+
     static QString bottomTitle(TDiaForm& dia)
     {
         QCPAxisRect* last = dia.PaneRects[static_cast<std::size_t>(dia.Setup.PaneCount - 1)];
@@ -327,10 +347,7 @@ TEST_F(CursGraphUi, BuildingPpvIsTheRangesPeakAsInTheResultTable)
     for (auto& ch : d.channels)
         ch.unitKind = 3;
     useFile(d, "building.vmd");
-    const kel::TConfWeightForm& weights = *kel::ConfWeightForm;
-    for (int i = 0; i < weights.Count; ++i)
-        if (weights.Definitions[i].UserDefined == 0 && weights.Definitions[i].NormCode == 101)
-            chooseDefinition = weights.Definitions[i].Name;
+    useBuiltInDefinition(101);
     evaluateFromMenu();
     ASSERT_EQ(kel::DataModul->CurData.NormCode, 101);
 
@@ -343,11 +360,7 @@ TEST_F(CursGraphUi, BuildingPpvIsTheRangesPeakAsInTheResultTable)
         QTableWidget* grid = dia.KennValGrid;
         EXPECT_EQ(cell(grid, 2, 0), "PPV");
         EXPECT_EQ(cell(grid, 3, 0), "t_PPV");
-        const kel::TXRange x = dia.BottomRange();
-        dia.SetCursor(0, x.Min - 1.0, 0.0);
-        dia.SetCursor(1, x.Max + 1.0, 0.0);
-        dia.ToolButtons[kel::tbCursKennVal]->click();
-        EXPECT_TRUE(boxes.boxes.empty());
+        valuesOfTheWholeRange(dia);
         for (int c = 0; c < 3; ++c) {
             const int display = kel::TDataModul::DirectionToDisplayIndex(first.ChanInfo[c].Direction);
             SCOPED_TRACE(display);
@@ -396,10 +409,7 @@ TEST_F(CursGraphUi, ShipsVelocityChannelsReadAsVelocitiesAsInTheResultTable)
         ch.weighting = 8;
     }
     useFile(d, "ships.vmd");
-    const kel::TConfWeightForm& weights = *kel::ConfWeightForm;
-    for (int i = 0; i < weights.Count; ++i)
-        if (weights.Definitions[i].UserDefined == 0 && weights.Definitions[i].NormCode == 7)
-            chooseDefinition = weights.Definitions[i].Name;
+    useBuiltInDefinition(7);
     evaluateFromMenu();
     ASSERT_EQ(kel::DataModul->CurData.NormCode, 7);
 
@@ -415,11 +425,7 @@ TEST_F(CursGraphUi, ShipsVelocityChannelsReadAsVelocitiesAsInTheResultTable)
         EXPECT_EQ(cell(grid, 4, 0), "| v(t)_max |");
         EXPECT_EQ(cell(grid, 7, 0), "VDV/(v_w*T^1/4)");
         EXPECT_EQ(cell(grid, 8, 0), "MTVV/v_w");
-        const kel::TXRange x = dia.BottomRange();
-        dia.SetCursor(0, x.Min - 1.0, 0.0);
-        dia.SetCursor(1, x.Max + 1.0, 0.0);
-        dia.ToolButtons[kel::tbCursKennVal]->click();
-        EXPECT_TRUE(boxes.boxes.empty());
+        valuesOfTheWholeRange(dia);
         for (int c = 0; c < 3; ++c) {
             const int display = kel::TDataModul::DirectionToDisplayIndex(first.ChanInfo[c].Direction);
             SCOPED_TRACE(display);
