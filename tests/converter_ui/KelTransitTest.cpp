@@ -7,6 +7,7 @@
 #include "ConvTestFiles.h"
 
 #include "kelconv/ConvSettings.h"
+#include "kelconv/ExportRuns.h"
 #include "kelsynth/VcdSynth.h"
 #include "support/ProgramFolder.h"
 
@@ -23,6 +24,9 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -439,6 +443,48 @@ TEST_F(KelTransitTest, ExportsFromTheMenu)
     form.Oeffnen1->trigger();
     EXPECT_TRUE(std::filesystem::exists(out() + "240305_083000_.txt"));
     EXPECT_TRUE(memoLines().contains(QString::fromStdString(vlt + "      ->  " + out() + "240305_083000_.txt")));
+}
+
+// Two meters started together, exported from the menu one after the other:
+// the second recording gets a folder of its own, the first stays whole.
+TEST_F(KelTransitTest, TwoMetersOfOneSecondFromTheMenu)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithDestination());
+    std::vector<std::string> vlts;
+    for (const char* id : {"SN1", "SN2"}) {
+        synth::Description level = synth::DefaultDescription();
+        level.longTime = true;
+        level.samples = 3;
+        level.periodLength = 60;
+        level.idText = id;
+        vlts.push_back((dir.path() / "in" / (std::string(id) + ".vlt")).string());
+        test::writeBytes(vlts.back(), synth::Synthesize(level));
+        test::writeBytes(dir.path() / "in" / (std::string(id) + ".vcd"), synth::SynthesizeVcd(synth::DefaultVcdDescription()));
+    }
+    auto filesOf = [](const std::string& folder) {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    for (const std::string& vlt : vlts) {
+        form.ChooseFiles = [vlt](const QString&, const QString&, const QString&) {
+            return QStringList{QString::fromStdString(vlt)};
+        };
+        form.ExportKelScope->trigger();
+    }
+    const std::string first = out() + "240305_083000", second = out() + "240305_083000_2";
+    const auto sn1 = filesOf(first), sn2 = filesOf(second);
+    ASSERT_EQ(sn1.size(), sn2.size());
+    for (std::size_t i = 0; i < sn1.size(); ++i) {
+        EXPECT_TRUE(sn1[i] == "Kel740.xml" || sn1[i].starts_with("SN1-")) << sn1[i];
+        EXPECT_TRUE(sn2[i] == "Kel740.xml" || sn2[i].starts_with("SN2-")) << sn2[i];
+    }
+    EXPECT_NE(test::readWholeFile(first + "/Kel740.xml").find("Id=\"SN1\""), std::string::npos);
+    EXPECT_NE(test::readWholeFile(second + "/Kel740.xml").find("Id=\"SN2\""), std::string::npos);
+    EXPECT_TRUE(memoLines().contains(QString::fromStdString(OtherRecordingText + second)));
+    EXPECT_TRUE(memoLines().contains(QString::fromStdString(vlts[1] + "      ->  " + second)));
 }
 
 TEST_F(KelTransitTest, ExitClosesTheWindow)

@@ -28,6 +28,8 @@
 #include "tdwidgets/ProgressForm.h"
 #include "tdwidgets/MeasInfoDlg.h"
 
+#include "StrictXml.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QFontMetrics>
@@ -80,6 +82,21 @@ TEST_F(ExportUi, GraphicWithoutDiagramBeepsAndSaysSo)
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(lastBox(), texts.text(447));
     EXPECT_TRUE(requests.empty());
+}
+
+// The SVG writer copies the chart's texts as they are; one holding a
+// character XML cannot (a control character) still gives a picture that
+// XML readers accept.
+TEST_F(ExportUi, SvgWithAControlCharacterInItsTextsIsXml)
+{
+    evaluate();
+    kel::DiaForm->Headline += "\x01";
+    nextFile = (dir / "out" / "chart.svg").string();
+    fs::create_directories(dir / "out");
+    kel::MainForm->Item("AcExportGraphic")->trigger();
+    const std::string svgText = readAll(dir / "out" / "chart.svg");
+    ASSERT_NE(svgText.find("<svg"), std::string::npos);
+    EXPECT_EQ(kel::test::strictXmlProblem(svgText), "");
 }
 
 // SVG by default (also for a name without extension), PNG at 300 dpi and PDF

@@ -73,6 +73,10 @@ constexpr TBuiltinText kTexts[] = {
     // The Word report.
     {3300, "Der Bericht konnte nicht geschrieben werden:"},
     {3305, "Der Bericht wurde geschrieben:"},
+    // The Word layer's reasons for a template of no bytes and for one
+    // encrypted with a password.
+    {3310, "kein Word-Dokument (.docx): die Datei ist leer"},
+    {3311, "das Word-Dokument (.docx) ist verschlüsselt (Kennwort) und kann nicht gelesen werden"},
     // Measurement kinds the older table named in German only.
     {3547, "Sondermessung"},
     {3548, "Hand-Arm HiDyn"},
@@ -80,6 +84,8 @@ constexpr TBuiltinText kTexts[] = {
     // A file cut short whose data are shown, not evaluated (3007 when evaluated).
     {3550, "Messdaten unvollständig: die Datei endet vor der Messdauer, die ihr Dateikopf angibt. Angezeigt "
            "wird, was sie enthält."},
+    // The result of a chain whose continuation leads back to one of its files.
+    {3587, "Messdateien-Kette führt auf eine ihrer Dateien zurück"},
 };
 
 } // namespace
