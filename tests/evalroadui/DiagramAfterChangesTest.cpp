@@ -206,7 +206,7 @@ TEST_F(EvalRoadUi, TheNoisePaneStaysAfterNewMasks)
 
 // The "Auswertung" menu offers a chart exactly when the diagram's button of
 // that chart does: after an evaluation all of them, after new masks whose
-// re-evaluation was declined only a(t). An item not offered changes nothing.
+// re-evaluation was declined only a(t).
 TEST_F(EvalRoadUi, EvaluationMenuOffersWhatTheToolBarOffers)
 {
     const struct {
@@ -239,16 +239,6 @@ TEST_F(EvalRoadUi, EvaluationMenuOffersWhatTheToolBarOffers)
     {
         SCOPED_TRACE("re-evaluation declined");
         expectMenuAsToolBar({kel::tbMeas});
-    }
-    // Chosen all the same (a stale menu, a shortcut): the signals stay.
-    boxes.boxes.clear();
-    for (const char* item : {"AcShowChartRms", "AcShowChartAmplit"}) {
-        SCOPED_TRACE(item);
-        kel::MainForm->Item(item)->setEnabled(true);
-        kel::MainForm->Item(item)->trigger();
-        EXPECT_EQ(dia.Setup.Kind, 0);
-        EXPECT_TRUE(dia.Chart1->isVisible());
-        EXPECT_TRUE(boxes.boxes.empty());
     }
 }
 

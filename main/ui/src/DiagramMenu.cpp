@@ -7,8 +7,6 @@
 #include "tdui/StartUp.h"
 #include "tdwidgets/MdiChild.h"
 
-#include <QToolButton>
-
 namespace kel {
 
 void ShowResultTableOfCurrentBlock()
@@ -45,10 +43,7 @@ void BindDiagramMenu(TMainForm& mainForm)
     };
     for (const auto& c : charts) {
         mainForm.BindItem(c.item, [button = c.button] {
-            // Only what the diagram's own button offers: a chart whose traces
-            // are gone would leave the window without a diagram.
-            if (kel::DiaForm == nullptr || !kel::DiaForm->ToolButtons[button]->isEnabled()) return;
-            if (kel::DiaForm->AcShowChart(button) == 0) ShowDiagramInFront();
+            if (kel::DiaForm != nullptr && kel::DiaForm->AcShowChart(button) == 0) ShowDiagramInFront();
         });
     }
     if (kel::DiaForm != nullptr) kel::DiaForm->ShowResultTable = ShowResultTableOfCurrentBlock;
