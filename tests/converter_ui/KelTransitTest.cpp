@@ -108,7 +108,9 @@ TEST_F(KelTransitTest, NoCheckableButtonReactsToAClickAlone)
 }
 
 // F10 opens "File" as on the desktop; the menus' own keys go on from there.
-// Keys go to the window as the desktop delivers them.
+// "Setup" stands on the bar itself: the arrows only highlight it, and
+// Return, Enter, Space or Down run it, as a click does. Keys go to the window
+// as the desktop delivers them.
 TEST_F(KelTransitTest, F10OpensTheFileMenu)
 {
     struct Case {
@@ -116,14 +118,27 @@ TEST_F(KelTransitTest, F10OpensTheFileMenu)
         std::vector<Qt::Key> keys;
         bool fileMenuOpen;
         bool openRun; // "Open..." asked for files
+        bool setupHighlighted;
+        int setupRuns;
     };
     const Case cases[] = {
-        {"F10 opens File", {Qt::Key_F10}, true, false},
-        {"Escape closes it", {Qt::Key_F10, Qt::Key_Escape}, false, false},
-        {"Down and Return run the first item", {Qt::Key_F10, Qt::Key_Down, Qt::Key_Return}, false, true},
-        {"a second Escape leaves the bar", {Qt::Key_F10, Qt::Key_Escape, Qt::Key_Escape}, false, false},
+        {"F10 opens File", {Qt::Key_F10}, true, false, false, 0},
+        {"Escape closes it", {Qt::Key_F10, Qt::Key_Escape}, false, false, false, 0},
+        {"Down and Return run the first item", {Qt::Key_F10, Qt::Key_Down, Qt::Key_Return}, false, true, false, 0},
+        {"a second Escape leaves the bar", {Qt::Key_F10, Qt::Key_Escape, Qt::Key_Escape}, false, false, false, 0},
+        {"Right highlights Setup", {Qt::Key_F10, Qt::Key_Right}, false, false, true, 0},
+        {"Return runs Setup", {Qt::Key_F10, Qt::Key_Right, Qt::Key_Return}, false, false, false, 1},
+        {"Enter runs Setup", {Qt::Key_F10, Qt::Key_Right, Qt::Key_Enter}, false, false, false, 1},
+        {"Space runs Setup", {Qt::Key_F10, Qt::Key_Right, Qt::Key_Space}, false, false, false, 1},
+        {"Down runs Setup", {Qt::Key_F10, Qt::Key_Right, Qt::Key_Down}, false, false, false, 1},
+        {"Escape leaves Setup unrun", {Qt::Key_F10, Qt::Key_Right, Qt::Key_Escape}, false, false, false, 0},
+        {"Right goes round to File", {Qt::Key_F10, Qt::Key_Right, Qt::Key_Right}, true, false, false, 0},
     };
     form.FormCreate(ProgramFolder(TProgramId::KelTransit, dir.path()));
+    // The runs of "Setup" are counted; its dialog is tried elsewhere.
+    form.SetSetupForm(nullptr);
+    int setupRuns = 0;
+    QObject::connect(form.Einstellungen1, &QAction::triggered, [&] { ++setupRuns; });
     form.show();
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
@@ -131,6 +146,7 @@ TEST_F(KelTransitTest, F10OpensTheFileMenu)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int asked = 0;
+        setupRuns = 0;
         form.ChooseFiles = [&](const QString&, const QString&, const QString&) {
             ++asked;
             return QStringList();
@@ -140,14 +156,21 @@ TEST_F(KelTransitTest, F10OpensTheFileMenu)
         const auto fileMenuOpen = [this] { return QApplication::activePopupWidget() == form.File1; };
         for (int i = 0; i < 50 && (fileMenuOpen() != c.fileMenuOpen || asked != (c.openRun ? 1 : 0)); ++i)
             QTest::qWait(20);
+        QTest::qWait(20);
         EXPECT_EQ(fileMenuOpen(), c.fileMenuOpen);
         EXPECT_EQ(asked, c.openRun ? 1 : 0);
+        EXPECT_EQ(QApplication::activePopupWidget() == nullptr && form.menuBar()->activeAction() == form.Einstellungen1,
+                  c.setupHighlighted);
+        EXPECT_EQ(setupRuns, c.setupRuns);
+        if (c.setupRuns > 0)
+            EXPECT_EQ(QApplication::focusWidget(), focused) << "the keyboard is back where it was";
         // Escape, as often as needed, leaves the menu bar and gives the
         // focus back to where it was.
         for (int i = 0; i < 3 && (QApplication::activePopupWidget() != nullptr || form.menuBar()->hasFocus()); ++i)
             QTest::keyClick(form.windowHandle(), Qt::Key_Escape);
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
         EXPECT_EQ(QApplication::focusWidget(), focused);
+        EXPECT_EQ(form.menuBar()->activeAction(), nullptr);
     }
 }
 

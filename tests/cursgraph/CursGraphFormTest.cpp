@@ -5,6 +5,7 @@
 // the block.
 #include "EvalRoadUiFixture.h"
 
+#include "TabChain.h"
 #include "TestOutput.h"
 #include "XlsxCells.h"
 #include "support/AtomicFile.h"
@@ -54,7 +55,7 @@ protected:
         QMenuBar* bar = kel::MainForm->menuBar();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(kel::MainForm));
         QTest::mouseClick(bar, Qt::LeftButton, {},
-                          bar->actionGeometry(kel::MainForm->Cursorgrafik1->menuAction()).center());
+                          bar->actionGeometry(kel::MainForm->Cursorgrafik1).center());
         EXPECT_TRUE(QTest::qWaitFor([&] { return ran; }, 10000));
         kel::CursGraphForm->Shown = nullptr;
     }
@@ -95,9 +96,9 @@ protected:
 TEST_F(CursGraphUi, OpensAfterAnEvaluationAndComputesTheRangeValues)
 {
     kel::MainForm->resize(900, 500);
-    EXPECT_FALSE(kel::MainForm->Cursorgrafik1->menuAction()->isEnabled());
+    EXPECT_FALSE(kel::MainForm->Cursorgrafik1->isEnabled());
     evaluateFromMenu();
-    ASSERT_TRUE(kel::MainForm->Cursorgrafik1->menuAction()->isEnabled());
+    ASSERT_TRUE(kel::MainForm->Cursorgrafik1->isEnabled());
     const int currentFile = kel::DataModul->CurData.CurrentFile;
     const double storedAw = kel::DataModul->CurData.SumChanInfo[0].Values[2];
 
@@ -653,6 +654,38 @@ TEST_F(CursGraphUi, EscapeClosesTheCursorGraph)
             visibleAfter = dia.isVisible();
         });
         EXPECT_FALSE(visibleAfter);
+    }
+}
+
+// Tab goes through the cursor graph as it is laid out: the tool bars, the
+// range bands above the chart, the chart, the readout grid and the value
+// grid beside it, and round to the start. Each grid is one stop.
+TEST_F(CursGraphUi, TabGoesThroughTheWindowAndPassesEachGridOnce)
+{
+    kel::MainForm->resize(900, 500);
+    evaluateFromMenu();
+    std::vector<QWidget*> chain, visited;
+    std::vector<QWidget*> laidOut;
+    openCursorGraph([&](TDiaForm& dia) {
+        laidOut = {dia.TrackBarPos, dia.EditTrackPos, dia.TrackBarWidth, dia.EditTrackWidth,
+                   dia.Chart1,      dia.CursorGrid,   dia.KennValGrid};
+        chain = kel::test::tabChain(&dia);
+        ASSERT_FALSE(chain.empty());
+        chain[0]->setFocus(Qt::TabFocusReason);
+        for (std::size_t i = 0; i <= chain.size(); ++i) {
+            visited.push_back(dia.focusWidget());
+            QTest::keyClick(dia.focusWidget(), Qt::Key_Tab);
+            if (dia.focusWidget() == chain[0])
+                break;
+        }
+    });
+    EXPECT_EQ(visited, chain) << "every control once, in the window's order, and round to the first";
+    int before = -1;
+    for (QWidget* w : laidOut) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        const int at = kel::test::tabIndex(visited, w);
+        EXPECT_GT(at, before);
+        before = at;
     }
 }
 

@@ -70,6 +70,9 @@ constexpr TBuiltinText kTexts[] = {
     // The kind a file dialog shows for the files of the meters and the
     // program (%1: the extension), in place of the system's guess.
     {3106, "%1-Datei"},
+    // The progress window while the cache files of the evaluation before
+    // are deleted.
+    {3110, "Zwischendateien der vorigen Auswertung werden gelöscht ..."},
     // The Word report.
     {3300, "Der Bericht konnte nicht geschrieben werden:"},
     {3305, "Der Bericht wurde geschrieben:"},

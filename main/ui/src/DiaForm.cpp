@@ -29,6 +29,7 @@
 
 #include <cmath>
 #include <functional>
+#include <iterator>
 
 namespace kel {
 
@@ -328,6 +329,18 @@ void TDiaForm::FormCreate()
     for (int i = 0; i < DiaToolButtonCount; ++i)
         if (const int n = HintNumber(static_cast<TDiaToolButton>(i)); n != 0)
             hints_[static_cast<std::size_t>(i)] = Q(texts_.text(n));
+
+    // Tab goes down the window as it is laid out: the tool bars, the track
+    // bands above the chart, the chart, the two grids beside it, the
+    // buttons. A grid is one stop (the arrows move within it), and the chart
+    // takes the keyboard for its own keys.
+    Chart1->setFocusPolicy(Qt::StrongFocus);
+    for (QTableWidget* grid : {CursorGrid, KennValGrid})
+        grid->setTabKeyNavigation(false);
+    QWidget* tabbed[] = {ChanCheckBox[6], TrackBarPos, EditTrackPos, TrackBarWidth, EditTrackWidth,
+                         Chart1,          CursorGrid,  KennValGrid,  ApplyButton,   CancelButton};
+    for (std::size_t i = 1; i < std::size(tabbed); ++i)
+        setTabOrder(tabbed[i - 1], tabbed[i]);
 
     Setup = TDiaSetup{};
     ClearTraces(false);
