@@ -3,6 +3,7 @@
 #include "keltransit/KennValMainForm.h"
 #include "keltransit/SetupForm.h"
 
+#include "ButtonBindings.h"
 #include "ConvTestFiles.h"
 
 #include "kelconv/ConvSettings.h"
@@ -90,6 +91,20 @@ TEST_F(KelTransitTest, StartsWithDefaultsAndShowsItsMenus)
         items << (a->isSeparator() ? "-" : a->text() + (a->isEnabled() ? "" : " (off)"));
     EXPECT_EQ(items, (QStringList{"&Open...", "-", "Export Diadem...", "Export KelScope...", "-", "&Print... (off)",
                                   "P&rint Setup (off)", "-", "E&xit"}));
+}
+
+// No checkable button of the converter's windows reacts to a click alone
+// (the accessibility interface toggles such a button without a click).
+TEST_F(KelTransitTest, NoCheckableButtonReactsToAClickAlone)
+{
+    form.FormCreate(ProgramFolder(TProgramId::KelTransit, dir.path()));
+    form.show();
+    std::vector<QAbstractButton*> buttons;
+    for (QWidget* window : {static_cast<QWidget*>(&form), static_cast<QWidget*>(&setup)})
+        for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+            buttons.push_back(b);
+    EXPECT_FALSE(buttons.empty());
+    EXPECT_EQ(test::clickOnlyButtons(buttons), std::vector<std::string>{});
 }
 
 // F10 opens "File" as on the desktop; the menus' own keys go on from there.

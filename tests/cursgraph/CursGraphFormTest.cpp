@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QSlider>
 #include <QTest>
 #include <QToolButton>
 #include <QWindow>
@@ -90,6 +91,19 @@ protected:
     {
         QCPAxisRect* last = dia.PaneRects[static_cast<std::size_t>(dia.Setup.PaneCount - 1)];
         return last != nullptr ? last->axis(QCPAxis::atBottom)->label() : QString("no pane");
+    }
+
+    // keys typed over "Breite:" (width) or "Bereich:" and Return: the view
+    // that follows.
+    static kel::TXRange typeRange(TDiaForm& dia, bool width, const char* keys)
+    {
+        QLineEdit* field = width ? dia.EditTrackWidth : dia.EditTrackPos;
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, keys);
+        QTest::keyClick(field, Qt::Key_Return);
+        return dia.BottomRange();
     }
 
     static QString cell(QTableWidget* grid, int row, int column)
@@ -757,13 +771,7 @@ TEST_F(CursGraphUi, TypedRangesLabelTheTimeAxis)
     openCursorGraph([&](TDiaForm& dia) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.keys);
-            QLineEdit* field = c.width ? dia.EditTrackWidth : dia.EditTrackPos;
-            field->setFocus();
-            field->selectAll();
-            QTest::keyClick(field, Qt::Key_Delete);
-            QTest::keyClicks(field, c.keys);
-            QTest::keyClick(field, Qt::Key_Return);
-            const kel::TXRange shown = dia.BottomRange();
+            const kel::TXRange shown = typeRange(dia, c.width, c.keys);
             EXPECT_NEAR(shown.Min, c.min, 1e-9);
             EXPECT_NEAR(shown.Max, c.max, 1e-9);
             QCPAxis* axis = dia.PaneRects[0]->axis(QCPAxis::atBottom);
@@ -774,6 +782,95 @@ TEST_F(CursGraphUi, TypedRangesLabelTheTimeAxis)
                     labels << axis->tickVectorLabels()[i];
             EXPECT_GE(labels.size(), 3) << labels.join(' ').toStdString();
             EXPECT_EQ(labels.removeDuplicates(), 0) << labels.join(' ').toStdString();
+        }
+    });
+}
+
+// The track fields show the view to 6 digits. Left without an edit (Tab,
+// Return, a click on the chart) they keep the view as it is instead of
+// moving it to the rounded text.
+TEST_F(CursGraphUi, TrackFieldsLeftUneditedKeepTheView)
+{
+    kel::MainForm->resize(900, 500);
+    evaluateFromMenu();
+    openCursorGraph([&](TDiaForm& dia) {
+        const kel::TXRange view{12.3456789, 13.3456799};
+        dia.SetBottomRange(view);
+        dia.Chart1Zoom();
+        ASSERT_EQ(dia.EditTrackPos->text(), QStringLiteral("12.3457"));
+        ASSERT_EQ(dia.EditTrackWidth->text(), QStringLiteral("1"));
+        struct Case {
+            const char* name;
+            bool width;
+            std::function<void(QLineEdit*)> leave;
+        };
+        const Case cases[] = {
+            {"Tab from Bereich", false, [](QLineEdit* f) { QTest::keyClick(f, Qt::Key_Tab); }},
+            {"Tab from Breite", true, [](QLineEdit* f) { QTest::keyClick(f, Qt::Key_Tab); }},
+            {"Return in Bereich", false, [](QLineEdit* f) { QTest::keyClick(f, Qt::Key_Return); }},
+            {"Return in Breite", true, [](QLineEdit* f) { QTest::keyClick(f, Qt::Key_Return); }},
+            {"chart clicked from Bereich", false,
+             [&dia](QLineEdit*) {
+                 dia.Chart1->setFocus(Qt::MouseFocusReason);
+                 QTest::mouseClick(dia.Chart1, Qt::LeftButton, {}, dia.PaneRects[0]->rect().center());
+             }},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            QLineEdit* field = c.width ? dia.EditTrackWidth : dia.EditTrackPos;
+            dia.activateWindow();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dia; }));
+            field->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(field->hasFocus());
+            c.leave(field);
+            EXPECT_EQ(dia.BottomRange(), view);
+        }
+        // Typed, the field is read: the same text, edited, moves the view.
+        dia.EditTrackPos->setFocus(Qt::TabFocusReason);
+        dia.EditTrackPos->selectAll();
+        QTest::keyClicks(dia.EditTrackPos, "12.3457");
+        QTest::keyClick(dia.EditTrackPos, Qt::Key_Tab);
+        EXPECT_DOUBLE_EQ(dia.BottomRange().Min, 12.3457);
+    });
+}
+
+// A start or width typed past the data ("99999999999999") gives the view
+// held inside the data, which field and slider then show alike.
+TEST_F(CursGraphUi, TrackFieldsAndSlidersAgreeAfterHugeValues)
+{
+    kel::MainForm->resize(900, 500);
+    evaluateFromMenu();
+    double t0 = 0.0, t1 = 0.0;
+    kel::DataModul->GetTimeRange(t0, t1);
+    struct Case {
+        bool width;
+        const char* keys;
+        double min, max;
+    };
+    const Case cases[] = {
+        {false, "99999999999999", t1 - 1.0, t1},
+        {true, "99999999999999", t0, t1},
+        {true, "2", t0, t0 + 2.0},
+        {false, "1300", t1 - 2.0, t1},
+        {true, "30", t1 - 30.0, t1},
+    };
+    openCursorGraph([&](TDiaForm& dia) {
+        dia.SetBottomRange({5.0, 6.0});
+        dia.Chart1Zoom();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.width ? "Breite " : "Bereich ") + c.keys);
+            const kel::TXRange shown = typeRange(dia, c.width, c.keys);
+            EXPECT_NEAR(shown.Min, c.min, 1e-9);
+            EXPECT_NEAR(shown.Max, c.max, 1e-9);
+            // Each slider stands where its field says, within one step.
+            double fullStart = 0.0, fullEnd = 0.0, scale = 1.0, axisMax = 0.0, axisMin = 0.0;
+            dia.GetTrackScale(fullStart, fullEnd, scale, axisMax, axisMin);
+            const auto number = [](QLineEdit* f) { return f->text().replace(',', '.').toDouble(); };
+            EXPECT_NEAR(number(dia.EditTrackPos), shown.Min, 1e-4 * t1);
+            EXPECT_NEAR(number(dia.EditTrackWidth), shown.Max - shown.Min, 1e-4 * t1);
+            EXPECT_NEAR(dia.TrackBarPos->value() * scale, number(dia.EditTrackPos), scale);
+            EXPECT_NEAR(dia.TrackBarWidth->value() * scale, number(dia.EditTrackWidth), scale);
+            EXPECT_LE(dia.TrackBarPos->value() + dia.TrackBarWidth->value(), dia.TrackBarPos->maximum() + 1);
         }
     });
 }

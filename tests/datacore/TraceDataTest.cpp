@@ -391,11 +391,14 @@ TEST(DiaTracesTest, ClearTracesCanKeepTheUnweightedSignal) {
     EXPECT_TRUE(d.MeasTraces[1].Valid);
     EXPECT_EQ(d.MeasTraces[1].Count, 4);
     EXPECT_FALSE(d.RmsTracesW[1].Valid);
-    EXPECT_FALSE(d.NoiseTrace.Valid);
+    // The noise is an unweighted signal as well: kept with them.
+    EXPECT_TRUE(d.NoiseTrace.Valid);
+    EXPECT_EQ(d.NoiseTrace.Count, 4);
     EXPECT_TRUE(d.ResponseTraces[2].Valid); // responses only lose their points
     EXPECT_EQ(d.ResponseTraces[2].Count, 0);
     d.ClearTraces(false);
     EXPECT_FALSE(d.MeasTraces[1].Valid);
+    EXPECT_FALSE(d.NoiseTrace.Valid);
     EXPECT_EQ(d.MeasTraces[1].Capacity(), 1200); // arrays are kept
 }
 

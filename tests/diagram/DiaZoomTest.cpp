@@ -115,6 +115,27 @@ TEST(DiaZoom, TrackEditValues)
     }
     EXPECT_EQ(DiaTrackEditRange(true, 30.0, {10.0, 15.0}), (TXRange{30.0, 35.0}));
     EXPECT_EQ(DiaTrackEditRange(false, 30.0, {10.0, 15.0}), (TXRange{10.0, 40.0}));
+
+    // Held inside the data as a pan is, so that the sliders can show it.
+    struct Held {
+        int32_t kind;
+        bool position;
+        double typed;
+        TXRange full, expected;
+    } held[] = {
+        {0, true, 30.0, {0.0, 100.0}, {30.0, 35.0}},
+        {0, true, 1.0e14, {0.0, 100.0}, {95.0, 100.0}},
+        {1, false, 1.0e14, {0.0, 100.0}, {0.0, 100.0}},
+        {0, false, 92.0, {0.0, 100.0}, {8.0, 100.0}},
+        {9, true, 0.0, {2.0, 100.0}, {2.0, 7.0}},
+        {2, true, 1.0e14, {0.1, 80.0}, {75.0, 80.0}},
+        {0, true, 1.0e14, {0.0, 0.0}, {1.0e14, 1.0e14 + 5.0}},  // no data: as typed
+        {0, false, HUGE_VAL, {0.0, 100.0}, {0.0, 100.0}},
+    };
+    for (const Held& c : held) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << (c.position ? " start " : " width ") << c.typed);
+        EXPECT_EQ(DiaTrackEditRange(c.kind, c.position, c.typed, {10.0, 15.0}, c.full), c.expected);
+    }
 }
 
 // Remembered ranges per domain, undo and the caption of a partial view.

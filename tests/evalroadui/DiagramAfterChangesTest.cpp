@@ -132,4 +132,114 @@ TEST_F(EvalRoadUi, DecliningTheReevaluationShowsTheSignalsWithTheNewMasks)
     }
 }
 
+// The mask editor confirmed with a mask from 2 to 4 s in the first file.
+int maskTwoToFourSeconds(kel::TMultiFileDataStru& block, bool& changed)
+{
+    kel::TMeasFileInfo& info = block.Files[0];
+    info.MaskCount = 1;
+    info.MaskIntervals[0] = {2.0, 4.0};
+    info.MaskOn = true;
+    info.MaskID = kel::CalcMaskID(info);
+    changed = true;
+    return 0;
+}
+
+// The noise entry of the diagram's set-up: its pane, its curve in the
+// legend; -1 when the diagram shows no noise.
+int noiseEntry(const kel::TDiaForm& dia)
+{
+    for (int i = 0; i < dia.Setup.TraceCount; ++i)
+        if (dia.Setup.Trace[static_cast<std::size_t>(i)].Code == kel::DiaNoiseCode)
+            return i;
+    return -1;
+}
+
+void expectNoisePane(const kel::TDiaForm& dia)
+{
+    const int i = noiseEntry(dia);
+    ASSERT_GE(i, 0);
+    EXPECT_GE(dia.Setup.NoisePane, 0);
+    QCPGraph* curve = dia.Series[static_cast<std::size_t>(i)];
+    ASSERT_NE(curve, nullptr);
+    EXPECT_GT(curve->dataCount(), 0);
+    EXPECT_TRUE(dia.Chart1->legend->hasItemWithPlottable(curve));
+}
+
+// A block with a noise channel, noise shown: new masks on a block never
+// evaluated, or evaluated with the re-evaluation declined, show the signals
+// again with the noise pane and its legend entry, and "a(t)" keeps it.
+TEST_F(EvalRoadUi, TheNoisePaneStaysAfterNewMasks)
+{
+    auto d = kel::synth::DefaultDescription();
+    d.rate = 1024.0;
+    d.samples = 16384;
+    d.noise = true;
+    for (auto& ch : d.channels)
+        ch.scale = 0.0001;
+    kel::test::WriteSynthFile(file, d);
+    kel::ConfigForm->ConfigData.Channel[6].Visible = 1;
+    road->MaskEditor = maskTwoToFourSeconds;
+    kel::MainForm->MessageBoxAsk = [this](QMessageBox& box) {
+        boxes.boxes.push_back({box.windowTitle(), box.text(), box.icon(), box.standardButtons()});
+        return int(QMessageBox::No);
+    };
+    kel::TDiaForm& dia = *kel::DiaForm;
+    for (const bool evaluated : {false, true}) {
+        SCOPED_TRACE(evaluated ? "re-evaluation declined" : "never evaluated");
+        if (evaluated) {
+            evaluateFromMenu();
+            dia.ToolButtons[kel::tbMeas]->click();
+        } else {
+            ASSERT_EQ(road->OpenBlockFile(file), kel::errOk);
+        }
+        ASSERT_EQ(dia.Setup.Kind, 0);
+        ASSERT_NO_FATAL_FAILURE(expectNoisePane(dia));
+        boxes.boxes.clear();
+        kel::MainForm->Item("MessdatenbearbeitenItem")->trigger();
+        EXPECT_EQ(boxes.boxes.size(), evaluated ? 1u : 0u);
+        ASSERT_EQ(dia.Setup.Kind, 0);
+        EXPECT_NO_FATAL_FAILURE(expectNoisePane(dia));
+        dia.ToolButtons[kel::tbMeas]->click();
+        EXPECT_NO_FATAL_FAILURE(expectNoisePane(dia));
+    }
+}
+
+// The "Auswertung" menu offers a chart exactly when the diagram's button of
+// that chart does: after an evaluation all of them, after new masks whose
+// re-evaluation was declined only a(t).
+TEST_F(EvalRoadUi, EvaluationMenuOffersWhatTheToolBarOffers)
+{
+    const struct {
+        const char* item;
+        kel::TDiaToolButton button;
+    } commands[] = {
+        {"AcShowChartMeas", kel::tbMeas},     {"AcShowChartRms", kel::tbRms},
+        {"AcShowChartAmplit", kel::tbAmplit}, {"AcShowChartPDS", kel::tbPDS},
+        {"AcShowListKennVal", kel::tbKennVal},
+    };
+    kel::TDiaForm& dia = *kel::DiaForm;
+    const auto expectMenuAsToolBar = [&](std::initializer_list<kel::TDiaToolButton> offered) {
+        emit kel::MainForm->Auswerten1->aboutToShow();
+        for (const auto& c : commands) {
+            SCOPED_TRACE(c.item);
+            const bool on = std::find(offered.begin(), offered.end(), c.button) != offered.end();
+            EXPECT_EQ(dia.ToolButtons[c.button]->isEnabled(), on);
+            EXPECT_EQ(kel::MainForm->Item(c.item)->isEnabled(), on);
+        }
+    };
+    evaluateFromMenu();
+    {
+        SCOPED_TRACE("evaluated");
+        expectMenuAsToolBar({kel::tbMeas, kel::tbRms, kel::tbAmplit, kel::tbPDS, kel::tbKennVal});
+    }
+    road->MaskEditor = maskTwoToFourSeconds;
+    kel::MainForm->MessageBoxAsk = [](QMessageBox&) { return int(QMessageBox::No); };
+    kel::MainForm->Item("MessdatenbearbeitenItem")->trigger();
+    ASSERT_EQ(dia.Setup.Kind, 0);
+    {
+        SCOPED_TRACE("re-evaluation declined");
+        expectMenuAsToolBar({kel::tbMeas});
+    }
+}
+
 } // namespace

@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -164,6 +165,13 @@ TEST_P(InfoDialogShown, ShowsEveryRowWholeUnderATitleWithoutButtons)
                     if (c == 1) {
                         const QString value = list.item(r, c)->text();
                         EXPECT_LE(list.fontMetrics().horizontalAdvance(value), cell.width()) << value.toStdString();
+                    } else {
+                        // A key on one line: its text and the item's margins
+                        // within the cell ("erfasste Kanäle:" wrapped).
+                        const QString key = list.item(r, c)->text();
+                        const int margin = list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1;
+                        EXPECT_LE(list.fontMetrics().horizontalAdvance(key) + 2 * margin, cell.width())
+                            << key.toStdString();
                     }
                 }
             }

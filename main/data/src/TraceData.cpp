@@ -388,12 +388,17 @@ TTraceData* TDiaTraces::GetTrace(int32_t channel, int32_t kind, bool weighted) {
 }
 
 void TDiaTraces::ClearTraces(bool keepUnweightedSignal) {
-    if (!keepUnweightedSignal) invalidate(MeasTraces);
+    // The noise is an unweighted signal too, and never masked: what keeps
+    // the signals (new masks, another weighting) leaves it as it stands, or
+    // the noise pane would go until the next load.
+    if (!keepUnweightedSignal) {
+        invalidate(MeasTraces);
+        invalidate(NoiseTrace);
+    }
     for (TTraceBlock* b : {&MeasTracesW, &RmsTraces, &RmsTracesW, &AmplitTraces, &AmplitTracesW, &PDSTraces,
                            &PDSTracesW, &YModeTraces, &CrestTraces, &MtvvRatioTraces, &KBfTraces})
         invalidate(*b);
     for (TTraceBlock& b : IntervalTracesW) invalidate(b);
-    invalidate(NoiseTrace);
     for (TTraceData& t : ResponseTraces) t.Count = 0;
 }
 

@@ -1,5 +1,5 @@
 #include "tdwidgets/ConfigDiaForm.h"
-
+#include "tdwidgets/ButtonCommand.h"
 #include "tdwidgets/NumberField.h"
 #include "tdwidgets/TracePen.h"
 
@@ -255,8 +255,7 @@ TConfigDiaForm::TConfigDiaForm(QWidget* mainWindow, const TLangTable& texts, cha
             PaneClick(selectedRow(ListBoxAxis));
     });
     for (QCheckBox* box : {CheckBoxSameOrient, CheckBoxShowPath, CheckBoxShowHeadLine})
-        connect(box, &QCheckBox::clicked, this,
-                [this] { logic_.CheckBoxClick(CheckBoxSameOrient->isChecked()); });
+        BindButtonCommand(box, this, [this] { logic_.CheckBoxClick(CheckBoxSameOrient->isChecked()); });
 }
 
 TConfigDiaForm::~TConfigDiaForm() = default;
@@ -307,9 +306,14 @@ void TConfigDiaForm::showControls(const TConfigDiaControls& c)
     for (int p = 0; p < kConfigDiaChannels; ++p)
         CheckListChannels->item(p)->setCheckState(c.Checked[static_cast<std::size_t>(p)] ? Qt::Checked
                                                                                          : Qt::Unchecked);
-    CheckBoxSameOrient->setChecked(c.SameOrient);
-    CheckBoxShowHeadLine->setChecked(c.ShowHeadLine);
-    CheckBoxShowPath->setChecked(c.ShowPath);
+    {
+        const QSignalBlocker blockSame(CheckBoxSameOrient);
+        const QSignalBlocker blockHead(CheckBoxShowHeadLine);
+        const QSignalBlocker blockPath(CheckBoxShowPath);
+        CheckBoxSameOrient->setChecked(c.SameOrient);
+        CheckBoxShowHeadLine->setChecked(c.ShowHeadLine);
+        CheckBoxShowPath->setChecked(c.ShowPath);
+    }
     TimeModeButtons->button(c.TimeModeIndex)->setChecked(true);
     const auto all = frames();
     for (std::size_t f = 0; f < all.size(); ++f)

@@ -1,4 +1,5 @@
 #include "tddiagram/DiaForm.h"
+#include "tdwidgets/ButtonCommand.h"
 #include "tdwidgets/TracePen.h"
 
 #include "instrument/CodeTables.h"
@@ -265,7 +266,7 @@ void TDiaForm::FormCreate()
         box->setProperty("tag", static_cast<int>(code));
         ChanCheckBoxActions[code] = ChannelBar->addWidget(box);
         ChanCheckBox[code] = box;
-        connect(box, &QCheckBox::clicked, this, [this, code](bool checked) { ChanCheckBoxClick(code, checked); });
+        BindButtonCommand(box, this, [this, code, box] { ChanCheckBoxClick(code, box->isChecked()); });
     }
     ChannelBar->hide();
     layout->addWidget(ChannelBar);
@@ -771,10 +772,7 @@ void TDiaForm::BindButton(TDiaToolButton button, std::function<void()> action)
 {
     const auto i = static_cast<std::size_t>(button);
     ButtonBuilt[i] = true;
-    connect(ToolButtons[i], &QToolButton::clicked, this, [action = std::move(action)] {
-        if (action)
-            action();
-    });
+    BindButtonCommand(ToolButtons[i], this, std::move(action));
 }
 
 bool TDiaForm::ButtonDown(TDiaToolButton b) const

@@ -30,6 +30,9 @@ namespace kel {
 
 namespace {
 
+// The text a track field was given by the program (property of the field).
+constexpr const char* kShownTrackText = "kelShownText";
+
 QTimer* OneShot(QObject* parent, const char* name, int ms)
 {
     auto* t = new QTimer(parent);
@@ -105,8 +108,8 @@ void TDiaForm::CreateZoomControls(QVBoxLayout* layout)
     layout->insertWidget(layout->indexOf(Chart1->parentWidget()), TrackBands);
     connect(TrackBarPos, &QSlider::valueChanged, this, &TDiaForm::TrackBarPosChange);
     connect(TrackBarWidth, &QSlider::valueChanged, this, &TDiaForm::TrackBarWidthChange);
-    connect(EditTrackPos, &QLineEdit::editingFinished, this, [this] { EditTrackValExit(EditTrackPos); });
-    connect(EditTrackWidth, &QLineEdit::editingFinished, this, [this] { EditTrackValExit(EditTrackWidth); });
+    connect(EditTrackPos, &QLineEdit::editingFinished, this, [this] { TrackFieldLeft(EditTrackPos); });
+    connect(EditTrackWidth, &QLineEdit::editingFinished, this, [this] { TrackFieldLeft(EditTrackWidth); });
 
     Chart1->installEventFilter(this);
     Chart1->setMouseTracking(true);
@@ -409,8 +412,24 @@ void TDiaForm::UpdateTrackBars()
         TrackBarWidth->setValue(t.Width);
     }
     const char sep = dataModul_.DecimalSeparator;
-    EditTrackPos->setText(QString::fromStdString(formatGeneral(axisMin, 6, sep)));
-    EditTrackWidth->setText(QString::fromStdString(formatGeneral(axisMax - axisMin, 6, sep)));
+    ShowTrackText(EditTrackPos, QString::fromStdString(formatGeneral(axisMin, 6, sep)));
+    ShowTrackText(EditTrackWidth, QString::fromStdString(formatGeneral(axisMax - axisMin, 6, sep)));
+}
+
+// The fields show the view rounded to 6 digits: read back unedited, that
+// text would move the view (a start of 28799.99 shown as "28800").
+void TDiaForm::ShowTrackText(QLineEdit* field, const QString& text)
+{
+    field->setText(text);
+    field->setProperty(kShownTrackText, text);
+}
+
+void TDiaForm::TrackFieldLeft(QLineEdit* field)
+{
+    // Typed (even the digits shown), or changed by a paste or filter that
+    // leaves no edit mark.
+    if (field->isModified() || field->text() != field->property(kShownTrackText).toString())
+        EditTrackValExit(field);
 }
 
 void TDiaForm::TrackBarPosChange(int position)
@@ -428,7 +447,7 @@ void TDiaForm::TrackBarMoved(int position, QTimer* delay, QLineEdit* field)
     delay->stop();
     double fullStart = 0.0, fullEnd = 0.0, scale = 1.0, axisMax = 0.0, axisMin = 0.0;
     GetTrackScale(fullStart, fullEnd, scale, axisMax, axisMin);
-    field->setText(QString::fromStdString(formatGeneral(position * scale, 6, dataModul_.DecimalSeparator)));
+    ShowTrackText(field, QString::fromStdString(formatGeneral(position * scale, 6, dataModul_.DecimalSeparator)));
     delay->start();
 }
 
@@ -471,14 +490,15 @@ void TDiaForm::EditTrackValExit(QLineEdit* field)
     double fullStart = 0.0, fullEnd = 0.0, scale = 1.0, axisMax = 0.0, axisMin = 0.0;
     GetTrackScale(fullStart, fullEnd, scale, axisMax, axisMin);
     const bool position = field == EditTrackPos;
+    const TXRange range = DiaTrackEditRange(Setup.Kind, position, value, {axisMin, axisMax}, FullRange());
     {
         QSlider* bar = position ? TrackBarPos : TrackBarWidth;
         const QSignalBlocker block(bar);
-        bar->setValue(DiaTrackPosition(value, scale));
+        bar->setValue(DiaTrackPosition(position ? range.Min : range.Max - range.Min, scale));
     }
     // A typed range may differ from the last in width and magnitude alike:
     // the time axis gets the labels of the new range, as after a zoom.
-    ApplyRangeAndReload(DiaTrackEditRange(position, value, {axisMin, axisMax}), true);
+    ApplyRangeAndReload(range, true);
 }
 
 void TDiaForm::ZoomEnableTimerTimer()
@@ -524,7 +544,7 @@ bool TDiaForm::eventFilter(QObject* watched, QEvent* event)
         if (watched == EditTrackPos || watched == EditTrackWidth) {
             auto* field = static_cast<QLineEdit*>(watched);
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                EditTrackValExit(field);
+                TrackFieldLeft(field);
                 return true;
             }
         }

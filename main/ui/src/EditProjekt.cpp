@@ -1,4 +1,5 @@
 #include "tdui/ProjektForms.h"
+#include "tdwidgets/ButtonCommand.h"
 
 #include "ProjektFormsCommon.h"
 
@@ -183,7 +184,7 @@ TEditProjektForm::TEditProjektForm(QWidget* owner, const std::string& programFol
     connect(ButtonData, &QPushButton::clicked, this, &TEditProjektForm::ButtonDataClick);
     connect(ButtonPictures, &QPushButton::clicked, this, &TEditProjektForm::ButtonPicturesClick);
     connect(ButtonClearPictures, &QPushButton::clicked, ListPictures, &QListWidget::clear);
-    connect(CheckBoxA8, &QCheckBox::clicked, this, &TEditProjektForm::CheckBoxA8Click);
+    BindButtonCommand(CheckBoxA8, this, [this] { CheckBoxA8Click(); });
     connect(EditMinutes, &QLineEdit::editingFinished, this, &TEditProjektForm::EditMinutesExit);
     // Items and comment lines are kept in the project file as typed, up to
     // the room of its values.

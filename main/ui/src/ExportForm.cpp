@@ -1,4 +1,5 @@
 #include "tdui/ExportForm.h"
+#include "tdwidgets/ButtonCommand.h"
 
 #include "support/ErrorCode.h"
 #include "support/Format.h"
@@ -102,10 +103,11 @@ TExportForm::TExportForm(TExportServices services, char decimalSeparator, const 
     ok->setDefault(true);
     layout->addWidget(buttons);
 
-    connect(choice, &QButtonGroup::idClicked, this, [this](int id) {
-        State.Range = static_cast<TExportRange>(id);
-        givenGroup_->setEnabled(State.Range == TExportRange::Given);
-    });
+    for (QAbstractButton* b : choice->buttons())
+        BindButtonCommand(b, this, [this, id = choice->id(b)] {
+            State.Range = static_cast<TExportRange>(id);
+            givenGroup_->setEnabled(State.Range == TExportRange::Given);
+        });
     auto checkAll = [this](bool on) {
         for (int i = 0; i < CheckListChan->count(); ++i)
             CheckListChan->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);

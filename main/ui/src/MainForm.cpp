@@ -217,6 +217,12 @@ void TMainForm::enableOnOpen(QMenu* menu)
         setEnabledIfBuilt("KennValExportItem", TMenuRules::ExportCharValues(f));
     } else if (menu == Info1) {
         setEnabledIfBuilt("InfoAktMeasData", TMenuRules::HasSummedFiles(f));
+    } else if (menu == Auswerten1) {
+        setEnabledIfBuilt("AcShowChartMeas", TMenuRules::DiagramCommand(f, mdMeas));
+        setEnabledIfBuilt("AcShowChartRms", TMenuRules::DiagramCommand(f, mdRms));
+        setEnabledIfBuilt("AcShowChartAmplit", TMenuRules::DiagramCommand(f, mdAmplit));
+        setEnabledIfBuilt("AcShowChartPDS", TMenuRules::DiagramCommand(f, mdPDS));
+        setEnabledIfBuilt("AcShowListKennVal", TMenuRules::DiagramCommand(f, mdResultTable));
     }
 }
 
@@ -309,7 +315,7 @@ void TMainForm::buildMenus()
     addItem(Info1, "InfoAktMeasData", 71, false);
     connect(addItem(Info1, "Hilfe1", 72, true), &QAction::triggered, this, &TMainForm::InfoHelpClick);
 
-    for (QMenu* menu : {Datei1, Datenblock1, Export1, Info1})
+    for (QMenu* menu : {Datei1, Datenblock1, Export1, Info1, Auswerten1})
         connect(menu, &QMenu::aboutToShow, this, [this, menu] { enableOnOpen(menu); });
 }
 

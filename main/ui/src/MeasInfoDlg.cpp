@@ -1,4 +1,5 @@
 #include "tdwidgets/MeasInfoDlg.h"
+#include "tdwidgets/ButtonCommand.h"
 
 #include "tdwidgets/NumberField.h"
 
@@ -94,7 +95,7 @@ TMeasInfoDlg::TMeasInfoDlg(const TDataModul& dataModul, QWidget* mainWindow, con
     connect(OKBtn, &QPushButton::clicked, this, &TMeasInfoDlg::OKBtnClick);
     connect(ReturnBtn, &QPushButton::clicked, this, &TMeasInfoDlg::ReturnBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &TMeasInfoDlg::CancelBtnClick);
-    connect(CheckBoxA8, &QCheckBox::clicked, this, &TMeasInfoDlg::CheckBoxA8Click);
+    BindButtonCommand(CheckBoxA8, this, [this] { CheckBoxA8Click(); });
     connect(EditDauer, &QLineEdit::editingFinished, this, &TMeasInfoDlg::EditDauerExit);
 }
 
@@ -172,10 +173,14 @@ void TMeasInfoDlg::fitList()
     QTableWidget& list = *InfoListEditor;
     const int frame = 2 * list.frameWidth();
     list.setFixedHeight(list.verticalHeader()->length() + frame);
+    // The keys on one line each, in whatever font and language: a column
+    // of fixed width wrapped "erfasste Kanäle:" onto a second line.
+    const int keys = std::max(kKeyColumnWidth, static_cast<const QAbstractItemView&>(list).sizeHintForColumn(0));
+    list.setColumnWidth(0, keys);
     // A long line of channels widens the dialog rather than hiding its end.
     const QMargins margins = layout()->contentsMargins();
     const int values = static_cast<const QAbstractItemView&>(list).sizeHintForColumn(1);
-    const int needed = margins.left() + frame + kKeyColumnWidth + values + margins.right();
+    const int needed = margins.left() + frame + keys + values + margins.right();
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     setFixedWidth(std::max(kWidth, needed));

@@ -43,6 +43,7 @@
 #include "tddata/ProgLog.h"
 
 #include <QApplication>
+#include <QToolButton>
 #include <QDir>
 #include <QLocale>
 
@@ -328,6 +329,9 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              o.MainForm->MenuFacts = [&data = o.DataModul->CurData, dia = o.DiaForm.get()] {
                  TMenuFacts f = TMainForm::FactsOf(data);
                  f.DiagramKind = dia->Setup.TraceCount > 0 && dia->isVisible() ? dia->Setup.Kind : -1;
+                 const TDiaToolButton buttons[] = {tbMeas, tbRms, tbAmplit, tbPDS, tbKennVal};
+                 for (std::size_t i = 0; i < f.DiagramButtons.size(); ++i)
+                     f.DiagramButtons[i] = f.DiagramKind >= 0 && dia->ToolButtons[buttons[i]]->isEnabled();
                  return f;
              };
              // A changed configuration reaches the open diagram.

@@ -2,6 +2,7 @@
 
 
 #include "tddata/MainServices.h"
+#include "tdwidgets/ButtonCommand.h"
 #include "tdwidgets/NumberField.h"
 #include "tdwidgets/StoredTextGuard.h"
 
@@ -61,10 +62,13 @@ QGroupBox* radioGroup(const QString& title, const QStringList& items, QButtonGro
     return box;
 }
 
+// Shows a definition's choice; the choice's command is the user's alone.
 void checkRadio(QButtonGroup* buttons, int id)
 {
-    if (QAbstractButton* b = buttons->button(id))
+    if (QAbstractButton* b = buttons->button(id)) {
+        const QSignalBlocker block(b);
         b->setChecked(true);
+    }
 }
 
 const QStringList kTypItems{"GK", "HA", "BL"};
@@ -203,14 +207,16 @@ TEditWeightForm::TEditWeightForm(QWidget* parent, const TLangTable& texts, char 
     all->addWidget(GroupBoxData);
     all->addLayout(buttons);
 
-    connect(TypButtons, &QButtonGroup::idClicked, this, [this](int id) {
-        editor_.SetClass(id);
-        showNorms();
-    });
-    connect(TiButtons, &QButtonGroup::idClicked, this, [this](int id) {
-        editor_.SetTiOption(id);
-        EditUserTi->setEnabled(editor_.UserTiEnabled());
-    });
+    for (QAbstractButton* b : TypButtons->buttons())
+        BindButtonCommand(b, this, [this, id = TypButtons->id(b)] {
+            editor_.SetClass(id);
+            showNorms();
+        });
+    for (QAbstractButton* b : TiButtons->buttons())
+        BindButtonCommand(b, this, [this, id = TiButtons->id(b)] {
+            editor_.SetTiOption(id);
+            EditUserTi->setEnabled(editor_.UserTiEnabled());
+        });
     connect(ComboBoxNorm, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (filling_)
             return;
@@ -228,7 +234,7 @@ TEditWeightForm::TEditWeightForm(QWidget* parent, const TLangTable& texts, char 
     connect(EditUserTi, &QLineEdit::editingFinished, this, &TEditWeightForm::EditUserTiExit);
     connect(EditName, &QLineEdit::editingFinished, this,
             [this] { editor_.LeaveName(EditName->text().toStdString()); });
-    connect(HwFilterCheckBox, &QCheckBox::clicked, this, [this](bool on) { editor_.SetHwFilter(on); });
+    BindButtonCommand(HwFilterCheckBox, this, [this] { editor_.SetHwFilter(HwFilterCheckBox->isChecked()); });
     connect(ButtonOk, &QPushButton::clicked, this, &TEditWeightForm::ButtonOkClick);
     connect(ButtonQuit, &QPushButton::clicked, this, [this] { done(2); });
 }
@@ -241,7 +247,10 @@ void TEditWeightForm::Prepare(const TBewertDataStru& definition)
     checkRadio(TypButtons, d.VibClass);
     checkRadio(TiButtons, d.TiOption);
     showTi();
-    HwFilterCheckBox->setChecked(d.HwFilter != 0);
+    {
+        const QSignalBlocker block(HwFilterCheckBox);
+        HwFilterCheckBox->setChecked(d.HwFilter != 0);
+    }
     HwFilterCheckBox->setEnabled(editor_.HwFilterEnabled());
     MemoComment->setPlainText(q(d.Comment1 + d.Comment2));
     showNorms();

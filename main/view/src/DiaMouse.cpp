@@ -46,6 +46,11 @@ TXRange DiaPanRange(int32_t kind, TXRange shown, double previousWidth, TXRange f
 {
     if (!IsDiaTimeKind(kind))
         return DiaScrollRange(kind, shown, previousWidth);
+    return DiaHoldInside(shown, full);
+}
+
+TXRange DiaHoldInside(TXRange shown, TXRange full)
+{
     if (!(full.Max > full.Min))
         return shown;
     const double width = shown.Max - shown.Min;

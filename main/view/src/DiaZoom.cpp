@@ -3,6 +3,7 @@
 #include "support/Format.h"
 #include "tddata/DataModul.h"
 #include "tddata/DiaTarget.h"
+#include "tdview/DiaMouse.h"
 
 #include <algorithm>
 #include <cmath>
@@ -150,6 +151,16 @@ TXRange DiaTrackEditRange(bool positionField, double value, TXRange axis)
     if (positionField)
         return {value, value + (axis.Max - axis.Min)};
     return {axis.Min, axis.Min + value};
+}
+
+TXRange DiaTrackEditRange(int32_t kind, bool positionField, double value, TXRange axis, TXRange full)
+{
+    const TXRange typed = DiaTrackEditRange(positionField, value, axis);
+    if (!(full.Max > full.Min) || !std::isfinite(typed.Min) || !std::isfinite(typed.Max))
+        return std::isfinite(typed.Min) && std::isfinite(typed.Max) ? typed : full;
+    if (!IsDiaTimeKind(kind) && !IsDiaFrequencyKind(kind))
+        return typed;
+    return DiaHoldInside(typed, full);
 }
 
 int32_t DiaTrackPosition(double value, double scale)

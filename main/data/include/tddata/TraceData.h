@@ -157,7 +157,8 @@ public:
     TTraceData* GetTrace(int32_t channel, int32_t kind, bool weighted);
 
     // Invalidates every trace (Valid false, Count 0), except the MeasTraces
-    // with keepUnweightedSignal; the ResponseTraces only get Count 0. The
+    // and the NoiseTrace (the unweighted, unmasked signals) with
+    // keepUnweightedSignal; the ResponseTraces only get Count 0. The
     // diagram window also resets its zoom state when it calls this.
     void ClearTraces(bool keepUnweightedSignal);
 };

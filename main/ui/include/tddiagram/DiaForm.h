@@ -359,6 +359,10 @@ private:
     void ApplyRangeAndReload(TXRange range, bool increments);
     // A track bar moved: its field shows the seconds, its refill waits.
     void TrackBarMoved(int position, QTimer* delay, QLineEdit* field);
+    // A track field shows text from the program; left (or Return) it is
+    // read back only when the user changed that text.
+    void ShowTrackText(QLineEdit* field, const QString& text);
+    void TrackFieldLeft(QLineEdit* field);
     void FormCreate();
     // Binds the tool bar's buttons to their actions.
     void ConnectActions();

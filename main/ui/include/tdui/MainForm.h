@@ -23,6 +23,7 @@
 
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <string>
@@ -54,7 +55,13 @@ struct TMenuFacts {
     int FilesSummed = 0;                // files counted into the summary
     int DiagramKind = -1;               // chart kind the diagram shows; -1 none (also hidden)
     bool CharValuesValid = false;       // characteristic values of the block are valid
+    // The diagram's buttons of the "Auswertung" items are enabled, in the
+    // order of TMenuDiagramCommand; all false while no diagram is shown.
+    std::array<bool, 5> DiagramButtons{};
 };
+
+// The "Auswertung" items that have a button on the diagram's tool bar.
+enum TMenuDiagramCommand { mdMeas, mdRms, mdAmplit, mdPDS, mdResultTable };
 
 // The enable rules (true: the rule allows the item). Separate from the
 // widgets so that they can be checked alone.
@@ -69,6 +76,14 @@ struct TMenuRules {
         return (f.DiagramKind == 0 || f.DiagramKind == 1) && f.FilesSummed > 0;
     }
     static bool ExportCharValues(const TMenuFacts& f) { return f.CharValuesValid; }
+    // A command on the menu and on the diagram's tool bar is offered by
+    // both or by neither: after new masks whose re-evaluation was declined
+    // the bar offers only a(t), and so does the menu. The result table
+    // needs valid values as well.
+    static bool DiagramCommand(const TMenuFacts& f, TMenuDiagramCommand c)
+    {
+        return f.DiagramButtons[static_cast<std::size_t>(c)] && (c != mdResultTable || f.CharValuesValid);
+    }
 };
 
 // The name of the help file of language index (1..LangCount, else LangIndex)

@@ -57,6 +57,9 @@ bool DiaRectZoomRange(int32_t kind, double a, double b, TXRange full, TXRange& r
 // view never reaches negative times or beyond the end of the data.
 // Frequency kinds keep DiaScrollRange's rule; other kinds stay as shown.
 TXRange DiaPanRange(int32_t kind, TXRange shown, double previousWidth, TXRange full);
+// shown pushed back inside full keeping its width (full when it is wider);
+// as it is when full is empty.
+TXRange DiaHoldInside(TXRange shown, TXRange full);
 
 // A wheel step zoomed a time chart's view to shown: cut to full (a view
 // zoomed out never shows more than the data). Frequency kinds keep their

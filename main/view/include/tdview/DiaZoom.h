@@ -153,6 +153,12 @@ double DiaTrackEditValue(int32_t kind, double value);
 // The range of a value entered into the position field (positionField) or
 // the width field, for the axis range shown.
 TXRange DiaTrackEditRange(bool positionField, double value, TXRange axis);
+// The same held inside full, the range undoing the zoom shows, as a pan
+// step is: a view wider than full shows full, one beyond an end is moved
+// back keeping its width. The sliders span full only, so a typed start or
+// width past the data would leave them at an end that says something else
+// than the field.
+TXRange DiaTrackEditRange(int32_t kind, bool positionField, double value, TXRange axis, TXRange full);
 // The track bar position of a value: Round(value / scale), halves to even.
 int32_t DiaTrackPosition(double value, double scale);
 
