@@ -72,7 +72,7 @@ constexpr TBuiltinText kTexts[] = {
     {3106, "%1-Datei"},
     // The progress window while the cache files of the evaluation before
     // are deleted.
-    {3110, "Zwischendateien der vorigen Auswertung werden gelöscht ..."},
+    {3110, "Alte Zwischendateien werden gelöscht ..."},
     // The Word report.
     {3300, "Der Bericht konnte nicht geschrieben werden:"},
     {3305, "Der Bericht wurde geschrieben:"},
