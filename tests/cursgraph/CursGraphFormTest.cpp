@@ -66,6 +66,26 @@ protected:
         kel::test::WriteSynthFile(file, d);
     }
 
+    // The built-in weighting definition of the standard, picked in the
+    // information dialog of the next evaluation.
+    void useBuiltInDefinition(uint8_t normCode)
+    {
+        const kel::TConfWeightForm& weights = *kel::ConfWeightForm;
+        for (int i = 0; i < weights.Count; ++i)
+            if (weights.Definitions[i].UserDefined == 0 && weights.Definitions[i].NormCode == normCode)
+                chooseDefinition = weights.Definitions[i].Name;
+    }
+
+    // The cursors beyond both ends of the chart, and the range's values.
+    void valuesOfTheWholeRange(TDiaForm& dia)
+    {
+        const kel::TXRange x = dia.BottomRange();
+        dia.SetCursor(0, x.Min - 1.0, 0.0);
+        dia.SetCursor(1, x.Max + 1.0, 0.0);
+        dia.ToolButtons[kel::tbCursKennVal]->click();
+        EXPECT_TRUE(boxes.boxes.empty());
+    }
+
     static QString bottomTitle(TDiaForm& dia)
     {
         QCPAxisRect* last = dia.PaneRects[static_cast<std::size_t>(dia.Setup.PaneCount - 1)];
@@ -328,10 +348,7 @@ TEST_F(CursGraphUi, BuildingPpvIsTheRangesPeakAsInTheResultTable)
     for (auto& ch : d.channels)
         ch.unitKind = 3;
     useFile(d, "building.vmd");
-    const kel::TConfWeightForm& weights = *kel::ConfWeightForm;
-    for (int i = 0; i < weights.Count; ++i)
-        if (weights.Definitions[i].UserDefined == 0 && weights.Definitions[i].NormCode == 101)
-            chooseDefinition = weights.Definitions[i].Name;
+    useBuiltInDefinition(101);
     evaluateFromMenu();
     ASSERT_EQ(kel::DataModul->CurData.NormCode, 101);
 
@@ -344,11 +361,7 @@ TEST_F(CursGraphUi, BuildingPpvIsTheRangesPeakAsInTheResultTable)
         QTableWidget* grid = dia.KennValGrid;
         EXPECT_EQ(cell(grid, 2, 0), "PPV");
         EXPECT_EQ(cell(grid, 3, 0), "t_PPV");
-        const kel::TXRange x = dia.BottomRange();
-        dia.SetCursor(0, x.Min - 1.0, 0.0);
-        dia.SetCursor(1, x.Max + 1.0, 0.0);
-        dia.ToolButtons[kel::tbCursKennVal]->click();
-        EXPECT_TRUE(boxes.boxes.empty());
+        valuesOfTheWholeRange(dia);
         for (int c = 0; c < 3; ++c) {
             const int display = kel::TDataModul::DirectionToDisplayIndex(first.ChanInfo[c].Direction);
             SCOPED_TRACE(display);
@@ -378,6 +391,52 @@ TEST_F(CursGraphUi, BuildingPpvIsTheRangesPeakAsInTheResultTable)
         EXPECT_EQ(cells.at("A3").Text, "PPV");
         ASSERT_TRUE(cells.at("B3").IsNumber);
         EXPECT_DOUBLE_EQ(cells.at("B3").Number, cell(grid, 2, 1).replace(',', '.').toDouble());
+    });
+}
+
+// ISO 6954 (v) over velocity channels: the cursor graph names the
+// velocities as the result table does (v_w, | v(t)_max |, the ratios to
+// v_w), and over the whole range states the table's numbers.
+TEST_F(CursGraphUi, ShipsVelocityChannelsReadAsVelocitiesAsInTheResultTable)
+{
+    kel::MainForm->resize(900, 500);
+    auto d = kel::synth::DefaultDescription();
+    d.standard = 5;
+    d.criteria = 1;
+    d.rate = 1024.0;
+    d.samples = 4096;
+    for (auto& ch : d.channels) {
+        ch.unitKind = 3;
+        ch.weighting = 8;
+    }
+    useFile(d, "ships.vmd");
+    useBuiltInDefinition(7);
+    evaluateFromMenu();
+    ASSERT_EQ(kel::DataModul->CurData.NormCode, 7);
+
+    kel::MainForm->Item("AcShowListKennVal")->trigger();
+    QTableWidget* table = kel::KennValForm->Grid;
+    EXPECT_EQ(cell(table, 1, 0), "v_w");
+    EXPECT_EQ(cell(table, 1, 1), "[mm/s]");
+    const kel::TMeasFileInfo& first = kel::DataModul->CurData.Files[0];
+
+    openCursorGraph([&](TDiaForm& dia) {
+        QTableWidget* grid = dia.KennValGrid;
+        EXPECT_EQ(cell(grid, 1, 0), "v_w");
+        EXPECT_EQ(cell(grid, 4, 0), "| v(t)_max |");
+        EXPECT_EQ(cell(grid, 7, 0), "VDV/(v_w*T^1/4)");
+        EXPECT_EQ(cell(grid, 8, 0), "MTVV/v_w");
+        valuesOfTheWholeRange(dia);
+        for (int c = 0; c < 3; ++c) {
+            const int display = kel::TDataModul::DirectionToDisplayIndex(first.ChanInfo[c].Direction);
+            SCOPED_TRACE(display);
+            EXPECT_FALSE(cell(grid, 1, display + 1).isEmpty());
+            // The table's own figures, without a marker of a channel that
+            // took no part.
+            EXPECT_EQ(cell(grid, 1, display + 1), cell(table, 1, display + 2));
+            EXPECT_EQ(cell(grid, 2, display + 1), cell(table, 2, display + 2));
+            EXPECT_EQ(cell(grid, 8, display + 1), cell(table, 6, display + 2));
+        }
     });
 }
 

@@ -1,6 +1,7 @@
 #include "tdview/EvalRoad.h"
 
 #include "instrument/CodeTables.h"
+#include "instrument/KennValRows.h"
 #include "support/ErrorCode.h"
 #include "tddata/DataModul.h"
 #include "tddata/DiaTarget.h"
@@ -33,10 +34,12 @@ constexpr uint8_t kUnitNone = 4;
 
 void MarkUsedChannels(TMultiFileDataStru& block)
 {
-    const uint8_t quantity = TKel710Codes::StandardQuantity(block.NormCode);
+    const int files = std::clamp(block.FileCount, 0, TMultiFileDataStru::FileCapacity);
+    // The files of a block carry the same channels.
+    const uint8_t quantity = files > 0 ? KennValEvaluatedQuantity(block.NormCode, block.Files[0])
+                                       : TKel710Codes::StandardQuantity(block.NormCode);
     std::array<bool, 7> directionUsed;
     directionUsed.fill(true);
-    const int files = std::clamp(block.FileCount, 0, TMultiFileDataStru::FileCapacity);
     for (int i = 0; i < files; ++i) {
         TMeasFileInfo& file = block.Files[i];
         if (!file.Valid)

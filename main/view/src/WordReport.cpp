@@ -99,9 +99,12 @@ std::vector<std::vector<std::array<std::string, 2>>> programResultCaptions(const
         for (int standard = 0; standard <= 255; ++standard) {
             for (TMeasKind kind = 0; kind <= 6; ++kind) {
                 for (const bool vdv : {false, true}) {
-                    for (const bool level : {false, true}) {
+                    for (const int figures : {0, 1, 2, 3}) {
+                        const bool level = (figures & 1) != 0;
+                        const bool velocityChannels = (figures & 2) != 0;
                         TTableCells cells(KennValRowCount);
-                        KennValCaptionRows(cells, static_cast<uint8_t>(standard), kind, vdv, *texts, level);
+                        KennValCaptionRows(cells, static_cast<uint8_t>(standard), kind, vdv, *texts, level,
+                                           velocityChannels);
                         std::vector<std::array<std::string, 2>> set;
                         for (std::size_t r = 0; r < ResultTableCaptionRows; ++r)
                             set.push_back({cells[r][0], cells[r][1]});
@@ -118,7 +121,8 @@ std::vector<std::vector<std::array<std::string, 2>>> programResultCaptions(const
 // Whether the job's table has exposure rows and a sensor was evaluated.
 bool ExposureEvaluated(const TMultiFileDataStru& block, TMeasKind kind)
 {
-    const auto rows = KennValRows(block.NormCode, kind, block.A8.VdvMode);
+    const auto rows = KennValRows(block.NormCode, kind, block.A8.VdvMode, block.Files[0].IsLongTimeFile,
+                                  KennValHasVelocityChannel(block.Files[0]));
     return FindKennValQuantity(rows, TKennQuantity::NormName) != nullptr &&
            (block.A8.SensorPresent[0] || block.A8.SensorPresent[1]);
 }
