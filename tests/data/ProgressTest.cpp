@@ -74,7 +74,7 @@ TEST(ProgressState, StageBeforeTheFirstFile)
     kel::TProgressState s;
     s.start(2, 6, kel::langTable());
     s.beginStage(3110, 100, kel::langTable());
-    EXPECT_EQ(s.InfoLine1, "Zwischendateien der vorigen Auswertung werden gelöscht ...");
+    EXPECT_EQ(s.InfoLine1, "Alte Zwischendateien werden gelöscht ...");
     EXPECT_EQ(s.Calc.Max, 100);
     for (int i = 0; i < 40; ++i)
         s.step(false);

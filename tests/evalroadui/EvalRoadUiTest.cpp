@@ -189,7 +189,7 @@ TEST_F(EvalRoadUi, CacheEmptyingSaysWhatHappensAndItsBarFollowsTheFilesDeleted)
     };
     road->Progress = &watched;
     evaluateFromMenu();
-    EXPECT_EQ(stageLine, "Zwischendateien der vorigen Auswertung werden gelöscht ...");
+    EXPECT_EQ(stageLine, "Alte Zwischendateien werden gelöscht ...");
     EXPECT_GT(stageCalls, 0) << "the line is shown while the files go";
     EXPECT_TRUE(lineFirst) << "shown before the first file goes";
     EXPECT_EQ(ahead, 0);

@@ -2,6 +2,7 @@
 // reaches from the menus and the buttons behind them.
 #include "EvalRoadUiFixture.h"
 #include "EveryDialog.h"
+#include "TabChain.h"
 
 #include "kelwidgets/FieldKind.h"
 #include "keltransit/KennValMainForm.h"
@@ -9,15 +10,26 @@
 #include "support/ProgramFolder.h"
 #include "tdwidgets/StoredTextGuard.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QMainWindow>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -41,23 +53,32 @@ protected:
         };
     }
 
-    // Walks KelTremoda, then KelTransit started in a folder of its own.
-    std::vector<QString> walkBoth(const kel::test::TWindowVisitor& visit)
+    // KelTransit started in a folder of its own.
+    struct TTransit {
+        kel::TKennValMainForm form;
+        kel::TSetupForm setup{&form};
+        explicit TTransit(const fs::path& folder)
+        {
+            std::filesystem::create_directories(folder);
+            form.SetSetupForm(&setup);
+            form.FormCreate(kel::ProgramFolder(kel::TProgramId::KelTransit, folder));
+            form.show();
+        }
+    };
+
+    // Walks KelTremoda, then KelTransit started in a folder of its own; both
+    // walks take the given options besides the commands they leave alone.
+    std::vector<QString> walkBoth(const kel::test::TWindowVisitor& visit, const kel::test::TWalkOptions& both = {})
     {
-        kel::test::TWalkOptions tremoda;
+        kel::test::TWalkOptions tremoda = both;
         tremoda.skip = [](const QAction* a) { return a == kel::MainForm->Item("FileExit"); };
         std::vector<QString> names = kel::test::VisitEveryWindow(*kel::MainForm, "KelTremoda", visit, tremoda);
 
         kel::MainForm->hide();
-        std::filesystem::create_directories(dir / "transit");
-        kel::TKennValMainForm transit;
-        kel::TSetupForm setup(&transit);
-        transit.SetSetupForm(&setup);
-        transit.FormCreate(kel::ProgramFolder(kel::TProgramId::KelTransit, dir / "transit"));
-        transit.show();
-        kel::test::TWalkOptions options;
-        options.skip = [&](const QAction* a) { return a == transit.Beenden1; };
-        for (const QString& name : kel::test::VisitEveryWindow(transit, "KelTransit", visit, options))
+        TTransit transit(dir / "transit");
+        kel::test::TWalkOptions options = both;
+        options.skip = [&](const QAction* a) { return a == transit.form.Beenden1; };
+        for (const QString& name : kel::test::VisitEveryWindow(transit.form, "KelTransit", visit, options))
             names.push_back(name);
         return names;
     }
@@ -92,6 +113,87 @@ TEST_F(EveryWindow, WalkReachesTheWindowsBehindMenusAndButtons)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+// The keyboard in every window: Tab from the first control reaches every
+// control that takes it, once each, in the window's order, and comes round
+// (a grid, a table or a text box is one stop); Escape closes a dialog and
+// any window with a button that cancels or closes it.
+QString describeWidgets(const std::vector<QWidget*>& widgets)
+{
+    QString d;
+    for (const QWidget* w : widgets)
+        d += "\n    " + QString::fromLatin1(w->metaObject()->className()) + " " + w->objectName();
+    return d;
+}
+
+// The control a Tab stop belongs to: a spin box or a combo box for the line
+// edit inside it.
+QWidget* controlOf(QWidget* w)
+{
+    QWidget* parent = w->parentWidget();
+    if (qobject_cast<QAbstractSpinBox*>(parent) != nullptr || qobject_cast<QComboBox*>(parent) != nullptr)
+        return parent;
+    return w;
+}
+
+// Controls in a row as Tab takes them: each once, however many of its parts
+// take the keyboard in turn.
+// Radio buttons are left out: which of a group Tab enters is Qt's, the
+// arrows move within the group.
+void appendControl(std::vector<QWidget*>& controls, QWidget* w)
+{
+    QWidget* control = controlOf(w);
+    if (qobject_cast<QRadioButton*>(control) != nullptr)
+        return;
+    if (controls.empty() || controls.back() != control)
+        controls.push_back(control);
+}
+
+// The controls of the window (a sub-window: of its own part of the main
+// window's chain) that Tab stops at, in the chain's order.
+std::vector<QWidget*> tabStopsOf(QWidget* window)
+{
+    std::vector<QWidget*> stops;
+    for (QWidget* w : kel::test::tabChain(window->window())) {
+        if (window != window->window() && !window->isAncestorOf(w))
+            continue;
+        // A part that hands the keyboard on (a view's viewport) is no stop.
+        if (w->focusProxy() != nullptr && controlOf(w->focusProxy()) != w)
+            continue;
+        appendControl(stops, w);
+    }
+    return stops;
+}
+
+// Where Tab goes from the first stop: the controls in the order they took the
+// keyboard, until it came back to the first or left the window.
+std::vector<QWidget*> tabWalk(QWidget* window, const std::vector<QWidget*>& stops)
+{
+    std::vector<QWidget*> visited;
+    QWidget* top = window->window();
+    top->activateWindow();
+    stops.front()->setFocus(Qt::TabFocusReason);
+    for (std::size_t i = 0; i <= 2 * stops.size() + 1; ++i) {
+        QWidget* at = top->focusWidget();
+        if (at == nullptr || (at != window && !window->isAncestorOf(at)) ||
+            (i > 0 && controlOf(at) == stops.front()))
+            break;
+        appendControl(visited, at);
+        QTest::keyClick(at, Qt::Key_Tab);
+    }
+    return visited;
+}
+
+// A button that cancels or closes its window, by its caption in either
+// language.
+bool hasCancelOrCloseButton(QWidget* window)
+{
+    static const QStringList captions = {"Abbrechen", "Cancel", "Schließen", "Close", "Quit", "Beenden", "Exit"};
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+        if (b->isVisibleTo(window) && captions.contains(QString(b->text()).remove('&').trimmed()))
+            return true;
+    return false;
+}
+
 // The parts of Qt's file dialog that are Qt's own: its name field and the
 // views of the file system (renaming there renames a file, it stores no
 // text of the program's).
@@ -102,6 +204,225 @@ bool insideQtFileDialogParts(const QWidget* field, const QWidget* window)
         if (own.contains(w->objectName()))
             return true;
     return false;
+}
+
+bool shown(QWidget* window)
+{
+    auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    return window->isVisible() && (sub == nullptr || sub->isVisible());
+}
+
+TEST_F(EveryWindow, TabGoesRoundEveryWindowAndEscapeClosesIt)
+{
+    std::set<std::string> tabFaults, escapeFaults;
+    std::set<QString> tabbed, escaped;
+    kel::test::TWalkOptions options;
+    // A window the walk leaves open is closed with Escape, as a user would.
+    options.close = [&](QWidget* window) {
+        if (!shown(window) || qobject_cast<QMainWindow*>(window) != nullptr)
+            return;
+        if (qobject_cast<QDialog*>(window) == nullptr && !hasCancelOrCloseButton(window))
+            return;
+        const QString name = QString::fromLatin1(window->metaObject()->className()) + " " + window->objectName();
+        QWidget* at = window->window()->focusWidget();
+        QTest::keyClick(at != nullptr && (at == window || window->isAncestorOf(at)) ? at : window, Qt::Key_Escape);
+        QApplication::processEvents();
+        escaped.insert(name);
+        if (shown(window))
+            escapeFaults.insert(name.toStdString());
+    };
+    const std::vector<QString> names = walkBoth(
+        [&](const kel::test::TOpenedWindow& w) {
+            // Qt's own dialogs are Qt's; the progress window only answers
+            // Escape while a run goes (tried with the road).
+            if (w.standardDialog || !w.window->isVisible() || qobject_cast<QMainWindow*>(w.window) != nullptr ||
+                w.window->inherits("kel::TProgressForm"))
+                return;
+            const std::vector<QWidget*> stops = tabStopsOf(w.window);
+            if (stops.empty())
+                return;
+            tabbed.insert(w.name);
+            const std::vector<QWidget*> visited = tabWalk(w.window, stops);
+            if (visited != stops)
+                tabFaults.insert(w.name.toStdString() + ": Tab went" + describeWidgets(visited).toStdString() +
+                                 "\n  instead of" + describeWidgets(stops).toStdString());
+        },
+        options);
+    std::string faults;
+    for (const std::string& f : tabFaults)
+        faults += "\n" + f;
+    EXPECT_TRUE(tabFaults.empty()) << faults;
+    faults.clear();
+    for (const std::string& f : escapeFaults)
+        faults += "\n  " + f;
+    EXPECT_TRUE(escapeFaults.empty()) << "Escape left these open:" << faults;
+    EXPECT_GT(tabbed.size(), 10u);
+    EXPECT_GT(escaped.size(), 5u);
+}
+
+// Every command of a menu bar chosen with the keyboard alone: F10, the arrows
+// to its menu (or to it, when it stands on the bar), Down and Right to it in
+// the menu, Return. Passing over entries runs nothing; Return runs the
+// command once. What the command opens is closed again.
+struct TMenuCommand {
+    QAction* top;              // its entry on the bar
+    std::vector<QAction*> way; // the submenu entries on the way, then the command
+};
+
+void collectCommands(QAction* top, QMenu* menu, std::vector<QAction*> way, std::vector<TMenuCommand>& out,
+                     const std::function<bool(const QAction*)>& skip)
+{
+    emit menu->aboutToShow();
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator() || !a->isVisible() || !a->isEnabled())
+            continue;
+        std::vector<QAction*> to = way;
+        to.push_back(a);
+        if (a->menu() != nullptr)
+            collectCommands(top, a->menu(), to, out, skip);
+        else if (!a->isCheckable() && !skip(a))
+            out.push_back({top, to});
+    }
+}
+
+// Closes what a command opened: modal dialogs while it runs, then every
+// window that was not shown before.
+class TOpenedCloser {
+public:
+    TOpenedCloser()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                before_.insert(w);
+        timer_.setInterval(10);
+        // A command may hold its window in a loop of its own until it closes.
+        QObject::connect(&timer_, &QTimer::timeout, [this] { closeNew(); });
+        timer_.start();
+    }
+    ~TOpenedCloser()
+    {
+        timer_.stop();
+        closeNew();
+    }
+
+private:
+    void closeNew()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible() || before_.count(w) != 0 || qobject_cast<QMenu*>(w) != nullptr ||
+                w->windowType() == Qt::ToolTip || w->windowType() == Qt::Popup)
+                continue;
+            if (auto* d = qobject_cast<QDialog*>(w))
+                d->reject();
+            else
+                w->close();
+        }
+    }
+
+public:
+
+private:
+    std::set<QWidget*> before_;
+    QTimer timer_;
+};
+
+std::vector<std::string> chooseEveryCommandByKeyboard(QMainWindow& window, const QString& program,
+                                                      const std::function<bool(const QAction*)>& skip)
+{
+    std::vector<std::string> faults;
+    QMenuBar* bar = window.menuBar();
+    std::vector<TMenuCommand> commands;
+    std::vector<QAction*> everything;
+    for (QAction* top : bar->actions()) {
+        if (top->isSeparator() || !top->isVisible() || !top->isEnabled())
+            continue;
+        if (top->menu() != nullptr)
+            collectCommands(top, top->menu(), {}, commands, skip);
+        else if (!skip(top))
+            commands.push_back({top, {}});
+    }
+    std::map<QAction*, int> runs;
+    std::vector<QMetaObject::Connection> counting;
+    std::function<void(const QList<QAction*>&)> count = [&](const QList<QAction*>& actions) {
+        for (QAction* a : actions) {
+            counting.push_back(QObject::connect(a, &QAction::triggered, [&runs, a] { ++runs[a]; }));
+            if (a->menu() != nullptr)
+                count(a->menu()->actions());
+        }
+    };
+    count(bar->actions());
+
+    const auto key = [&](Qt::Key k) {
+        QTest::keyClick(window.windowHandle(), k);
+        QApplication::processEvents();
+    };
+    const auto openMenu = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
+    for (const TMenuCommand& c : commands) {
+        QAction* command = c.way.empty() ? c.top : c.way.back();
+        const std::string name = program.toStdString() + ": " + QString(c.top->text()).remove('&').toStdString() +
+                                 (c.way.empty() ? "" : " > " + QString(command->text()).remove('&').toStdString());
+        window.activateWindow();
+        QTest::qWaitForWindowActive(&window);
+        runs.clear();
+        key(Qt::Key_F10);
+        for (int i = 0; i < 12 && bar->activeAction() != c.top; ++i)
+            key(Qt::Key_Right);
+        bool reached = bar->activeAction() == c.top;
+        QMenu* menu = c.top->menu();
+        for (QAction* step : c.way) {
+            if (!reached)
+                break;
+            QTest::qWaitFor([&] { return openMenu() == menu; }, 500);
+            reached = openMenu() == menu;
+            for (int i = 0; reached && i < 40 && menu->activeAction() != step; ++i)
+                key(Qt::Key_Down);
+            reached = reached && menu->activeAction() == step;
+            if (reached && step->menu() != nullptr) {
+                key(Qt::Key_Right);
+                menu = step->menu();
+            }
+        }
+        int passedOver = 0;
+        for (const auto& [a, n] : runs)
+            passedOver += n;
+        if (!reached || passedOver != 0) {
+            faults.push_back(name + (reached ? ": ran a command on the way" : ": not reached with the arrows"));
+            for (int i = 0; i < 4 && (openMenu() != nullptr || bar->activeAction() != nullptr); ++i)
+                key(Qt::Key_Escape);
+            continue;
+        }
+        {
+            TOpenedCloser closer;
+            key(Qt::Key_Return);
+            QTest::qWait(20);
+        }
+        if (runs[command] != 1)
+            faults.push_back(name + ": Return ran it " + std::to_string(runs[command]) + " times");
+        for (int i = 0; i < 4 && (openMenu() != nullptr || bar->activeAction() != nullptr); ++i)
+            key(Qt::Key_Escape);
+    }
+    for (const QMetaObject::Connection& c : counting)
+        QObject::disconnect(c);
+    if (commands.size() < 2)
+        faults.push_back(program.toStdString() + ": hardly any commands found");
+    return faults;
+}
+
+TEST_F(EveryWindow, EveryMenuBarCommandRunsByF10TheArrowsAndReturnOnly)
+{
+    kel::MainForm->show();
+    std::vector<std::string> faults = chooseEveryCommandByKeyboard(
+        *kel::MainForm, "KelTremoda", [](const QAction* a) { return a == kel::MainForm->Item("FileExit"); });
+
+    kel::MainForm->hide();
+    TTransit transit(dir / "transit");
+    for (const std::string& f : chooseEveryCommandByKeyboard(transit.form, "KelTransit",
+                                                             [&](const QAction* a) { return a == transit.form.Beenden1; }))
+        faults.push_back(f);
+    std::string all;
+    for (const std::string& f : faults)
+        all += "\n  " + f;
+    EXPECT_TRUE(faults.empty()) << all;
 }
 
 QString describe(const QWidget* field)

@@ -225,6 +225,8 @@ private:
                 });
             }
         }
+        if (open() && closeAfter && options_.close)
+            options_.close(w);
         if (open() && closeAfter)
             closeAsEscape(w);
         exploring_.erase(w);

@@ -48,6 +48,9 @@ struct TWalkOptions {
     // Commands the walk leaves alone, besides the ones that choose a setting
     // (checkable items such as the languages): the program's exit.
     std::function<bool(const QAction*)> skip;
+    // How a window the walk leaves open is closed first (a test may press
+    // Escape there); one still open afterwards is closed as Escape would.
+    std::function<void(QWidget*)> close;
 };
 
 // Walks the program whose main window is given. Returns the names of the

@@ -76,7 +76,7 @@ constexpr TBuiltinText kTexts[] = {
     {3106, "%1-Datei"},
     // The progress window while the cache files of the evaluation before
     // are deleted.
-    {3110, "Zwischendateien der vorigen Auswertung werden gelöscht ..."},
+    {3110, "Alte Zwischendateien werden gelöscht ..."},
     // A characteristic-value export without the KB-F values it exports: %1
     // the channel, %2 the measurement file.
     {3120, "Es fehlen die KB-F-Werte von Kanal %1 der Messdatei %2"},

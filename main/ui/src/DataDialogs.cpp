@@ -88,6 +88,8 @@ TOpenDataDialog::TOpenDataDialog(QWidget* owner, const TDataDialogContext& conte
 
     ListEditor = new QTableWidget(PreviewRowCount, 2, DataPanel);
     ListEditor->setObjectName(QStringLiteral("ListEditor"));
+    // One Tab stop; the arrows move between its cells.
+    ListEditor->setTabKeyNavigation(false);
     ListEditor->horizontalHeader()->hide();
     ListEditor->verticalHeader()->hide();
     ListEditor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

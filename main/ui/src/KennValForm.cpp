@@ -74,6 +74,8 @@ TTableFormBase::TTableFormBase(QWidget* parent) : QWidget(parent, Qt::Window)
     Panel1->setFixedHeight(5);
     Grid = new QTableWidget(this);
     Grid->setObjectName(QStringLiteral("Grid"));
+    // One Tab stop; the arrows move between its cells.
+    Grid->setTabKeyNavigation(false);
     Grid->setColumnCount(KennValColCount);
     Grid->horizontalHeader()->hide();
     Grid->verticalHeader()->hide();

@@ -53,6 +53,8 @@ TMeasInfoDlg::TMeasInfoDlg(const TDataModul& dataModul, QWidget* mainWindow, con
 
     InfoListEditor = new QTableWidget(MeasInfoRowCount, 2, this);
     InfoListEditor->horizontalHeader()->hide();
+    // One Tab stop; the arrows move between its cells.
+    InfoListEditor->setTabKeyNavigation(false);
     InfoListEditor->verticalHeader()->hide();
     InfoListEditor->setColumnWidth(0, kKeyColumnWidth);
     InfoListEditor->horizontalHeader()->setStretchLastSection(true);

@@ -73,6 +73,9 @@ TProjektTemplateForm::TProjektTemplateForm(QWidget* owner, const std::string& pr
         {qs("      " + texts_.text(kTextField)), qs("      " + texts_.text(kTextLabel))});
     ValueList->verticalHeader()->hide();
     ValueList->horizontalHeader()->setStretchLastSection(true);
+    // Tab leaves the table for the next control; the arrows move between
+    // its cells.
+    ValueList->setTabKeyNavigation(false);
     for (int row = 0; row < MaxReportItems; ++row) {
         auto* key = new QTableWidgetItem(qs(texts_.text(kTextField) + " " + std::to_string(row + 1)));
         key->setFlags(Qt::ItemIsEnabled);
