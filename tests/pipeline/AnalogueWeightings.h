@@ -4,7 +4,7 @@
 // parameter tables of
 //   ISO 2631-1:1997, Table 3 (Wc, Wd, We, Wf, Wj, Wk),
 //   ISO 2631-2:2003, Table A.1 (Wm),
-//   ISO 2631-4:2001, Table A.1 (Wb),
+//   ISO 2631-4:2001, Table A.1 (Wb, with its gain K = 1.024),
 //   ISO 5349-1:2001, Table A.1 (Wh),
 //   DIN 4150-2:1999, Annex (KB: a 5.6 Hz first-order high-pass in the band
 //   1 .. 80 Hz).
@@ -25,12 +25,13 @@ struct TAnalogueWeighting {
     double f3, f4, q4;        // acceleration-velocity transition; f3 0: no zero; f4 0: no transition
     double f5, q5, f6, q6;    // upward step; f5 0: none
     bool kb = false;          // DIN 4150-2: the KB high-pass at 5.6 Hz instead
+    double k = 1.0;           // the definition's constant gain
 };
 
 inline constexpr double Butterworth = 0.70710678118654752;
 
 inline constexpr TAnalogueWeighting AnalogueWeightings[] = {
-    {"Wb", 1, 0.4, 100.0, Butterworth, 16.0, 16.0, 0.55, 2.5, 0.9, 4.0, 0.95},
+    {"Wb", 1, 0.4, 100.0, Butterworth, 16.0, 16.0, 0.55, 2.5, 0.9, 4.0, 0.95, false, 1.024},
     {"Wc", 2, 0.4, 100.0, Butterworth, 8.0, 8.0, 0.63, 0, 0, 0, 0},
     {"Wd", 3, 0.4, 100.0, Butterworth, 2.0, 2.0, 0.63, 0, 0, 0, 0},
     {"We", 4, 0.4, 100.0, Butterworth, 1.0, 1.0, 0.63, 0, 0, 0, 0},
@@ -71,7 +72,7 @@ inline double AnalogueMagnitude(const TAnalogueWeighting& w, double f)
     }
     if (w.kb)
         h *= s / (s + two_pi * 5.6);
-    return std::abs(h);
+    return w.k * std::abs(h);
 }
 
 } // namespace kel::test

@@ -1,6 +1,7 @@
 #include "tdeval/FreqWeighting.h"
 
 #include "tdeval/Calc.h"
+#include "tdeval/FilterCoeff.h"
 
 #include "support/ErrorCode.h"
 
@@ -70,6 +71,58 @@ TEST(WeightingMagnitude, DinBuildingWeightingIsTheTimeDomainHighPass)
         const double digital = std::abs((b0 + b1 * z1 + b2 * z1 * z1) / (1.0 + a1 * z1 + a2 * z1 * z1));
         EXPECT_NEAR(h / digital, 1.0, 1e-4) << "digital section";
     }
+}
+
+// |H(e^jw)| of the time-domain filter row of a weighting code, from the
+// coefficients the filter runs with at that sampling rate.
+double TimeDomainMagnitude(uint8_t weightingCode, double f, double rate)
+{
+    TFilterCoeff row;
+    EXPECT_EQ(CoefficientsForRate(TCalc::FilterRowOf(weightingCode, false), rate, row), 0);
+    const std::complex<double> z1 = std::polar(1.0, -2.0 * M_PI * f / rate);
+    std::complex<double> h = 1.0;
+    for (int k = 0; k < 4; ++k)
+        if (row.enabled[k]) {
+            const TSectionCoeff& c = row.sections[k];
+            h *= (c.b0 + c.b1 * z1 + c.b2 * z1 * z1) / (1.0 + c.a1 * z1 + c.a2 * z1 * z1);
+        }
+    return std::abs(h);
+}
+
+// Older files are weighted in the frequency domain, the meters' .vmd files
+// by the filter rows: each weighting the frequency-domain path applies
+// equals the time-domain filter within 1 % at every third-octave frequency
+// of its band, at the older files' 2048 samples per second and at 1024.
+// The bands stop where the two paths' band limits part (the rows carry a
+// 0.32 Hz high-pass instead of 0.4 Hz and no 100 Hz low-pass; Wm and KB
+// their 0.70 Hz high-pass) and below a 32nd of the rate, above which
+// the rows' bilinear design compresses the frequency axis.
+TEST(WeightingMagnitude, EqualsTheTimeDomainFilterInsideItsBand)
+{
+    struct Band {
+        const char* name;
+        uint8_t code;
+        double low, high;   // Hz
+    } bands[] = {
+        {"Wb", 1, 1.0, 31.5},  {"Wc", 2, 1.0, 31.5},  {"Wd", 3, 1.0, 31.5},    {"We", 4, 1.0, 31.5},
+        {"Wf", 5, 0.05, 2.0},  {"Wj", 6, 1.0, 31.5},  {"Wk", 7, 1.0, 31.5},    {"Wm", 8, 2.0, 31.5},
+        {"Wh", 20, 8.0, 125.0}, {"KB", 100, 3.15, 25.0}, {"DIN 4150-3", 101, 0.1, 100.0},
+    };
+    for (const double rate : {2048.0, 1024.0})
+        for (const Band& b : bands) {
+            int checked = 0;
+            for (int third = -14; third <= 21; ++third) {
+                const double f = std::pow(10.0, third / 10.0);
+                if (f < b.low * 0.99 || f > b.high * 1.01 || f > rate / 32.0)
+                    continue;
+                SCOPED_TRACE(testing::Message() << b.name << " at " << f << " Hz, rate " << rate);
+                double h = 0.0;
+                ASSERT_EQ(WeightingMagnitude(b.code, f, h), errOk);
+                EXPECT_NEAR(h / TimeDomainMagnitude(b.code, f, rate), 1.0, 0.01);
+                ++checked;
+            }
+            EXPECT_GE(checked, 5) << b.name;
+        }
 }
 
 TEST(WeightingMagnitude, KBWeightingIsHalfPowerAtItsCorner)

@@ -97,6 +97,71 @@ TEST_F(InMemoryFile, SinesGiveTheClosedFormsAndTheirLines)
     EXPECT_NEAR(mean[std::size_t(f[1] / block_->CurveStep)] / (b[1] / std::sqrt(2.0)), 1.0, 0.01);
 }
 
+// The two roads of a weighted channel: an older 400-byte file (2048 samples
+// per second) is weighted in the frequency domain, a meter's .vmd file of
+// the same sines by the time-domain filter. Both give the same a_w within
+// 1 %, and the older file's is the closed form a |W(f)| / sqrt(2) of the
+// weighting's magnitude (Wb at 8, 1 and 4 Hz read 2.4 % low while the
+// frequency-domain Wb missed its gain of 1.024).
+TEST_F(InMemoryFile, BothRoadsGiveTheSameWeightedRms)
+{
+    constexpr double rate = 2048.0;
+    struct Row {
+        const char* name;
+        uint8_t weighting;
+        double f[3];
+    } rows[] = {
+        {"Wb", 1, {8.0, 1.0, 4.0}}, {"Wd", 3, {1.0, 4.0, 16.0}},   {"Wk", 7, {2.0, 8.0, 31.5}},
+        {"Wm", 8, {4.0, 16.0, 31.5}}, {"KB", 100, {4.0, 8.0, 16.0}},
+    };
+    int fileNo = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        block_ = std::make_unique<TMultiFileDataStru>();
+        block_->AxisWeightings = {row.weighting, row.weighting, row.weighting};
+        // 8 s in memory (the FFT length itself, 2 s left out), 40 s in the
+        // .vmd (20 s left out while the filter settles): whole periods.
+        auto old = synth::DefaultOldDescription();
+        old.base.kind = 1;
+        old.base.rate = rate;
+        old.base.samples = 16384;
+        old.base.pre = 4096;
+        auto vmd = synth::DefaultDescription();
+        vmd.rate = rate;
+        vmd.samples = 81920;
+        vmd.pre = 40960;
+        for (int c = 0; c < 3; ++c) {
+            for (synth::ChannelSpec* ch : {&old.base.channels[c], &vmd.channels[c]}) {
+                ch->block = c;
+                ch->scale = 0.0001;
+                ch->signal = {synth::SignalSpec::Sine, row.f[c], 1.0, 0.0};
+            }
+        }
+        const std::string oldName = "old" + std::to_string(fileNo) + ".hhd";
+        const std::string vmdName = "new" + std::to_string(fileNo++) + ".vmd";
+        PipelineFixture::AddOldFile(oldName, synth::SynthesizeOld(old));
+        AddFile(vmdName, vmd);
+        TCalc calc(*rwBuf_, nullptr);
+        TNewBuf newBuf(*rwBuf_, nullptr);
+        ASSERT_EQ(calc.LoadAllData(*block_, newBuf), errOk);
+        ASSERT_TRUE(block_->Files[0].RawInFile);
+        ASSERT_FALSE(block_->Files[1].RawInFile);
+        for (int c = 0; c < 3; ++c) {
+            SCOPED_TRACE(testing::Message() << row.f[c] << " Hz");
+            double w = 0.0;
+            ASSERT_EQ(WeightingMagnitude(row.weighting, row.f[c], w), errOk);
+            double aw[2] = {};
+            for (int i = 0; i < 2; ++i) {
+                block_->CurrentFile = i;
+                ASSERT_EQ(calc.CalcChannel(*block_, c, row.weighting), errOk);
+                aw[i] = block_->Files[i].ChanInfo[c].Values[2];
+            }
+            EXPECT_NEAR(aw[0] / (w / std::sqrt(2.0)), 1.0, 0.001) << "older file";
+            EXPECT_NEAR(aw[0] / aw[1], 1.0, 0.01) << "older file " << aw[0] << ", .vmd " << aw[1];
+        }
+    }
+}
+
 // A missing file is the opener's code, and nothing of the channel is cached.
 TEST_F(InMemoryFile, MissingFile)
 {

@@ -23,15 +23,18 @@ double Quad(double f4, double F, double fx, double q)
 // The weightings of the ISO 2631 family as products of second-order terms:
 // band limits f1, f2 (Butterworth), the acceleration-velocity transition
 // (zero f3, pole pair f4/Q4; f3 = 0: no zero, f4 = 0: no transition) and
-// the upward step (f5/Q5 over f6/Q6; f5 = 0: no step).
+// the upward step (f5/Q5 over f6/Q6; f5 = 0: no step), times the constant
+// gain k of the weighting's definition (ISO 2631-4 gives Wb k = 1.024, so
+// that |Wb| peaks at 1 near 8 Hz; the time-domain row carries it too).
 struct TIsoRow {
     uint8_t code;
     double f1, f2, f3, f4, q4;
     double f5, q5, f6, q6;
+    double k = 1.0;
 };
 
 constexpr TIsoRow IsoRows[] = {
-    {1, 0.4, 100.0, 16.0, 16.0, 0.55, 2.5, 0.9, 4.0, 0.95},        // Wb
+    {1, 0.4, 100.0, 16.0, 16.0, 0.55, 2.5, 0.9, 4.0, 0.95, 1.024}, // Wb
     {2, 0.4, 100.0, 8.0, 8.0, 0.63, 0, 0, 0, 0},                    // Wc
     {3, 0.4, 100.0, 2.0, 2.0, 0.63, 0, 0, 0, 0},                    // Wd
     {4, 0.4, 100.0, 1.0, 1.0, 0.63, 0, 0, 0, 0},                    // We
@@ -45,7 +48,7 @@ double IsoMagnitude(const TIsoRow& r, double f)
 {
     const double F = f * f, f4 = F * F;
     const double a1 = r.f1 * r.f1 * r.f1 * r.f1, a2 = r.f2 * r.f2 * r.f2 * r.f2;
-    double h = std::sqrt(f4 / (f4 + a1)) * std::sqrt(a2 / (f4 + a2));
+    double h = r.k * std::sqrt(f4 / (f4 + a1)) * std::sqrt(a2 / (f4 + a2));
     if (r.f4 > 0.0) {
         const double q = r.q4;
         const double f44 = r.f4 * r.f4 * r.f4 * r.f4;

@@ -16,6 +16,12 @@
 // the time-domain row's high-pass), and the older 30, 31 (VDI 2057 Hx, Hz)
 // and 40 (DIN 45671 Hh). Any other code has no response: errNormUnavailable
 // (-10).
+//
+// A record weighted here must read as the same record weighted by the
+// time-domain filter row of its code: inside the weighting's band each
+// response equals the row's |H| within 1 %, constant gains included (Wb's
+// 1.024). The two part only at the band limits, which the rows draw at
+// their own corners.
 
 #include "instrument/Records.h"
 
