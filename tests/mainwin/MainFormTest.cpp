@@ -860,7 +860,9 @@ TEST_F(MainWin, ClosingEmptiesAndRemovesTheCacheFolder)
 // the way a damaged one of its kind is: the weighting definitions and a
 // project template with their boxes, the language file by keeping the
 // built-in texts, the diagram configurations (the default one and the one
-// the settings name) by starting from the defaults.
+// the settings name) by starting from the defaults (only their image is
+// read), the settings and the record of the program's own templates by
+// reading nothing from them and leaving them as they are.
 TEST_F(MainWin, StartUpRefusesFilesFarBeyondTheirFormatsSize)
 {
     struct Row {
@@ -875,6 +877,8 @@ TEST_F(MainWin, StartUpRefusesFilesFarBeyondTheirFormatsSize)
         {"language file", "Language/Tremoda_en.lng", "[Global]\r\nLanguage=en\r\n", 0},
         {"diagram configuration", "default.cfd", "", 0},
         {"configuration named in the settings", "eigene.cfd", "[Enviroment]\r\nConfDataFile=", 0},
+        {"settings", "KelTremoda.ini", "", 0},
+        {"record of the program's own templates", "default_templates.ini", "", 0},
     };
     constexpr std::uintmax_t huge = 3ull << 30;
     for (const Row& row : rows) {

@@ -71,12 +71,12 @@ constexpr TBuiltinText kTexts[] = {
     // program (%1: the extension), in place of the system's guess.
     {3106, "%1-Datei"},
     // The Word report.
+    {3300, "Der Bericht konnte nicht geschrieben werden:"},
+    {3305, "Der Bericht wurde geschrieben:"},
     // The program folder in use that cannot be written (the reason and the
     // folder follow), and what that means for the run.
     {3420, "Im Programmverzeichnis kann nicht gespeichert werden"},
     {3421, "Einstellungen und andere Änderungen werden in dieser Sitzung nicht gespeichert."},
-    {3300, "Der Bericht konnte nicht geschrieben werden:"},
-    {3305, "Der Bericht wurde geschrieben:"},
     // Measurement kinds the older table named in German only.
     {3547, "Sondermessung"},
     {3548, "Hand-Arm HiDyn"},
