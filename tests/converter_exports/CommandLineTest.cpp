@@ -24,15 +24,22 @@ struct ParseCase {
     Args args;
     bool todo;
     Files diaSources;
-    const char* diaDest;
+    std::string diaDest;
     Files vcdSources;
-    const char* vcdDest;
+    std::string vcdDest;
     bool help;
     const char* logWord;
 };
 
 TEST(CommandLine, Parse)
 {
+    // Files a shell expands a wildcard into, and folders named like them.
+    kel::test::TempFolder dir;
+    fs::create_directories(dir / "in");
+    for (const char* name : {"a.vmd", "b.VMD", "c.vmd", "a.vcd", "b.vcd"})
+        kel::test::writeWholeFile(dir / "in" / name, "");
+    fs::create_directories(dir / "out" / "archive.vcd");
+    const std::string f = dir.path().string() + "/";
     const ParseCase cases[] = {
         {"nothing", {}, false, {}, "", {}, "", false, ""},
         {"source without a switch", {"c:/in/x.vcd"}, false, {}, "", {}, "", false, ""},
@@ -43,10 +50,19 @@ TEST(CommandLine, Parse)
         {"dash forms", {"-dia", "a", "--vcd", "b", "c"}, true, {"a"}, "", {"b"}, "c", false, ""},
         {"mixed case switch, values keep case", {"/DiA", "In/X.VMD", "Out/Dir"}, true, {"In/X.VMD"}, "Out/Dir", {}, "", false, ""},
         {"joined switch and source", {"/diain/x", "out"}, true, {"in/x"}, "out", {}, "", false, ""},
-        {"shell-expanded list", {"/dia", "in/a.vmd", "in/b.VMD", "in/c.vmd", "out"}, true,
-         {"in/a.vmd", "in/b.VMD", "in/c.vmd"}, "out", {}, "", false, ""},
-        {"shell-expanded list without destination", {"--vcd", "in/a.vcd", "in/b.vcd"}, true, {}, "",
-         {"in/a.vcd", "in/b.vcd"}, "", false, ""},
+        {"shell-expanded list", {"/dia", f + "in/a.vmd", f + "in/b.VMD", f + "in/c.vmd", "out"}, true,
+         {f + "in/a.vmd", f + "in/b.VMD", f + "in/c.vmd"}, "out", {}, "", false, ""},
+        {"shell-expanded list without destination", {"--vcd", f + "in/a.vcd", f + "in/b.vcd"}, true, {}, "",
+         {f + "in/a.vcd", f + "in/b.vcd"}, "", false, ""},
+        {"a pattern among the sources", {"/vcd", f + "in/a.vcd", f + "in/*.vcd", "out"}, true, {}, "",
+         {f + "in/a.vcd", f + "in/*.vcd"}, "out", false, ""},
+        // The destination, whatever its name.
+        {"a folder named like a source", {"/vcd", f + "in/*", f + "out/archive.vcd"}, true, {}, "", {f + "in/*"},
+         f + "out/archive.vcd", false, ""},
+        {"a name that does not exist", {"/dia", f + "in/a.vmd", f + "out/raw.vmd"}, true, {f + "in/a.vmd"},
+         f + "out/raw.vmd", {}, "", false, ""},
+        {"a source of the other switch", {"/dia", f + "in/a.vmd", f + "in/a.vcd"}, true, {f + "in/a.vmd"},
+         f + "in/a.vcd", {}, "", false, ""},
         {"switch after the sources", {"/dia", "in/a.vmd", "/vcd", "in/b"}, true, {"in/a.vmd"}, "", {"in/b"}, "", false, ""},
         {"both with destinations", {"/vcd", "v/*", "o1", "/dia", "d/*", "o2"}, true, {"d/*"}, "o2", {"v/*"}, "o1", false, ""},
         {"help", {"/?"}, true, {}, "", {}, "", true, ""},

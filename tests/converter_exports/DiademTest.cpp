@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -279,6 +280,53 @@ TEST_F(DiademPair, AFailedExportKeepsTheOlderPair)
     std::string outName;
     ASSERT_EQ(TDiadem::ExportDiademFile(vmd, namerFor(dir / "out"), outName), kel::errOk);
     EXPECT_EQ(readWholeFile(i16()), source);
+}
+
+// A disk that fills up (the file size limit stands in for it: the files'
+// bytes reach the disk only when they are completed) names the file that
+// did not fit, so the log says which; the older pair stays.
+TEST_F(DiademPair, AFullDiskNamesTheFileThatDidNotFit)
+{
+    const struct {
+        const char* name;
+        std::size_t sampleBytes;
+        rlim_t limit;
+        bool samplesFail; // else the header
+    } cases[] = {
+        {"the samples do not fit", 12000, 8000, true},
+        {"neither fits", 12000, 3000, true},
+        {"the header does not fit", 1000, 3000, false},
+    };
+    kel::TMeasFileInfo info;
+    ASSERT_GE(kel::TKel710Data::ReadHeader(vmd, info), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int pipeFds[2];
+        ASSERT_EQ(::pipe(pipeFds), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(pipeFds[0]);
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{c.limit, c.limit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            exports::MemorySource samples(std::string(c.sampleBytes, '\x11'));
+            std::string outName;
+            const int r = TDiadem::WritePair(info, samples, dat().string(), i16().string(), outName);
+            const std::string report = std::to_string(r) + " " + outName;
+            (void)!::write(pipeFds[1], report.data(), report.size());
+            ::_exit(0);
+        }
+        ::close(pipeFds[1]);
+        std::string report;
+        char buffer[512];
+        for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+            report.append(buffer, static_cast<std::size_t>(n));
+        ::close(pipeFds[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_EQ(report, std::to_string(kel::errFileWrite) + " " + (c.samplesFail ? i16() : dat()).string());
+        EXPECT_TRUE(olderPairStands());
+    }
 }
 
 // The writer killed at each step of the replacement: a header under its name

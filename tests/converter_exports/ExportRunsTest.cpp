@@ -94,6 +94,15 @@ TEST(ExportRuns, KelScopeLogLines)
     EXPECT_EQ(kel::ExportKelScopeFiles({vlt}, host, modul, reader), kel::errOk);
     EXPECT_EQ(host.log, (Lines{vlt + "      ->  " + (dir / "a.vcd").string() + "     ***** E-9", " ",
                                vlt + "      ->  " + folder, " "}));
+
+    // A recording that ends beyond the calendar: refused, with the reason.
+    std::vector<std::string> late = kLevel;
+    late.push_back("start=9999-12-31T23:59:59");
+    const std::string lateVlt = writeMeterFile(dir / "late.vlt", late);
+    kel::test::writeWholeFile(dir / "late.vcd", "x");
+    host.log.clear();
+    EXPECT_EQ(kel::ExportKelScopeFiles({lateVlt}, host, modul, reader), kel::errFileStructure);
+    EXPECT_EQ(host.log, (Lines{lateVlt + "     ***** E-4: " + kel::NoCalendarEndText, " "}));
 }
 
 } // namespace

@@ -2,12 +2,14 @@
 // bytes, chunked profile files, and the parsed XML description.
 #include "kelconv/KelScope.h"
 #include "kelconv/KennValBatch.h"
+#include "kelconv/KennValCore.h"
 #include "kelsynth/VcdSynth.h"
 
 #include "ExportFixtures.h"
 #include "support/ErrorCode.h"
 
 #include "support/AtomicFile.h"
+#include "../support/StrictXml.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -15,10 +17,16 @@
 #include <bit>
 #include <cstring>
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -280,34 +288,51 @@ TEST(KelScope, Failures)
 }
 
 // An export that fails while it writes leaves an older export of the same
-// start exactly as it was; one that succeeds replaces it whole.
+// recording exactly as it was; one that succeeds replaces its files. What
+// else stands in the folder - the user's, another meter's - stays either way.
 TEST(KelScope, FailedExportKeepsTheOlderFolder)
 {
     kel::test::TempFolder dir;
     const std::string vlt = writeMeterFile(dir / "m.vlt", kLevel);
     kel::test::writeWholeFile(dir / "m.vcd", "x");
-    fs::create_directory(dir / "240307_060000");
-    kel::test::writeWholeFile(dir / "240307_060000" / "Kel740.xml", "older");
-    kel::test::writeWholeFile(dir / "240307_060000" / "Alt-0-2-281-1-0-0.850", "older");
+    const fs::path folder = dir / "240307_060000";
     TKelScopeModul m;
     std::string outName;
+    ASSERT_EQ(m.ExportLongTimeFile(vlt, namerFor(dir.path()), totalsReader(sampleTotals()), outName), kel::errOk);
+    kel::test::writeWholeFile(folder / "Alt-0-2-281-1-0-0.850", "another meter's");
+    kel::test::writeWholeFile(folder / "notes.txt", "mine");
+    const std::string olderXml = readWholeFile(folder / "Kel740.xml");
+    kel::TKelScopeTotals changed = sampleTotals();
+    changed[0].ValueA = 0.875;
     for (const std::size_t diskFullAfter : {std::size_t{0}, std::size_t{100}}) {
         SCOPED_TRACE(diskFullAfter);
         kel::setAtomicWriteFailurePoint(diskFullAfter);
-        EXPECT_EQ(m.ExportLongTimeFile(vlt, namerFor(dir.path()), totalsReader(sampleTotals()), outName),
+        EXPECT_EQ(m.ExportLongTimeFile(vlt, namerFor(dir.path()), totalsReader(changed), outName),
                   kel::errFileWrite);
         kel::setAtomicWriteFailurePoint(std::nullopt);
-        EXPECT_TRUE(outName.starts_with((dir / "240307_060000").string() + "/")) << outName;
-        EXPECT_EQ(readWholeFile(dir / "240307_060000" / "Kel740.xml"), "older");
+        EXPECT_TRUE(outName.starts_with(folder.string() + "/")) << outName;
+        EXPECT_EQ(readWholeFile(folder / "Kel740.xml"), olderXml);
+        EXPECT_EQ(doublesOf(readWholeFile(folder / "Stapler-0-1-0-4-0-0.850")).at(0), 0.41);
         std::size_t entries = 0;
         for (const auto& e : fs::directory_iterator(dir.path()))
             entries += e.path().filename().string().starts_with(".") ? 100 : 1;
         EXPECT_EQ(entries, 3u); // m.vlt, m.vcd, the older folder; nothing hidden
+        for (const auto& e : fs::directory_iterator(folder))
+            EXPECT_FALSE(e.path().filename().string().starts_with(".")) << e.path();
     }
-    ASSERT_EQ(m.ExportLongTimeFile(vlt, namerFor(dir.path()), totalsReader(sampleTotals()), outName), kel::errOk);
-    EXPECT_FALSE(fs::exists(dir / "240307_060000" / "Alt-0-2-281-1-0-0.850")); // an older export's file
-    EXPECT_NE(readWholeFile(dir / "240307_060000" / "Kel740.xml"), "older");
-    EXPECT_EQ(fs::status(dir / "240307_060000").permissions() & fs::perms::owner_all, fs::perms::owner_all);
+    ASSERT_EQ(m.ExportLongTimeFile(vlt, namerFor(dir.path()), totalsReader(changed), outName), kel::errOk);
+    EXPECT_EQ(outName, folder.string());
+    EXPECT_EQ(doublesOf(readWholeFile(folder / "Stapler-0-1-0-4-0-0.850")).at(0), 0.875);
+    EXPECT_EQ(readWholeFile(folder / "Alt-0-2-281-1-0-0.850"), "another meter's");
+    EXPECT_EQ(readWholeFile(folder / "notes.txt"), "mine");
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::owner_all, fs::perms::owner_all);
+
+    // A new folder that a failed export made is taken away again.
+    fs::remove_all(folder);
+    kel::setAtomicWriteFailurePoint(std::size_t{100});
+    EXPECT_EQ(m.ExportLongTimeFile(vlt, namerFor(dir.path()), totalsReader(changed), outName), kel::errFileWrite);
+    kel::setAtomicWriteFailurePoint(std::nullopt);
+    EXPECT_FALSE(fs::exists(folder));
 }
 
 // The export's own files are those it names; anything else in a folder is
@@ -334,10 +359,10 @@ TEST(KelScope, OwnFileNames)
         EXPECT_EQ(kel::IsKelScopeOutputName(row.name), row.own) << row.name;
 }
 
-// Exported again into the same folder: the export's files are replaced as
-// a whole, an older export's files of another meter text go, and what the
-// user put there stays (a file, a link, a folder with its content). A file
-// standing where the folder goes is not replaced.
+// Exported again into the same folder: the export's files are replaced, and
+// what the user put there stays (a file, a link, a folder with its content,
+// a file named like another meter's value file). A file standing where the
+// folder goes is not replaced.
 TEST(KelScope, AnExportAgainKeepsWhatTheUserPutThere)
 {
     kel::test::TempFolder dir;
@@ -359,12 +384,12 @@ TEST(KelScope, AnExportAgainKeepsWhatTheUserPutThere)
     EXPECT_EQ(readWholeFile(folder / "notes.txt"), "mine");
     EXPECT_EQ(readWholeFile(folder / "Fotos" / "a.jpg"), "picture");
     EXPECT_EQ(fs::read_symlink(folder / "link"), "notes.txt");
-    EXPECT_FALSE(fs::exists(folder / "Alt-0-1-0-4-0-0.850"));
+    EXPECT_EQ(readWholeFile(folder / "Alt-0-1-0-4-0-0.850"), "an older meter text");
     EXPECT_EQ(doublesOf(readWholeFile(folder / "Stapler-2-1-0-4-0-0.850")), (std::vector<double>{0.75, 1.7, 9.0, 2.5}));
     std::size_t own = 0, others = 0;
     for (const auto& e : fs::directory_iterator(folder))
         ++(kel::IsKelScopeOutputName(e.path().filename().string()) ? own : others);
-    EXPECT_EQ(own, 19u);
+    EXPECT_EQ(own, 20u);
     EXPECT_EQ(others, 3u);
     for (const auto& e : fs::directory_iterator(dir.path()))
         EXPECT_FALSE(e.path().filename().string().starts_with(".")) << e.path();
@@ -414,6 +439,7 @@ TEST(KelScope, IdentificationTextsWithSeparatorsStayInTheFolder)
         EXPECT_TRUE(fs::exists(folder / (std::string(c.namePart) + "-0-1-0-4-0-0.850")));
         EXPECT_EQ(kel::SafeNamePart(c.id), c.namePart);
         EXPECT_EQ(m.Header.IdText, c.id);
+        EXPECT_EQ(kel::test::strictXmlProblem(readWholeFile(folder / "Kel740.xml")), "");
     }
 }
 
@@ -429,7 +455,10 @@ TEST(KelScope, BrokenPeriodRecordsLeaveNoProfileFile)
     m.PrepareFunctions();
     exports::MemorySource source(std::string(27 * 150, '\0'));
     std::string outName;
-    EXPECT_EQ(m.WriteProfileValues(dir.path().string() + "/", source, outName), kel::errFileRead);
+    {
+        kel::TKelScopeFiles files;
+        EXPECT_EQ(m.WriteProfileValues(dir.path().string() + "/", source, outName, files), kel::errFileRead);
+    }
     EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
@@ -493,6 +522,275 @@ TEST(KelScope, BuildingPpvIsTheCharacteristicValuePpv)
     EXPECT_NEAR(global[1], 2.1, 1e-6) << "PPV, not the MTVV 1.5";
     EXPECT_NEAR(global[2], 3.5, 1e-6);
     EXPECT_NEAR(global[3], 0.5, 1e-6);
+}
+
+} // namespace
+
+namespace {
+
+// Two meters started together: level files of one start second, "SN1" and
+// "SN2", each with its characteristic-value file.
+class TwoMeters : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::create_directory(dir / "out");
+        for (const char* id : {"SN1", "SN2"}) {
+            std::vector<std::string> items = kLevel;
+            items.push_back(std::string("id=") + id);
+            vlt[id] = writeMeterFile(dir / (std::string(id) + ".vlt"), items);
+            const auto bytes = kel::synth::SynthesizeVcd(kel::synth::DefaultVcdDescription());
+            kel::test::writeWholeFile(dir / (std::string(id) + ".vcd"), std::string(bytes.begin(), bytes.end()));
+        }
+    }
+
+    // An export run as the window starts one.
+    int run(const std::vector<std::string>& ids, std::vector<std::string>* log = nullptr)
+    {
+        kel::TKennValCore core;
+        core.Settings.DestFolder = (dir / "out").string() + "/";
+        kel::TKennValBatchHost host(core);
+        std::vector<std::string> files;
+        for (const std::string& id : ids)
+            files.push_back(vlt[id]);
+        const int r = host.ExportKelScopeFiles(files);
+        if (log)
+            *log = core.Log;
+        return r;
+    }
+
+    // The folder's description names this meter only, parses as XML 1.0,
+    // and every value file it implies is there with its full length.
+    void expectWholeExport(const fs::path& folder, const std::string& id)
+    {
+        SCOPED_TRACE(folder.filename().string() + " " + id);
+        const std::string xml = readWholeFile(folder / "Kel740.xml");
+        ASSERT_EQ(kel::test::strictXmlProblem(xml), "");
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_string(xml.c_str()));
+        std::size_t channels = 0;
+        for (const pugi::xml_node c : doc.child("Measurement").children("InputChannel")) {
+            EXPECT_STREQ(c.attribute("Id").value(), id.c_str());
+            ++channels;
+        }
+        EXPECT_EQ(channels, 3u);
+        for (int ch = 0; ch < 3; ++ch) {
+            const std::string base = id + "-" + std::to_string(ch);
+            EXPECT_EQ(fs::file_size(folder / (base + "-1-0-4-0-0.850")), 32u);
+            const int w = ch == 2 ? 360 : 280;
+            for (int f = w; f < w + 5; ++f)
+                EXPECT_EQ(fs::file_size(folder / (base + "-2-" + std::to_string(f) + "-1-0-0.850")), 300u * 8);
+        }
+    }
+
+    // Everything in the folder tree, with each file's bytes.
+    std::map<std::string, std::string> contents() const
+    {
+        std::map<std::string, std::string> all;
+        for (const auto& e : fs::recursive_directory_iterator(dir / "out"))
+            all[e.path().lexically_relative(dir / "out").string()] = e.is_regular_file() ? readWholeFile(e.path()) : "";
+        return all;
+    }
+
+    kel::test::TempFolder dir;
+    std::map<std::string, std::string> vlt;
+};
+
+// However the two recordings are exported - in one run, in two, in either
+// order, again - each keeps a folder of its own, whole and described, and
+// exporting one again finds its own folder. The user's entries (a file
+// named like a third meter's value file among them) stay.
+TEST_F(TwoMeters, EachRecordingKeepsItsOwnFolder)
+{
+    const struct {
+        const char* name;
+        std::vector<std::vector<std::string>> runs;
+        const char* first; // the meter of the plain folder; the other has "_2"
+    } cases[] = {
+        {"one run", {{"SN1", "SN2"}}, "SN1"},
+        {"two runs", {{"SN1"}, {"SN2"}}, "SN1"},
+        {"two runs, the other first", {{"SN2"}, {"SN1"}}, "SN2"},
+        {"again in one run, reversed", {{"SN1"}, {"SN2"}, {"SN2", "SN1"}}, "SN1"},
+        {"each again alone", {{"SN1", "SN2"}, {"SN2"}, {"SN1"}, {"SN2"}}, "SN1"},
+        {"the same file twice in one run", {{"SN1", "SN1"}, {"SN2"}}, "SN1"},
+    };
+    const fs::path plain = dir / "out" / "240307_060000";
+    const fs::path second = dir / "out" / "240307_060000_2";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir / "out");
+        fs::create_directories(plain / "Fotos");
+        kel::test::writeWholeFile(plain / "Fotos" / "a.jpg", "picture");
+        kel::test::writeWholeFile(plain / "SN3-0-1-0-4-0-0.850", "mine");
+        for (const auto& ids : c.runs)
+            ASSERT_EQ(run(ids), kel::errOk);
+        const std::string other = std::string(c.first) == "SN1" ? "SN2" : "SN1";
+        expectWholeExport(plain, c.first);
+        expectWholeExport(second, other);
+        EXPECT_FALSE(fs::exists(dir / "out" / "240307_060000_3"));
+        EXPECT_EQ(readWholeFile(plain / "Fotos" / "a.jpg"), "picture");
+        EXPECT_EQ(readWholeFile(plain / "SN3-0-1-0-4-0-0.850"), "mine");
+        for (const auto& [name, bytes] : contents())
+            EXPECT_TRUE(name.starts_with("240307_060000/" + std::string(c.first) + "-")
+                        || name.starts_with("240307_060000_2/" + other + "-") || name.ends_with("Kel740.xml")
+                        || name.find("Fotos") != std::string::npos || name.find("SN3") != std::string::npos
+                        || name == "240307_060000" || name == "240307_060000_2")
+                << name;
+    }
+
+    // The log names the second folder and why.
+    fs::remove_all(dir / "out");
+    fs::create_directory(dir / "out");
+    ASSERT_EQ(run({"SN1"}), kel::errOk);
+    std::vector<std::string> log;
+    ASSERT_EQ(run({"SN2"}, &log), kel::errOk);
+    EXPECT_EQ(log, (std::vector<std::string>{kel::OtherRecordingText + second.string(),
+                                             vlt["SN2"] + "      ->  " + second.string(), " "}));
+}
+
+// A folder whose description is not an export of this recording - another
+// start, a file the user named so, a folder in its place - is not written
+// into.
+TEST_F(TwoMeters, AForeignDescriptionIsLeftAlone)
+{
+    const fs::path plain = dir / "out" / "240307_060000";
+    const struct {
+        const char* name;
+        std::function<void()> make;
+    } cases[] = {
+        {"not XML", [&] { kel::test::writeWholeFile(plain / "Kel740.xml", "my notes"); }},
+        {"another root", [&] { kel::test::writeWholeFile(plain / "Kel740.xml", "<Notes/>"); }},
+        {"the same meter at another millisecond",
+         [&] {
+             kel::test::writeWholeFile(plain / "Kel740.xml",
+                                       "<Measurement StartTime=\"2024-03-07 06:00:00.250\"><InputChannel Id=\"SN1\"/>"
+                                       "</Measurement>");
+         }},
+        {"a folder", [&] { fs::create_directory(plain / "Kel740.xml"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir / "out");
+        fs::create_directories(plain);
+        c.make();
+        const auto before = contents();
+        ASSERT_EQ(run({"SN1"}), kel::errOk);
+        expectWholeExport(dir / "out" / "240307_060000_2", "SN1");
+        auto after = contents();
+        std::erase_if(after, [](const auto& e) { return e.first.starts_with("240307_060000_2"); });
+        EXPECT_EQ(after, before);
+    }
+}
+
+// An export killed at any moment - before the first of its files is in
+// place, after any of them, after the last - removes nothing of the other
+// recording or of the user, and the next run (which clears what the killed
+// one left, as every run does) completes it.
+TEST_F(TwoMeters, KilledAtAnyMomentNothingElseGoes)
+{
+    const fs::path plain = dir / "out" / "240307_060000";
+    const fs::path second = dir / "out" / "240307_060000_2";
+    ASSERT_EQ(run({"SN1"}), kel::errOk);
+    fs::create_directory(plain / "Fotos");
+    kel::test::writeWholeFile(plain / "Fotos" / "a.jpg", "picture");
+    kel::test::writeWholeFile(plain / "SN3-0-1-0-4-0-0.850", "mine");
+    const auto before = contents();
+
+    // 19 files: the description and 18 value files.
+    for (const char* id : {"SN2", "SN1"}) {
+        for (std::size_t moment = 0; moment <= 19; ++moment) {
+            SCOPED_TRACE(std::string(id) + " killed at " + std::to_string(moment));
+            fs::remove_all(second);
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                kel::setKelScopePublishHook([moment](std::size_t published) {
+                    if (published == moment)
+                        ::raise(SIGKILL);
+                });
+                run({id});
+                ::_exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(WIFSIGNALED(status));
+            // The other recording's and the user's entries, as they were;
+            // an export of SN1 itself rewrites its files with the same bytes.
+            auto now = contents();
+            std::erase_if(now, [](const auto& e) {
+                return e.first.starts_with("240307_060000_2") || fs::path(e.first).filename().string().starts_with(".");
+            });
+            EXPECT_EQ(now, before);
+
+            ASSERT_EQ(run({id}), kel::errOk);
+            EXPECT_EQ(contents().size(), before.size() + (std::string(id) == "SN2" ? 20u : 0u));
+            expectWholeExport(plain, "SN1");
+            if (std::string(id) == "SN2")
+                expectWholeExport(second, "SN2");
+        }
+    }
+}
+
+// Kel740.xml parses as XML 1.0 whatever the meter wrote into its texts:
+// characters XML cannot hold are written as "?". An end the calendar cannot
+// state refuses the export as a start it cannot state does.
+TEST(KelScope, DescriptionIsXmlAndStatesItsEnd)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> items;
+        const char* id;
+        const char* software;
+    } rows[] = {
+        {"control characters", {"id=Halle\x01 3", "software=r3\x1F.12"}, "Halle? 3", "r3?.12"},
+        {"a tab stays", {"id=Halle\t3"}, "Halle\t3", "r3.12"},
+        {"umlauts stay", {"id=Gr\xC3\xBC" "ne"}, "Gr\xC3\xBC" "ne", "r3.12"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        kel::test::TempFolder dir;
+        std::vector<std::string> items = kLevel;
+        items.insert(items.end(), row.items.begin(), row.items.end());
+        const std::string vlt = writeMeterFile(dir / "m.vlt", items);
+        kel::test::writeWholeFile(dir / "m.vcd", "x");
+        TKelScopeModul m;
+        std::string outName;
+        ASSERT_EQ(m.ExportLongTimeFile(vlt, namerFor(dir.path()), totalsReader(sampleTotals()), outName), kel::errOk);
+        const std::string xml = readWholeFile(fs::path(outName) / "Kel740.xml");
+        EXPECT_EQ(kel::test::strictXmlProblem(xml), "");
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_string(xml.c_str()));
+        const pugi::xml_node c = doc.child("Measurement").child("InputChannel");
+        EXPECT_STREQ(c.attribute("Id").value(), row.id);
+        EXPECT_STREQ(c.attribute("Port").value(), row.id);
+        EXPECT_STREQ(c.attribute("SoftwareVersion").value(), row.software);
+    }
+
+    // 300 periods at the end of the last day the calendar has: from 23:55:00
+    // they end at midnight, beyond it.
+    for (const auto& [start, result] : {std::pair{"9999-12-31T23:54:59", kel::errOk},
+                                        std::pair{"9999-12-31T23:55:00", kel::errFileStructure}}) {
+        SCOPED_TRACE(start);
+        kel::test::TempFolder dir;
+        std::vector<std::string> items = kLevel;
+        items.push_back(std::string("start=") + start);
+        const std::string vlt = writeMeterFile(dir / "m.vlt", items);
+        kel::test::writeWholeFile(dir / "m.vcd", "x");
+        TKelScopeModul m;
+        std::string outName;
+        EXPECT_EQ(m.ExportLongTimeFile(vlt, namerFor(dir.path()), totalsReader(sampleTotals()), outName), result);
+        EXPECT_EQ(m.NoCalendarEnd, result != kel::errOk);
+        if (result == kel::errOk) {
+            pugi::xml_document doc;
+            ASSERT_TRUE(doc.load_file((fs::path(outName) / "Kel740.xml").c_str()));
+            EXPECT_STREQ(doc.child("Measurement").attribute("EndTime").value(), "9999-12-31 23:59:59.000");
+        } else {
+            EXPECT_EQ(outName, vlt);
+            std::size_t entries = 0;
+            for (const auto& e : fs::directory_iterator(dir.path()))
+                entries += e.path().filename() == "m.vlt" || e.path().filename() == "m.vcd" ? 0 : 1;
+            EXPECT_EQ(entries, 0u);
+        }
+    }
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 // The converter started from its command line as a separate process, with
 // no display: its outputs, its log file and its exit status.
+#include "kelconv/ConvSettings.h"
 #include "kelsynth/Synth.h"
 #include "kelsynth/VcdSynth.h"
 
 #include "../support/TempFolder.h"
+#include "support/ErrorCode.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +20,10 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -409,6 +414,91 @@ TEST_F(UnattendedRun, TwoConvertersOnOneFolderLeaveWholePairs)
         ASSERT_FALSE(HasFailure());
     }
     EXPECT_TRUE(temporaries(dir / "out").empty());
+}
+
+} // namespace
+
+namespace {
+
+// The parameter after the source is the destination whatever its name: a
+// folder called like a source file, or a folder that does not exist (then
+// nothing is converted, and nothing goes to the settings' folder).
+TEST_F(UnattendedRun, TheParameterAfterTheSourceIsTheDestination)
+{
+    fs::create_directory(dir / "out" / "archive.vcd");
+    fs::create_directory(dir / "out" / "raw.vmd");
+    struct Case {
+        const char* name;
+        Lines args;
+        int status;
+        Lines log;
+        std::vector<std::string> written;
+    };
+    const Case cases[] = {
+        {"a folder named like a summary source", {"/vcd", in("*.vcd"), out("archive.vcd")}, 0,
+         {in("s.vcd") + "      ->  " + out("archive.vcd/110305_140709.txt"), " "}, {out("archive.vcd/110305_140709.txt")}},
+        {"a folder named like a DIAdem source", {"/dia", in("a"), out("raw.vmd")}, 0,
+         {in("a.vmd") + "      ->  " + out("raw.vmd/240305_083000.dat") + "/.i16", " "},
+         {out("raw.vmd/240305_083000.dat"), out("raw.vmd/240305_083000.i16")}},
+        {"a destination that does not exist", {"/vcd", in("s.vcd"), out("new.vcd")}, 1,
+         {"!!!!  Destination path not exist: \"" + out("new.vcd") + "\"", " "}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* sub : {"archive.vcd", "raw.vmd"}) {
+            fs::remove_all(dir / "out" / sub);
+            fs::create_directory(dir / "out" / sub);
+        }
+        fs::remove_all(dir / "home");
+        fs::create_directory(dir / "home");
+        EXPECT_EQ(runKelTransit(c.args, dir / "home", dir / "stdout"), c.status);
+        EXPECT_EQ(logLines(dir / "home" / "KelTransit.log"), c.log);
+        for (const std::string& f : c.written)
+            EXPECT_TRUE(fs::exists(f)) << f;
+        for (const auto& e : fs::directory_iterator(dir / "home"))
+            EXPECT_EQ(e.path().filename(), "KelTransit.log");
+    }
+}
+
+// A settings folder that cannot be written: the unattended run reads its
+// settings there when it can, converts, and drops its log; nothing is
+// written anywhere else.
+TEST_F(UnattendedRun, AnUnwritableSettingsFolderOnlyDropsTheLog)
+{
+    // A folder that cannot be made: a file stands where its parent goes.
+    kel::test::writeWholeFile(dir / "file", "");
+    EXPECT_EQ(runKelTransit({"/vcd", in("s.vcd"), out()}, dir / "file" / "home", dir / "stdout"), 0);
+    EXPECT_TRUE(fs::exists(out("110305_140709.txt")));
+    fs::remove(out("110305_140709.txt"));
+
+    // A read-only folder with its settings (immutable, so that it holds for
+    // root too; skipped where the file system cannot say so).
+    kel::TConvSettings settings;
+    settings.DestFolder = out();
+    ASSERT_EQ(kel::SaveConfig(dir / "home" / "KelTransit.cfg", settings), kel::errOk);
+    const int fd = ::open((dir / "home").c_str(), O_RDONLY | O_DIRECTORY);
+    int flags = 0;
+    const bool immutable = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0
+                           && [&] { int f = flags | FS_IMMUTABLE_FL; return ::ioctl(fd, FS_IOC_SETFLAGS, &f) == 0; }();
+    if (!immutable && ::geteuid() != 0)
+        fs::permissions(dir / "home", fs::perms::owner_read | fs::perms::owner_exec);
+    if (::access((dir / "home").c_str(), W_OK) == 0) {
+        if (fd >= 0)
+            ::close(fd);
+        GTEST_SKIP() << "no read-only folder can be made here";
+    }
+    const int status = runKelTransit({"/vcd", in("s.vcd")}, dir / "home", dir / "stdout");
+    if (immutable)
+        ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    else
+        fs::permissions(dir / "home", fs::perms::owner_all);
+    ::close(fd);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(fs::exists(out("110305_140709.txt")));
+    Lines home;
+    for (const auto& e : fs::directory_iterator(dir / "home"))
+        home.push_back(e.path().filename().string());
+    EXPECT_EQ(home, Lines{"KelTransit.cfg"});
 }
 
 } // namespace

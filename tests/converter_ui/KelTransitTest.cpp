@@ -6,6 +6,7 @@
 #include "ConvTestFiles.h"
 
 #include "kelconv/ConvSettings.h"
+#include "kelconv/ExportRuns.h"
 #include "kelsynth/VcdSynth.h"
 #include "support/ErrorCode.h"
 #include "support/ProgramFolder.h"
@@ -23,6 +24,9 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -90,7 +94,9 @@ TEST_F(KelTransitTest, StartsWithDefaultsAndShowsItsMenus)
 }
 
 // F10 opens "File" as on the desktop; the menus' own keys go on from there.
-// Keys go to the window as the desktop delivers them.
+// "Setup" stands on the bar itself: the arrows only highlight it, and
+// Return, Enter, Space or Down run it, as a click does. Keys go to the window
+// as the desktop delivers them.
 TEST_F(KelTransitTest, F10OpensTheFileMenu)
 {
     struct Case {
@@ -98,14 +104,27 @@ TEST_F(KelTransitTest, F10OpensTheFileMenu)
         std::vector<Qt::Key> keys;
         bool fileMenuOpen;
         bool openRun; // "Open..." asked for files
+        bool setupHighlighted;
+        int setupRuns;
     };
     const Case cases[] = {
-        {"F10 opens File", {Qt::Key_F10}, true, false},
-        {"Escape closes it", {Qt::Key_F10, Qt::Key_Escape}, false, false},
-        {"Down and Return run the first item", {Qt::Key_F10, Qt::Key_Down, Qt::Key_Return}, false, true},
-        {"a second Escape leaves the bar", {Qt::Key_F10, Qt::Key_Escape, Qt::Key_Escape}, false, false},
+        {"F10 opens File", {Qt::Key_F10}, true, false, false, 0},
+        {"Escape closes it", {Qt::Key_F10, Qt::Key_Escape}, false, false, false, 0},
+        {"Down and Return run the first item", {Qt::Key_F10, Qt::Key_Down, Qt::Key_Return}, false, true, false, 0},
+        {"a second Escape leaves the bar", {Qt::Key_F10, Qt::Key_Escape, Qt::Key_Escape}, false, false, false, 0},
+        {"Right highlights Setup", {Qt::Key_F10, Qt::Key_Right}, false, false, true, 0},
+        {"Return runs Setup", {Qt::Key_F10, Qt::Key_Right, Qt::Key_Return}, false, false, false, 1},
+        {"Enter runs Setup", {Qt::Key_F10, Qt::Key_Right, Qt::Key_Enter}, false, false, false, 1},
+        {"Space runs Setup", {Qt::Key_F10, Qt::Key_Right, Qt::Key_Space}, false, false, false, 1},
+        {"Down runs Setup", {Qt::Key_F10, Qt::Key_Right, Qt::Key_Down}, false, false, false, 1},
+        {"Escape leaves Setup unrun", {Qt::Key_F10, Qt::Key_Right, Qt::Key_Escape}, false, false, false, 0},
+        {"Right goes round to File", {Qt::Key_F10, Qt::Key_Right, Qt::Key_Right}, true, false, false, 0},
     };
     form.FormCreate(ProgramFolder(TProgramId::KelTransit, dir.path()));
+    // The runs of "Setup" are counted; its dialog is tried elsewhere.
+    form.SetSetupForm(nullptr);
+    int setupRuns = 0;
+    QObject::connect(form.Einstellungen1, &QAction::triggered, [&] { ++setupRuns; });
     form.show();
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
@@ -113,6 +132,7 @@ TEST_F(KelTransitTest, F10OpensTheFileMenu)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int asked = 0;
+        setupRuns = 0;
         form.ChooseFiles = [&](const QString&, const QString&, const QString&) {
             ++asked;
             return QStringList();
@@ -122,14 +142,21 @@ TEST_F(KelTransitTest, F10OpensTheFileMenu)
         const auto fileMenuOpen = [this] { return QApplication::activePopupWidget() == form.File1; };
         for (int i = 0; i < 50 && (fileMenuOpen() != c.fileMenuOpen || asked != (c.openRun ? 1 : 0)); ++i)
             QTest::qWait(20);
+        QTest::qWait(20);
         EXPECT_EQ(fileMenuOpen(), c.fileMenuOpen);
         EXPECT_EQ(asked, c.openRun ? 1 : 0);
+        EXPECT_EQ(QApplication::activePopupWidget() == nullptr && form.menuBar()->activeAction() == form.Einstellungen1,
+                  c.setupHighlighted);
+        EXPECT_EQ(setupRuns, c.setupRuns);
+        if (c.setupRuns > 0)
+            EXPECT_EQ(QApplication::focusWidget(), focused) << "the keyboard is back where it was";
         // Escape, as often as needed, leaves the menu bar and gives the
         // focus back to where it was.
         for (int i = 0; i < 3 && (QApplication::activePopupWidget() != nullptr || form.menuBar()->hasFocus()); ++i)
             QTest::keyClick(form.windowHandle(), Qt::Key_Escape);
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
         EXPECT_EQ(QApplication::focusWidget(), focused);
+        EXPECT_EQ(form.menuBar()->activeAction(), nullptr);
     }
 }
 
@@ -457,6 +484,48 @@ TEST_F(KelTransitTest, ExportsFromTheMenu)
     form.Oeffnen1->trigger();
     EXPECT_TRUE(std::filesystem::exists(out() + "240305_083000_.txt"));
     EXPECT_TRUE(memoLines().contains(QString::fromStdString(vlt + "      ->  " + out() + "240305_083000_.txt")));
+}
+
+// Two meters started together, exported from the menu one after the other:
+// the second recording gets a folder of its own, the first stays whole.
+TEST_F(KelTransitTest, TwoMetersOfOneSecondFromTheMenu)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithDestination());
+    std::vector<std::string> vlts;
+    for (const char* id : {"SN1", "SN2"}) {
+        synth::Description level = synth::DefaultDescription();
+        level.longTime = true;
+        level.samples = 3;
+        level.periodLength = 60;
+        level.idText = id;
+        vlts.push_back((dir.path() / "in" / (std::string(id) + ".vlt")).string());
+        test::writeBytes(vlts.back(), synth::Synthesize(level));
+        test::writeBytes(dir.path() / "in" / (std::string(id) + ".vcd"), synth::SynthesizeVcd(synth::DefaultVcdDescription()));
+    }
+    auto filesOf = [](const std::string& folder) {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    for (const std::string& vlt : vlts) {
+        form.ChooseFiles = [vlt](const QString&, const QString&, const QString&) {
+            return QStringList{QString::fromStdString(vlt)};
+        };
+        form.ExportKelScope->trigger();
+    }
+    const std::string first = out() + "240305_083000", second = out() + "240305_083000_2";
+    const auto sn1 = filesOf(first), sn2 = filesOf(second);
+    ASSERT_EQ(sn1.size(), sn2.size());
+    for (std::size_t i = 0; i < sn1.size(); ++i) {
+        EXPECT_TRUE(sn1[i] == "Kel740.xml" || sn1[i].starts_with("SN1-")) << sn1[i];
+        EXPECT_TRUE(sn2[i] == "Kel740.xml" || sn2[i].starts_with("SN2-")) << sn2[i];
+    }
+    EXPECT_NE(test::readWholeFile(first + "/Kel740.xml").find("Id=\"SN1\""), std::string::npos);
+    EXPECT_NE(test::readWholeFile(second + "/Kel740.xml").find("Id=\"SN2\""), std::string::npos);
+    EXPECT_TRUE(memoLines().contains(QString::fromStdString(OtherRecordingText + second)));
+    EXPECT_TRUE(memoLines().contains(QString::fromStdString(vlts[1] + "      ->  " + second)));
 }
 
 TEST_F(KelTransitTest, ExitClosesTheWindow)

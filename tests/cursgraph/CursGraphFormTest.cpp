@@ -5,6 +5,7 @@
 // the block.
 #include "EvalRoadUiFixture.h"
 
+#include "TabChain.h"
 #include "TestOutput.h"
 #include "XlsxCells.h"
 #include "support/AtomicFile.h"
@@ -53,7 +54,7 @@ protected:
         QMenuBar* bar = kel::MainForm->menuBar();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(kel::MainForm));
         QTest::mouseClick(bar, Qt::LeftButton, {},
-                          bar->actionGeometry(kel::MainForm->Cursorgrafik1->menuAction()).center());
+                          bar->actionGeometry(kel::MainForm->Cursorgrafik1).center());
         EXPECT_TRUE(QTest::qWaitFor([&] { return ran; }, 10000));
         kel::CursGraphForm->Shown = nullptr;
     }
@@ -63,6 +64,26 @@ protected:
     {
         file = (dir / "meas" / name).string();
         kel::test::WriteSynthFile(file, d);
+    }
+
+    // The built-in weighting definition of the standard, picked in the
+    // information dialog of the next evaluation.
+    void useBuiltInDefinition(uint8_t normCode)
+    {
+        const kel::TConfWeightForm& weights = *kel::ConfWeightForm;
+        for (int i = 0; i < weights.Count; ++i)
+            if (weights.Definitions[i].UserDefined == 0 && weights.Definitions[i].NormCode == normCode)
+                chooseDefinition = weights.Definitions[i].Name;
+    }
+
+    // The cursors beyond both ends of the chart, and the range's values.
+    void valuesOfTheWholeRange(TDiaForm& dia)
+    {
+        const kel::TXRange x = dia.BottomRange();
+        dia.SetCursor(0, x.Min - 1.0, 0.0);
+        dia.SetCursor(1, x.Max + 1.0, 0.0);
+        dia.ToolButtons[kel::tbCursKennVal]->click();
+        EXPECT_TRUE(boxes.boxes.empty());
     }
 
     static QString bottomTitle(TDiaForm& dia)
@@ -81,9 +102,9 @@ protected:
 TEST_F(CursGraphUi, OpensAfterAnEvaluationAndComputesTheRangeValues)
 {
     kel::MainForm->resize(900, 500);
-    EXPECT_FALSE(kel::MainForm->Cursorgrafik1->menuAction()->isEnabled());
+    EXPECT_FALSE(kel::MainForm->Cursorgrafik1->isEnabled());
     evaluateFromMenu();
-    ASSERT_TRUE(kel::MainForm->Cursorgrafik1->menuAction()->isEnabled());
+    ASSERT_TRUE(kel::MainForm->Cursorgrafik1->isEnabled());
     const int currentFile = kel::DataModul->CurData.CurrentFile;
     const double storedAw = kel::DataModul->CurData.SumChanInfo[0].Values[2];
 
@@ -327,10 +348,7 @@ TEST_F(CursGraphUi, BuildingPpvIsTheRangesPeakAsInTheResultTable)
     for (auto& ch : d.channels)
         ch.unitKind = 3;
     useFile(d, "building.vmd");
-    const kel::TConfWeightForm& weights = *kel::ConfWeightForm;
-    for (int i = 0; i < weights.Count; ++i)
-        if (weights.Definitions[i].UserDefined == 0 && weights.Definitions[i].NormCode == 101)
-            chooseDefinition = weights.Definitions[i].Name;
+    useBuiltInDefinition(101);
     evaluateFromMenu();
     ASSERT_EQ(kel::DataModul->CurData.NormCode, 101);
 
@@ -343,11 +361,7 @@ TEST_F(CursGraphUi, BuildingPpvIsTheRangesPeakAsInTheResultTable)
         QTableWidget* grid = dia.KennValGrid;
         EXPECT_EQ(cell(grid, 2, 0), "PPV");
         EXPECT_EQ(cell(grid, 3, 0), "t_PPV");
-        const kel::TXRange x = dia.BottomRange();
-        dia.SetCursor(0, x.Min - 1.0, 0.0);
-        dia.SetCursor(1, x.Max + 1.0, 0.0);
-        dia.ToolButtons[kel::tbCursKennVal]->click();
-        EXPECT_TRUE(boxes.boxes.empty());
+        valuesOfTheWholeRange(dia);
         for (int c = 0; c < 3; ++c) {
             const int display = kel::TDataModul::DirectionToDisplayIndex(first.ChanInfo[c].Direction);
             SCOPED_TRACE(display);
@@ -377,6 +391,52 @@ TEST_F(CursGraphUi, BuildingPpvIsTheRangesPeakAsInTheResultTable)
         EXPECT_EQ(cells.at("A3").Text, "PPV");
         ASSERT_TRUE(cells.at("B3").IsNumber);
         EXPECT_DOUBLE_EQ(cells.at("B3").Number, cell(grid, 2, 1).replace(',', '.').toDouble());
+    });
+}
+
+// ISO 6954 (v) over velocity channels: the cursor graph names the
+// velocities as the result table does (v_w, | v(t)_max |, the ratios to
+// v_w), and over the whole range states the table's numbers.
+TEST_F(CursGraphUi, ShipsVelocityChannelsReadAsVelocitiesAsInTheResultTable)
+{
+    kel::MainForm->resize(900, 500);
+    auto d = kel::synth::DefaultDescription();
+    d.standard = 5;
+    d.criteria = 1;
+    d.rate = 1024.0;
+    d.samples = 4096;
+    for (auto& ch : d.channels) {
+        ch.unitKind = 3;
+        ch.weighting = 8;
+    }
+    useFile(d, "ships.vmd");
+    useBuiltInDefinition(7);
+    evaluateFromMenu();
+    ASSERT_EQ(kel::DataModul->CurData.NormCode, 7);
+
+    kel::MainForm->Item("AcShowListKennVal")->trigger();
+    QTableWidget* table = kel::KennValForm->Grid;
+    EXPECT_EQ(cell(table, 1, 0), "v_w");
+    EXPECT_EQ(cell(table, 1, 1), "[mm/s]");
+    const kel::TMeasFileInfo& first = kel::DataModul->CurData.Files[0];
+
+    openCursorGraph([&](TDiaForm& dia) {
+        QTableWidget* grid = dia.KennValGrid;
+        EXPECT_EQ(cell(grid, 1, 0), "v_w");
+        EXPECT_EQ(cell(grid, 4, 0), "| v(t)_max |");
+        EXPECT_EQ(cell(grid, 7, 0), "VDV/(v_w*T^1/4)");
+        EXPECT_EQ(cell(grid, 8, 0), "MTVV/v_w");
+        valuesOfTheWholeRange(dia);
+        for (int c = 0; c < 3; ++c) {
+            const int display = kel::TDataModul::DirectionToDisplayIndex(first.ChanInfo[c].Direction);
+            SCOPED_TRACE(display);
+            EXPECT_FALSE(cell(grid, 1, display + 1).isEmpty());
+            // The table's own figures, without a marker of a channel that
+            // took no part.
+            EXPECT_EQ(cell(grid, 1, display + 1), cell(table, 1, display + 2));
+            EXPECT_EQ(cell(grid, 2, display + 1), cell(table, 2, display + 2));
+            EXPECT_EQ(cell(grid, 8, display + 1), cell(table, 6, display + 2));
+        }
     });
 }
 
@@ -639,6 +699,38 @@ TEST_F(CursGraphUi, EscapeClosesTheCursorGraph)
             visibleAfter = dia.isVisible();
         });
         EXPECT_FALSE(visibleAfter);
+    }
+}
+
+// Tab goes through the cursor graph as it is laid out: the tool bars, the
+// range bands above the chart, the chart, the readout grid and the value
+// grid beside it, and round to the start. Each grid is one stop.
+TEST_F(CursGraphUi, TabGoesThroughTheWindowAndPassesEachGridOnce)
+{
+    kel::MainForm->resize(900, 500);
+    evaluateFromMenu();
+    std::vector<QWidget*> chain, visited;
+    std::vector<QWidget*> laidOut;
+    openCursorGraph([&](TDiaForm& dia) {
+        laidOut = {dia.TrackBarPos, dia.EditTrackPos, dia.TrackBarWidth, dia.EditTrackWidth,
+                   dia.Chart1,      dia.CursorGrid,   dia.KennValGrid};
+        chain = kel::test::tabChain(&dia);
+        ASSERT_FALSE(chain.empty());
+        chain[0]->setFocus(Qt::TabFocusReason);
+        for (std::size_t i = 0; i <= chain.size(); ++i) {
+            visited.push_back(dia.focusWidget());
+            QTest::keyClick(dia.focusWidget(), Qt::Key_Tab);
+            if (dia.focusWidget() == chain[0])
+                break;
+        }
+    });
+    EXPECT_EQ(visited, chain) << "every control once, in the window's order, and round to the first";
+    int before = -1;
+    for (QWidget* w : laidOut) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        const int at = kel::test::tabIndex(visited, w);
+        EXPECT_GT(at, before);
+        before = at;
     }
 }
 

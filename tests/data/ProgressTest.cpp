@@ -66,6 +66,48 @@ TEST(ProgressState, StepsFilesAndDiagnosticCounter)
     EXPECT_EQ(s.InfoLine1, "");
 }
 
+// A stage before the files (the cache of the run before emptied) says what
+// happens on its first line and counts its own steps; the first file finds
+// the bar as the run's start left it.
+TEST(ProgressState, StageBeforeTheFirstFile)
+{
+    kel::TProgressState s;
+    s.start(2, 6, kel::langTable());
+    s.beginStage(3110, 100, kel::langTable());
+    EXPECT_EQ(s.InfoLine1, "Zwischendateien der vorigen Auswertung werden gelöscht ...");
+    EXPECT_EQ(s.Calc.Max, 100);
+    for (int i = 0; i < 40; ++i)
+        s.step(false);
+    EXPECT_EQ(s.Calc.Position, 40);
+    s.endStage();
+    EXPECT_EQ(s.InfoLine1, "");
+    EXPECT_EQ(s.Calc.Max, 127);
+    EXPECT_EQ(s.Calc.Position, 0);
+    EXPECT_EQ(s.MultiFile.Position, 0);
+    s.endStage(); // once only
+    EXPECT_EQ(s.Calc.Max, 127);
+
+    // A stage cancelled is forgotten by the next run.
+    s.beginStage(3110, 100, kel::langTable());
+    s.start(1, 1, kel::langTable());
+    s.endStage();
+    EXPECT_EQ(s.Calc.Max, 22);
+
+    // Through the interface: the stage's bar moves without counting as
+    // steps of the evaluation, and each move polls the window.
+    kel::TFakeProgress progress;
+    progress.CancelAtPoll = 3;
+    progress.StartProgress(1, 1);
+    progress.BeginStage(3110, 100);
+    EXPECT_FALSE(progress.StageAt(30));
+    EXPECT_EQ(progress.State.Calc.Position, 30);
+    EXPECT_FALSE(progress.StageAt(250));
+    EXPECT_EQ(progress.State.Calc.Position, 100);
+    EXPECT_TRUE(progress.StageAt(100));
+    EXPECT_EQ(progress.Steps, 0);
+    EXPECT_EQ(progress.Polls, 3);
+}
+
 // How a long loop uses the interface.
 int evaluate(kel::TProgress& progress, int steps)
 {

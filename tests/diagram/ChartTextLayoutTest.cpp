@@ -293,5 +293,48 @@ TEST(ChartTextLayout, HeadlineFitsItsPicture)
     EXPECT_TRUE(FitHeadline("", 10, 8, 100.0, lineWidth).Lines.empty());
 }
 
+// A value axis on paper holds its curves' extremes `inset` pixels inside
+// the plot area: the range stays where it does so already, else the ends
+// that are too close move out, just so far (the curves then touch the
+// insets).
+TEST(ChartTextLayout, OutputValueRangeHoldsTheCurvesInsideTheirPane)
+{
+    struct Case {
+        const char* name;
+        double lower, upper, dataMin, dataMax, height;
+        bool same;
+    };
+    const Case cases[] = {
+        {"room enough", -2.0, 2.0, -1.0, 1.0, 30.0, true},
+        {"the window's 1 % pad on a small pane", -1.6665, 1.6665, -1.65, 1.65, 32.0, false},
+        {"a fixed scale below the peaks", -1.5, 1.5, -1.65, 1.65, 32.0, false},
+        {"the top alone", 0.0, 4.0, 0.5, 4.0, 40.0, false},
+        {"the bottom alone", -4.0, 10.0, -4.0, 3.0, 40.0, false},
+        {"a flat curve on the edge", 1.0, 2.0, 2.0, 2.0, 50.0, false},
+        {"no data", -1.0, 1.0, 1.0, -1.0, 30.0, true},
+        {"a pane no taller than its insets", -1.0, 1.0, -1.0, 1.0, 4.0, true},
+    };
+    const double inset = 2.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TValueSpan r = ChartOutputValueRange(c.lower, c.upper, c.dataMin, c.dataMax, c.height, inset);
+        if (c.same) {
+            EXPECT_EQ(r.Lower, c.lower);
+            EXPECT_EQ(r.Upper, c.upper);
+            continue;
+        }
+        EXPECT_LE(r.Lower, c.lower);
+        EXPECT_GE(r.Upper, c.upper);
+        const double perPixel = (r.Upper - r.Lower) / c.height;
+        EXPECT_GE(r.Upper - c.dataMax, inset * perPixel * (1 - 1e-9));
+        EXPECT_GE(c.dataMin - r.Lower, inset * perPixel * (1 - 1e-9));
+        // Just so far: an end that moved stands at its inset.
+        if (r.Upper > c.upper)
+            EXPECT_NEAR(r.Upper - c.dataMax, inset * perPixel, 1e-9);
+        if (r.Lower < c.lower)
+            EXPECT_NEAR(c.dataMin - r.Lower, inset * perPixel, 1e-9);
+    }
+}
+
 } // namespace
 } // namespace kel

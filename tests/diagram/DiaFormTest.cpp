@@ -297,22 +297,23 @@ TEST_F(DiaFormTest, ReportHostSavesChartsAt300DpiAndRestoresTheDiagram)
     EXPECT_EQ(px, 11811u) << "300 dpi";
     EXPECT_TRUE(services.messages.empty());
 
-    // Weighted curves do not exist before an evaluation.
+    // Weighted curves do not exist before an evaluation. The box says why.
     EXPECT_NE(host.ExportChartForReport(1, true, dir_ / "Report_a_eff.png", 6.3, 3.5, false), 0);
     ASSERT_EQ(services.messages.size(), 1u);
-    EXPECT_EQ(services.messages[0].text,
-              langTable().text(108) + "\r\n" + (dir_ / "Report_a_eff.png").string());
+    EXPECT_EQ(services.messages[0].text, langTable().text(108) + "\r\n" + (dir_ / "Report_a_eff.png").string()
+                                             + "\r\nZur Zeit ist keine Diagramm-Ansicht verfügbar!");
     EXPECT_FALSE(std::filesystem::exists(dir_ / "Report_a_eff.png"));
 
     // A full disk: the picture is drawn into memory, checked and written
-    // whole, so an older file stays and the failure is reported as above.
+    // whole, so an older file stays and the failure is reported with why.
     test::writeWholeFile(file, "older picture");
     setAtomicWriteFailurePoint(1000);
     EXPECT_NE(host.ExportChartForReport(0, false, file, 6.3, 3.5, false), 0);
     setAtomicWriteFailurePoint(std::nullopt);
     EXPECT_EQ(test::readWholeFile(file), "older picture");
     ASSERT_EQ(services.messages.size(), 2u);
-    EXPECT_EQ(services.messages[1].text, langTable().text(108) + "\r\n" + file.string());
+    EXPECT_EQ(services.messages[1].text,
+              langTable().text(108) + "\r\n" + file.string() + "\r\nzu wenig Festplatten-Speicher");
 
     host.RestoreChartState();
     EXPECT_EQ(form.Setup.Kind, 0);

@@ -337,5 +337,33 @@ TEST(DiaSetup, ToolbarTable)
     EXPECT_EQ(DiaIntervalHints(2)[1], "MTVV, PPV");
 }
 
+// Stacked panes whose margins differ (the last one carries the time axis
+// labels) get plot areas in the proportions of their weights; margins that
+// fill the height alone leave every plot area empty.
+TEST(DiaSetup, PaneOuterHeightsGiveThePlotAreasTheirShares)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> weights, margins;
+        double available;
+        std::vector<double> inner;  // plot area heights
+    };
+    const Case cases[] = {
+        {"six alike, the last with its labels", {1, 1, 1, 1, 1, 1}, {10, 10, 10, 10, 10, 34}, 276,
+         {32, 32, 32, 32, 32, 32}},
+        {"three panes and the noise pane's tenth", {30, 30, 30, 10}, {10, 10, 10, 34}, 164, {30, 30, 30, 10}},
+        {"one pane", {100}, {40}, 200, {160}},
+        {"margins fill the height", {1, 1}, {30, 60}, 80, {0, 0}},
+        {"no weights share alike", {0, 0}, {10, 20}, 50, {10, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<double> heights = DiaPaneOuterHeights(c.weights, c.margins, c.available);
+        ASSERT_EQ(heights.size(), c.inner.size());
+        for (std::size_t i = 0; i < heights.size(); ++i)
+            EXPECT_NEAR(heights[i] - c.margins[i], c.inner[i], 1e-9) << "pane " << i;
+    }
+}
+
 } // namespace
 } // namespace kel

@@ -2,6 +2,7 @@
 // document, placeholder replacement across runs, document variables and
 // their fields, named pictures, and new documents.
 
+#include "StrictXml.h"
 #include "DocxFixtures.h"
 #include "HostileDocx.h"
 #include "TempFolder.h"
@@ -239,6 +240,25 @@ TEST(DocxPackageTest, DamagedAndHostilePackagesAreRefusedWithAMessage)
         {"one of them under that bound", test::denseTemplate(MB, 1), {64 * MB, 256 * MB, 32 * MB}, nullptr},
         {"3 MB of text in one paragraph under that bound", test::inflatingBomb(3 * MB, 3 * MB),
          {64 * MB, 256 * MB, 32 * MB}, nullptr},
+        // XML that says UTF-8 (by its declaration, or by having none) must be
+        // UTF-8; what says another encoding is left to it.
+        {"document in UTF-8 with umlauts", test::templateWith(test::smallDocumentXml("Prüfung")), {}, nullptr},
+        {"document says UTF-8 and holds Latin-1", test::templateWith(test::smallDocumentXml("Pr\xFC" "fung")), {},
+         "Teil \"word/document.xml\" ist beschädigt"},
+        {"footer without a declaration holds a cut sequence",
+         test::templateWith(test::smallDocumentXml(), {{"word/footer1.xml", "<w:ftr><w:p><w:r><w:t>\xC3</w:t></w:r></w:p></w:ftr>"}}),
+         {}, "Teil \"word/footer1.xml\" ist beschädigt"},
+        {"a part copied as it is holds an overlong form",
+         test::templateWith(test::smallDocumentXml(), {{"word/styles.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?><w:styles>\xC0\xAF</w:styles>"}}),
+         {}, "Teil \"word/styles.xml\" ist beschädigt"},
+        {"relationships hold a surrogate",
+         test::templateWith(test::smallDocumentXml(), {{"word/_rels/document.xml.rels", "<Relationships xmlns=\"urn:r\">\xED\xA0\x80</Relationships>"}}),
+         {}, "Teil \"word/_rels/document.xml.rels\" ist beschädigt"},
+        {"a part that says Latin-1 holds it",
+         test::templateWith(test::smallDocumentXml(), {{"customXml/item1.xml", "<?xml version='1.0' encoding='ISO-8859-1'?><x>Pr\xFC" "fung</x>"}}),
+         {}, nullptr},
+        {"a part in UTF-16", test::templateWith(test::smallDocumentXml(), {{"customXml/item2.xml", std::string("\xFF\xFE<\0x\0/\0>\0", 10)}}),
+         {}, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -278,6 +298,42 @@ TEST(DocxReplaceTest, PlaceholdersSplitAcrossRunsAreFoundAndTakeTheFirstRunsForm
     EXPECT_NE(xml.find("<w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">Halle 3</w:t>"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<w:bookmarkStart w:id=\"0\" w:name=\"m\"/>"), std::string::npos) << "marks stay";
     EXPECT_EQ(part(bytes, "docProps/app.xml"), test::EditorAppXml);
+}
+
+// Placeholders in the notes and comments are filled as those of the body,
+// and their fields show the variables.
+TEST(DocxReplaceTest, NotesAndCommentsAreFilledAsTheBodyIs)
+{
+    const std::string ns = " xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
+    const std::string note = "<w:p><w:r><w:t>FN: #DataVal_1# #A8_</w:t></w:r><w:r><w:t>1#</w:t></w:r></w:p>"
+                             "<w:p><w:fldSimple w:instr=\" DOCVARIABLE ResultAction_1 \"><w:r><w:t>old</w:t></w:r>"
+                             "</w:fldSimple></w:p>";
+    struct Case {
+        const char* part;
+        std::string xml;
+    } cases[] = {
+        {"word/footnotes.xml", "<w:footnotes" + ns + "><w:footnote w:type=\"separator\" w:id=\"-1\"><w:p><w:r>"
+                                   "<w:separator/></w:r></w:p></w:footnote><w:footnote w:id=\"1\">" + note
+                                   + "</w:footnote></w:footnotes>"},
+        {"word/endnotes.xml", "<w:endnotes" + ns + "><w:endnote w:id=\"1\">" + note + "</w:endnote></w:endnotes>"},
+        {"word/comments.xml", "<w:comments" + ns + "><w:comment w:id=\"0\" w:author=\"K\">" + note
+                                  + "</w:comment></w:comments>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.part);
+        TDocxDocument doc;
+        std::string message, bytes;
+        ASSERT_EQ(doc.OpenBytes(test::templateWith(test::smallDocumentXml(), {{c.part, c.xml}}), message), errOk)
+            << message;
+        EXPECT_EQ(doc.ReplaceAll({{"#DataVal_1#", "Halle 3"}, {"#A8_1#", "0,46"}}), 3) << "body and note";
+        doc.SetVariable("ResultAction_1", "True");
+        EXPECT_EQ(doc.UpdateVariableFields(), 1);
+        ASSERT_EQ(doc.ToBytes(bytes, message), errOk) << message;
+        const std::string xml = part(bytes, c.part);
+        EXPECT_NE(xml.find(">FN: Halle 3 0,46</w:t>"), std::string::npos) << xml;
+        EXPECT_NE(xml.find(">True</w:t>"), std::string::npos) << xml;
+        EXPECT_EQ(xml.find('#'), std::string::npos) << xml;
+    }
 }
 
 TEST(DocxReplaceTest, APlaceholderDeepInItsParagraphIsFound)
@@ -349,6 +405,10 @@ TEST(DocxReplaceTest, ReplacementsAreLiteralEscapedAndNeverSearchedAgain)
         {"Word's special sequences stay text", {{"#DataVal_1#", "^p^t\\1"}}, "Name: ^p^t\\1 end"},
         {"long value", {{"#DataVal_1#", std::string(2000, 'x')}}, "Name: " + std::string(2000, 'x') + " end"},
         {"control characters dropped", {{"#DataVal_1#", std::string("a\x01\x0b" "b")}}, "Name: ab end"},
+        {"U+FFFE and U+FFFF dropped", {{"#DataVal_1#", std::string("a\xEF\xBF\xBE" "b\xEF\xBF\xBF")}}, "Name: ab end"},
+        {"bytes that are no UTF-8 become U+FFFD", {{"#DataVal_1#", "Pr\xFC" "fung \xE2\x82"}},
+         "Name: Pr\xEF\xBF\xBD" "fung \xEF\xBF\xBD\xEF\xBF\xBD end"},
+        {"UTF-8 stays", {{"#DataVal_1#", "Prüfung €"}}, "Name: Prüfung € end"},
         {"empty value", {{"#DataVal_1#", ""}}, "Name:  end"},
         {"longer token wins", {{"#Data", "?"}, {"#DataVal_1#", "long"}}, "Name: long end"},
     };
@@ -360,6 +420,9 @@ TEST(DocxReplaceTest, ReplacementsAreLiteralEscapedAndNeverSearchedAgain)
         doc.ReplaceAll(c.replacements);
         const std::string text = reopenedText(doc);
         EXPECT_EQ(text.substr(0, text.find('\n')), c.expectedLine);
+        std::string bytes;
+        ASSERT_EQ(doc.ToBytes(bytes, message), errOk);
+        EXPECT_EQ(test::strictXmlProblem(part(bytes, "word/document.xml")), "");
     }
 }
 

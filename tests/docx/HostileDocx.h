@@ -249,6 +249,32 @@ inline std::string templateWith(const std::string& documentXml,
     return bytesOf(p);
 }
 
+// A document saved with a password as an office program saves it: a
+// compound file (signature D0 CF 11 E0 A1 B1 1A E1, 512-byte sectors) whose
+// directory holds the streams "EncryptionInfo" and "EncryptedPackage"
+// (names in UTF-16, 128 bytes per entry). Only the header and the
+// directory are written; the encrypted bytes are left out.
+inline std::string encryptedDocx()
+{
+    std::string file(1024, '\0');
+    file.replace(0, 8, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    file[26] = 3;    // major version 3
+    file[28] = '\xFE'; // little-endian byte order mark FFFE
+    file[29] = '\xFF';
+    file[30] = 9;    // 2^9 bytes per sector
+    putLe32(file, 48, 0); // the directory starts in sector 0, at byte 512
+    const char* names[] = {"Root Entry", "EncryptionInfo", "EncryptedPackage", "\x06" "DataSpaces"};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const std::size_t at = 512 + 128 * i;
+        std::size_t n = 0;
+        for (const char* c = names[i]; *c; ++c, ++n)
+            file[at + 2 * n] = *c;
+        file[at + 64] = static_cast<char>(2 * (n + 1)); // with its terminating zero
+        file[at + 66] = i == 0 ? 5 : i == 3 ? 1 : 2;   // root, stream or storage
+    }
+    return file;
+}
+
 // The crashing template of the field report: 40,000 levels, 1.6 KB.
 inline std::string deepTemplate(std::size_t depth = 40000)
 {

@@ -616,6 +616,38 @@ TEST_F(EditorsUi, MaskEditorOnAShortCacheDiskNamesFileAndFolder)
     EXPECT_FALSE(kel::EditMaskForm->MaskDiagram != nullptr && kel::EditMaskForm->MaskDiagram->isVisible());
 }
 
+// Escape leaves the mask editor ("Datei > Messdaten bearbeiten ...") as
+// "Abbrechen" does, from the chart and from a field of its range bands.
+TEST_F(EditorsUi, EscapeLeavesTheMaskEditorAsCancel)
+{
+    const std::string file = writeMeasFile("m.vmd", 20480, 0, 1.0);
+    ASSERT_EQ(road->OpenBlockFile(file), kel::errOk);
+    kel::TEditMaskForm& editor = *kel::EditMaskForm;
+    for (const bool fromField : {false, true}) {
+        SCOPED_TRACE(fromField ? "from a field" : "from the chart");
+        bool shown = false;
+        bool closedByEscape = false;
+        editor.Shown = [&](kel::TDiaForm& dia) {
+            shown = true;
+            QWidget* target = fromField ? static_cast<QWidget*>(dia.EditTrackWidth) : dia.Chart1;
+            target->setFocus();
+            QTest::keyClick(target, Qt::Key_Escape);
+            closedByEscape = !dia.isVisible();
+            // A window that stayed is left here, so that the test goes on.
+            if (dia.isVisible())
+                dia.CancelButton->click();
+        };
+        emit kel::MainForm->Datei1->aboutToShow();
+        ASSERT_TRUE(kel::MainForm->Item("MessdatenbearbeitenItem")->isEnabled());
+        kel::MainForm->Item("MessdatenbearbeitenItem")->trigger();
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(closedByEscape);
+        EXPECT_FALSE(editor.MaskDiagram->isVisible());
+        EXPECT_TRUE(boxes.boxes.empty());
+    }
+    editor.Shown = nullptr;
+}
+
 // "Übernehmen" refused: no file chosen, or more than a block holds.
 TEST_F(EditorsUi, AcceptingNoFilesShowsTheLimitBox)
 {

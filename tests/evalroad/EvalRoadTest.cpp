@@ -107,6 +107,17 @@ TEST(MarkUsedChannels, StandardQuantityAgainstUnitKind)
         {"noise channel (direction 6) never touches the summary",
          accel, false, {{0, 0}, {6, 4}}, {{0, 0}, {6, 4}},
          {true, false}, {true, false}, {true, true}},
+        // ISO 6954 (v) evaluates the quantity of its channels: velocity
+        // sensors when there are any, else acceleration sensors.
+        {"ISO 6954 (v) with velocity sensors takes them",
+         7, false, {{0, 3}, {1, 3}, {2, 3}}, {{0, 3}, {1, 3}, {2, 3}},
+         {true, true, true}, {true, true, true}, {true, true, true}},
+        {"ISO 6954 (v) with acceleration sensors takes them",
+         7, false, {{0, 0}, {1, 1}, {2, 2}}, {{0, 0}, {1, 1}, {2, 2}},
+         {true, true, true}, {true, true, true}, {true, true, true}},
+        {"ISO 6954 (v) with both is a velocity evaluation",
+         7, false, {{0, 0}, {1, 3}, {2, 3}}, {{0, 0}, {1, 3}, {2, 3}},
+         {false, true, true}, {false, true, true}, {false, true, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -79,7 +79,7 @@ TEST_F(EvalRoadUi, EvaluatesShowsTheHeadlessValuesAndRecoversFromCancel)
     EXPECT_EQ(road->EvaluateAndShow(), kel::errUserAbort);
     EXPECT_FALSE(kel::MainForm->Item("AcShowListKennVal")->isEnabled());
     EXPECT_FALSE(kel::MainForm->Auswerten1->menuAction()->isEnabled());
-    EXPECT_FALSE(kel::MainForm->Cursorgrafik1->menuAction()->isEnabled());
+    EXPECT_FALSE(kel::MainForm->Cursorgrafik1->isEnabled());
     EXPECT_FALSE(kel::DiaForm->isVisible());
     EXPECT_FALSE(kel::DiaForm->ToolButtons[kel::tbKennVal]->isEnabled());
 
@@ -140,6 +140,62 @@ TEST_F(EvalRoadUi, CacheIsEmptiedUnderTheProgressWindow)
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_TRUE(boxes.boxes[0].text.contains(QString::fromStdString(texts.text(708))))
         << boxes.boxes[0].text.toStdString();
+    road->Progress = &progress;
+}
+
+// While the cache of the run before goes, the progress window says so on its
+// first line, and its bar follows the bytes deleted: never ahead of them, and
+// at its last step when the last file is gone, before the first file is
+// evaluated (full only when the evaluation is).
+TEST_F(EvalRoadUi, CacheEmptyingSaysWhatHappensAndItsBarFollowsTheFilesDeleted)
+{
+    evaluateFromMenu();
+    namespace fs = std::filesystem;
+    const fs::path folder = kel::RWBuf->WorkDir;
+    for (int i = 0; i < 12; ++i)
+        std::ofstream(folder / ("earlier" + std::to_string(i) + ".vmd00099_99_9_1_0.hhc"))
+            << std::string(std::size_t(64 * 1024 * (i % 3 + 1)), 'x');
+    // Read while the files are being deleted: one that goes meanwhile counts
+    // as gone.
+    const auto bytesLeft = [&] {
+        std::uintmax_t bytes = 0;
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code se;
+            const std::uintmax_t size = it->file_size(se);
+            if (!se)
+                bytes += size;
+        }
+        return bytes;
+    };
+    const std::uintmax_t total = bytesLeft();
+
+    const std::string stageLine = texts.text(3110);
+    kel::TFakeProgress watched;
+    int stageCalls = 0, ahead = 0, lastPosition = -1, stageMax = 0;
+    bool lineFirst = false;
+    watched.Seen = [&](bool) {
+        const kel::TProgressState& s = watched.State;
+        if (s.InfoLine1 != stageLine)
+            return;
+        if (stageCalls++ == 0)
+            lineFirst = s.Calc.Position == 0 && bytesLeft() == total;
+        // The share shown is done: what is gone now is at least as much.
+        const std::uintmax_t gone = total - bytesLeft();
+        if (static_cast<double>(s.Calc.Position) / s.Calc.Max > static_cast<double>(gone) / total + 1e-9)
+            ++ahead;
+        lastPosition = s.Calc.Position;
+        stageMax = s.Calc.Max;
+    };
+    road->Progress = &watched;
+    evaluateFromMenu();
+    EXPECT_EQ(stageLine, "Zwischendateien der vorigen Auswertung werden gelöscht ...");
+    EXPECT_GT(stageCalls, 0) << "the line is shown while the files go";
+    EXPECT_TRUE(lineFirst) << "shown before the first file goes";
+    EXPECT_EQ(ahead, 0);
+    EXPECT_EQ(lastPosition, stageMax - 1) << "at its last step once the files are gone";
+    EXPECT_GT(stageMax, 1);
+    EXPECT_TRUE(kel::MainForm->Auswerten1->menuAction()->isEnabled());
     road->Progress = &progress;
 }
 
@@ -564,7 +620,7 @@ TEST_F(EvalRoadUi, OpenBlockFileOfOlderFilesAndChains)
     EXPECT_TRUE(kel::DiaForm->windowTitle().isEmpty());
     EXPECT_FALSE(kel::MainForm->Item("AcShowListKennVal")->isEnabled());
     EXPECT_FALSE(kel::DiaForm->ToolButtons[kel::tbKennVal]->isEnabled());
-    EXPECT_FALSE(kel::MainForm->Cursorgrafik1->menuAction()->isEnabled());
+    EXPECT_FALSE(kel::MainForm->Cursorgrafik1->isEnabled());
     EXPECT_TRUE(kel::MainForm->StatusPanels[1]->text().isEmpty());
     EXPECT_TRUE(kel::MainForm->StatusPanels[2]->text().isEmpty());
 }

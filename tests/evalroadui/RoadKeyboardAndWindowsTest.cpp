@@ -215,7 +215,7 @@ public:
             for (const kel::TDiaToolButton b : {kel::tbMeas, kel::tbRms, kel::tbRmsMtvv, kel::tbAmplit, kel::tbPDS})
                 seen.chartButtons = seen.chartButtons || dia.ToolButtons[b]->isEnabled();
             seen.evaluationMenu = kel::MainForm->Auswerten1->menuAction()->isEnabled();
-            seen.cursorGraph = kel::MainForm->Cursorgrafik1->menuAction()->isEnabled();
+            seen.cursorGraph = kel::MainForm->Cursorgrafik1->isEnabled();
             seen.summary = kel::DataModul->CurData.SumValid;
             seen.caption = kel::MainForm->windowTitle();
         }

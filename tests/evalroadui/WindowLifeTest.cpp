@@ -113,7 +113,7 @@ TEST_F(EvalRoadUi, EveryEnabledCommandRunsAndTheProgramEvaluatesAgain)
     }
     // "Cursor-Grafik" is a command on the menu bar itself.
     stuck.start();
-    emit kel::MainForm->Cursorgrafik1->aboutToShow();
+    kel::MainForm->Cursorgrafik1->trigger();
     QTest::qWait(50);
     ++used;
     kel::MainForm->Item("Messdatenauswerten1")->trigger(); // leaves the evaluated block

@@ -13,7 +13,9 @@
 #include "tddata/Progress.h"
 #include "tddata/RWBuf.h"
 #include "tddata/TdIniFile.h"
+#include "tddiagram/ChartOutputLayout.h"
 #include "tddiagram/DiaForm.h"
+#include "tddiagram/ReportChartHost.h"
 #include "tdeval/WeightDefs.h"
 #include "support/Format.h"
 #include "tdui/ExportForm.h"
@@ -28,6 +30,10 @@
 #include "tdwidgets/ProgressForm.h"
 #include "tdwidgets/MeasInfoDlg.h"
 
+#include "StrictXml.h"
+
+#include <qcustomplot.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QFontMetrics>
@@ -40,6 +46,7 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -80,6 +87,21 @@ TEST_F(ExportUi, GraphicWithoutDiagramBeepsAndSaysSo)
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(lastBox(), texts.text(447));
     EXPECT_TRUE(requests.empty());
+}
+
+// The SVG writer copies the chart's texts as they are; one holding a
+// character XML cannot (a control character) still gives a picture that
+// XML readers accept.
+TEST_F(ExportUi, SvgWithAControlCharacterInItsTextsIsXml)
+{
+    evaluate();
+    kel::DiaForm->Headline += "\x01";
+    nextFile = (dir / "out" / "chart.svg").string();
+    fs::create_directories(dir / "out");
+    kel::MainForm->Item("AcExportGraphic")->trigger();
+    const std::string svgText = readAll(dir / "out" / "chart.svg");
+    ASSERT_NE(svgText.find("<svg"), std::string::npos);
+    EXPECT_EQ(kel::test::strictXmlProblem(svgText), "");
 }
 
 // SVG by default (also for a name without extension), PNG at 300 dpi and PDF
@@ -537,6 +559,174 @@ TEST_F(ExportUi, ShipsVelocityStandardCaptionsTheAccelerationsItComputes)
     ASSERT_TRUE(dia.Setup.Weighted);
     EXPECT_EQ(dia.OuterCaption[0], "a_eff    [m/s^2]");
     EXPECT_EQ(dia.Headline.rfind(texts.text(761) + ",  ", 0), 0u) << dia.Headline;
+}
+
+// |Wm| of ISO 8041 (band limits 10^-0.1 and 100 Hz, Q 1/sqrt(2); transition
+// f3 = f4 = 1/(0.028 * 2 pi) Hz, Q4 0.5) on an acceleration, from the
+// analogue transfer function.
+double wmMagnitude(double f)
+{
+    const std::complex<double> s(0.0, 2.0 * M_PI * f);
+    const double w1 = 2.0 * M_PI * std::pow(10.0, -0.1), w2 = 2.0 * M_PI * 100.0, w4 = 1.0 / 0.028;
+    const double q = 1.0 / std::sqrt(2.0);
+    const auto hh = s * s / (s * s + w1 / q * s + w1 * w1);
+    const auto hl = w2 * w2 / (s * s + w2 / q * s + w2 * w2);
+    const auto ht = (1.0 + s / w4) / (1.0 + s / (0.5 * w4) + s * s / (w4 * w4));
+    return std::abs(hh * hl * ht);
+}
+
+// "ISO 6954 (v)" over velocity channels: the figures are velocities in mm/s
+// weighted with Wm's velocity form (a_w / (2 pi f4), the standard's
+// velocities beside its accelerations), and every output names them so: the
+// window's table, the text export and the chart, without the marker of a
+// channel that took no part (once "a_w [m/s^2] 0.4103 (v!)", Wm taken on
+// the velocity itself).
+TEST_F(ExportUi, ShipsVelocityStandardStatesTheVelocitiesOfVelocityChannels)
+{
+    const kel::TConfWeightForm& weights = *kel::ConfWeightForm;
+    for (int i = 0; i < weights.Count; ++i)
+        if (weights.Definitions[i].UserDefined == 0 && weights.Definitions[i].NormCode == 7)
+            chooseDefinition = weights.Definitions[i].Name;
+    ASSERT_FALSE(chooseDefinition.empty());
+    // At the rate the weighting's coefficients were designed for, sines of
+    // 1 mm/s at frequencies where Wm's band limits do not act.
+    auto d = exports_test::wholeBody();
+    d.rate = 2734.718;
+    d.samples = 8 * 2735;
+    d.standard = 5;
+    d.criteria = 1;
+    const double frequencies[] = {4.0, 8.0, 16.0};
+    for (std::size_t c = 0; c < d.channels.size(); ++c) {
+        d.channels[c].unitKind = 3;
+        d.channels[c].weighting = 8;
+        d.channels[c].signal.frequency = frequencies[c];
+        d.channels[c].signal.amplitude = 1.0;
+    }
+    evaluate(d, "ships.vmd");
+    ASSERT_EQ(kel::DataModul->CurData.NormCode, 7);
+    kel::DiaForm->ToolButtons[kel::tbKennVal]->click();
+    const kel::TTableCells table = kel::KennValForm->Table().Cells;
+    const struct {
+        int row;
+        const char* caption;
+        const char* unit;
+    } rows[] = {{1, "v_w", "[mm/s]"},
+                {2, "MTVV", "[mm/s]"},
+                {4, "VDV", "[mm/s^0.75]"},
+                {5, "VDV/(v_w*T^1/4)", "[]"},
+                {6, "MTVV/v_w", "[]"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.caption);
+        EXPECT_EQ(table[static_cast<std::size_t>(r.row)][0], r.caption);
+        EXPECT_EQ(table[static_cast<std::size_t>(r.row)][1], r.unit);
+    }
+    EXPECT_EQ(table[11][0], "");
+
+    fs::create_directories(dir / "out");
+    nextFile = (dir / "out" / "ships.txt").string();
+    kel::MainForm->Item("KennValExportItem")->trigger();
+    const std::string text = readAll(nextFile);
+    const std::size_t header = text.find("Chan\tv_w\tMTVV\tMTVV_Time\tVdv\tVdvRatio\tMtvvRatio\tCrest\r\n");
+    ASSERT_NE(header, std::string::npos) << text;
+    std::size_t at = text.find("\r\n", header) + 2;
+    const kel::TMeasFileInfo& file = kel::DataModul->CurData.Files[0];
+    for (int c = 0; c < 3; ++c) {
+        const double f = frequencies[c];
+        SCOPED_TRACE(f);
+        const std::size_t column =
+            2 + std::size_t(kel::TDataModul::DirectionToDisplayIndex(file.ChanInfo[c].Direction));
+        const std::string shown = table[1][column];
+        EXPECT_EQ(shown.find('!'), std::string::npos) << shown;
+        const double vw = number(shown, ',');
+        // The independent figure; the digital design differs from the
+        // analogue one by up to 1 % at 4 Hz.
+        const double expected = std::sqrt(0.5) * wmMagnitude(f) * f * 0.028 * 2.0 * M_PI;
+        EXPECT_NEAR(vw, expected, 0.015 * expected);
+        EXPECT_NEAR(number(table[2][column], ','), vw, 0.03 * vw) << "a steady sine's MTVV";
+        EXPECT_EQ(table[2][column].find('!'), std::string::npos) << table[2][column];
+
+        const std::string line = text.substr(at, text.find("\r\n", at) - at);
+        at = text.find("\r\n", at) + 2;
+        const std::size_t tab = line.find('\t');
+        const std::string rms = line.substr(tab + 1, line.find('\t', tab + 1) - tab - 1);
+        EXPECT_NEAR(number(rms, ','), vw, 5e-4 * vw) << line;
+    }
+
+    // The weighted running r.m.s. chart the road ends with.
+    EXPECT_EQ(kel::DiaForm->OuterCaption[0], "v_eff    [mm/s]");
+}
+
+// The report's time-signal picture (the main window's weighted a(t) at the
+// template's 16 x 9 cm, as the report relinks it) of a six-channel
+// whole-body file whose Z2 carries a 5 Hz sine of 1.6 m/s^2: laid out for
+// the picture, every curve stays inside its pane's scale with room for its
+// pen (its peaks were clipped flat at the pane's edges), the six plot
+// areas are alike (the last one's time labels once took half of its
+// height, and its upper value label with it), and the legend covers no
+// pane (it stood over the right end of the top curves).
+TEST_F(ExportUi, ReportTimeSignalPictureHoldsEveryCurveInPanesAlike)
+{
+    auto d = exports_test::wholeBody();
+    d.channels.clear();
+    for (int b = 0; b < 6; ++b) {
+        kel::synth::ChannelSpec c;
+        c.block = b;
+        c.signal.frequency = b == 5 ? 5.0 : 3.0 + 2.0 * b;
+        c.signal.amplitude = b == 5 ? 1.6 : 0.5 + 0.1 * b;
+        d.channels.push_back(c);
+    }
+    evaluate(d, "six.vmd");
+    kel::TDiaForm& dia = *kel::DiaForm;
+    kel::TReportChartHost host(
+        dia, *kel::MainForm, [] { return kel::ConfigForm->ConfigData; }, [](const std::string&) { return false; },
+        texts);
+    const double widthInch = 454 / 72.0, heightInch = 255 / 72.0;
+    const fs::path picture = dir / "Report_a_t.png";
+    // The scale of the configuration: automatic, then fixed at 1.5 m/s^2,
+    // below Z2's peaks.
+    for (const bool fixed : {false, true}) {
+        SCOPED_TRACE(fixed ? "fixed scale" : "automatic scale");
+        if (fixed) {
+            kel::ConfigForm->ConfigData.YMode[kel::ymfMeas].Auto = 0;
+            kel::ConfigForm->ConfigData.YMode[kel::ymfMeas].Max = 1.5;
+            kel::ConfigForm->DeriveAutoScale();
+        }
+        ASSERT_EQ(host.ExportChartForReport(0, true, picture, widthInch, heightInch, false), 0);
+        kel::test::keepTestOutput(picture, fixed ? "report_picture_fixed_" : "report_picture_");
+        ASSERT_EQ(dia.Setup.Kind, kel::dkMeas);
+        ASSERT_TRUE(dia.Setup.Weighted);
+        ASSERT_EQ(dia.Setup.PaneCount, 6);
+
+        // The chart as the picture lays it out (the drawing that follows lays
+        // it out again at the same size).
+        const kel::TChartOutputLayout layout(*dia.Chart1, int(widthInch * 96 + 0.5), int(heightInch * 96 + 0.5));
+        QCustomPlot& chart = *dia.Chart1;
+        for (int g = 0; g < chart.graphCount(); ++g) {
+            QCPGraph* graph = chart.graph(g);
+            SCOPED_TRACE(graph->name().toStdString());
+            bool found = false;
+            const QCPRange values = graph->data()->valueRange(found);
+            ASSERT_TRUE(found);
+            const QCPRange axis = graph->valueAxis()->range();
+            EXPECT_LE(axis.lower, values.lower);
+            EXPECT_GE(axis.upper, values.upper);
+            // Inside by more than half the pen, so the clip takes nothing.
+            const QRect pane = graph->valueAxis()->axisRect()->rect();
+            const double inset = std::max(graph->pen().widthF(), 1.0) / 2;
+            EXPECT_GE(graph->valueAxis()->coordToPixel(values.upper), pane.top() + inset);
+            EXPECT_LE(graph->valueAxis()->coordToPixel(values.lower), pane.bottom() - inset);
+        }
+        const QRect legend = chart.legend->outerRect();
+        ASSERT_TRUE(chart.legend->visible());
+        const int height0 = dia.PaneRects[0]->rect().height();
+        EXPECT_GT(height0, 10);
+        for (int i = 0; i < 6; ++i) {
+            SCOPED_TRACE(i);
+            const QRect pane = dia.PaneRects[static_cast<std::size_t>(i)]->rect();
+            EXPECT_NEAR(pane.height(), height0, 1);
+            EXPECT_FALSE(pane.intersects(legend));
+        }
+    }
 }
 
 // A spreadsheet reads from the program's workbooks the numbers the program

@@ -29,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     kel::TDocxFailure failure;
     if (doc.OpenBytes(std::string(reinterpret_cast<const char*>(data), size), failure, limits) != kel::errOk)
         return refused(failure);
+    doc.MakePlainDocument();
     doc.ReplaceAll(replacements);
     doc.SetVariable("ResultAction_1", "True");
     doc.UpdateVariableFields();

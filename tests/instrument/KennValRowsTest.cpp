@@ -24,6 +24,7 @@ struct Job {
     bool vdv;
     std::vector<Expected> rows;
     bool level = false;  // level data: figures the meter stored
+    bool velocityChannels = false;  // the first file has a velocity channel
 };
 
 // The channel rows 1..7 and the reduction row of an acceleration standard.
@@ -80,13 +81,24 @@ const Job kJobs[] = {
     {"ÖNORM S 9012 with a building file", 9, 5, false,
      {{1, Q::Rms, "a_w", "[mm/s^2]"}, {2, Q::Mtvv, "a_ws", "[mm/s^2]"}, {3, Q::MtvvTime, "a_ws", "[s]"},
       {4, Q::Ev, "E_v", "[mm/s^2]"}, {5, Q::EvDuration, "t_e", "[s]"}}},
-    // ISO 6954 (v): the program weights the acceleration channels the
-    // standard takes (quantity 1) with Wm and integrates nothing, so what it
-    // computes are accelerations; only a meter's level data under it hold
-    // velocities. No exposure evaluation either way, nor a hand-arm sum.
-    {"ISO 6954 (v) computed from raw signals", 7, 1, false, kAccelerationRows},
+    // ISO 6954 (v) takes its channels' quantity: over acceleration channels
+    // the program's figures are Wm-weighted accelerations, over velocity
+    // channels (as in the meter's level data) velocities in mm/s. No
+    // exposure evaluation either way, nor a hand-arm sum.
+    {"ISO 6954 (v) computed from acceleration channels", 7, 1, false, kAccelerationRows},
     {"ISO 6954 (v) with a hand-arm file", 7, 0, false, kAccelerationRows},
     {"ISO 6954 (v) level data", 7, 1, false, kVelocityRows, true},
+    {"ISO 6954 (v) computed from velocity channels", 7, 1, false, kVelocityRows, false, true},
+    {"ISO 6954 (v) from velocity channels, VDV regulation", 7, 1, true, kVelocityRows, false, true},
+    // Another acceleration standard keeps its rows over a velocity channel
+    // (which takes no part there).
+    {"ISO 2631 with a velocity channel", 6, 1, false,
+     withRows(kAccelerationRows,
+              {{11, Q::NormName, "A(8)-Norm", ""}, {12, Q::ExposureMinutes, "", "[min]"},
+               {13, Q::EvalValue, "a_we", "[m/s^2]"}, {14, Q::A8, "A(8)", "[m/s^2]"},
+               {15, Q::DominantAxis, "Orient_max", ""}, {16, Q::MinutesToLimit, "t_expos", "[min]"},
+               {17, Q::MinutesToAction, "t_action", "[min]"}}),
+     false, true},
     // The velocity standards (quantity 2 of the code tables) outside a
     // building file: velocities in mm/s under their own names, no exposure
     // evaluation (none of them has one), no hand-arm vector sum, whatever
@@ -113,7 +125,7 @@ TEST(KennValRows, EachJobListsItsQuantitiesUnderTheirCaptions)
 {
     for (const Job& job : kJobs) {
         SCOPED_TRACE(job.name);
-        const auto rows = KennValRows(job.standard, job.kind, job.vdv, job.level);
+        const auto rows = KennValRows(job.standard, job.kind, job.vdv, job.level, job.velocityChannels);
         ASSERT_EQ(rows.size(), job.rows.size());
         for (std::size_t i = 0; i < rows.size(); ++i) {
             SCOPED_TRACE("row " + std::to_string(job.rows[i].row));
@@ -137,6 +149,7 @@ TEST(KennValRows, ExportColumnsNameEveryValueInFileOrder)
         bool level;
         std::vector<Q> quantities;
         std::vector<std::string> tags;
+        bool velocityChannels = false;
     };
     const Columns jobs[] = {
         {"building", 101, 5, false, {Q::Rms, Q::Peak, Q::PeakTime, Q::Vdv, Q::VdvRatio},
@@ -154,6 +167,9 @@ TEST(KennValRows, ExportColumnsNameEveryValueInFileOrder)
         {"ISO 6954 (v) level data", 7, 1, true,
          {Q::Rms, Q::Mtvv, Q::MtvvTime, Q::Vdv, Q::VdvRatio, Q::MtvvRatio, Q::Crest},
          {"v_w", "MTVV", "MTVV_Time", "Vdv", "VdvRatio", "MtvvRatio", "Crest"}},
+        {"ISO 6954 (v) velocity channels", 7, 1, false,
+         {Q::Rms, Q::Mtvv, Q::MtvvTime, Q::Vdv, Q::VdvRatio, Q::MtvvRatio, Q::Crest},
+         {"v_w", "MTVV", "MTVV_Time", "Vdv", "VdvRatio", "MtvvRatio", "Crest"}, true},
         {"DIN 4150-2", 100, 1, false,
          {Q::Rms, Q::Mtvv, Q::MtvvTime, Q::Vdv, Q::VdvRatio, Q::MtvvRatio, Q::Crest},
          {"v_w", "MTVV", "MTVV_Time", "Vdv", "VdvRatio", "MtvvRatio", "Crest"}},
@@ -162,12 +178,54 @@ TEST(KennValRows, ExportColumnsNameEveryValueInFileOrder)
     };
     for (const Columns& job : jobs) {
         SCOPED_TRACE(job.name);
-        const auto columns = KennValExportColumns(job.standard, job.kind, job.level);
+        const auto columns = KennValExportColumns(job.standard, job.kind, job.level, job.velocityChannels);
         ASSERT_EQ(columns.size(), job.quantities.size());
         for (std::size_t i = 0; i < columns.size(); ++i) {
             EXPECT_EQ(columns[i].Quantity, job.quantities[i]) << i;
             EXPECT_EQ(columns[i].Tag, job.tags[i]) << i;
         }
+    }
+}
+
+// The quantity a channel must measure to take part: the standard's, but
+// ISO 6954 (v) takes its channels'; a velocity channel makes a file with
+// both a velocity evaluation. The noise channel's quantity counts for none.
+TEST(KennValRows, Iso6954VelocityTakesTheQuantityOfItsChannels)
+{
+    struct Channel {
+        uint8_t direction;
+        TUnitKind unitKind;
+    };
+    struct Case {
+        const char* name;
+        TNormCode standard;
+        std::vector<Channel> channels;
+        uint8_t quantity;
+    };
+    const Case cases[] = {
+        {"ISO 6954 (v), acceleration channels", 7, {{3, 0}, {4, 1}, {5, 2}}, 1},
+        {"ISO 6954 (v), velocity channels", 7, {{3, 3}, {4, 3}, {5, 3}}, 2},
+        {"ISO 6954 (v), both", 7, {{3, 0}, {4, 0}, {5, 3}}, 2},
+        {"ISO 6954 (v), a velocity noise channel", 7, {{3, 0}, {6, 3}}, 1},
+        {"ISO 6954 (v), En channels", 7, {{3, 4}}, 1},
+        {"ISO 6954 (v), no channel", 7, {}, 1},
+        {"ISO 2631, velocity channels", 6, {{3, 3}}, 1},
+        {"DIN 4150-3, acceleration channels", 101, {{3, 0}}, 2},
+        {"ÖNORM S 9012", 9, {{3, 0}}, 2},
+        {"unknown standard", 200, {{3, 3}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMeasFileInfo file;
+        file.ChannelCount = static_cast<int32_t>(c.channels.size());
+        for (std::size_t i = 0; i < c.channels.size(); ++i) {
+            file.ChanInfo[i].Direction = c.channels[i].direction;
+            file.ChanInfo[i].UnitKind = c.channels[i].unitKind;
+        }
+        // A channel beyond the count is no channel of the file.
+        file.ChanInfo[c.channels.size()].Direction = 2;
+        file.ChanInfo[c.channels.size()].UnitKind = 3;
+        EXPECT_EQ(KennValEvaluatedQuantity(c.standard, file), c.quantity);
     }
 }
 

@@ -241,28 +241,43 @@ TEST_F(LoadChain, ContinuationNameInAnotherLetterCase)
     EXPECT_TRUE(services.boxes.empty());
 }
 
-TEST_F(LoadChain, CycleInTheChainIsADamagedFile)
+// A continuation that leads back to a file of the chain - the file itself
+// or an earlier one - is refused as a loop, not as a damaged file (its CRC
+// is right): the files before stay loaded, the file that names the loop is
+// the failed one, and the box says that the chain loops back.
+TEST_F(LoadChain, ContinuationLeadingBackIsRefusedAsALoop)
 {
-    // a.hhd -> b.001 -> a.hhd
-    auto d = oldDescription();
-    ASSERT_EQ(synth::ApplyOldItem(d, "next=B.001"), "");
-    writeChain(dir, d, "A.HHD", 1);
-    ASSERT_EQ(synth::ApplyOldItem(d, "next=a.hhd"), "");
-    writeChain(dir, d, "B.001", 1);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> files; // name, continuation
+        int loaded;
+        const char* failed;
+    };
+    const Case cases[] = {
+        {"a file naming itself", {{"SELF.HHD", "SELF.HHD"}}, 1, "SELF.HHD"},
+        {"itself in another letter case", {{"SELF.HHD", "self.hhd"}}, 1, "SELF.HHD"},
+        {"back to the first", {{"A.HHD", "B.001"}, {"B.001", "a.hhd"}}, 2, "B.001"},
+        {"back to the middle", {{"A.HHD", "B.001"}, {"B.001", "C.002"}, {"C.002", "B.001"}}, 3, "C.002"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir.path());
+        fs::create_directories(dir.path());
+        for (const auto& [name, next] : c.files) {
+            auto d = oldDescription();
+            ASSERT_EQ(synth::ApplyOldItem(d, std::string("next=") + next), "");
+            writeChain(dir, d, name, 1);
+        }
+        const std::string first = (dir / c.files.front().first).string();
+        std::string failed;
+        EXPECT_EQ(loader.LoadFileChain(first, block, &failed), errChainLoop);
+        EXPECT_EQ(block.FileCount, c.loaded);
+        EXPECT_EQ(failed, (dir / c.failed).string());
 
-    std::string failed;
-    EXPECT_EQ(loader.LoadFileChain((dir / "A.HHD").string(), block, &failed), -5);
-    EXPECT_EQ(block.FileCount, 2);
-    EXPECT_EQ(failed, (dir / "B.001").string());
-}
-
-TEST_F(LoadChain, FileNamingItselfIsACycle)
-{
-    auto d = oldDescription();
-    ASSERT_EQ(synth::ApplyOldItem(d, "next=SELF.HHD"), "");
-    writeChain(dir, d, "SELF.HHD", 1);
-    EXPECT_EQ(loader.LoadFileChain((dir / "SELF.HHD").string(), block), -5);
-    EXPECT_EQ(block.FileCount, 1);
+        std::string msg;
+        EXPECT_EQ(loader.LoadFileList({first}, block, msg), errChainLoop);
+        EXPECT_EQ(msg, langTable().text(300) + "  (Messdateien-Kette führt auf eine ihrer Dateien zurück)\r\n" + failed);
+    }
 }
 
 TEST_F(LoadChain, ContinuationNamesMustBeBareNames)

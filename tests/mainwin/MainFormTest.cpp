@@ -221,7 +221,7 @@ TEST_F(MainWin, EvaluationMenusAndUnbuiltCommandsStartDisabled)
 {
     start();
     EXPECT_FALSE(form->Auswerten1->menuAction()->isEnabled());
-    EXPECT_FALSE(form->Cursorgrafik1->menuAction()->isEnabled());
+    EXPECT_FALSE(form->Cursorgrafik1->isEnabled());
 
     // Even a block that every enable rule accepts leaves commands disabled
     // whose windows are not there.
@@ -673,11 +673,11 @@ TEST_F(MainWin, CommandsWithoutMeasurementData)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
     form->EnableEvaluationMenus();
     QMenuBar* bar = form->menuBar();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(form->Cursorgrafik1->menuAction()).center());
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(form->Cursorgrafik1).center());
     for (int i = 0; i < 100 && beeps == 0; ++i)
         QTest::qWait(20);
     EXPECT_EQ(beeps, 1);
-    EXPECT_FALSE(form->Cursorgrafik1->isVisible());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
 // The menu captions have no access keys: F10 opens the first menu, and the
@@ -737,6 +737,91 @@ TEST_F(MainWin, F10OpensTheMenuBarForTheKeyboard)
     }
 }
 
+// "Cursor-Grafik" stands on the menu bar itself, between the menus. The
+// arrows and the pointer pass over it to the menus beyond; it runs (here: a
+// beep, no files) only when chosen, and the keyboard goes back where it was.
+TEST_F(MainWin, MenuBarCommandRunsOnlyWhenChosen)
+{
+    struct Case {
+        const char* name;
+        std::vector<Qt::Key> keys;
+        const char* openMenu;    // object name of the open menu, empty when none
+        const char* highlighted; // the bar's highlighted entry without an open menu
+        int runs;
+    };
+    const Case cases[] = {
+        {"Right passes it to Einstellungen", {Qt::Key_F10, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right},
+         "Einstellungen1", "", 0},
+        {"and on to Info", {Qt::Key_F10, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right}, "Info1", "", 0},
+        {"reaching it highlights it", {Qt::Key_F10, Qt::Key_Right, Qt::Key_Right}, "", "Cursorgrafik1", 0},
+        {"from the right as well", {Qt::Key_F10, Qt::Key_Left, Qt::Key_Left, Qt::Key_Left}, "", "Cursorgrafik1", 0},
+        {"Return runs it", {Qt::Key_F10, Qt::Key_Right, Qt::Key_Right, Qt::Key_Return}, "", "", 1},
+        {"Enter runs it", {Qt::Key_F10, Qt::Key_Right, Qt::Key_Right, Qt::Key_Enter}, "", "", 1},
+        {"Space runs it", {Qt::Key_F10, Qt::Key_Right, Qt::Key_Right, Qt::Key_Space}, "", "", 1},
+        {"Down runs it", {Qt::Key_F10, Qt::Key_Right, Qt::Key_Right, Qt::Key_Down}, "", "", 1},
+        {"Up does not", {Qt::Key_F10, Qt::Key_Right, Qt::Key_Right, Qt::Key_Up}, "", "Cursorgrafik1", 0},
+        {"Escape leaves the bar", {Qt::Key_F10, Qt::Key_Right, Qt::Key_Right, Qt::Key_Escape}, "", "", 0},
+    };
+    const auto openName = [] {
+        const QWidget* popup = QApplication::activePopupWidget();
+        return popup != nullptr ? popup->objectName().toStdString() : std::string();
+    };
+    for (const char* language : {"de", "en"}) {
+        writeLanguageFile("en", {{1, "File"}, {40, "Cursor graph"}, {60, "Settings"}, {70, "Info"}});
+        writeIni(std::string("[Global]\r\nLanguage=") + language + "\r\n");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(language) + ": " + c.name);
+            start();
+            form->EnableEvaluationMenus();
+            form->resize(900, 400);
+            form->show();
+            form->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+            QMenuBar* bar = form->menuBar();
+            QWidget* const focused = QApplication::focusWidget();
+
+            for (const Qt::Key key : c.keys)
+                QTest::keyClick(form->windowHandle(), key);
+            QTest::qWait(50);
+            QTest::qWaitFor([&] { return openName() == c.openMenu; }, 1000);
+            EXPECT_EQ(openName(), c.openMenu);
+            const QAction* active = openName().empty() ? bar->activeAction() : nullptr;
+            EXPECT_EQ(active != nullptr ? active->objectName().toStdString() : std::string(), c.highlighted);
+            EXPECT_EQ(beeps, c.runs);
+            if (c.runs > 0 || c.keys.back() == Qt::Key_Escape)
+                EXPECT_EQ(QApplication::focusWidget(), focused) << "the keyboard is back where it was";
+            startUp.reset();
+            beeps = 0;
+        }
+
+        // With "Datei" opened by a click, the pointer crosses the bar to
+        // "Einstellungen": passing "Cursor-Grafik" runs nothing.
+        SCOPED_TRACE(std::string(language) + ": the pointer crosses the bar");
+        start();
+        form->EnableEvaluationMenus();
+        form->resize(900, 400);
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        QMenuBar* bar = form->menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(form->Datei1->menuAction()).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return openName() == "Datei1"; }, 1000));
+        for (QAction* over : {form->Auswerten1->menuAction(), form->Cursorgrafik1, form->Einstellungen1->menuAction()}) {
+            const QPoint to = bar->actionGeometry(over).center();
+            // As the desktop delivers the moves: to the open menu first.
+            for (int x = bar->actionGeometry(over).left(); x <= to.x(); x += 4)
+                QTest::mouseMove(form->windowHandle(), bar->mapTo(form, QPoint(x, to.y())));
+            QTest::qWait(50);
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return openName() == "Einstellungen1"; }, 1000)) << openName();
+        EXPECT_EQ(beeps, 0);
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        startUp.reset();
+        beeps = 0;
+    }
+}
+
 TEST_F(MainWin, DataModulesBlockDrivesTheMenus)
 {
     start();
@@ -751,7 +836,7 @@ TEST_F(MainWin, DataModulesBlockDrivesTheMenus)
     kel::DataModul->TakeOverDataBlock(block);
     // A new block switches the evaluation menus off.
     EXPECT_FALSE(form->Auswerten1->menuAction()->isEnabled());
-    EXPECT_FALSE(form->Cursorgrafik1->menuAction()->isEnabled());
+    EXPECT_FALSE(form->Cursorgrafik1->isEnabled());
     emit form->Datei1->aboutToShow();
     EXPECT_TRUE(form->Item("MessdatenbearbeitenItem")->isEnabled());
 

@@ -895,7 +895,7 @@ TEST_F(ProjektUi, AFailedProjectEvaluationLeavesNothingEvaluatedOnScreen)
     ASSERT_TRUE(kel::DataModul->CurData.SumValid);
     ASSERT_TRUE(kel::DiaForm->isVisible());
     ASSERT_TRUE(kel::DiaForm->windowTitle().contains("fahrt.vmd"));
-    ASSERT_TRUE(kel::MainForm->Cursorgrafik1->menuAction()->isEnabled());
+    ASSERT_TRUE(kel::MainForm->Cursorgrafik1->isEnabled());
     emit kel::MainForm->Export1->aboutToShow();
     ASSERT_TRUE(kel::MainForm->Item("DatenExportItem")->isEnabled());
 
@@ -937,7 +937,7 @@ TEST_F(ProjektUi, AFailedProjectEvaluationLeavesNothingEvaluatedOnScreen)
         EXPECT_FALSE(frame->windowTitle().contains("fahrt.vmd")) << frame->windowTitle().toStdString();
     EXPECT_FALSE(kel::MainForm->Item("AcShowListKennVal")->isEnabled());
     EXPECT_FALSE(kel::DiaForm->ToolButtons[kel::tbKennVal]->isEnabled());
-    EXPECT_FALSE(kel::MainForm->Cursorgrafik1->menuAction()->isEnabled());
+    EXPECT_FALSE(kel::MainForm->Cursorgrafik1->isEnabled());
     EXPECT_FALSE(kel::MainForm->Auswerten1->menuAction()->isEnabled());
     EXPECT_TRUE(kel::MainForm->StatusPanels[1]->text().isEmpty());
     // Nor is the earlier measurement offered for export or printing.

@@ -137,7 +137,7 @@ TEST_F(ProjectReportUi, ARefusedTemplateIsToldInEnglish)
 }
 
 // A diagram picture that cannot be written is told in the program's
-// language too.
+// language too, with why; the report keeps the template's picture there.
 TEST_F(ProjectReportUi, AFailedDiagramPictureIsToldInEnglish)
 {
     startEnglish();
@@ -153,11 +153,21 @@ TEST_F(ProjectReportUi, AFailedDiagramPictureIsToldInEnglish)
     p.FileName = "projekt.spj";
     p.TemplateDoc = t.TemplateDoc;
     boxes.boxes.clear();
-    kel::MakeProjectWordReport(p, nullptr);
+    EXPECT_EQ(kel::MakeProjectWordReport(p, nullptr), kel::errOk);
     ASSERT_FALSE(boxes.boxes.empty());
     EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::Critical);
-    EXPECT_EQ(boxes.boxes[0].text.toStdString(),
-              "Error creating the diagram file for the Word report\n" + (dir / "Report_a_t.png").string());
+    EXPECT_EQ(boxes.boxes[0].text.toStdString(), "Error creating the diagram file for the Word report\n"
+                                                     + (dir / "Report_a_t.png").string()
+                                                     + "\na folder stands in the file's place");
+    // The three diagrams drawn before it are in, a(t) is the template's.
+    kel::TDocxDocument report;
+    std::string message;
+    ASSERT_EQ(report.Open(dir / "projekt.docx", message), kel::errOk) << message;
+    std::vector<std::string> names;
+    for (const auto& picture : report.Pictures())
+        names.push_back(picture.Name);
+    EXPECT_EQ(names, (std::vector<std::string>{"a_t.png", "a_eff.png", "fft.png", "pds.png"}));
+    EXPECT_EQ(report.Text().find("Error creating"), std::string::npos);
 }
 
 } // namespace

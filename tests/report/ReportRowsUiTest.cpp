@@ -1,8 +1,8 @@
 // Each report of a project evaluated through the program's start-up and its
 // project road, read back row by row against the result table the window
 // shows for the same job: whole-body under the five A(8) regulations,
-// hand-arm, DIN 4150-3 and DIN 4150-2, ÖNORM S 9012 with velocity channels,
-// in German and in English.
+// hand-arm, DIN 4150-3 and DIN 4150-2, ISO 6954 (v) and ÖNORM S 9012 with
+// velocity channels, in German and in English.
 #include "MainWinFixture.h"
 #include "TestOutput.h"
 
@@ -69,6 +69,9 @@ const Job kJobs[] = {
     {"building DIN 4150-3 under the VDV regulation", false, 2, 5, 3, 101, 3, {}, {}, "v_w", "[mm/s]"},
     {"building DIN 4150-3, English", true, 2, 5, 3, 101, 0, {}, {}, "v_w", "[mm/s]"},
     {"DIN 4150-2", false, 0, 1, 3, 100, 3, {}, {}, "v_w", "[mm/s]"},
+    {"ISO 6954 (v) with velocity channels", false, 0, 1, 3, 7, 0, {}, {}, "v_w", "[mm/s]"},
+    {"ISO 6954 (v) with velocity channels, English", true, 0, 1, 3, 7, 2, {}, {}, "v_w", "[mm/s]"},
+    {"ISO 6954 (v) with acceleration channels", false, 0, 1, 0, 7, 0, {}, {}, "a_w", "[m/s^2]"},
     {"ÖNORM S 9012 with velocity channels", false, 0, 1, 3, 9, 0, {}, {}, "a_w", "[mm/s^2]"},
     {"ÖNORM S 9012 with velocity channels, English", true, 0, 1, 3, 9, 3, {}, {}, "a_w", "[mm/s^2]"},
 };

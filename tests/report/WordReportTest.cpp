@@ -28,6 +28,8 @@
 #include <set>
 #include <sstream>
 
+#include <csignal>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -608,9 +610,39 @@ TEST_F(WordReportTest, AJobUnderAnotherStandardTakesTheWindowsRowsWhereTheProgra
     }
 }
 
-TEST_F(WordReportTest, AFailedDiagramIsNamedInTheReportAndStopsTheExports)
+// The pictures of a document's body in document order, each as the bytes
+// of the image it shows.
+std::vector<std::string> pictureImages(const fs::path& file)
+{
+    TDocxPackage p;
+    std::string message, xml, rels;
+    EXPECT_EQ(p.Open(file, message), errOk) << message;
+    EXPECT_TRUE(p.ReadPart("word/document.xml", xml));
+    EXPECT_TRUE(p.ReadPart("word/_rels/document.xml.rels", rels));
+    const auto attribute = [](const std::string& text, std::size_t from, const std::string& name) {
+        const std::size_t at = text.find(name + "=\"", from) + name.size() + 2;
+        return text.substr(at, text.find('"', at) - at);
+    };
+    std::vector<std::string> images;
+    for (std::size_t at = xml.find("<a:blip "); at != std::string::npos; at = xml.find("<a:blip ", at + 1)) {
+        const std::string id = attribute(xml, at, "r:embed");
+        const std::size_t rel = rels.find("Id=\"" + id + "\"");
+        EXPECT_NE(rel, std::string::npos) << id;
+        std::string image;
+        EXPECT_TRUE(p.ReadPart("word/" + attribute(rels, rels.rfind("<Relationship ", rel), "Target"), image));
+        images.push_back(image);
+    }
+    return images;
+}
+
+// A diagram that cannot be exported ends the relinking: the pictures
+// relinked before it show their fresh diagrams, the rest stay as the
+// template has them, and no text takes their place.
+TEST_F(WordReportTest, AFailedDiagramStopsTheRelinkingAndTheTemplatesPicturesStay)
 {
     ASSERT_EQ(MakeTemplate(), "vorlage.docx");
+    const auto templates = pictureImages(prog_ / "vorlage.docx");
+    ASSERT_EQ(templates.size(), 6u);
     host_.failing = {2};
     fs::path file;
     // An older project names its document ".doc", in the letter case of Windows.
@@ -618,16 +650,21 @@ TEST_F(WordReportTest, AFailedDiagramIsNamedInTheReportAndStopsTheExports)
     ASSERT_EQ(host_.exports.size(), 2u);
     EXPECT_EQ(host_.exports[0].kind, 3);
     EXPECT_EQ(host_.exports[1].kind, 2);
-    const auto text = paragraphs(file);
-    for (const char* missing : {"Report_fft.png", "Report_a_eff.png", "Report_a_t.png"})
-        EXPECT_TRUE(contains(text, "Fehler bei Generierung der Diagramm-Datei für MS-Word-Report: " + std::string(missing)))
-            << missing;
+    for (const auto& line : paragraphs(file))
+        EXPECT_EQ(line.find("Fehler bei Generierung der Diagramm-Datei"), std::string::npos) << line;
     TDocxDocument d;
     std::string message;
     ASSERT_EQ(d.Open(file, message), errOk);
-    const auto pictures = d.Pictures();
-    ASSERT_EQ(pictures.size(), 1u) << "pds, without photos (none in the project folder)";
-    EXPECT_EQ(pictures[0].Name, "pds.png");
+    std::vector<std::string> names;
+    for (const auto& p : d.Pictures())
+        names.push_back(p.Name);
+    EXPECT_EQ(names, (std::vector<std::string>{"a_t.png", "a_eff.png", "fft.png", "pds.png"}))
+        << "without photos (none in the project folder)";
+    const auto images = pictureImages(file);
+    ASSERT_EQ(images.size(), 4u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(images[i], templates[i]) << names[i];
+    EXPECT_EQ(images[3], test::readWholeFile(prog_ / "Report_pds.png"));
 }
 
 TEST_F(WordReportTest, ATemplateResavedWithSplitPlaceholdersStillFills)
@@ -747,6 +784,144 @@ TEST_F(WordReportTest, AReportSaysWhereItIsOrWhyItWasNotWritten)
     fs::create_directories(proj_);
 }
 
+// The program's table in English, as the shipped language file makes it.
+const TLangTable& englishTexts()
+{
+    static const TLangTable table = [] {
+        TLangTable t;
+        TLanguModul modul(t);
+        modul.LanguageFolder = std::string(KEL_SHIPPED_FOLDER) + "Language/";
+        EXPECT_EQ(modul.ReadLanguageList(), 0);
+        const auto code = std::find(t.LangCodes.begin(), t.LangCodes.end(), "en");
+        EXPECT_GT(modul.LoadLanguage(static_cast<int>(code - t.LangCodes.begin()) + 1), 0);
+        return t;
+    }();
+    return table;
+}
+
+// The files of a folder; hidden ones (temporaries) as ".".
+std::multiset<std::string> folderNames(const fs::path& folder)
+{
+    std::multiset<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        names.insert(name.starts_with('.') ? "." : name);
+    }
+    return names;
+}
+
+// A report ended at any moment of its writing leaves the older or the new
+// report under the project's name; the next report into the folder leaves
+// nothing hidden behind and keeps the older report once.
+TEST_F(WordReportTest, AReportEndedAtAnyMomentLeavesAReportUnderItsName)
+{
+    const std::string doc = MakeTemplate();
+    int n = 0;
+    for (const bool older : {true, false}) {
+        for (const TReportWriteStep step :
+             {TReportWriteStep::Written, TReportWriteStep::OlderKept, TReportWriteStep::Published}) {
+            SCOPED_TRACE(std::string(older ? "older report, " : "no older report, ") + "ended at step "
+                         + std::to_string(static_cast<int>(step)));
+            // A folder of its own: each run clears a folder it writes into once.
+            const fs::path folder = dir_ / ("end" + std::to_string(n++));
+            fs::create_directories(folder);
+            TProjektData project = Project(doc);
+            project.Dir = folder.string() + "/";
+            const fs::path name = folder / "Messung.docx";
+            if (older)
+                test::writeWholeFile(name, "older report");
+            const pid_t ended = fork();
+            if (ended == 0) {
+                setReportWriteHook([step](TReportWriteStep s) {
+                    if (s == step)
+                        ::raise(SIGKILL);
+                });
+                report_.CreateWordReport(project, *data_, data_->CurData);
+                _exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(ended, &status, 0), ended);
+            ASSERT_TRUE(WIFSIGNALED(status));
+            const bool published = step == TReportWriteStep::Published;
+            if (published)
+                EXPECT_TRUE(contains(paragraphs(name), "\tAuftrag\tA-17 <&>"));
+            else if (older)
+                EXPECT_EQ(test::readWholeFile(name), "older report");
+            else
+                EXPECT_FALSE(fs::exists(name));
+
+            const pid_t next = fork();
+            if (next == 0)
+                _exit(report_.CreateWordReport(project, *data_, data_->CurData) == errOk ? 0 : 1);
+            ASSERT_EQ(waitpid(next, &status, 0), next);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            std::multiset<std::string> expected = {"Messung.docx"};
+            if (older)
+                expected.insert("Messung_1.docx");
+            if (published)
+                expected.insert(older ? "Messung_2.docx" : "Messung_1.docx");
+            EXPECT_EQ(folderNames(folder), expected);
+            if (older)
+                EXPECT_EQ(test::readWholeFile(folder / "Messung_1.docx"), "older report");
+            EXPECT_TRUE(contains(paragraphs(name), "\tAuftrag\tA-17 <&>"));
+        }
+    }
+}
+
+// A report into a folder it may not write names the report and why, with
+// an older report there or without; the older report stays as it was.
+// Root may write anywhere, so the report runs as another user then.
+TEST_F(WordReportTest, AReportIntoAReadOnlyFolderNamesItselfAndWhy)
+{
+    const std::string doc = MakeTemplate();
+    int n = 0;
+    for (const bool english : {false, true}) {
+        for (const bool older : {false, true}) {
+            SCOPED_TRACE(std::string(english ? "English, " : "German, ") + (older ? "older report" : "no older report"));
+            const fs::path folder = dir_ / ("ro" + std::to_string(n++));
+            fs::create_directories(folder);
+            if (older)
+                test::writeWholeFile(folder / "Messung.docx", "older report");
+            fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read
+                                        | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+            TProjektData project = Project(doc);
+            project.Dir = folder.string() + "/";
+            const TLangTable& texts = english ? englishTexts() : langTable();
+            int box[2];
+            ASSERT_EQ(::pipe(box), 0);
+            const pid_t pid = fork();
+            if (pid == 0) {
+                if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                    _exit(2);
+                TWordReport report(prog_, services_, host_, nullptr, texts);
+                services_.messages.clear();
+                const int rc = report.CreateWordReport(project, *data_, data_->CurData);
+                for (const auto& m : services_.messages)
+                    (void)!::write(box[1], m.text.data(), m.text.size());
+                _exit(rc == errWordAccess ? 0 : 1);
+            }
+            ::close(box[1]);
+            std::string told;
+            char buffer[4096];
+            for (ssize_t got; (got = ::read(box[0], buffer, sizeof buffer)) > 0;)
+                told.append(buffer, static_cast<std::size_t>(got));
+            ::close(box[0]);
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            EXPECT_EQ(told, (english ? "The report could not be written:\r\n    "
+                                     : "Der Bericht konnte nicht geschrieben werden:\r\n    ")
+                                + (folder / "Messung.docx").string() + "\r\n"
+                                + (english ? "no write permission" : "keine Schreibberechtigung"));
+            EXPECT_EQ(folderNames(folder),
+                      older ? std::multiset<std::string>{"Messung.docx"} : std::multiset<std::string>{});
+            if (older)
+                EXPECT_EQ(test::readWholeFile(folder / "Messung.docx"), "older report");
+            fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+        }
+    }
+}
+
 TEST_F(WordReportTest, TwoProgramsStartingAtOnceBuildEachDefaultDocumentOnce)
 {
     const std::string prog = prog_.string() + "/";
@@ -811,21 +986,6 @@ std::string packedWith(std::string zip, uint16_t method)
     return zip;
 }
 
-// The program's table in English, as the shipped language file makes it.
-const TLangTable& englishTexts()
-{
-    static const TLangTable table = [] {
-        TLangTable t;
-        TLanguModul modul(t);
-        modul.LanguageFolder = std::string(KEL_SHIPPED_FOLDER) + "Language/";
-        EXPECT_EQ(modul.ReadLanguageList(), 0);
-        const auto code = std::find(t.LangCodes.begin(), t.LangCodes.end(), "en");
-        EXPECT_GT(modul.LoadLanguage(static_cast<int>(code - t.LangCodes.begin()) + 1), 0);
-        return t;
-    }();
-    return table;
-}
-
 // A refused template, a template document or a report that cannot be
 // written: the box says why in the program's language, German exactly as
 // the Word layer words it.
@@ -855,6 +1015,11 @@ TEST_F(WordReportTest, RefusalsAreToldInTheProgramsLanguage)
         {"no zip archive", "alt.docx", std::string("\xD0\xCF\x11\xE0", 4) + std::string(100, 'x'),
          "kein Word-Dokument (.docx): die Datei ist kein Zip-Archiv",
          "not a Word document (.docx): the file is not a zip archive"},
+        {"no bytes at all", "null.docx", "", "kein Word-Dokument (.docx): die Datei ist leer",
+         "not a Word document (.docx): the file is empty"},
+        {"saved with a password", "geheim.docx", test::encryptedDocx(),
+         "das Word-Dokument (.docx) ist verschlüsselt (Kennwort) und kann nicht gelesen werden",
+         "the Word document (.docx) is encrypted (password) and cannot be read"},
         {"a tree beyond the memory bound", "dicht.docx", test::denseTemplate(40u << 20, 1),
          "kein Word-Dokument (.docx): die Teile brauchen zum Bearbeiten mehr als 512 MB Speicher",
          "not a Word document (.docx): processing the parts would take more than 512 MB of memory"},
@@ -902,6 +1067,100 @@ TEST_F(WordReportTest, RefusalsAreToldInTheProgramsLanguage)
                            : "Neue Vorlage-Datei konnte nicht erzeugt werden!\r\n    ")
                       + (dir_ / "weg" / "neu.docx").string() + "\r\n"
                       + (english ? "folder does not exist" : "Verzeichnis nicht vorhanden"));
+    }
+}
+
+// A template saved with macros, or as a template, gives a plain document:
+// the macro project and what belongs to it stay out of the report, other
+// parts of the same extension stay in, and the main part is a document's.
+TEST_F(WordReportTest, AReportLeavesTheTemplatesMacrosOut)
+{
+    const std::string built = test::readWholeFile(prog_ / MakeTemplate());
+    const std::string documentMain = "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
+    const std::vector<std::string> macroParts = {"word/vbaProject.bin", "word/_rels/vbaProject.bin.rels",
+                                                 "word/vbaData.xml", "word/vbaProjectSignature.bin",
+                                                 "word/customizations.xml", "word/attachedToolbars.bin"};
+    struct Case {
+        const char* name;
+        const char* mainType;
+        bool macros;
+    } cases[] = {
+        {"macro-enabled document", "application/vnd.ms-word.document.macroEnabled.main+xml", true},
+        {"macro-enabled template", "application/vnd.ms-word.template.macroEnabledTemplate.main+xml", true},
+        {"template", "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml", false},
+    };
+    const auto edit = [](TDocxPackage& p, const std::string& part, const std::string& from, const std::string& to) {
+        std::string xml;
+        ASSERT_TRUE(p.ReadPart(part, xml)) << part;
+        const auto at = xml.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        p.SetPart(part, xml.replace(at, from.size(), to));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDocxPackage p;
+        std::string message;
+        ASSERT_EQ(p.OpenBytes(built, message), errOk) << message;
+        edit(p, "[Content_Types].xml", documentMain, c.mainType);
+        // An embedded object is a .bin part of its own type; it stays.
+        p.SetPart("word/embeddings/oleObject1.bin", "object");
+        edit(p, "[Content_Types].xml", "</Types>",
+             "<Override PartName=\"/word/embeddings/oleObject1.bin\" "
+             "ContentType=\"application/vnd.openxmlformats-officedocument.oleObject\"/></Types>");
+        if (c.macros) {
+            p.SetPart("word/vbaProject.bin", std::string("\xD0\xCF\x11\xE0macros", 10));
+            p.SetPart("word/vbaProjectSignature.bin", "signed");
+            p.SetPart("word/vbaData.xml", "<wne:vbaSuppData xmlns:wne=\"http://schemas.microsoft.com/office/word/2006/wordml\"/>");
+            p.SetPart("word/customizations.xml", "<wne:tcg xmlns:wne=\"http://schemas.microsoft.com/office/word/2006/wordml\"/>");
+            p.SetPart("word/attachedToolbars.bin", "bars");
+            p.SetPart("word/_rels/vbaProject.bin.rels",
+                      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                      "<Relationship Id=\"rId1\" Type=\"http://schemas.microsoft.com/office/2006/relationships/wordVbaData\" "
+                      "Target=\"vbaData.xml\"/><Relationship Id=\"rId2\" "
+                      "Type=\"http://schemas.microsoft.com/office/2006/relationships/vbaProjectSignature\" "
+                      "Target=\"vbaProjectSignature.bin\"/></Relationships>");
+            edit(p, "word/_rels/document.xml.rels", "</Relationships>",
+                 "<Relationship Id=\"rIdVba\" Type=\"http://schemas.microsoft.com/office/2006/relationships/vbaProject\" "
+                 "Target=\"vbaProject.bin\"/><Relationship Id=\"rIdKeys\" "
+                 "Type=\"http://schemas.microsoft.com/office/2006/relationships/keyMapCustomizations\" "
+                 "Target=\"/word/customizations.xml\"/><Relationship Id=\"rIdBars\" "
+                 "Type=\"http://schemas.microsoft.com/office/2006/relationships/attachedToolbars\" "
+                 "Target=\"attachedToolbars.bin\"/></Relationships>");
+            edit(p, "[Content_Types].xml", "</Types>",
+                 "<Default Extension=\"bin\" ContentType=\"application/vnd.ms-office.vbaProject\"/>"
+                 "<Override PartName=\"/word/vbaData.xml\" ContentType=\"application/vnd.ms-word.vbaData+xml\"/>"
+                 "<Override PartName=\"/word/customizations.xml\" "
+                 "ContentType=\"application/vnd.ms-word.keyMapCustomizations+xml\"/>"
+                 "<Override PartName=\"/word/attachedToolbars.bin\" ContentType=\"application/vnd.ms-word.attachedToolbars\"/>"
+                 "<Override PartName=\"/word/vbaProjectSignature.bin\" "
+                 "ContentType=\"application/vnd.ms-office.vbaProjectSignature\"/></Types>");
+        }
+        ASSERT_EQ(p.Save(prog_ / "makro.docx", message), errOk) << message;
+        fs::path file;
+        ASSERT_EQ(report_.CreateWordReport(Project("makro.docx"), *data_, data_->CurData, &file), errOk);
+
+        TDocxPackage r;
+        ASSERT_EQ(r.Open(file, message), errOk) << message;
+        for (const auto& name : macroParts)
+            EXPECT_FALSE(r.HasPart(name)) << name;
+        EXPECT_TRUE(r.HasPart("word/embeddings/oleObject1.bin"));
+        std::string types, rels;
+        ASSERT_TRUE(r.ReadPart("[Content_Types].xml", types));
+        ASSERT_TRUE(r.ReadPart("word/_rels/document.xml.rels", rels));
+        EXPECT_NE(types.find("<Override PartName=\"/word/document.xml\" ContentType=\"" + documentMain + "\"/>"),
+                  std::string::npos)
+            << types;
+        for (const char* macro : {"vbaProject", "macroEnabled", "vbaData", "keyMapCustomizations", "attachedToolbars",
+                                  "template.main"})
+            EXPECT_EQ(types.find(macro), std::string::npos) << macro << ": " << types;
+        EXPECT_NE(types.find("/word/embeddings/oleObject1.bin"), std::string::npos);
+        for (const char* macro : {"vbaProject", "keyMapCustomizations", "attachedToolbars"})
+            EXPECT_EQ(rels.find(macro), std::string::npos) << macro << ": " << rels;
+        EXPECT_TRUE(contains(paragraphs(file), "\tAuftrag\tA-17 <&>"));
+        // The template keeps what it has.
+        TDocxPackage kept;
+        ASSERT_EQ(kept.Open(prog_ / "makro.docx", message), errOk);
+        EXPECT_EQ(kept.HasPart("word/vbaProject.bin"), c.macros);
     }
 }
 

@@ -115,15 +115,15 @@ TEST(MainFrame, EvaluationMenusStartDisabledAndSwitchTogether)
 {
     kel::TMainFrame frame(false, 2);
     EXPECT_EQ(frame.Auswerten1->title(), "Auswertung");
-    EXPECT_EQ(frame.Cursorgrafik1->title(), "Cursor-Grafik");
+    EXPECT_EQ(frame.Cursorgrafik1->text(), "Cursor-Grafik");
     EXPECT_FALSE(frame.Auswerten1->menuAction()->isEnabled());
-    EXPECT_FALSE(frame.Cursorgrafik1->menuAction()->isEnabled());
+    EXPECT_FALSE(frame.Cursorgrafik1->isEnabled());
     frame.EnableEvaluationMenus();
     EXPECT_TRUE(frame.Auswerten1->menuAction()->isEnabled());
-    EXPECT_TRUE(frame.Cursorgrafik1->menuAction()->isEnabled());
+    EXPECT_TRUE(frame.Cursorgrafik1->isEnabled());
     frame.DisableEvaluationMenus();
     EXPECT_FALSE(frame.Auswerten1->menuAction()->isEnabled());
-    EXPECT_FALSE(frame.Cursorgrafik1->menuAction()->isEnabled());
+    EXPECT_FALSE(frame.Cursorgrafik1->isEnabled());
 }
 
 TEST(MainFrame, DiagnosticStepsOnlyInDiagnosticMode)

@@ -64,6 +64,23 @@ bool hasExtension(const std::string& name, std::string_view extension)
 
 } // namespace
 
+namespace {
+
+// The last value after the sources is one more source, as a shell expands
+// a wildcard into files, only when it names files of the switch's kind;
+// anything else - a folder called "archive.vcd", a name that does not exist
+// - is the destination.
+bool namesSourceFiles(const std::string& arg, std::string_view extension)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(arg, ec))
+        return false;
+    std::string pattern;
+    return !FindSourceFiles(arg, extension, pattern).empty();
+}
+
+} // namespace
+
 bool ParseCommandLine(const std::vector<std::string>& args, TCmdLine& cmdLine)
 {
     cmdLine = TCmdLine{};
@@ -102,8 +119,22 @@ bool ParseCommandLine(const std::vector<std::string>& args, TCmdLine& cmdLine)
         }
     };
 
-    for (const std::string& raw : args) {
-        const std::string arg = trimBlanks(raw);
+    // True when parameter i is followed by no further value of its switch
+    // (the end, or another switch word).
+    auto lastValue = [&args](std::size_t i) {
+        for (std::size_t k = i + 1; k < args.size(); ++k) {
+            const std::string next = trimBlanks(args[k]);
+            if (next.empty())
+                continue;
+            std::string joined;
+            const TSwitch sw = switchOf(next, joined);
+            return sw != TSwitch::None && sw != TSwitch::Unknown && joined.empty();
+        }
+        return true;
+    };
+
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string arg = trimBlanks(args[i]);
         if (arg.empty())
             continue;
         std::string joined;
@@ -129,7 +160,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, TCmdLine& cmdLine)
             const TSwitch sw = switchOf(arg, joined);
             if (sw != TSwitch::None && sw != TSwitch::Unknown && joined.empty()) {
                 startSwitch(sw, joined);
-            } else if (hasExtension(arg, extension)) {
+            } else if (hasExtension(arg, extension) && (!lastValue(i) || namesSourceFiles(arg, extension))) {
                 request->Sources.push_back(arg);
             } else {
                 request->Destination = arg;

@@ -140,9 +140,14 @@ int TDiadem::WritePair(const TMeasFileInfo& info, TByteSource& source, const std
     const int r = CopySamples(source, samples);
     if (r != errOk)
         return r;
-    // The header names the sample file: the pair is replaced as one.
+    // Each file complete on the disk first, so that a full disk is blamed
+    // on the file that did not fit (the samples, mostly: the header is
+    // small); then the header, which names the sample file, and the samples
+    // are replaced as one pair.
+    if (samples.Prepare() != errOk)
+        return errFileWrite;
     outName = datName;
-    if (commitFilePair(samples, header) != errOk)
+    if (header.Prepare() != errOk || commitFilePair(samples, header) != errOk)
         return errFileWrite;
     outName = datName + "/" + ".i16";
     return errOk;

@@ -104,8 +104,17 @@ int ExportKelScopeFiles(const std::vector<std::string>& files, TExportHost& host
     for (const std::string& file : files) {
         std::string outName;
         bool noDate = false;
-        const int r = modul.ExportLongTimeFile(file, namerOf(host, noDate), readTotals, outName);
-        host.AddLog(exportLine(file, r, outName, host, true, noDate));
+        std::string baseName;
+        const TOutputNamer namer = namerOf(host, noDate);
+        const int r = modul.ExportLongTimeFile(
+            file,
+            [&](int kind, TDateTime start) { return baseName = namer(kind, start); }, readTotals, outName);
+        if (r == errOk && outName != baseName)
+            host.AddLog(OtherRecordingText + outName);
+        if (r == errFileStructure && modul.NoCalendarEnd)
+            host.AddLog(file + Stars + host.ErrorText(r) + ": " + NoCalendarEndText);
+        else
+            host.AddLog(exportLine(file, r, outName, host, true, noDate));
         host.AddLog(" ");
         if (r != errOk)
             result = r;

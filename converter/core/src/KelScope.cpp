@@ -7,7 +7,7 @@
 #include "support/FileBytes.h"
 #include "support/FileDescriptor.h"
 #include "support/Format.h"
-#include "support/RunFolder.h"
+#include "support/XmlText.h"
 
 #include <pugixml.hpp>
 
@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 #include <regex>
+#include <span>
 #include <sstream>
 #include <system_error>
 
@@ -50,9 +51,11 @@ void addIds(const TKelScopeFunctionList& list, std::vector<int32_t>& ids)
     }
 }
 
+// Meter texts may hold characters XML cannot: they are written as "?", as
+// in the converter's other outputs for other programs.
 void setAttr(pugi::xml_node node, const char* name, const std::string& value)
 {
-    node.append_attribute(name).set_value(value.c_str());
+    node.append_attribute(name).set_value(XmlSafeText(value, "?").c_str());
 }
 
 } // namespace
@@ -206,7 +209,7 @@ std::string TKelScopeModul::XmlText() const
     setAttr(m, "Mode", "Vibration");
     setAttr(m, "InstrumentId", "KEL740");
     setAttr(m, "StartTime", start);
-    setAttr(m, "EndTime", timeText(Header.StartTime + Header.TotalDuration / 86400.0));
+    setAttr(m, "EndTime", timeText(EndTime(Header)));
     setAttr(m, "Periods", periods);
 
     pugi::xml_node s = m.append_child("Standard");
@@ -263,17 +266,18 @@ std::string TKelScopeModul::XmlText() const
     return out.str();
 }
 
-int TKelScopeModul::WriteXmlFile(const std::string& folder, std::string& outName) const
+int TKelScopeModul::WriteXmlFile(const std::string& folder, std::string& outName, TKelScopeFiles& files) const
 {
     outName = folder + kelscope::XmlFileName;
     try {
-        return writeFileAtomically(outName, XmlText()) == errOk ? errOk : errFileWrite;
+        const std::string xml = XmlText();
+        return files.Add(outName, std::span(reinterpret_cast<const uint8_t*>(xml.data()), xml.size()));
     } catch (...) {
         return errFileWrite;
     }
 }
 
-int TKelScopeModul::WriteGlobalValues(const std::string& folder, std::string& outName) const
+int TKelScopeModul::WriteGlobalValues(const std::string& folder, std::string& outName, TKelScopeFiles& files) const
 {
     for (int j = 0; j < channelsOf(Header); ++j) {
         const TKelScopeFunctionList& list = GlobalLists[static_cast<std::size_t>(j)];
@@ -282,20 +286,21 @@ int TKelScopeModul::WriteGlobalValues(const std::string& folder, std::string& ou
         for (int i = 0; i < list.Count; ++i)
             values.push_back(GlobalValue(totals, list.Codes[static_cast<std::size_t>(i)]));
         outName = folder + GlobalFileName(j);
-        if (writeFileAtomically(outName, DoublesToBytes(values)) != errOk)
+        if (files.Add(outName, DoublesToBytes(values)) != errOk)
             return errFileWrite;
     }
     return errOk;
 }
 
-int TKelScopeModul::WriteProfileValues(const std::string& folder, TByteSource& source, std::string& outName) const
+int TKelScopeModul::WriteProfileValues(const std::string& folder, TByteSource& source, std::string& outName,
+                                       TKelScopeFiles& files) const
 {
     const int channels = channelsOf(Header);
     struct Output {
         std::string name;
         std::size_t channel;
         std::size_t group;
-        TAtomicFileWriter stream;
+        TAtomicFileWriter* stream = nullptr;
         std::vector<double> buffer;
     };
     std::vector<std::unique_ptr<Output>> outputs;
@@ -307,7 +312,7 @@ int TKelScopeModul::WriteProfileValues(const std::string& folder, TByteSource& s
             o->channel = static_cast<std::size_t>(j);
             o->group = static_cast<std::size_t>(i);
             o->buffer.reserve(kelscope::ChunkPeriods);
-            if (o->stream.Open(o->name) != errOk) {
+            if (files.Open(o->name, o->stream) != errOk) {
                 outName = o->name;
                 return errFileWrite;
             }
@@ -317,7 +322,7 @@ int TKelScopeModul::WriteProfileValues(const std::string& folder, TByteSource& s
 
     auto flush = [&]() {
         for (auto& o : outputs) {
-            if (o->stream.Write(DoublesToBytes(o->buffer)) != errOk) {
+            if (o->stream->Write(DoublesToBytes(o->buffer)) != errOk) {
                 outName = o->name;
                 return false;
             }
@@ -338,88 +343,103 @@ int TKelScopeModul::WriteProfileValues(const std::string& folder, TByteSource& s
             && !flush())
             return errFileWrite;
     }
-    if (!flush())
-        return errFileWrite;
-    for (auto& o : outputs) {
-        if (o->stream.Commit() != errOk) {
-            outName = o->name;
-            return errFileWrite;
-        }
-    }
-    return errOk;
+    return flush() ? errOk : errFileWrite;
 }
 
 namespace {
 
-// outName names a file of the folder being built: name it where it would
-// have stood.
-void nameInFinalFolder(std::string& outName, const std::string& building, const std::string& final)
+std::function<void(std::size_t)>& publishHook()
 {
-    if (outName.starts_with(building + "/"))
-        outName = final + outName.substr(building.size());
+    static std::function<void(std::size_t)> hook;
+    return hook;
 }
 
-std::vector<std::string> entriesOf(const std::filesystem::path& folder)
-{
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        names.push_back(it->path().filename().string());
-    return names;
-}
+// A description larger than this is nobody's export (six channels take a
+// few kilobytes).
+constexpr std::uintmax_t MaxDescriptionSize = 1 << 20;
 
-bool sameEntry(const std::filesystem::path& a, const std::filesystem::path& b)
-{
-    struct stat sa {}, sb {};
-    return ::lstat(a.c_str(), &sa) == 0 && ::lstat(b.c_str(), &sb) == 0 && sa.st_ino == sb.st_ino
-           && sa.st_dev == sb.st_dev;
-}
+enum class TFolderOwner { Free, Same, Other };
 
-// Puts the completed folder under its final name. An older folder of that
-// name has its export's files replaced in one step (the folders are
-// exchanged); everything else in it is the user's and stays: a file or link
-// gets a second name in the new folder before the exchange, so it never
-// leaves the final name, and what cannot be linked (a subfolder) or came
-// in meanwhile is moved over right after it. The older folder is locked
-// from before the exchange, so no clean-up of another run removes it while
-// it stands under the building name. A file (not a folder) that came
-// under the final name meanwhile is the user's: it is not replaced.
-bool publishFolder(const std::filesystem::path& built, const std::string& final)
+// Whose export the folder holds, by its description: none yet (no
+// description), the recording of this identification text and start, or
+// something else - another recording, or a description no export of ours
+// wrote, which is left alone as well.
+TFolderOwner ownerOf(const std::string& folder, const std::string& idText, const std::string& startText)
 {
-    // As a folder made with the user's umask, not the private mode it was
-    // built with.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(built.c_str(), 0777 & ~mask);
-    if (::renameat2(AT_FDCWD, built.c_str(), AT_FDCWD, final.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EEXIST)
-        return false;
-    const std::filesystem::path older(final);
-    FileDescriptor olderLock(::open(final.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (olderLock.get() < 0 || ::flock(olderLock.get(), LOCK_EX) != 0)
-        return false;
-    for (const std::string& name : entriesOf(older))
-        if (!IsKelScopeOutputName(name))
-            ::linkat(AT_FDCWD, (older / name).c_str(), AT_FDCWD, (built / name).c_str(), 0);
-    if (::renameat2(AT_FDCWD, built.c_str(), AT_FDCWD, final.c_str(), RENAME_EXCHANGE) != 0)
-        return false;
-    // The older folder now stands under the building name.
-    bool allKept = true;
-    for (const std::string& name : entriesOf(built)) {
-        if (IsKelScopeOutputName(name) || sameEntry(built / name, older / name))
-            continue;
-        if (::renameat2(AT_FDCWD, (built / name).c_str(), AT_FDCWD, (older / name).c_str(), RENAME_NOREPLACE) != 0)
-            allKept = false;
+    const std::string xml = folder + "/" + kelscope::XmlFileName;
+    struct stat st {};
+    if (::lstat(xml.c_str(), &st) != 0)
+        return errno == ENOENT ? TFolderOwner::Free : TFolderOwner::Other;
+    if (!S_ISREG(st.st_mode) || static_cast<std::uintmax_t>(st.st_size) > MaxDescriptionSize)
+        return TFolderOwner::Other;
+    pugi::xml_document doc;
+    if (!doc.load_file(xml.c_str()))
+        return TFolderOwner::Other;
+    const pugi::xml_node m = doc.child("Measurement");
+    if (!m || startText != m.attribute("StartTime").value())
+        return TFolderOwner::Other;
+    // Older descriptions kept the text as the meter wrote it.
+    const std::string written = XmlSafeText(idText, "?");
+    for (const pugi::xml_node c : m.children("InputChannel")) {
+        const std::string id = c.attribute("Id").value();
+        if (id != written && id != idText)
+            return TFolderOwner::Other;
     }
-    // What could not be moved stays in the older folder rather than go.
-    std::error_code ec;
-    if (allKept)
-        std::filesystem::remove_all(built, ec);
-    return true;
+    return TFolderOwner::Same;
 }
 
 } // namespace
+
+void setKelScopePublishHook(std::function<void(std::size_t published)> hook)
+{
+    publishHook() = std::move(hook);
+}
+
+int TKelScopeFiles::Open(const std::string& target, TAtomicFileWriter*& writer)
+{
+    files_.push_back(std::make_unique<TAtomicFileWriter>());
+    writer = files_.back().get();
+    return writer->Open(target);
+}
+
+int TKelScopeFiles::Add(const std::string& target, std::span<const uint8_t> bytes)
+{
+    TAtomicFileWriter* writer = nullptr;
+    return Open(target, writer) == errOk && writer->Write(bytes) == errOk ? errOk : errFileWrite;
+}
+
+int TKelScopeFiles::Publish(std::string& outName)
+{
+    // All complete on the disk first: a full disk stops the export before
+    // any file is replaced.
+    for (const auto& f : files_) {
+        if (f->Prepare() != errOk) {
+            outName = f->Target().string();
+            Discard();
+            return errFileWrite;
+        }
+    }
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+        if (publishHook())
+            publishHook()(i);
+        if (files_[i]->Publish() != errOk) {
+            outName = files_[i]->Target().string();
+            Discard();
+            return errFileWrite;
+        }
+    }
+    if (publishHook())
+        publishHook()(files_.size());
+    files_.clear();
+    return errOk;
+}
+
+void TKelScopeFiles::Discard()
+{
+    for (const auto& f : files_)
+        f->Discard();
+    files_.clear();
+}
 
 int TKelScopeModul::ExportLongTimeFile(const std::string& vltName, const TOutputNamer& outputName,
                                        const TTotalsReader& readTotals, std::string& outName)
@@ -427,6 +447,7 @@ int TKelScopeModul::ExportLongTimeFile(const std::string& vltName, const TOutput
     GlobalLists = {};
     ProfileLists = {};
     Totals = {};
+    NoCalendarEnd = false;
     outName = vltName;
     try {
         Header = TLongTimeDataHeader{};
@@ -457,52 +478,87 @@ int TKelScopeModul::ExportLongTimeFile(const std::string& vltName, const TOutput
             return errFileRead;
         }
 
-        // Built in a hidden folder of this run beside the final one and put
-        // in place only when complete: a failure creates nothing and leaves
-        // an older export as it was.
-        const std::string folderName = outputName(OutKelScopeFolder, Header.StartTime);
-        if (folderName.empty()) {
+        const std::string baseName = outputName(OutKelScopeFolder, Header.StartTime);
+        if (baseName.empty()) {
             outName = vltName;
             return errFileStructure; // no calendar date to name the folder by
         }
-        // Something else of the user's under the folder's name: no folder
-        // can be made there, and what stands stays.
-        struct stat standing {};
-        if (::lstat(folderName.c_str(), &standing) == 0 && !S_ISDIR(standing.st_mode)) {
-            outName = folderName;
-            return errNoCacheFolder;
-        }
-        const std::filesystem::path dest = std::filesystem::path(folderName).parent_path();
-        TRunFolderLock building;
-        if (!building.CreateUnique(dest.empty() ? std::filesystem::path(".") : dest, kelscope::BuildingPrefix)) {
-            outName = folderName;
-            return errNoCacheFolder;
-        }
-        const std::string buildName = building.Path().string();
-        const std::string folder = buildName + "/";
-        int r = WriteXmlFile(folder, outName);
-        if (r == errOk)
-            r = WriteGlobalValues(folder, outName);
-        if (r == errOk) {
+        // The description states the end; without a calendar date for it the
+        // export is refused as one without a start is.
+        if (!HasCalendarDate(EndTime(Header))) {
+            NoCalendarEnd = true;
             outName = vltName;
-            r = WriteProfileValues(folder, source, outName);
+            return errFileStructure;
         }
-        if (r == errOk && !publishFolder(building.Path(), folderName)) {
+        const std::string startText = timeText(Header.StartTime);
+
+        // Each recording has a folder of its own: the one named by its start
+        // second, or - when that holds another recording's export - the
+        // first free "_2", "_3", ... (as one run names a second recording of
+        // the same second). Its files are written into it by name; nothing
+        // else in it, the user's or another recording's, is touched.
+        for (int k = 1; k <= kelscope::MaxFolders; ++k) {
+            const std::string folderName = k == 1 ? baseName : baseName + "_" + std::to_string(k);
             outName = folderName;
-            r = errFileWrite;
+            bool made = false;
+            struct stat standing {};
+            if (::lstat(folderName.c_str(), &standing) != 0) {
+                if (errno != ENOENT)
+                    return errNoCacheFolder;
+                if (::mkdir(folderName.c_str(), 0777) == 0)
+                    made = true;
+                else if (errno != EEXIST)
+                    return errNoCacheFolder;
+            } else if (!S_ISDIR(standing.st_mode)) {
+                // Something of the user's stands under the folder's name,
+                // and stays as it is.
+                return errNoCacheFolder;
+            }
+            // One export at a time decides on and writes into a folder, so
+            // two runs never put two recordings into one.
+            FileDescriptor lock(::open(folderName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (lock.get() < 0)
+                return errNoCacheFolder;
+            while (::flock(lock.get(), LOCK_EX) != 0 && errno == EINTR) {
+            }
+            if (ownerOf(folderName, Header.IdText, startText) == TFolderOwner::Other)
+                continue;
+            // What a killed export left there goes first, also in a program
+            // that has written into the folder before.
+            removeDeadTemporaries(folderName);
+
+            const std::string folder = folderName + "/";
+            TKelScopeFiles files;
+            int r = WriteXmlFile(folder, outName, files);
+            if (r == errOk)
+                r = WriteGlobalValues(folder, outName, files);
+            if (r == errOk) {
+                outName = vltName;
+                r = WriteProfileValues(folder, source, outName, files);
+            }
+            if (r == errOk)
+                r = files.Publish(outName);
+            if (r != errOk) {
+                files.Discard();
+                if (made)
+                    ::rmdir(folderName.c_str()); // only while it is empty
+                return r;
+            }
+            outName = folderName;
+            return errOk;
         }
-        if (r != errOk) {
-            nameInFinalFolder(outName, buildName, folderName);
-            std::filesystem::remove_all(building.Path(), ec);
-            return r;
-        }
-        outName = folderName;
-        return errOk;
+        outName = baseName;
+        return errNoCacheFolder;
     } catch (const std::bad_alloc&) {
         return errNoMemory;
     } catch (...) {
         return errFileWrite;
     }
+}
+
+TDateTime TKelScopeModul::EndTime(const TLongTimeDataHeader& header)
+{
+    return header.StartTime + header.TotalDuration / 86400.0;
 }
 
 } // namespace kel

@@ -27,7 +27,12 @@ std::string TKennValBatchHost::ErrorText(int code) const { return kel::ErrorText
 std::string TKennValBatchHost::OutputName(int kind, TDateTime startTime) const
 {
     const std::string name = MakeOutputName(kind, startTime, core_.Settings.DestFolder);
-    return name.empty() ? name : core_.UniqueOutputName(name);
+    // A KelScope folder is chosen by the recording it holds (KelScope.h): a
+    // second recording of the same second gets "_2" in this run and in any
+    // later one, and the same recording finds its own folder again.
+    if (name.empty() || kind == OutKelScopeFolder)
+        return name;
+    return core_.UniqueOutputName(name);
 }
 
 char TKennValBatchHost::DecimalSeparator() const { return core_.DecimalSeparator; }

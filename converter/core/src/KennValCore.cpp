@@ -9,7 +9,6 @@
 #include "instrument/CodeTables.h"
 #include "support/AtomicFile.h"
 #include "support/ErrorCode.h"
-#include "support/RunFolder.h"
 
 #include <algorithm>
 #include <cctype>
@@ -107,10 +106,10 @@ void TKennValCore::BeginOutputRun()
 {
     namesThisRun_.clear();
     // What a killed run was writing there; a living run's files are locked.
-    if (!Settings.DestFolder.empty()) {
+    // (Hidden folders that older versions built KelScope folders in are left
+    // alone: a killed one may hold the only copy of a user's entries.)
+    if (!Settings.DestFolder.empty())
         removeDeadTemporaries(Settings.DestFolder);
-        removeDeadRunFolders(Settings.DestFolder, kelscope::BuildingPrefix);
-    }
 }
 
 std::string TKennValCore::UniqueOutputName(const std::string& name)

@@ -10,6 +10,8 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 namespace kel {
 
@@ -29,11 +31,18 @@ int RunUnattended(const TCmdLine& cmdLine, int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("KelTransit");
 
+    const ProgramFolderInputs inputs = programFolderInputsFromProcess(TProgramId::KelTransit);
     ProgramFolder folder(TProgramId::KelTransit, {});
-    if (ProgramFolder::resolve(programFolderInputsFromProcess(TProgramId::KelTransit), folder) != errOk
-        && folder.folder().empty()) {
-        std::fprintf(stderr, "KelTransit: no folder for the settings and the log could be created\n");
-        return 2;
+    if (ProgramFolder::resolve(inputs, folder) != errOk && folder.folder().empty()) {
+        // The folder the user named cannot be written: the run reads its
+        // settings from there (when it can), converts and drops its log;
+        // nothing goes anywhere else.
+        if (inputs.homeOverride.empty()) {
+            std::fprintf(stderr, "KelTransit: no folder for the settings and the log could be created\n");
+            return 2;
+        }
+        std::error_code ec;
+        folder = ProgramFolder(TProgramId::KelTransit, std::filesystem::absolute(inputs.homeOverride, ec));
     }
 
     TKennValCore core;

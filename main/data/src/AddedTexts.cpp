@@ -70,9 +70,16 @@ constexpr TBuiltinText kTexts[] = {
     // The kind a file dialog shows for the files of the meters and the
     // program (%1: the extension), in place of the system's guess.
     {3106, "%1-Datei"},
+    // The progress window while the cache files of the evaluation before
+    // are deleted.
+    {3110, "Zwischendateien der vorigen Auswertung werden gelöscht ..."},
     // The Word report.
     {3300, "Der Bericht konnte nicht geschrieben werden:"},
     {3305, "Der Bericht wurde geschrieben:"},
+    // The Word layer's reasons for a template of no bytes and for one
+    // encrypted with a password.
+    {3310, "kein Word-Dokument (.docx): die Datei ist leer"},
+    {3311, "das Word-Dokument (.docx) ist verschlüsselt (Kennwort) und kann nicht gelesen werden"},
     // The program folder in use that cannot be written (the reason and the
     // folder follow), and what that means for the run.
     {3420, "Im Programmverzeichnis kann nicht gespeichert werden"},
@@ -84,6 +91,8 @@ constexpr TBuiltinText kTexts[] = {
     // A file cut short whose data are shown, not evaluated (3007 when evaluated).
     {3550, "Messdaten unvollständig: die Datei endet vor der Messdauer, die ihr Dateikopf angibt. Angezeigt "
            "wird, was sie enthält."},
+    // The result of a chain whose continuation leads back to one of its files.
+    {3587, "Messdateien-Kette führt auf eine ihrer Dateien zurück"},
 };
 
 } // namespace

@@ -291,7 +291,8 @@ int TDataModul::ExportKennValues(const std::string& fileName)
 
     // The columns and their names come from the one table of which quantity
     // stands under which name; the order is the file's own.
-    const std::vector<TKennValRow> columns = KennValExportColumns(CurData.NormCode, kind, IsLevelData());
+    const std::vector<TKennValRow> columns =
+        KennValExportColumns(CurData.NormCode, kind, IsLevelData(), KennValHasVelocityChannel(CurData.Files[0]));
     text += "Chan";
     for (const TKennValRow& column : columns)
         text += std::string("\t") + column.Tag;

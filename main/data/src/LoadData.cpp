@@ -164,7 +164,7 @@ int TLoadData::LoadFileChain(const std::string& fileName, TMultiFileDataStru& bl
             for (const FileId& seen : loaded) {
                 if (seen == id) {
                     setFailed(failedFile, previous);
-                    return errFileDamaged;
+                    return errChainLoop;
                 }
             }
             loaded.push_back(id);

@@ -27,6 +27,7 @@ void TProgressBarState::setPosition(int position)
 void TProgressState::start(int files, int channels, const TLangTable& texts)
 {
     CancelRequested = false;
+    stageSavedMax_ = -1;
     MultiFile.setPosition(0);
     MultiFile.setMax(files + 1);
     MultiFile.Visible = files > 1;
@@ -55,6 +56,27 @@ void TProgressState::step(bool diagnosticMode)
     Calc.setPosition(Calc.Position + 1);
     if (diagnosticMode)
         InfoLine2 = diagnosticStepText(Calc.Position, Calc.Max);
+}
+
+void TProgressState::beginStage(int textNumber, int steps, const TLangTable& texts)
+{
+    if (stageSavedMax_ < 0)
+        stageSavedMax_ = Calc.Max;
+    InfoLine1 = texts.text(textNumber);
+    InfoLine2.clear();
+    Calc.setPosition(0);
+    Calc.setMax(steps);
+}
+
+void TProgressState::endStage()
+{
+    if (stageSavedMax_ < 0)
+        return;
+    Calc.setPosition(0);
+    Calc.setMax(stageSavedMax_);
+    stageSavedMax_ = -1;
+    InfoLine1.clear();
+    InfoLine2.clear();
 }
 
 TFakeProgress::TFakeProgress(int cancelAtStep, const TMainServices* mainServices, const TLangTable& texts)
@@ -88,6 +110,12 @@ bool TFakeProgress::Poll()
     if (Seen)
         Seen(false);
     return takeCancel(CancelAtPoll > 0 && Polls == CancelAtPoll);
+}
+
+bool TFakeProgress::StageAt(int position)
+{
+    State.Calc.setPosition(position);
+    return Poll();
 }
 
 bool TFakeProgress::takeCancel(bool chosenHere)

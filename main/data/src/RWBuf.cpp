@@ -284,16 +284,33 @@ namespace {
 
 // Deletes the files of a folder (no subfolders), until stop (when given)
 // becomes true. false when one stays.
-bool deleteFilesIn(const std::string& folder, const std::atomic<bool>* stop = nullptr) {
+// The files ClearWorkDir deletes: everything in the folder but its
+// subfolders.
+bool isDeletable(const std::filesystem::directory_entry& entry) {
+    std::error_code ec;
+    return entry.symlink_status(ec).type() != std::filesystem::file_type::directory;
+}
+
+std::uint64_t sizeOf(const std::filesystem::directory_entry& entry) {
+    std::error_code ec;
+    if (entry.symlink_status(ec).type() != std::filesystem::file_type::regular) return 0;
+    const std::uintmax_t size = entry.file_size(ec);
+    return ec ? 0 : static_cast<std::uint64_t>(size);
+}
+
+bool deleteFilesIn(const std::string& folder, const std::atomic<bool>* stop = nullptr,
+                   std::atomic<std::uint64_t>* bytesGone = nullptr) {
     bool allDeleted = true;
     std::error_code ec;
     std::filesystem::directory_iterator it(folder, ec);
     if (ec) allDeleted = false;
     for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
         if (stop != nullptr && stop->load()) return false;
+        if (!isDeletable(*it)) continue;
+        const std::uint64_t size = bytesGone != nullptr ? sizeOf(*it) : 0;
         std::error_code e2;
-        if (it->symlink_status(e2).type() == std::filesystem::file_type::directory) continue;
         if (!std::filesystem::remove(it->path(), e2)) allDeleted = false;
+        else if (bytesGone != nullptr) bytesGone->fetch_add(size);
     }
     return allDeleted && !ec;
 }
@@ -369,9 +386,18 @@ int TRWBuf::RemoveDeadWorkDirs() {
     return removed;
 }
 
-int TRWBuf::ClearWorkDir(bool removeDir, const std::atomic<bool>* stop) {
+std::uint64_t TRWBuf::WorkDirBytes() const {
+    std::uint64_t bytes = 0;
+    if (WorkDir.empty()) return bytes;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(WorkDir, ec), end; !ec && it != end; it.increment(ec))
+        if (isDeletable(*it)) bytes += sizeOf(*it);
+    return bytes;
+}
+
+int TRWBuf::ClearWorkDir(bool removeDir, const std::atomic<bool>* stop, std::atomic<std::uint64_t>* bytesGone) {
     if (WorkDir.empty()) return errOk;
-    const bool allDeleted = deleteFilesIn(WorkDir, stop);
+    const bool allDeleted = deleteFilesIn(WorkDir, stop, bytesGone);
     if (!removeDir) return errOk;
     if (!allDeleted) return errGeneral;
     std::error_code e3;

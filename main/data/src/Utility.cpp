@@ -125,6 +125,8 @@ std::string errorCodeText(int code, const TLangTable& texts)
 {
     if (code < -kMaxErrorTextCode || code > kMaxErrorTextCode)
         return std::string();
+    if (code == errChainLoop || code == -errChainLoop)
+        return texts.text(kTextChainLoop);
     return texts.text(kErrorTextBase + (code < 0 ? -code : code));
 }
 

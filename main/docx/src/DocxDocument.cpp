@@ -1,6 +1,8 @@
 #include "tddocx/DocxDocument.h"
 
+#include "support/Cp1252.h"
 #include "support/ErrorCode.h"
+#include "support/XmlText.h"
 
 #include <pugixml.hpp>
 #include <zlib.h>
@@ -32,27 +34,88 @@ constexpr const char* AfterDocVars[] = {
     "w:doNotEmbedSmartTags", "w:decimalSymbol", "w:listSeparator",
 };
 
+// A text as a part may hold it: characters XML cannot hold (control
+// characters, U+FFFE, U+FFFF) are dropped, and a byte that is no part of
+// well-formed UTF-8 becomes U+FFFD, so that no value makes a report that no
+// reader (this one included) opens.
 std::string xmlText(const std::string& s)
 {
     std::string out;
     out.reserve(s.size());
-    for (const char c : s) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u >= 0x20 || c == '\t' || c == '\n' || c == '\r')
-            out += c;
+    for (std::size_t i = 0; i < s.size();) {
+        const auto u = static_cast<unsigned char>(s[i]);
+        if (u < 0x80) {
+            if (u >= 0x20 || u == '\t' || u == '\n' || u == '\r')
+                out += s[i];
+            ++i;
+            continue;
+        }
+        const std::size_t length = u >= 0xF0 ? 4 : u >= 0xE0 ? 3 : 2;
+        if (i + length <= s.size() && validUtf8(std::string_view(s).substr(i, length))) {
+            out.append(s, i, length);
+            i += length;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        }
     }
-    return out;
+    return XmlSafeText(out, "");
 }
 
 char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The notes and the comments of the document are paragraphs like the
+// body's, and a user puts placeholders there as anywhere else.
+constexpr const char* NoteParts[] = {"word/footnotes.xml", "word/endnotes.xml", "word/comments.xml"};
 
 bool isTextPart(const std::string& name)
 {
     if (name == DocumentPart)
         return true;
+    for (const char* notes : NoteParts)
+        if (name == notes)
+            return true;
     const bool header = name.rfind("word/header", 0) == 0, footer = name.rfind("word/footer", 0) == 0;
     return (header || footer) && name.size() > 4 && name.compare(name.size() - 4, 4, ".xml") == 0
            && name.find('/', 5) == std::string::npos;
+}
+
+bool endsWithNoCase(const std::string& name, std::string_view end)
+{
+    if (name.size() < end.size())
+        return false;
+    for (std::size_t i = 0; i < end.size(); ++i)
+        if (lowerAscii(name[name.size() - end.size() + i]) != end[i])
+            return false;
+    return true;
+}
+
+bool isXmlPart(const std::string& name) { return endsWithNoCase(name, ".xml") || endsWithNoCase(name, ".rels"); }
+
+// An XML part says UTF-8 unless it starts with a UTF-16 byte order mark or
+// its declaration names another encoding. What says UTF-8 must be UTF-8: an
+// office program refuses the document otherwise, and a report filled from it
+// would be as unreadable.
+bool holdsWhatItSays(const std::string& xml)
+{
+    if (xml.starts_with("\xFF\xFE") || xml.starts_with("\xFE\xFF"))
+        return true;
+    const std::size_t begin = xml.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    if (xml.compare(begin, 5, "<?xml") == 0) {
+        const std::size_t end = xml.find("?>", begin);
+        const std::size_t at = xml.find("encoding", begin);
+        if (at != std::string::npos && at < end) {
+            const std::size_t quote = xml.find_first_of("\"'", at);
+            const std::size_t close = quote < end ? xml.find(xml[quote], quote + 1) : std::string::npos;
+            if (close != std::string::npos && close < end) {
+                std::string named = xml.substr(quote + 1, close - quote - 1);
+                std::transform(named.begin(), named.end(), named.begin(), lowerAscii);
+                if (named != "utf-8" && named != "utf8")
+                    return true;
+            }
+        }
+    }
+    return validUtf8(xml);
 }
 
 // One stretch of paragraph text: its w:t nodes in order, with the place of
@@ -317,6 +380,10 @@ struct TDocxDocument::Impl {
         }
         if (costs.emplace(name, cost).second)
             held += cost;
+        if (!holdsWhatItSays(bytes)) {
+            Refuse({TDocxReason::PartDamaged, name});
+            return nullptr;
+        }
         auto doc = std::make_unique<pugi::xml_document>();
         const pugi::xml_parse_result parsed = doc->load_buffer(bytes.data(), bytes.size(), ParseFlags,
                                                                 pugi::encoding_utf8);
@@ -518,6 +585,18 @@ int TDocxDocument::OpenPackage(TDocxPackage package, TDocxFailure& failure)
             fresh.Part(name);
         if (fresh.refusal.Reason != TDocxReason::None)
             return fresh.refusal;
+        // The XML parts copied as they are are checked as those parsed, one
+        // at a time: a report is no sounder than the template it copies.
+        for (const auto& name : fresh.package.PartNames()) {
+            if (!isXmlPart(name) || fresh.costs.count(name))
+                continue;
+            std::string bytes;
+            const int rc = fresh.package.LoadPart(name, bytes);
+            if (rc == errNoMemory)
+                fresh.failure = errNoMemory;
+            if (rc != errOk || !holdsWhatItSays(bytes))
+                return {TDocxReason::PartDamaged, name};
+        }
         const pugi::xml_document* doc = fresh.Part(DocumentPart);
         if (!doc || !doc->child("w:document").child("w:body"))
             return {TDocxReason::NoWordBody, DocumentPart};
@@ -900,6 +979,124 @@ bool TDocxDocument::RemovePicture(std::size_t index)
             d.parent().remove_child(d);
         impl_->dirty.insert(DocumentPart);
         return true;
+    });
+}
+
+namespace {
+
+constexpr const char* MacroRelTypes[] = {
+    "http://schemas.microsoft.com/office/2006/relationships/vbaProject",
+    "http://schemas.microsoft.com/office/2006/relationships/keyMapCustomizations",
+    "http://schemas.microsoft.com/office/2006/relationships/attachedToolbars",
+};
+constexpr const char* MacroProjectType = "application/vnd.ms-office.vbaProject";
+constexpr const char* DocumentMainType =
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
+
+// The part a relationship of `source` names, or "" for an outside target.
+std::string relationshipTarget(const std::string& source, pugi::xml_node relationship)
+{
+    if (std::strcmp(relationship.attribute("TargetMode").value(), "External") == 0)
+        return {};
+    std::string target = relationship.attribute("Target").value();
+    if (target.empty())
+        return {};
+    if (target[0] == '/')
+        return target.substr(1);
+    std::string folder = source.substr(0, source.rfind('/') + 1);
+    while (target.starts_with("../") && !folder.empty()) {
+        folder.pop_back();
+        folder = folder.substr(0, folder.rfind('/') + 1);
+        target = target.substr(3);
+    }
+    return folder + target;
+}
+
+std::string relationshipsOf(const std::string& part)
+{
+    const std::size_t slash = part.rfind('/');
+    return slash == std::string::npos ? "_rels/" + part + ".rels"
+                                      : part.substr(0, slash + 1) + "_rels/" + part.substr(slash + 1) + ".rels";
+}
+
+} // namespace
+
+int TDocxDocument::MakePlainDocument()
+{
+    return impl_->Guard(0, [&] {
+        std::set<std::string> gone;
+        if (pugi::xml_document* rels = impl_->Part(DocumentRelsPart)) {
+            pugi::xml_node root = rels->child("Relationships");
+            for (pugi::xml_node r = root.first_child(), next; r; r = next) {
+                next = r.next_sibling();
+                const char* type = r.attribute("Type").value();
+                if (std::none_of(std::begin(MacroRelTypes), std::end(MacroRelTypes),
+                                 [&](const char* t) { return std::strcmp(t, type) == 0; }))
+                    continue;
+                if (const std::string target = relationshipTarget(DocumentPart, r); !target.empty())
+                    gone.insert(target);
+                root.remove_child(r);
+                impl_->dirty.insert(DocumentRelsPart);
+            }
+        }
+        // What the macro parts' own relationships name goes with them.
+        for (const std::string& part : std::set<std::string>(gone)) {
+            const std::string relsName = relationshipsOf(part);
+            std::string bytes;
+            if (impl_->package.LoadPart(relsName, bytes) != errOk)
+                continue;
+            gone.insert(relsName);
+            pugi::xml_document own;
+            if (own.load_buffer(bytes.data(), bytes.size(), ParseFlags, pugi::encoding_utf8))
+                for (pugi::xml_node r : own.child("Relationships").children("Relationship"))
+                    if (const std::string target = relationshipTarget(part, r); !target.empty())
+                        gone.insert(target);
+        }
+        int removed = 0;
+        for (const std::string& part : gone)
+            if (impl_->package.HasPart(part)) {
+                impl_->package.RemovePart(part);
+                ++removed;
+            }
+        pugi::xml_document* ct = impl_->Part(ContentTypesPart);
+        if (!ct)
+            return removed;
+        pugi::xml_node types = ct->child("Types");
+        // The parts that take their type from an extension's default.
+        std::vector<std::string> byDefault;
+        std::set<std::string> overridden;
+        for (pugi::xml_node o : types.children("Override")) {
+            std::string part = o.attribute("PartName").value();
+            overridden.insert(part.starts_with("/") ? part.substr(1) : part);
+        }
+        for (const auto& name : impl_->package.PartNames())
+            if (!overridden.count(name))
+                byDefault.push_back(name);
+        for (pugi::xml_node t = types.first_child(), next; t; t = next) {
+            next = t.next_sibling();
+            if (std::strcmp(t.name(), "Override") == 0) {
+                std::string part = t.attribute("PartName").value();
+                if (part.starts_with("/"))
+                    part.erase(0, 1);
+                if (gone.count(part)) {
+                    types.remove_child(t);
+                    impl_->dirty.insert(ContentTypesPart);
+                } else if (part == DocumentPart && std::strcmp(t.attribute("ContentType").value(), DocumentMainType) != 0) {
+                    t.attribute("ContentType") = DocumentMainType;
+                    impl_->dirty.insert(ContentTypesPart);
+                }
+            } else if (std::strcmp(t.name(), "Default") == 0
+                       && std::strcmp(t.attribute("ContentType").value(), MacroProjectType) == 0) {
+                std::string extension = std::string(".") + t.attribute("Extension").value();
+                std::transform(extension.begin(), extension.end(), extension.begin(), lowerAscii);
+                if (std::none_of(byDefault.begin(), byDefault.end(),
+                                 [&](const std::string& n) { return endsWithNoCase(n, extension); })) {
+                    types.remove_child(t);
+                    impl_->dirty.insert(ContentTypesPart);
+                }
+            }
+        }
+        return removed;
     });
 }
 

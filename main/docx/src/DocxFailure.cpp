@@ -30,6 +30,8 @@ constexpr std::pair<TDocxReason, const char*> GermanReasons[] = {
     {TDocxReason::ReportTooMuchMemory, "der gefüllte Bericht bräuchte zum Bearbeiten mehr als %2 Speicher"},
     {TDocxReason::PartPackedUnknown,
      "Word-Dokument (.docx) mit nicht unterstütztem Packverfahren: Teil \"%1\" kann nicht entpackt werden"},
+    {TDocxReason::EmptyFile, "kein Word-Dokument (.docx): die Datei ist leer"},
+    {TDocxReason::Encrypted, "das Word-Dokument (.docx) ist verschlüsselt (Kennwort) und kann nicht gelesen werden"},
 };
 
 TDocxWording germanWording()

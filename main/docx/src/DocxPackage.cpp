@@ -81,14 +81,41 @@ std::string lowerAscii(std::string s)
     return s;
 }
 
+// An office program saves a document with a password as a compound file
+// (the format of the older binary documents) whose streams "EncryptionInfo"
+// and "EncryptedPackage" hold the encrypted package. The stream names stand
+// in the compound file's directory in UTF-16; an older binary document has
+// other streams, so it is told apart.
+bool isEncryptedPackage(const std::string& bytes)
+{
+    static const std::string compoundFile("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    if (bytes.compare(0, compoundFile.size(), compoundFile) != 0)
+        return false;
+    const auto utf16 = [](std::string_view name) {
+        std::string out;
+        for (const char c : name) {
+            out += c;
+            out += '\0';
+        }
+        return out + std::string(2, '\0');
+    };
+    return bytes.find(utf16("EncryptionInfo")) != std::string::npos
+           && bytes.find(utf16("EncryptedPackage")) != std::string::npos;
+}
+
 // The part names of a package, once its directory passed every check that
 // needs no inflating; errOk or errFileStructure with the failure.
 int inspectDirectory(const std::string& bytes, const TDocxLimits& limits, std::vector<std::string>& names,
                      std::vector<uint64_t>& sizes, TDocxFailure& failure)
 {
+    // The zip library takes no bytes for an empty archive.
+    if (bytes.empty()) {
+        failure = {TDocxReason::EmptyFile};
+        return errFileStructure;
+    }
     const ZipHandle za = openArchive(bytes, 0);
     if (!za) {
-        failure = {TDocxReason::NotZip};
+        failure = {isEncryptedPackage(bytes) ? TDocxReason::Encrypted : TDocxReason::NotZip};
         return errFileStructure;
     }
     const zip_int64_t count = zip_get_num_entries(za.get(), 0);

@@ -201,6 +201,15 @@ uint8_t TCalc::FilterRowOf(uint8_t weightingCode, bool meterWeighted)
     }
 }
 
+uint8_t TCalc::ChannelFilterRow(uint8_t weightingCode, bool meterWeighted, uint8_t unitKind)
+{
+    constexpr uint8_t wmRow = 8;
+    constexpr uint8_t wmVelocityRow = 11;
+    constexpr uint8_t velocityUnit = 3;
+    const uint8_t row = FilterRowOf(weightingCode, meterWeighted);
+    return row == wmRow && unitKind == velocityUnit ? wmVelocityRow : row;
+}
+
 bool TCalc::Step() { return progress_ != nullptr && progress_->StepCalc(); }
 
 // The masked intervals of a file bridged on the stream of its samples. The
@@ -332,7 +341,7 @@ int TCalc::StreamPlain(const TMeasFileInfo& file, const TChanInfoStru& info, int
 }
 
 // The weighting of one channel, block by block: the IIR row of the axis'
-// weighting, and for velocity channels (UnitKind 3, sensor code 1) row 10
+// weighting for the channel's quantity (ChannelFilterRow), and for velocity channels (UnitKind 3, sensor code 1) row 10
 // after it; no filter for row 255.
 class TCalc::TChannelWeighting {
 public:
@@ -343,7 +352,7 @@ public:
         if (n < 1 || !(file.SampleInterval > 0.0))
             return errGeneral;
         const double rate = 1.0 / file.SampleInterval;
-        const uint8_t row = FilterRowOf(weightingCode, s.MeterWeighted);
+        const uint8_t row = ChannelFilterRow(weightingCode, s.MeterWeighted, info.UnitKind);
         filtered_ = row != 255;
         velocity_ = filtered_ && info.UnitKind == 3 && (info.SensorCode & 0xff) == 1;
         if (!filtered_)

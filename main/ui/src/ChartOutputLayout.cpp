@@ -98,6 +98,39 @@ TChartOutputLayout::TChartOutputLayout(QCustomPlot& chart, int width, int height
     const QRect window = chart.viewport();
     chart.setViewport(QRect(0, 0, width, height));
     layOut(chart);
+    // Curves drawn up to the edge of a pane lose their peaks to the clip,
+    // which the output's small panes make plain: each linear value axis
+    // holds its curves with room for their pens.
+    bool widened = false;
+    for (QCPAxisRect* rect : chart.axisRects())
+        for (QCPAxis* axis : rect->axes(QCPAxis::atLeft | QCPAxis::atRight)) {
+            if (axis->scaleType() != QCPAxis::stLinear)
+                continue;
+            double low = 1.0, high = 0.0, pen = 1.0;  // low > high: no curve yet
+            for (QCPGraph* graph : axis->graphs()) {
+                bool found = false;
+                const QCPRange values = graph->visible() ? graph->data()->valueRange(found) : QCPRange();
+                if (!found)
+                    continue;
+                // A spectrum's lines stand on the axis' foot: only their tops
+                // are peaks.
+                const double bottom = graph->lineStyle() == QCPGraph::lsImpulse ? values.upper : values.lower;
+                const bool first = low > high;
+                low = first ? bottom : std::min(low, bottom);
+                high = first ? values.upper : std::max(high, values.upper);
+                pen = std::max(pen, graph->pen().widthF());
+            }
+            const QCPRange old = axis->range();
+            const TValueSpan span =
+                ChartOutputValueRange(old.lower, old.upper, low, high, rect->rect().height(), pen / 2 + 1);
+            if (span.Lower == old.lower && span.Upper == old.upper)
+                continue;
+            axis->setRange(span.Lower, span.Upper);
+            undo_.append([axis, old] { axis->setRange(old); });
+            widened = true;
+        }
+    if (widened)
+        layOut(chart);
     chart.setViewport(window);
 }
 

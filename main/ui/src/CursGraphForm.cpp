@@ -1,6 +1,7 @@
 #include "tdui/CursGraphForm.h"
 
 #include "instrument/CodeTables.h"
+#include "instrument/KennValRows.h"
 #include "support/ErrorCode.h"
 #include "tddata/ConfigData.h"
 #include "tddata/MainServices.h"
@@ -215,7 +216,7 @@ void TCursGraphForm::layoutValueGrid()
 {
     TDiaForm& dia = *diagram_;
     const TNormCode norm = dataModul_.GetBewertNorm();
-    const TCursGridMode mode = CursGridModeOf(norm, dataModul_.GetMeasKind(), TKel710Codes::StandardQuantity(norm),
+    const TCursGridMode mode = CursGridModeOf(norm, dataModul_.GetMeasKind(), KennValEvaluatedQuantity(norm, dataModul_.CurData.Files[0]),
                                               dataModul_.IsLevelData());
     const std::vector<std::string> rows = CursGridRowCaptions(mode);
     QTableWidget* grid = dia.KennValGrid;
@@ -349,7 +350,7 @@ void TCursGraphForm::CursorKennValExecute()
         return;
     }
     const TNormCode norm = dataModul_.GetBewertNorm();
-    const TCursGridMode mode = CursGridModeOf(norm, dataModul_.GetMeasKind(), TKel710Codes::StandardQuantity(norm),
+    const TCursGridMode mode = CursGridModeOf(norm, dataModul_.GetMeasKind(), KennValEvaluatedQuantity(norm, dataModul_.CurData.Files[0]),
                                               where.Level);
     const TCursGridCells cells = CursGridValues(*w, mode, separator_);
     for (std::size_t row = 1; row < cells.size() && static_cast<int>(row) < dia.KennValGrid->rowCount(); ++row)

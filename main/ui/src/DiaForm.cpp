@@ -28,6 +28,7 @@
 
 #include <cmath>
 #include <functional>
+#include <iterator>
 
 namespace kel {
 
@@ -328,6 +329,18 @@ void TDiaForm::FormCreate()
         if (const int n = HintNumber(static_cast<TDiaToolButton>(i)); n != 0)
             hints_[static_cast<std::size_t>(i)] = Q(texts_.text(n));
 
+    // Tab goes down the window as it is laid out: the tool bars, the track
+    // bands above the chart, the chart, the two grids beside it, the
+    // buttons. A grid is one stop (the arrows move within it), and the chart
+    // takes the keyboard for its own keys.
+    Chart1->setFocusPolicy(Qt::StrongFocus);
+    for (QTableWidget* grid : {CursorGrid, KennValGrid})
+        grid->setTabKeyNavigation(false);
+    QWidget* tabbed[] = {ChanCheckBox[6], TrackBarPos, EditTrackPos, TrackBarWidth, EditTrackWidth,
+                         Chart1,          CursorGrid,  KennValGrid,  ApplyButton,   CancelButton};
+    for (std::size_t i = 1; i < std::size(tabbed); ++i)
+        setTabOrder(tabbed[i - 1], tabbed[i]);
+
     Setup = TDiaSetup{};
     ClearTraces(false);
     Setup.Role = drMeasDiagram;
@@ -464,6 +477,43 @@ void TDiaForm::SetupRole()
     Chart1->setSelectionRectMode(zoom ? QCP::srmCustom : QCP::srmNone);
 }
 
+namespace {
+
+// The grid of the stacked panes: their plot areas share the height in the
+// proportions of their weights (the layout's pane heights) whatever their
+// margins, so the last pane's time axis labels come out of its own height
+// instead of making it smaller than the others. The margins are known when
+// the grid lays its rows out (QCustomPlot sets them in the phase before).
+// Pixels above and below a pane's plot area at least: room for half a
+// value label that stands at the end of its range.
+constexpr int kPaneMargin = 5;
+
+class TDiaPaneGrid : public QCPLayoutGrid {
+public:
+    std::vector<double> Weights;
+
+protected:
+    void updateLayout() override
+    {
+        const int n = rowCount();
+        if (n > 0 && static_cast<int>(Weights.size()) == n) {
+            std::vector<double> margins(static_cast<std::size_t>(n), 0.0);
+            for (int i = 0; i < n; ++i)
+                if (const QCPLayoutElement* e = element(i, 0)) {
+                    const QMargins m = e->margins();
+                    margins[static_cast<std::size_t>(i)] = m.top() + m.bottom();
+                }
+            const std::vector<double> heights =
+                DiaPaneOuterHeights(Weights, margins, rect().height() - rowSpacing() * (n - 1));
+            for (int i = 0; i < n; ++i)
+                setRowStretchFactor(i, std::max(heights[static_cast<std::size_t>(i)], 0.001));
+        }
+        QCPLayoutGrid::updateLayout();
+    }
+};
+
+} // namespace
+
 void TDiaForm::BuildChart()
 {
     const bool timeKind = IsDiaTimeKind(Setup.Kind);
@@ -501,7 +551,7 @@ void TDiaForm::BuildChart()
         body->addElement(0, column, rect);
         body->setColumnStretchFactor(column, 0.001);
     };
-    auto* paneGrid = new QCPLayoutGrid;
+    auto* paneGrid = new TDiaPaneGrid;
     body->addElement(0, 1, paneGrid);
     if (!OuterCaption[0].empty())
         outer(0, OuterCaption[0], QCPAxis::atLeft);
@@ -517,8 +567,17 @@ void TDiaForm::BuildChart()
     for (int32_t i = 0; i < Setup.PaneCount; ++i) {
         const auto k = static_cast<std::size_t>(i);
         auto* rect = new QCPAxisRect(Chart1);
+        // Stacked panes need no margin of their own above and below beyond
+        // their axes' (QCustomPlot keeps 15 pixels on every side), nor a
+        // plot area of 50 pixels at least: where six of those do not fit,
+        // the grid squeezes the panes by their minimum sizes, and the one
+        // with the time axis labels loses most of its plot area.
+        const QMargins minimum = rect->minimumMargins();
+        rect->setMinimumMargins(QMargins(minimum.left(), kPaneMargin, minimum.right(), kPaneMargin));
+        rect->setMinimumSize(rect->minimumSize().width(), 1);
         paneGrid->addElement(i, 0, rect);
         paneGrid->setRowStretchFactor(i, Layout.PaneHeight[k]);
+        paneGrid->Weights.push_back(Layout.PaneHeight[k]);
         rect->setMarginGroup(QCP::msLeft | QCP::msRight, margins);
         rect->setRangeDrag(Qt::Horizontal);
         rect->setRangeZoom(Qt::Horizontal);
@@ -555,8 +614,18 @@ void TDiaForm::BuildChart()
         right->setSubTicks(false);
     }
     if (Setup.PaneCount > 0) {
+        // The legend stands in a line of its own above the panes, at the
+        // right: inside a pane it would hide the ends of its curves.
+        auto* line = new QCPLayoutGrid;
+        top->insertRow(row);
+        top->addElement(row, 0, line);
+        top->setRowStretchFactor(row, 0.001);
+        line->addElement(0, 0, new QCPLayoutElement(Chart1));
+        line->addElement(0, 1, Chart1->legend);
+        line->setColumnStretchFactor(1, 0.001);
+        Chart1->legend->setFillOrder(QCPLayoutGrid::foColumnsFirst, false);
+        Chart1->legend->setWrap(0);
         Chart1->legend->setVisible(true);
-        panes[0]->insetLayout()->addElement(Chart1->legend, Qt::AlignTop | Qt::AlignRight);
     }
 
     // Curves pane by pane, in entry order within a pane.

@@ -3,6 +3,7 @@
 #include "tddiagram/DiaForm.h"
 
 #include "tddiagram/ChartOutputLayout.h"
+#include "support/XmlText.h"
 #include "tdview/ChartExport.h"
 
 #include <QBuffer>
@@ -109,9 +110,12 @@ int TDiaForm::SaveChartAs(const std::string& fileName, double widthInch, double 
     }
     out.close();
     // The SVG generator rounds the size to whole pixels; the file states the
-    // exact physical size asked for.
+    // exact physical size asked for. It also writes a control character of
+    // a text (a file name's, a meter's) as it is, which no XML reader
+    // accepts: such characters become "?" (the markup itself holds none).
     if (ok && kind == TChartFileKind::Svg)
-        bytes = QByteArray::fromStdString(SvgWithPhysicalSize(bytes.toStdString(), widthInch * 25.4, heightInch * 25.4));
+        bytes = QByteArray::fromStdString(XmlSafeText(
+            SvgWithPhysicalSize(bytes.toStdString(), widthInch * 25.4, heightInch * 25.4), "?"));
     layout.Restore();
     // Drawn into memory, checked and then written through the atomic writer:
     // a full disk or a painter that lost its output leaves an older file as

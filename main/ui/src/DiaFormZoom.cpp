@@ -17,6 +17,7 @@
 #include <QResizeEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSlider>
 #include <QTimer>
 #include <QToolBar>
@@ -489,9 +490,17 @@ void TDiaForm::ZoomEnableTimerTimer()
 
 void TDiaForm::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && Setup.Role == drCursorGraph) {
-        close();
-        return;
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        // The cursor graph closes; the mask editor is left as "Abbrechen"
+        // leaves it.
+        if (Setup.Role == drCursorGraph) {
+            close();
+            return;
+        }
+        if (Setup.Role == drMaskEditor && ButtonPanel->isVisible() && CancelButton->isEnabled()) {
+            CancelButton->click();
+            return;
+        }
     }
     QWidget::keyPressEvent(event);
 }

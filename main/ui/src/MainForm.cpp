@@ -271,17 +271,13 @@ void TMainForm::buildMenus()
         Item(hinted[i])->setToolTip(QString::fromUtf8(hints[i]));
     }
 
-    // "Cursor-Grafik" is a command on the menu bar itself: opening it runs
-    // the command instead of showing an (empty) list.
-    setMenuText(Cursorgrafik1->menuAction(), 40);
-    items_["Cursorgrafik1"] = Cursorgrafik1->menuAction();
+    // "Cursor-Grafik" is a command on the menu bar itself: it runs when
+    // chosen, never when the pointer or the arrows only pass over it.
+    Cursorgrafik1->setObjectName(QStringLiteral("Cursorgrafik1"));
+    setMenuText(Cursorgrafik1, 40);
+    items_["Cursorgrafik1"] = Cursorgrafik1;
     built_["Cursorgrafik1"] = true;
-    connect(Cursorgrafik1, &QMenu::aboutToShow, this, [this] {
-        QTimer::singleShot(0, this, [this] {
-            Cursorgrafik1->hide();
-            AcCursorGraphExecute();
-        });
-    });
+    connect(Cursorgrafik1, &QAction::triggered, this, &TMainForm::AcCursorGraphExecute);
 
     Messarchiv1 = addSubMenu(nullptr, "Messarchiv1", 50);
     menuBar()->addMenu(Messarchiv1);

@@ -53,7 +53,7 @@ TMainFrame::TMainFrame(bool diagnosticMode, int a8NormSetting, const TLangTable&
     , a8NormIndex_(a8NormIndexFromSetting(a8NormSetting))
 {
     Auswerten1 = menuBar()->addMenu(QString::fromStdString(texts_.text(kTextEvaluationMenu)));
-    Cursorgrafik1 = menuBar()->addMenu(QString::fromStdString(texts_.text(kTextCursorGraphMenu)));
+    Cursorgrafik1 = menuBar()->addAction(QString::fromStdString(texts_.text(kTextCursorGraphMenu)));
     DisableEvaluationMenus();
     // Three centred panels: project, data block, status text. The last one
     // takes what room is left, so a longer status text stays readable.
@@ -84,13 +84,13 @@ void TMainFrame::ShowDiagnosticStep(int step, int count)
 void TMainFrame::DisableEvaluationMenus()
 {
     Auswerten1->menuAction()->setEnabled(false);
-    Cursorgrafik1->menuAction()->setEnabled(false);
+    Cursorgrafik1->setEnabled(false);
 }
 
 void TMainFrame::EnableEvaluationMenus()
 {
     Auswerten1->menuAction()->setEnabled(true);
-    Cursorgrafik1->menuAction()->setEnabled(true);
+    Cursorgrafik1->setEnabled(true);
 }
 
 void TMainFrame::SetA8NormIndex(int index)

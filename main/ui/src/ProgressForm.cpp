@@ -207,6 +207,25 @@ void TProgressForm::NextFile(const std::string& fileName)
     showState();
 }
 
+void TProgressForm::BeginStage(int textNumber, int steps)
+{
+    state_.beginStage(textNumber, steps, texts_);
+    showState();
+}
+
+bool TProgressForm::StageAt(int position)
+{
+    state_.Calc.setPosition(position);
+    ProgressBarCalc->setValue(state_.Calc.Position);
+    return Poll();
+}
+
+void TProgressForm::EndStage()
+{
+    state_.endStage();
+    showState();
+}
+
 bool TProgressForm::StepCalc()
 {
     state_.step(diagnosticMode());

@@ -2,6 +2,7 @@
 
 #include "support/ErrorCode.h"
 #include "tddata/MainServices.h"
+#include "tddata/Utility.h"
 #include "tddiagram/ChartOutputLayout.h"
 #include "tddiagram/DiaForm.h"
 #include "tdview/ChartExport.h"
@@ -20,13 +21,15 @@ namespace kel {
 
 namespace {
 constexpr int kTextChartExportFailed = 108;
+// "Zur Zeit ist keine Diagramm-Ansicht verfügbar!": the chart cannot show the kind.
+constexpr int kTextNoDiagramView = 447;
 // QCustomPlot lays a chart out in logical pixels of 96 per inch; the scale
 // factor then gives the asked resolution.
 constexpr double kLogicalDpi = 96.0;
 } // namespace
 
 int SaveChartAsPngForReport(TDiaForm& dia, const std::filesystem::path& file, double widthInch, double heightInch,
-                            double dpi)
+                            double dpi, int* systemError)
 {
     if (dia.Chart1 == nullptr || widthInch <= 0 || heightInch <= 0 || dpi <= 0)
         return errGeneral;
@@ -43,7 +46,8 @@ int SaveChartAsPngForReport(TDiaForm& dia, const std::filesystem::path& file, do
     if (image.isNull() || !out.open(QIODevice::WriteOnly) || !image.save(&out, "PNG"))
         return errFileWrite;
     out.close();
-    return PublishChartFile(file, TChartFileKind::Png, std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    return PublishChartFile(file, TChartFileKind::Png, std::string_view(bytes.constData(), std::size_t(bytes.size())),
+                            systemError);
 }
 
 TReportChartHost::TReportChartHost(TDiaForm& dia, TMainServices& services, std::function<TConfigData()> configuration,
@@ -59,11 +63,20 @@ int TReportChartHost::ExportChartForReport(int kind, bool weighted, const std::f
     QApplication::setOverrideCursor(Qt::WaitCursor);
     int rc = dia_.ShowChart(static_cast<uint8_t>(kind), weighted, configuration_ ? configuration_() : TConfigData{},
                             extra);
-    if (rc == 0)
-        rc = SaveChartAsPngForReport(dia_, file, widthInch, heightInch);
+    // As the template document's box: the file, then why.
+    std::string reason;
+    if (rc != 0) {
+        reason = texts_.text(kTextNoDiagramView);
+    } else {
+        int systemError = 0;
+        rc = SaveChartAsPngForReport(dia_, file, widthInch, heightInch, 300.0, &systemError);
+        if (rc != 0)
+            reason = fileWriteReason(systemError, texts_, file.string());
+    }
     QApplication::restoreOverrideCursor();
     if (rc != 0)
-        services_.MessageDialog(texts_.text(kTextChartExportFailed) + "\r\n" + file.string(), mkError, mbOK);
+        services_.MessageDialog(texts_.text(kTextChartExportFailed) + "\r\n" + file.string() + "\r\n" + reason,
+                                mkError, mbOK);
     return rc;
 }
 

@@ -347,4 +347,37 @@ std::vector<bool> ThinAxisLabels(const std::vector<TAxisLabelBox>& labels, bool 
     return kept;
 }
 
+TValueSpan ChartOutputValueRange(double lower, double upper, double dataMin, double dataMax, double height,
+                                 double inset)
+{
+    TValueSpan span{lower, upper};
+    if (!(dataMin <= dataMax) || !(height > 2.0 * inset) || !(upper > lower) || !std::isfinite(dataMin) ||
+        !std::isfinite(dataMax))
+        return span;
+    const double share = inset / height;
+    const auto fits = [&](double lo, double hi) {
+        const double margin = share * (hi - lo);
+        const double slack = 1e-12 * (hi - lo);
+        return dataMax <= hi - margin + slack && dataMin >= lo + margin - slack;
+    };
+    if (fits(lower, upper))
+        return span;
+    // The inset grows with the span it makes: the top alone, the bottom
+    // alone, or both ends move out, whichever holds the data first.
+    double lo = lower, hi = std::max(upper, (dataMax - share * lower) / (1.0 - share));
+    if (!fits(lo, hi)) {
+        hi = upper;
+        lo = std::min(lower, (dataMin - share * upper) / (1.0 - share));
+    }
+    if (!fits(lo, hi)) {
+        const double s = (dataMax - dataMin) / (1.0 - 2.0 * share);
+        lo = dataMin - share * s;
+        hi = dataMax + share * s;
+    }
+    span.Lower = std::min(lower, lo);
+    span.Upper = std::max(upper, hi);
+    return span;
+}
+
 } // namespace kel
+

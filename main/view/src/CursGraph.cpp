@@ -103,7 +103,7 @@ std::vector<std::string> CursGridRowCaptions(const TCursGridMode& mode)
         rows[3] = "t_MTVV";
         // The ratios name the standard's own quantity (v_w under the
         // velocity standards), as every other output does.
-        const std::vector<TKennValRow> table = KennValRows(mode.Standard, mode.Kind, false, mode.Level);
+        const std::vector<TKennValRow> table = KennValRows(mode.Standard, mode.Kind, false, mode.Level, mode.Velocity);
         rows[6] = "VDV";
         rows[7] = tableSymbol(table, TKennQuantity::VdvRatio);
         rows[8] = tableSymbol(table, TKennQuantity::MtvvRatio);
@@ -229,7 +229,8 @@ TCursGridCells CursGridValues(const TMultiFileDataStru& w, const TCursGridMode& 
     const auto general = [decimalSeparator](double v, int digits) {
         return FloatToStrF(v, TFloatFormat::ffGeneral, digits, 0, decimalSeparator);
     };
-    const std::vector<TKennValRow> table = KennValRows(mode.Standard, mode.Kind, false, mode.Level);
+    const std::vector<TKennValRow> table =
+        KennValRows(mode.Standard, mode.Kind, false, mode.Level, mode.Velocity);
     const int32_t channels = std::clamp(w.Files[0].ChannelCount, 0, 6);
     for (int32_t j = 0; j < channels; ++j) {
         const TChanInfoStru& c = w.SumChanInfo[static_cast<std::size_t>(j)];

@@ -366,4 +366,22 @@ std::array<std::string, 3> DiaIntervalHints(TNormCode norm)
     return {"a_w, v_w", "MTVV, PPV", "VDV"};
 }
 
+std::vector<double> DiaPaneOuterHeights(const std::vector<double>& weights, const std::vector<double>& margins,
+                                        double available)
+{
+    const std::size_t n = std::min(weights.size(), margins.size());
+    double weightSum = 0.0, marginSum = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        weightSum += std::max(weights[i], 0.0);
+        marginSum += std::max(margins[i], 0.0);
+    }
+    const double inner = std::max(available - marginSum, 0.0);
+    std::vector<double> heights(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double share = weightSum > 0.0 ? std::max(weights[i], 0.0) / weightSum : 1.0 / double(n);
+        heights[i] = std::max(margins[i], 0.0) + inner * share;
+    }
+    return heights;
+}
+
 } // namespace kel

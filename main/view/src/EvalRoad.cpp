@@ -1,6 +1,7 @@
 #include "tdview/EvalRoad.h"
 
 #include "instrument/CodeTables.h"
+#include "instrument/KennValRows.h"
 #include "support/ErrorCode.h"
 #include "tddata/DataModul.h"
 #include "tddata/DiaTarget.h"
@@ -33,10 +34,12 @@ constexpr uint8_t kUnitNone = 4;
 
 void MarkUsedChannels(TMultiFileDataStru& block)
 {
-    const uint8_t quantity = TKel710Codes::StandardQuantity(block.NormCode);
+    const int files = std::clamp(block.FileCount, 0, TMultiFileDataStru::FileCapacity);
+    // The files of a block carry the same channels.
+    const uint8_t quantity = files > 0 ? KennValEvaluatedQuantity(block.NormCode, block.Files[0])
+                                       : TKel710Codes::StandardQuantity(block.NormCode);
     std::array<bool, 7> directionUsed;
     directionUsed.fill(true);
-    const int files = std::clamp(block.FileCount, 0, TMultiFileDataStru::FileCapacity);
     for (int i = 0; i < files; ++i) {
         TMeasFileInfo& file = block.Files[i];
         if (!file.Valid)
@@ -85,6 +88,11 @@ double DisplayEndTime(const TMultiFileDataStru& block)
 
 namespace {
 
+// What the progress window says while the cache of the run before is
+// emptied, and the steps its bar counts for it.
+constexpr int kTextEmptyingCache = 3110;
+constexpr int kCacheStageSteps = 100;
+
 // Converts (when needed) and evaluates file i of block; errOk or the first
 // negative code.
 int evaluateFile(TMultiFileDataStru& block, int i, TRWBuf& rwBuf, TNewBuf& newBuf, TCalc& calc,
@@ -131,10 +139,17 @@ int EmptyCacheUnderProgress(TRWBuf& rwBuf, TProgress& progress)
 {
     // A long recording leaves gigabytes in the cache folder, which take
     // seconds to delete: they go on a thread of their own while the window
-    // keeps answering, and a cancel stops after the file being deleted.
+    // says so and its bar follows the bytes gone, and a cancel stops after
+    // the file being deleted.
+    progress.BeginStage(kTextEmptyingCache, kCacheStageSteps);
+    // The window shows the stage before the first file goes.
+    if (progress.Poll())
+        return errUserAbort;
+    const std::uint64_t total = std::max<std::uint64_t>(1, rwBuf.WorkDirBytes());
     std::atomic<bool> stop{false}, done{false};
+    std::atomic<std::uint64_t> gone{0};
     const auto empty = [&] {
-        rwBuf.ClearWorkDir(false, &stop);
+        rwBuf.ClearWorkDir(false, &stop, &gone);
         done.store(true);
     };
     std::thread worker;
@@ -143,16 +158,24 @@ int EmptyCacheUnderProgress(TRWBuf& rwBuf, TProgress& progress)
     } catch (const std::system_error&) {
         empty();   // no thread to be had: here and now
     }
+    // The bar's share of the bytes gone; it stops a step short of full, as
+    // the calculation bar does until the evaluation is done.
+    const auto share = [&] {
+        return static_cast<int>(std::min<std::uint64_t>(kCacheStageSteps - 1, gone.load() * kCacheStageSteps / total));
+    };
     bool cancelled = false;
     do {
-        if (!cancelled && progress.Poll())
+        if (!cancelled && progress.StageAt(share()))
             cancelled = true, stop.store(true);
         if (!done.load())
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     } while (!done.load());
     if (worker.joinable())
         worker.join();
-    return cancelled ? errUserAbort : errOk;
+    if (cancelled || progress.StageAt(share()))
+        return errUserAbort;
+    progress.EndStage();
+    return errOk;
 }
 
 TEvalRoadResult EvaluateBlockSteps(TMultiFileDataStru& block, TRWBuf& rwBuf, TProgress& progress,

@@ -80,11 +80,11 @@ std::string TKennValTable::Caption(const TMultiFileDataStru& block) const
 }
 
 bool KennValCaptionRows(TTableCells& cells, uint8_t standard, TMeasKind kind, bool vdvMode, const TLangTable& texts,
-                        bool levelData)
+                        bool levelData, bool velocityChannels)
 {
     if (cells.size() < KennValRowCount)
         cells.resize(KennValRowCount);
-    for (const TKennValRow& row : KennValRows(standard, kind, vdvMode, levelData)) {
+    for (const TKennValRow& row : KennValRows(standard, kind, vdvMode, levelData, velocityChannels)) {
         TTableRow& r = cells[static_cast<std::size_t>(row.Row)];
         r[0] = KennValCaption(row, row.CaptionText ? texts.text(row.CaptionText) : std::string());
         r[1] = row.Unit;
@@ -110,7 +110,8 @@ void TKennValTable::BuildRows(const TMultiFileDataStru& block)
     EvMode = KennValEvRows(standard);
     Tabs.Build(block);
     Clear(Cells, KennValRowCount);
-    BuildingMode = KennValCaptionRows(Cells, standard, kind, block.A8.VdvMode, texts_, block.Files[0].IsLongTimeFile);
+    BuildingMode = KennValCaptionRows(Cells, standard, kind, block.A8.VdvMode, texts_, block.Files[0].IsLongTimeFile,
+                                      KennValHasVelocityChannel(block.Files[0]));
 }
 
 void TKennValTable::FillValues(const TMultiFileDataStru& block, int32_t fileIndex)
@@ -146,7 +147,8 @@ void TKennValTable::FillValues(const TMultiFileDataStru& block, int32_t fileInde
     // A file's own record never carries the regulation's mode (the file
     // evaluation leaves it off), so the rows follow the block's record.
     const std::vector<TKennValRow> rows =
-        KennValRows(block.NormCode, rowsKind, block.A8.VdvMode, block.Files[0].IsLongTimeFile);
+        KennValRows(block.NormCode, rowsKind, block.A8.VdvMode, block.Files[0].IsLongTimeFile,
+                    KennValHasVelocityChannel(block.Files[0]));
     for (int i = 0; i < n; ++i) {
         const TChanInfoStru& ch = (*list)[static_cast<std::size_t>(i)];
         const int c = ColumnOfDirection(ch.Direction);

@@ -8,6 +8,7 @@
 #include "tddata/LoadData.h"
 #include "tddata/MainServices.h"
 #include "tddata/ProgLog.h"
+#include "tddata/Utility.h"
 #include "tddocx/DocxBuilder.h"
 #include "tddocx/DocxDocument.h"
 #include "instrument/KennValRows.h"
@@ -15,9 +16,13 @@
 #include "tdview/Projekt.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <new>
 #include <optional>
+#include <span>
+
+#include <unistd.h>
 
 namespace kel {
 
@@ -94,9 +99,12 @@ std::vector<std::vector<std::array<std::string, 2>>> programResultCaptions(const
         for (int standard = 0; standard <= 255; ++standard) {
             for (TMeasKind kind = 0; kind <= 6; ++kind) {
                 for (const bool vdv : {false, true}) {
-                    for (const bool level : {false, true}) {
+                    for (const int figures : {0, 1, 2, 3}) {
+                        const bool level = (figures & 1) != 0;
+                        const bool velocityChannels = (figures & 2) != 0;
                         TTableCells cells(KennValRowCount);
-                        KennValCaptionRows(cells, static_cast<uint8_t>(standard), kind, vdv, *texts, level);
+                        KennValCaptionRows(cells, static_cast<uint8_t>(standard), kind, vdv, *texts, level,
+                                           velocityChannels);
                         std::vector<std::array<std::string, 2>> set;
                         for (std::size_t r = 0; r < ResultTableCaptionRows; ++r)
                             set.push_back({cells[r][0], cells[r][1]});
@@ -113,7 +121,8 @@ std::vector<std::vector<std::array<std::string, 2>>> programResultCaptions(const
 // Whether the job's table has exposure rows and a sensor was evaluated.
 bool ExposureEvaluated(const TMultiFileDataStru& block, TMeasKind kind)
 {
-    const auto rows = KennValRows(block.NormCode, kind, block.A8.VdvMode);
+    const auto rows = KennValRows(block.NormCode, kind, block.A8.VdvMode, block.Files[0].IsLongTimeFile,
+                                  KennValHasVelocityChannel(block.Files[0]));
     return FindKennValQuantity(rows, TKennQuantity::NormName) != nullptr &&
            (block.A8.SensorPresent[0] || block.A8.SensorPresent[1]);
 }
@@ -559,6 +568,9 @@ int TWordReport::CreateWordReport(const TProjektData& project, TDataModul& data,
         Log("17");
         return opened == errFileMissing ? errFileMissing : errFileStructure;
     }
+    // The report is a new document based on the template, not a copy of
+    // its macros: a .docx holds none.
+    doc.MakePlainDocument();
     Log("5");
     Log("6");
     Log("7");
@@ -596,7 +608,6 @@ int TWordReport::CreateWordReport(const TProjektData& project, TDataModul& data,
     // RelinkPictures, from the last picture to the first so that removing
     // one leaves the indexes of those still to come.
     const std::string projectFolder = folderText(project.Dir.empty() ? pathText(programFolder_) : project.Dir);
-    bool exportStopped = false;
     const auto pictures = doc.Pictures();
     for (std::size_t k = pictures.size(); k-- > 0;) {
         int which = -1;
@@ -613,17 +624,16 @@ int TWordReport::CreateWordReport(const TProjektData& project, TDataModul& data,
             continue;
         }
         const std::filesystem::path file = programFolder_ / (std::string("Report_") + ReportPictureFiles[static_cast<std::size_t>(which)]);
-        if (!exportStopped) {
-            const double widthInch = std::lround(pictures[k].Cx / double(EmuPerPoint)) / 72.0;
-            const double heightInch = std::lround(pictures[k].Cy / double(EmuPerPoint)) / 72.0;
-            std::filesystem::remove(file, ec); // never put in a picture of an earlier report
-            if (host_.ExportChartForReport(kind, true, file, widthInch, heightInch, false) != errOk)
-                exportStopped = true;
-            else
-                bytes = readFileBytes(pathText(file));
-        }
-        if (!bytes || !doc.ReplacePicture(k, std::string(bytes->begin(), bytes->end())))
-            doc.ReplacePictureByText(k, T(108) + ": " + pathText(file.filename()));
+        const double widthInch = std::lround(pictures[k].Cx / double(EmuPerPoint)) / 72.0;
+        const double heightInch = std::lround(pictures[k].Cy / double(EmuPerPoint)) / 72.0;
+        std::filesystem::remove(file, ec); // never put in a picture of an earlier report
+        // A failed export (the host's box says why) ends the relinking: the
+        // pictures not yet relinked stay as the template has them.
+        if (host_.ExportChartForReport(kind, true, file, widthInch, heightInch, false) != errOk)
+            break;
+        bytes = readFileBytes(pathText(file));
+        if (bytes)
+            doc.ReplacePicture(k, std::string(bytes->begin(), bytes->end()));
     }
     Log("11");
 
@@ -632,18 +642,7 @@ int TWordReport::CreateWordReport(const TProjektData& project, TDataModul& data,
                                                                : pathText(std::filesystem::path(project.FileName).stem()));
     report += DocExtension;
     std::filesystem::path movedTo;
-    int rc = MoveAside(report, movedTo, false);
-    if (rc == errOk) {
-        if (const int saved = doc.Save(report, failure); saved != errOk) {
-            // The older report gets its name back before anything else can fail.
-            if (!movedTo.empty())
-                std::filesystem::rename(movedTo, report, ec);
-            services_.MessageDialog(T(ReportNotWrittenText) + Crlf + "    " + pathText(report) + Crlf
-                                        + SaveFailureReason(saved, report, failure),
-                                    mkError, mbOK);
-            rc = errWordAccess;
-        }
-    }
+    const int rc = WriteReport(doc, report, movedTo);
     if (rc == errOk) {
         Log("12");
         Log("13");
@@ -659,6 +658,115 @@ int TWordReport::CreateWordReport(const TProjektData& project, TDataModul& data,
     host_.SetBusyCursor(false);
     Log("17");
     return rc;
+}
+
+namespace {
+
+TReportWriteHook& reportWriteHook()
+{
+    static TReportWriteHook hook;
+    return hook;
+}
+
+void reportStep(TReportWriteStep step)
+{
+    if (reportWriteHook())
+        reportWriteHook()(step);
+}
+
+// Where a file system gives a file no second name.
+bool noHardLinks(int error)
+{
+    return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK
+           || error == EXDEV;
+}
+
+} // namespace
+
+void setReportWriteHook(TReportWriteHook hook) { reportWriteHook() = std::move(hook); }
+
+bool TWordReport::KeepOlderReport(const std::filesystem::path& report, std::filesystem::path& keptAs,
+                                  bool& madeNow, int& systemError) const
+{
+    keptAs.clear();
+    madeNow = false;
+    std::error_code ec;
+    const auto status = std::filesystem::symlink_status(report, ec);
+    // A folder in the report's place stays; writing the report fails then.
+    if (ec || !std::filesystem::is_regular_file(status))
+        return true;
+    const std::string base = pathText(report.parent_path() / report.stem());
+    for (int n = 1;; ++n) {
+        const std::filesystem::path target = base + "_" + std::to_string(n) + pathText(report.extension());
+        if (std::filesystem::exists(std::filesystem::symlink_status(target, ec))) {
+            // A run that ended before its report took the name kept the
+            // older one already.
+            if (std::filesystem::equivalent(report, target, ec)) {
+                keptAs = target;
+                return true;
+            }
+            continue;
+        }
+        if (::link(report.c_str(), target.c_str()) == 0) {
+            keptAs = target;
+            madeNow = true;
+            return true;
+        }
+        systemError = errno;
+        if (systemError == EEXIST)
+            continue;
+        if (!noHardLinks(systemError))
+            return false;
+        const auto older = readFileBytes(pathText(report));
+        if (!older) {
+            systemError = EIO;
+            return false;
+        }
+        if (writeFileAtomically(target, std::span<const uint8_t>(older->data(), older->size()), &systemError)
+            != errOk)
+            return false;
+        keptAs = target;
+        madeNow = true;
+        return true;
+    }
+}
+
+int TWordReport::WriteReport(TDocxDocument& doc, const std::filesystem::path& report, std::filesystem::path& keptAs)
+{
+    keptAs.clear();
+    const auto notWritten = [&](const std::string& reason, int rc) {
+        services_.MessageDialog(T(ReportNotWrittenText) + Crlf + "    " + pathText(report) + Crlf + reason, mkError,
+                                mbOK);
+        return rc;
+    };
+    std::string bytes;
+    TDocxFailure failure;
+    if (doc.ToBytes(bytes, failure) != errOk)
+        return notWritten(DocxFailureText(failure, texts_), errWordAccess);
+    TAtomicFileWriter writer;
+    if (writer.Open(report) != errOk || writer.Write(bytes) != errOk || writer.Prepare() != errOk)
+        return notWritten(fileWriteReason(writer.SystemError(), texts_, pathText(report)), errWordAccess);
+    reportStep(TReportWriteStep::Written);
+    // The older report keeps its name until the new one takes it over: it
+    // gets its second name first, so that a run ended at any moment leaves
+    // a report under the project's name.
+    bool madeNow = false;
+    int systemError = 0;
+    if (!KeepOlderReport(report, keptAs, madeNow, systemError)) {
+        writer.Discard();
+        return notWritten(fileWriteReason(systemError, texts_, pathText(report)), errFileWrite);
+    }
+    reportStep(TReportWriteStep::OlderKept);
+    if (writer.Publish() != errOk) {
+        // The older report still stands under its name.
+        std::error_code ec;
+        if (madeNow)
+            std::filesystem::remove(keptAs, ec);
+        keptAs.clear();
+        return notWritten(fileWriteReason(writer.SystemError(), texts_, pathText(report)), errWordAccess);
+    }
+    reportStep(TReportWriteStep::Published);
+    return errOk;
 }
 
 int TWordReport::MakeProjectReport(const TProjektData& project, TDataModul& data,

@@ -2,6 +2,7 @@
 
 #include "instrument/CodeTables.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kel {
@@ -56,14 +57,34 @@ bool KennValVelocityStandard(TNormCode standard)
     return !KennValEvRows(standard) && TKel710Codes::StandardQuantity(standard) == 2;
 }
 
-bool KennValVelocityRows(TNormCode standard, bool levelData)
+bool KennValHasVelocityChannel(const TMeasFileInfo& file)
 {
-    return KennValVelocityStandard(standard) || KennValLevelVelocities(standard, levelData);
+    const int channels = std::clamp<int>(file.ChannelCount, 0, static_cast<int>(file.ChanInfo.size()));
+    for (int c = 0; c < channels; ++c) {
+        const TChanInfoStru& ch = file.ChanInfo[static_cast<std::size_t>(c)];
+        if (ch.Direction < 6 && ch.UnitKind == 3)
+            return true;
+    }
+    return false;
+}
+
+uint8_t KennValEvaluatedQuantity(TNormCode standard, const TMeasFileInfo& first)
+{
+    if (standard == 7)
+        return KennValHasVelocityChannel(first) ? 2 : 1;
+    return TKel710Codes::StandardQuantity(standard);
+}
+
+bool KennValVelocityRows(TNormCode standard, bool levelData, bool velocityChannels)
+{
+    return KennValVelocityStandard(standard) || KennValLevelVelocities(standard, levelData) ||
+           (standard == 7 && velocityChannels);
 }
 
 bool IsChannelQuantity(TKennQuantity quantity) { return quantity <= Q::EvDuration; }
 
-std::vector<TKennValRow> KennValRows(TNormCode standard, TMeasKind kind, bool vdvMode, bool levelData)
+std::vector<TKennValRow> KennValRows(TNormCode standard, TMeasKind kind, bool vdvMode, bool levelData,
+                                     bool velocityChannels)
 {
     std::vector<TKennValRow> rows;
     if (KennValEvRows(standard)) {
@@ -83,7 +104,7 @@ std::vector<TKennValRow> KennValRows(TNormCode standard, TMeasKind kind, bool vd
     // Standard 7 and the velocity standards have no exposure evaluation,
     // whatever their figures are.
     const bool exposure = standard != 7 && !KennValVelocityStandard(standard);
-    addVibrationRows(rows, KennValVelocityRows(standard, levelData));
+    addVibrationRows(rows, KennValVelocityRows(standard, levelData, velocityChannels));
     if (exposure && isHandArm(kind))
         rows.push_back({8, Q::VectorSum, 0, "a_vect", "[m/s^2]", "a_vect", kG4, 0, false});
     rows.push_back({9, Q::Reduction, kTextMinderung, "(Z)", "[%]", "Minderung_Z", kFixed41, 0, false});
@@ -103,10 +124,11 @@ std::vector<TKennValRow> KennValRows(TNormCode standard, TMeasKind kind, bool vd
     return rows;
 }
 
-std::vector<TKennValRow> KennValExportColumns(TNormCode standard, TMeasKind kind, bool levelData)
+std::vector<TKennValRow> KennValExportColumns(TNormCode standard, TMeasKind kind, bool levelData,
+                                              bool velocityChannels)
 {
     std::vector<TKennValRow> columns;
-    for (const TKennValRow& row : KennValRows(standard, kind, false, levelData))
+    for (const TKennValRow& row : KennValRows(standard, kind, false, levelData, velocityChannels))
         if (IsChannelQuantity(row.Quantity))
             columns.push_back(row);
     if (KennValBuildingRows(standard, kind)) {

@@ -90,10 +90,17 @@ int nextCodePoint(std::string_view utf8, size_t i, char32_t& cp)
     return length;
 }
 
+} // namespace
+
 bool validUtf8(std::string_view text)
 {
     char32_t cp = 0;
     for (size_t i = 0; i < text.size();) {
+        // Markup is mostly ASCII: those bytes need no decoding.
+        if (static_cast<uint8_t>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
         const int length = nextCodePoint(text, i, cp);
         if (length == 0)
             return false;
@@ -101,8 +108,6 @@ bool validUtf8(std::string_view text)
     }
     return true;
 }
-
-} // namespace
 
 std::string utf8ToCp1252(std::string_view utf8)
 {

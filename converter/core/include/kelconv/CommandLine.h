@@ -10,6 +10,10 @@
 // extension (".vmd" for /dia, ".vcd" for /vcd, compared without case) are
 // more sources, as a shell expands a wildcard into them; the first other
 // parameter is the destination folder, unless it is exactly a switch word.
+// The last value of the switch is the destination whatever its name (a
+// folder "out/archive.vcd", a name that does not exist) unless it names
+// files of the switch's kind (existing files, or a pattern that matches
+// some).
 // Values keep their case. A parameter that is no switch and belongs to none
 // is ignored; so is an unknown switch with the rest of its parameter. The
 // log switch takes one word that nothing uses.
@@ -25,7 +29,8 @@
 // The unattended run (TCmdLineModul::Run) needs no display and never waits
 // for input: DIAdem export first, then the summaries, each into the given
 // destination folder or the settings' one; every outcome goes to the run
-// log, which is written to the program's ".log" file in every case.
+// log, which is written to the program's ".log" file in every case (and
+// dropped when the program's folder cannot be written).
 
 #include "kelconv/ExportRuns.h"
 

@@ -32,6 +32,8 @@ using TOutputNamer = std::function<std::string(int kind, TDateTime startTime)>;
 bool HasCalendarDate(TDateTime startTime);
 // Said in the log after the error text of such a refusal.
 inline constexpr const char* NoCalendarDateText = "start time outside the years 1 to 9999";
+// The same for an output that states the end (KelScope).
+inline constexpr const char* NoCalendarEndText = "end time outside the years 1 to 9999";
 
 inline constexpr int OutIntervalTable = 1;
 inline constexpr int OutDiademHeader = 2;

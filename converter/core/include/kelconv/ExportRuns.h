@@ -12,7 +12,11 @@
 //                     when O is another file
 //                     other:  F "     ***** " E (a .vmd file without
 //                     samples: -14; a start without calendar date: -4
-//                     with ": " NoCalendarDateText after E)
+//                     with ": " NoCalendarDateText after E; a KelScope
+//                     end without one: NoCalendarEndText)
+//                     KelScope into the "_k" folder of a recording whose
+//                     start second another's folder has: OtherRecordingText
+//                     and the folder before the line
 //   interval tables   r = 0: F "      ->  " O, and for versions 1021..1099
 //                     the line NewVltVersionText; else F "     ***** Error: " E
 //                     (with the calendar reason as above)
@@ -31,6 +35,8 @@
 
 namespace kel {
 
+inline constexpr const char* OtherRecordingText =
+    "!!!!  Same start time as another recording's export, written as: ";
 inline constexpr const char* NewVltVersionText =
     "***** new .vlt file version! - new items not available, please update KelTransit !!!!";
 

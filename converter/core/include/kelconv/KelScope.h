@@ -17,21 +17,33 @@
 // appended to the profile files every 128 periods, so memory does not grow
 // with the recording.
 //
-// Every file is written through a temporary file and renamed: a file of the
-// folder is either complete or absent. The identification text of the meter
-// becomes part of file names; one that holds a path separator or a control
-// character, or is "." or "..", is refused with errFileDamaged before
-// anything is written.
+// Every file is written through a temporary file beside it, and all of an
+// export's files are complete on the disk before the first is renamed into
+// place: a failed export replaces nothing. The identification text of the
+// meter becomes part of file names (SafeNamePart); attribute values of the
+// description hold only what XML 1.0 can ("?" in place of the rest).
+//
+// One folder holds one recording (the description states one start, end,
+// period count and standard): the folder named by the start second, or,
+// when that one holds another recording's export, "_2", "_3", ... A
+// recording is its identification text and start; a folder whose
+// "Kel740.xml" does not describe it - another meter's, or a file no export
+// wrote - is another's. An export writes its own files by name into its
+// folder and removes nothing: the user's entries and anything of another
+// recording stay, whatever moment the export is stopped at.
 //
 // Results are kel::TErrorCode values; nothing throws.
 
 #include "instrument/Records.h"
 #include "kelconv/ExportIo.h"
 #include "kelconv/IntervalTable.h"
+#include "support/AtomicFile.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,9 +56,30 @@ inline constexpr double NoValue = -999.9;
 inline constexpr int ChunkPeriods = 128;
 inline constexpr int MaxFunctions = 20;
 inline constexpr int MaxDistinctIds = 200;
-// The hidden folder an export is built in beside its final folder.
-inline constexpr const char* BuildingPrefix = ".kelscope-";
+// Folders tried for one start second: the plain name and "_2" up to this.
+inline constexpr int MaxFolders = 999;
 } // namespace kelscope
+
+// The files of one export, written beside their final names (temporary
+// files of the atomic writer) and put in place together. Open and Add give
+// errOk or errFileWrite. Publish first completes every file on the disk,
+// then renames them in the order they were opened; a failure (outName: the
+// file concerned) discards what is not yet in place, errFileWrite.
+class TKelScopeFiles {
+public:
+    int Open(const std::string& target, TAtomicFileWriter*& writer);
+    int Add(const std::string& target, std::span<const uint8_t> bytes);
+    int Publish(std::string& outName);
+    void Discard();
+
+private:
+    std::vector<std::unique_ptr<TAtomicFileWriter>> files_;
+};
+
+// Test hook: called before each file of an export is renamed into place
+// with the number already in place, and once after the last. An empty
+// function clears it. Tests only.
+void setKelScopePublishHook(std::function<void(std::size_t published)> hook);
 
 // One channel's functions.
 struct TKelScopeFunctionList {
@@ -93,6 +126,9 @@ public:
     TKelScopeTotals Totals{};
     std::array<TKelScopeFunctionList, 6> GlobalLists{};
     std::array<TKelScopeFunctionList, 6> ProfileLists{};
+    // Set by ExportLongTimeFile when it refused the file because the end
+    // has no calendar date (errFileStructure).
+    bool NoCalendarEnd = false;
 
     // Fills both lists of every channel from Header.
     void PrepareFunctions();
@@ -108,39 +144,37 @@ public:
     // The description document, pretty-printed (UTF-8 with its declaration).
     std::string XmlText() const;
 
-    // The steps, writing into folder (with a trailing separator). On failure
-    // outName names the file concerned.
-    int WriteXmlFile(const std::string& folder, std::string& outName) const;
-    int WriteGlobalValues(const std::string& folder, std::string& outName) const;
+    // The end of the recording: start + TotalDuration.
+    static TDateTime EndTime(const TLongTimeDataHeader& header);
+
+    // The steps, writing into folder (with a trailing separator) through
+    // files, which puts them in place. On failure outName names the file
+    // concerned.
+    int WriteXmlFile(const std::string& folder, std::string& outName, TKelScopeFiles& files) const;
+    int WriteGlobalValues(const std::string& folder, std::string& outName, TKelScopeFiles& files) const;
     // Reads Header.PeriodCount periods from source (positioned at the first
     // period record). errFileRead when the records cannot be read.
-    int WriteProfileValues(const std::string& folder, TByteSource& source, std::string& outName) const;
+    int WriteProfileValues(const std::string& folder, TByteSource& source, std::string& outName,
+                           TKelScopeFiles& files) const;
 
-    // The whole export of one .vlt file into the folder outputName(4, start).
-    // Everything is read first, then the folder is built under a hidden
-    // name of this run (BuildingPrefix, locked) beside the final one and put
-    // in its place only when complete, replacing the export files of an
-    // older folder of that name in one step while every other entry of it
-    // (IsKelScopeOutputName) stays: a failed export creates nothing and
-    // leaves an older one as it was.
+    // The whole export of one .vlt file into its folder (outputName(4,
+    // start), or the "_k" one of the recording, see above). Everything is
+    // read first; a folder made for a failed export is taken away again.
     // Results: errOk (outName = the folder); the header reader's code
-    // (outName = vltName); errFileDamaged for an unsafe identification text;
-    // errFileMissing when the .vcd file is missing (outName = its name) or
-    // the reader's code; errFileRead when the .vlt file's records cannot be
-    // read (outName = vltName); errFileStructure when outputName gives no
-    // name (a start without calendar date; outName = vltName, nothing
-    // written); errNoCacheFolder (-16) when no folder can be
-    // made (outName = the folder; also when a file of the user's stands
-    // under its name, which stays as it is); errFileWrite (outName = the file or
-    // folder that failed, under its final name).
+    // (outName = vltName); errFileMissing when the .vcd file is missing
+    // (outName = its name) or the reader's code; errFileRead when the .vlt
+    // file's records cannot be read (outName = vltName); errFileStructure
+    // when the start or the end has no calendar date (outName = vltName,
+    // nothing written); errNoCacheFolder (-16) when no folder can be made
+    // (outName = the folder; also when a file of the user's stands under its
+    // name, which stays as it is); errFileWrite (outName = the file that
+    // failed).
     int ExportLongTimeFile(const std::string& vltName, const TOutputNamer& outputName, const TTotalsReader& readTotals,
                            std::string& outName);
 };
 
-// True for a name the export writes into its folder: "Kel740.xml" and the
+// True for a name an export writes into its folder: "Kel740.xml" and the
 // global and profile value files (of any identification text and channel).
-// Every other entry of an export's folder is the user's and outlives a new
-// export into it.
 bool IsKelScopeOutputName(std::string_view name);
 
 // Little-endian IEEE-754 bytes of the values.

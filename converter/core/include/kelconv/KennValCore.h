@@ -81,8 +81,8 @@ public:
     std::function<void(const std::string&)> OnLog;
 
     // Starts a run of conversions: no output name of it is taken yet; the
-    // temporary files and unfinished KelScope folders that killed runs left
-    // in the destination folder are removed.
+    // temporary files that killed runs left in the destination folder are
+    // removed.
     void BeginOutputRun();
     // Outputs are named by their measurement's start second; two files of one
     // run with the same second must not overwrite each other. Returns name,

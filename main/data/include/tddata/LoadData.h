@@ -107,8 +107,9 @@ public:
     // folder). A first file that does not exist gives an empty block and 0.
     // Result 0, or:
     //   a header code of ReadFileHeader: the block holds the files before;
-    //   -5  a continuation name that is not a bare name, or one that names a
-    //       file of the chain again (a cycle);
+    //   -5  a continuation name that is not a bare name;
+    //   -17 (errChainLoop) a continuation that names a file of the chain
+    //       again (the chain loops back; failedFile is the file naming it);
     //   the mask loader's code (or -1 when it gave a positive value) when a
     //       mask file fails; the block keeps its files.
     // failedFile, when given, gets the path of the file a failure concerns

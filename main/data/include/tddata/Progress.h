@@ -52,6 +52,14 @@ struct TProgressState {
     void nextFile(const std::string& fileName);
     // Calculation bar one on; in diagnostic mode the second line shows it.
     void step(bool diagnosticMode);
+    // A stage before the files: first line := text textNumber, calculation
+    // bar at 0 of steps; endStage puts the bar's maximum back and clears
+    // the line.
+    void beginStage(int textNumber, int steps, const TLangTable& texts);
+    void endStage();
+
+private:
+    int stageSavedMax_ = -1; // the calculation bar's maximum before a stage
 };
 
 class TProgress {
@@ -72,6 +80,14 @@ public:
     // Work that goes long between its steps calls it every few hundredths
     // of a second, so that a cancel is seen at once at every stage.
     virtual bool Poll() { return false; }
+    // A stage of the run that is no file's (the cache of the run before
+    // emptied): its first line says what happens (text textNumber), the
+    // calculation bar shows how far it is (0..steps) without counting as
+    // steps of the evaluation. StageAt moves the bar and polls (true: the
+    // user asked to cancel, as Poll). EndStage before the first file.
+    virtual void BeginStage(int textNumber, int steps) { (void)textNumber, (void)steps; }
+    virtual bool StageAt(int position) { (void)position; return Poll(); }
+    virtual void EndStage() {}
 };
 
 // `expected` steps of one piece of work shown as `room` steps of the
@@ -89,6 +105,9 @@ public:
     bool StepCalc() override;
     void HideProgress() override { target_.HideProgress(); }
     bool Poll() override { return target_.Poll(); }
+    void BeginStage(int textNumber, int steps) override { target_.BeginStage(textNumber, steps); }
+    bool StageAt(int position) override { return target_.StageAt(position); }
+    void EndStage() override { target_.EndStage(); }
     // The rest of the room; true when a cancel was reported meanwhile.
     bool Finish();
 
@@ -118,6 +137,9 @@ public:
     bool StepCalc() override;
     void HideProgress() override { Visible = false; }
     bool Poll() override;
+    void BeginStage(int textNumber, int steps) override { State.beginStage(textNumber, steps, texts_); }
+    bool StageAt(int position) override;
+    void EndStage() override { State.endStage(); }
 
     TProgressState State;
     int Steps = 0;       // StepCalc calls so far

@@ -246,8 +246,14 @@ public:
     // removeDir the folder is removed too, WorkDir becomes empty and the
     // folder is no longer held; any failure then gives errGeneral. When
     // stop is given and becomes true the deleting ends after the file in
-    // hand (what is left is deleted by the next clearing).
-    int ClearWorkDir(bool removeDir, const std::atomic<bool>* stop = nullptr);
+    // hand (what is left is deleted by the next clearing). When bytesGone
+    // is given, the size of each file deleted is added to it at once (it
+    // may be read on another thread meanwhile).
+    int ClearWorkDir(bool removeDir, const std::atomic<bool>* stop = nullptr,
+                     std::atomic<std::uint64_t>* bytesGone = nullptr);
+    // The bytes of the files that ClearWorkDir would delete now (0 while
+    // WorkDir is empty).
+    std::uint64_t WorkDirBytes() const;
 
     // Takes the current file of the data block as the source of the
     // following calls: Version 200, name, CRC, kind of measurement and mask

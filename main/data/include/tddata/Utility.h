@@ -21,7 +21,11 @@ class TMainServices;
 // Text number of the text of result code c: 700 + |c|.
 constexpr int kErrorTextBase = 700;
 
-// The text of a result code: text 700 + |code| for |code| <= 20, else empty.
+// Text number of the words of errChainLoop (in place of 717's bare number).
+constexpr int kTextChainLoop = 3587;
+
+// The text of a result code: text 700 + |code| for |code| <= 20 (errChainLoop:
+// kTextChainLoop), else empty.
 std::string errorCodeText(int code, const TLangTable& texts);
 
 // The message the error box shows: text; for 1 <= |code| <= 20 two blanks

@@ -13,8 +13,11 @@
 // a text stretch, so no placeholder is found across them. Comparison ignores the letter case of
 // A-Z. The replacement is inserted literally (no special sequences, no length
 // limit); the XML writer escapes it, and control characters that XML cannot
-// hold (below 0x20 except TAB, LF, CR) are dropped. Body, headers and footers
-// are searched; deleted revision text and field codes are not.
+// hold (below 0x20 except TAB, LF, CR) are dropped. Body, headers, footers,
+// notes and comments are searched; deleted revision text and field codes are not.
+//
+// Notes and comments (word/footnotes.xml, word/endnotes.xml,
+// word/comments.xml) are searched and filled as the body is.
 //
 // Document variables live in word/settings.xml (w:docVars). A DOCVARIABLE
 // field (simple or complex) shows the variable's value as its result;
@@ -24,6 +27,10 @@
 // order, each with the name of its drawing (wp:docPr name) and its size on
 // the page in EMU (914400 per inch). A replaced picture keeps that size and
 // shows the new PNG; a removed picture disappears with its run.
+//
+// Every XML part that says it is UTF-8 (no UTF-16 byte order mark, no other
+// encoding in its declaration) must be UTF-8; Open refuses a part that is
+// not (PartDamaged, naming the part), as an office program would.
 //
 // Bounds: Open parses every XML part it may change and refuses
 // (errFileStructure, the failure naming the part and the bound) a part that nests
@@ -101,7 +108,7 @@ public:
         return ReplaceAll(std::vector<TTextReplacement>{{find, replacement}});
     }
 
-    // The document's text: paragraphs of body, headers and footers, each
+    // The document's text: paragraphs of body, headers, footers, notes and comments, each
     // ending with "\n"; a tab or line break shows as "\t".
     std::string Text() const;
 
@@ -130,6 +137,15 @@ public:
     // Picture `index` gives way to a line of text in its paragraph.
     bool ReplacePictureByText(std::size_t index, const std::string& text);
     bool RemovePicture(std::size_t index);
+
+    // Makes the package a plain document, as a new document based on a
+    // template is: the macro project goes with what belongs to it (the parts
+    // its relationships name: its data, its signature), as do the key
+    // assignments and tool bars that call macros, each with its relationship
+    // and content type; the main part gets the content type of a document
+    // (not of a macro-enabled document nor of a template). Returns the
+    // number of parts left out.
+    int MakePlainDocument();
 
     int ToBytes(std::string& bytes, TDocxFailure& failure);
     int Save(const std::filesystem::path& file, TDocxFailure& failure);

@@ -44,8 +44,10 @@ enum class TDocxReason : uint8_t {
     PartsWouldOutgrow,    // written: together beyond %2 unpacked
     ReportTooMuchMemory,  // written: the filled report's parts beyond %2
     PartPackedUnknown,    // %1 packed with a method this program cannot unpack
+    EmptyFile,            // a file of no bytes
+    Encrypted,            // a document encrypted with a password (a compound file holding the package)
 };
-inline constexpr std::size_t DocxReasonCount = static_cast<std::size_t>(TDocxReason::PartPackedUnknown) + 1;
+inline constexpr std::size_t DocxReasonCount = static_cast<std::size_t>(TDocxReason::Encrypted) + 1;
 
 struct TDocxFailure {
     TDocxFailure() = default;

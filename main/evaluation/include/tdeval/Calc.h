@@ -176,6 +176,15 @@ public:
     // Filter row of a weighting code: 0..8 itself, 20 -> 9, 100 -> 11,
     // 101 -> 12, else 255 (no filter); 0 when the block is meter-weighted.
     static uint8_t FilterRowOf(uint8_t weightingCode, bool meterWeighted);
+    // The filter row that weights a channel of the unit kind: FilterRowOf,
+    // except that Wm (row 8) on a velocity channel (unit kind 3) is Wm's
+    // velocity form, row 11. Wm is defined on accelerations; its transition
+    // (f3 = f4 = 5.684 Hz, Q4 0.5) is a first-order low-pass, so on the
+    // velocity it asks for a first-order high-pass at that frequency behind
+    // Wm's band limit, v_w = a_w / (2 pi 5.684 Hz) (ISO 6954's velocities
+    // beside its accelerations): sets N and S, the rows I2 uses. Wm itself
+    // on a velocity would give a figure falling as 1/f above 5.7 Hz.
+    static uint8_t ChannelFilterRow(uint8_t weightingCode, bool meterWeighted, uint8_t unitKind);
 
 private:
     class TChannelWeighting;

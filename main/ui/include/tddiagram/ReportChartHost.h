@@ -5,8 +5,10 @@
 //
 // ExportChartForReport shows the chart kind in the diagram window (as the
 // main window's ExportChartForReport does), renders it at the asked size in
-// inches and 300 dots per inch, and on failure shows text 108, a line break
-// and the file name; the result is 0 or the failing code. SaveChartState
+// inches and 300 dots per inch, and on failure shows text 108, the file
+// name and why (text 447 when the chart cannot show the kind, else the
+// disk's reason), each on a line of its own; the result is 0 or the
+// failing code. SaveChartState
 // keeps the diagram's set-up and the position of its window,
 // RestoreChartState puts both back and shows the kept chart again.
 //
@@ -50,8 +52,9 @@ private:
 };
 
 // Renders the diagram window's chart as a PNG of the given size at `dpi`
-// (the resolution is written into the file). 0, or errFileWrite.
+// (the resolution is written into the file). 0, or errFileWrite with the
+// system's error in systemError when given (0 when the disk was not at fault).
 int SaveChartAsPngForReport(TDiaForm& dia, const std::filesystem::path& file, double widthInch, double heightInch,
-                            double dpi = 300.0);
+                            double dpi = 300.0, int* systemError = nullptr);
 
 } // namespace kel

@@ -11,6 +11,7 @@
 #include <QMainWindow>
 
 class QLabel;
+class QAction;
 class QMenu;
 
 namespace kel {
@@ -41,7 +42,8 @@ public:
     TMessageBoxAsk MessageBoxAsk;
 
     QMenu* Auswerten1;
-    QMenu* Cursorgrafik1;
+    // A command on the menu bar itself, with no menu below it.
+    QAction* Cursorgrafik1;
     QLabel* StatusPanels[3]; // 0 project, 1 data block, 2 status text
 
 private:

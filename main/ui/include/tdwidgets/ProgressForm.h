@@ -34,6 +34,9 @@ public:
     bool StepCalc() override;
     void HideProgress() override;
     bool Poll() override;
+    void BeginStage(int textNumber, int steps) override;
+    bool StageAt(int position) override;
+    void EndStage() override;
 
     const TProgressState& state() const { return state_; }
 

@@ -69,4 +69,17 @@ struct TAxisLabelBox {
 std::vector<bool> ThinAxisLabels(const std::vector<TAxisLabelBox>& labels, bool logarithmic, double gap,
                                  bool keepEnds = false);
 
+// A linear value axis' range on a page or picture: [lower, upper] widened
+// where needed so that the curves' extremes dataMin..dataMax stand at least
+// `inset` pixels inside a plot area `height` pixels tall (a curve drawn up
+// to the edge of a small pane loses its peaks to the clip, half of its
+// pen's width and more). A range that holds them so already stays; without
+// data (dataMin > dataMax), or when the plot area is not taller than twice
+// the inset, it stays as well.
+struct TValueSpan {
+    double Lower = 0.0, Upper = 0.0;
+};
+TValueSpan ChartOutputValueRange(double lower, double upper, double dataMin, double dataMax, double height,
+                                 double inset);
+
 } // namespace kel

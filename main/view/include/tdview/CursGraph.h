@@ -34,13 +34,15 @@ void SetCursorGraphReadout(TCursorDataList& list, int32_t c, double x, double y,
 struct TCursGridMode {
     bool EvMode = false;    // standard code 9 (E_v and t_e instead of VDV rows)
     bool Building = false;  // the current file's kind is 5
-    bool Velocity = false;  // the standard measures velocity (quantity 2), not in EvMode
+    bool Velocity = false;  // the block's figures are velocities (KennValVelocityRows), not in EvMode
     bool Level = false;     // level data: no peak rows
     TNormCode Standard = 0;
     TMeasKind Kind = 0;     // the current file's
 };
 
 inline constexpr int32_t CursEvStandardCode = 9;
+// standardQuantity: the quantity the block's channels are evaluated as
+// (KennValEvaluatedQuantity; 2 velocity).
 TCursGridMode CursGridModeOf(int32_t standardCode, int32_t measKind, int32_t standardQuantity, bool level);
 
 // Column 0 of the value grid (row 0 left empty for the channel captions):

@@ -22,6 +22,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kel {
 
@@ -197,5 +198,16 @@ TDiaToolbarState DiaToolbarState(const TDiaToolbarFacts& facts, const TDiaTraces
 
 // Hints of the three interval buttons (a_w, MTVV, VDV) for an evaluation norm.
 std::array<std::string, 3> DiaIntervalHints(TNormCode norm);
+
+// The outer heights of panes stacked in `available` pixels (their spacing
+// taken off) whose margins (above plus below the plot area, in pixels)
+// differ, so that their plot areas share what the margins leave in the
+// proportions of `weights` (TDiaLayout::PaneHeight): the last pane's time
+// axis labels are its own, they do not make its plot area smaller than the
+// others'. Where the margins alone fill the height, every plot area is
+// empty and each pane gets its margins. weights and margins are of one
+// length; a weight that is not positive counts as none.
+std::vector<double> DiaPaneOuterHeights(const std::vector<double>& weights, const std::vector<double>& margins,
+                                        double available);
 
 } // namespace kel

@@ -23,8 +23,9 @@ class TProgress;
 class TRWBuf;
 
 // Decides TChanInfoStru::Used of every channel of the valid files from the
-// quantity the block's standard evaluates (StandardQuantity: 1 acceleration,
-// 2 velocity, 0 not in the table = every channel): velocity sensors (unit
+// quantity the block's standard evaluates (KennValEvaluatedQuantity of its
+// first file: 1 acceleration, 2 velocity, 0 not in the table = every
+// channel; ISO 6954 (v) takes its channels' quantity): velocity sensors (unit
 // kind 3) only for a velocity standard, unit kind 4 never, any other only
 // for an acceleration standard; files read directly use every channel. A
 // direction (code below 6) with an unused channel in any valid file clears

@@ -64,8 +64,8 @@ struct TTableTabs {
 //     (BuildingMode);
 //   the velocity standards (DIN 4150-2, DIN 4150-3, ISO 4866, BS 7385-1):
 //     the velocity rows v_w, MTVV ... in mm/s, without A(8) rows;
-//   standard 7: the velocity rows for level data, else the acceleration
-//     rows without A(8) rows;
+//   standard 7: the velocity rows for level data and for a file with a
+//     velocity channel, else the acceleration rows without A(8) rows;
 //   otherwise: a_w, MTVV, its time, VDV, VDV/(a_w*T^1/4), MTVV/a_w, crest
 //     factor, hand-arm vector sum (row 8), z reduction (row 9) and the A(8)
 //     rows 11..17.
@@ -98,10 +98,11 @@ private:
 // The caption and unit columns (0 and 1) of TKennValTable's rows for a
 // standard code and a measurement kind, as BuildRows writes them (cells get
 // at least KennValRowCount rows; other cells stay). True for the building
-// rows (BuildingMode). levelData: the block's first file holds level data
-// (KennValRows).
+// rows (BuildingMode). levelData: the block's first file holds level data;
+// velocityChannels: that file has a velocity channel (KennValRows).
 bool KennValCaptionRows(TTableCells& cells, uint8_t standard, TMeasKind kind, bool vdvMode,
-                        const TLangTable& texts = langTable(), bool levelData = false);
+                        const TLangTable& texts = langTable(), bool levelData = false,
+                        bool velocityChannels = false);
 
 // The rows a report template's table takes from the result table.
 inline constexpr std::size_t ResultTableCaptionRows = 8;

@@ -19,14 +19,24 @@
 // and their fields set; photos put in, or their pictures deleted when a
 // project has none; the four diagram pictures exported fresh by the program
 // (TWordReportHost) as PNG at 300 dpi and put in at the size the template
-// gave them. A diagram picture that cannot be made gives way to a line that
-// names it, and no further diagram is exported, as before; the report is
-// still written. The report is then opened with the desktop's default
-// application when there is one.
+// gave them. A diagram picture that cannot be made (the host's box names
+// the picture's file and why) ends the picture relinking: the pictures not
+// relinked yet stay as the template has them, and the report is still
+// written. The template's main part becomes a document's and its macros are
+// left out (TDocxDocument::MakePlainDocument): a .docx holds none. The
+// report is then opened with the desktop's default application when there
+// is one.
 //
-// An older document of the same name (template or report) is moved aside
-// to base name + "_" + n (first n = 1, 2, ... that is free), never
-// overwritten; the new document is written to a temporary file and renamed.
+// An older document of the same name (template or report) is kept under
+// base name + "_" + n (first n = 1, 2, ... that is free), never
+// overwritten. A template document's older one is moved aside before the
+// new one is built. A report is written to a temporary file first; the
+// older report then gets its second name (a hard link, a copy where the
+// file system has none) and the new report is renamed over the name, so
+// that a run ended at any moment leaves the older or the new report under
+// the project's name and, once the folder is written into again, nothing
+// hidden (kel::removeDeadTemporaries). An older report already kept under
+// an "_n" name by such a run is not kept twice.
 //
 // Texts by number from the text table (404..414, 420, 108, 713,
 // ReportNotWrittenText, ReportWrittenText, the reasons of DocxFailureText);
@@ -40,7 +50,7 @@
 // or -9 (stand-in picture missing); CreateWordReport 0, -9 (template
 // document missing), -5 (template document name not a bare file name), -4
 // (template document is not a Word document), -3 (an older report could not
-// be moved aside) or -13 (report not written).
+// be kept) or -13 (report not written).
 
 #include "instrument/Records.h"
 #include "tddata/LanguModul.h"
@@ -50,6 +60,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -75,7 +86,12 @@ inline constexpr int DocxReasonTextBase = 3018; // 3019 .. 3038
 // The reasons added later have numbers of their own (3039 was taken).
 inline constexpr int DocxReasonTextNumber(TDocxReason reason)
 {
-    return reason == TDocxReason::PartPackedUnknown ? 3103 : DocxReasonTextBase + static_cast<int>(reason);
+    switch (reason) {
+    case TDocxReason::PartPackedUnknown: return 3103;
+    case TDocxReason::EmptyFile: return 3310;
+    case TDocxReason::Encrypted: return 3311;
+    default: return DocxReasonTextBase + static_cast<int>(reason);
+    }
 }
 std::string DocxFailureText(const TDocxFailure& failure, const TLangTable& texts);
 
@@ -172,6 +188,15 @@ struct TReportWritten {
     bool Opened = false;
 };
 
+// Test hook: called at each step of writing a report, in order: the new
+// report complete in its temporary file, the older report kept under its
+// "_n" name (also when there was none), the new report under the project's
+// name. A test ends the process there to see what a run ended at that
+// moment leaves. An empty function clears it. Not thread-safe; tests only.
+enum class TReportWriteStep { Written, OlderKept, Published };
+using TReportWriteHook = std::function<void(TReportWriteStep)>;
+void setReportWriteHook(TReportWriteHook hook);
+
 // "Der Bericht wurde geschrieben:"
 inline constexpr int ReportWrittenText = 3305;
 // The box after a report: text ReportWrittenText, the report's path, and
@@ -241,6 +266,16 @@ private:
     // Moves an existing `file` aside (Retry/Cancel on failure); -3 when
     // cancelled. movedTo gets the new name, or stays empty.
     int MoveAside(const std::filesystem::path& file, std::filesystem::path& movedTo, bool quiet);
+    // Writes the filled report under `report`, keeping an older one
+    // (keptAs: where; empty when there was none). A report that cannot be
+    // written is told with its path and why: -13, or -3 when the older
+    // report could not be kept.
+    int WriteReport(TDocxDocument& doc, const std::filesystem::path& report, std::filesystem::path& keptAs);
+    // Gives the older report at `report` its "_n" name beside the one it
+    // has; false with the system's error when that fails. madeNow: the
+    // name was made here (not found from an earlier run).
+    bool KeepOlderReport(const std::filesystem::path& report, std::filesystem::path& keptAs, bool& madeNow,
+                         int& systemError) const;
     // Why a document could not be saved to file (Save's result rc).
     std::string SaveFailureReason(int rc, const std::filesystem::path& file, const TDocxFailure& failure) const;
     const std::string& T(int number) const { return texts_.text(number); }

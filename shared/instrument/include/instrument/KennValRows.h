@@ -26,11 +26,12 @@
 //     3 Zeitpunkt PPV [s]    PeakTime           g4
 //   the velocity standards (quantity 2 in the code tables: DIN 4150-2,
 //   DIN 4150-3, ISO 4866, BS 7385-1) for any kind but 5, and standard 7
-//   (ISO 6954 (v)) in level data (figures the meter stored):
+//   (ISO 6954 (v)) in level data (figures the meter stored) or over
+//   velocity channels (KennValEvaluatedQuantity):
 //     as the acceleration rows 1..7 and 9 with v_w in place of a_w, units
 //     [mm/s], [mm/s^0.75]; no A(8) rows (see KennValVelocityRows)
-//   standard 7, figures the program computes from raw signals: the
-//     acceleration rows 1..7 and 9; no A(8) rows
+//   standard 7 over acceleration channels only: the acceleration rows 1..7
+//     and 9; no A(8) rows
 //   every other standard (acceleration):
 //     1 a_w [m/s^2]          Values[2]          g4, marked
 //     2 MTVV [m/s^2]         Values[0]          g4, marked
@@ -128,10 +129,14 @@ inline constexpr int KennValRowMax = 17;
 
 // The captioned rows, ascending by Row. levelData: the block's first file
 // holds level data, whose figures the meter computed and stored.
-std::vector<TKennValRow> KennValRows(TNormCode standard, TMeasKind kind, bool vdvMode, bool levelData = false);
+// velocityChannels: KennValHasVelocityChannel of the block's first file
+// (read for standard 7 only).
+std::vector<TKennValRow> KennValRows(TNormCode standard, TMeasKind kind, bool vdvMode, bool levelData = false,
+                                     bool velocityChannels = false);
 // The value columns of the characteristic-value text export, in file order
 // (TKennValRow::Row is 0 for a column the result table does not show).
-std::vector<TKennValRow> KennValExportColumns(TNormCode standard, TMeasKind kind, bool levelData = false);
+std::vector<TKennValRow> KennValExportColumns(TNormCode standard, TMeasKind kind, bool levelData = false,
+                                              bool velocityChannels = false);
 // The row of the result table row `row`, or null when that row is empty.
 const TKennValRow* FindKennValRow(const std::vector<TKennValRow>& rows, int row);
 // The row that carries `quantity`, or null.
@@ -140,19 +145,30 @@ const TKennValRow* FindKennValQuantity(const std::vector<TKennValRow>& rows, TKe
 // The E_v rows of standard 9; the building rows (kind 5 under another standard).
 bool KennValEvRows(TNormCode standard);
 bool KennValBuildingRows(TNormCode standard, TMeasKind kind);
-// Standard 7 (ISO 6954 (v)) carries velocities only in level data: the
-// meter stores velocities under it, while the program weights the
-// acceleration channels that standard uses with Wm and integrates nothing,
-// so the figures it computes from raw signals are accelerations.
+// Standard 7 (ISO 6954 (v)) in level data: the meter stored velocities.
 bool KennValLevelVelocities(TNormCode standard, bool levelData);
+// A channel of the file with a direction (not the noise channel) measures
+// velocity (unit kind 3).
+bool KennValHasVelocityChannel(const TMeasFileInfo& file);
+// The quantity a block's channels must measure to take part (1
+// acceleration, 2 velocity, 0 any): the standard's quantity of the code
+// tables, except for standard 7 (ISO 6954 (v)), which takes its channels'
+// quantity. The program weights the channels with Wm and integrates
+// nothing, so velocity channels (samples in mm/s) give Wm-weighted
+// velocities and acceleration channels Wm-weighted accelerations. A file
+// with both is a velocity evaluation, as the standard's name says: its
+// acceleration channels take no part and carry their marker, as under any
+// velocity standard, for one row cannot carry two units.
+uint8_t KennValEvaluatedQuantity(TNormCode standard, const TMeasFileInfo& first);
 // A standard whose channels measure velocity (quantity 2), ÖNORM S 9012
 // aside, which has rows of its own. Its used channels are velocity
 // channels, whose samples and figures are in mm/s; a channel of another
 // quantity takes no part and carries the marker of its own quantity.
 bool KennValVelocityStandard(TNormCode standard);
 // The velocity rows (v_w [mm/s] ...): a velocity standard, or standard 7's
-// level data. Buildings (kind 5) have rows of their own before these.
-bool KennValVelocityRows(TNormCode standard, bool levelData);
+// level data or velocity channels. Buildings (kind 5) have rows of their
+// own before these.
+bool KennValVelocityRows(TNormCode standard, bool levelData, bool velocityChannels = false);
 bool IsChannelQuantity(TKennQuantity quantity);
 
 // The caption: the looked-up text of CaptionText (pass "" when it is 0),

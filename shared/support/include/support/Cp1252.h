@@ -23,6 +23,10 @@ std::string utf8ToCp1252(std::string_view utf8);
 // True when every character of the UTF-8 text has a Windows-1252 byte.
 bool fitsCp1252(std::string_view utf8);
 
+// True when the text is well-formed UTF-8: no stray or missing continuation
+// byte, no cut end, no overlong form, surrogate or value past U+10FFFF.
+bool validUtf8(std::string_view text);
+
 // Paths and file names the programs store for themselves and read back.
 // A Linux name is any UTF-8 and must come back exactly, so such a name is
 // stored as Windows-1252 when every character fits (as the files have

@@ -2,7 +2,9 @@
 // The program-wide result of every operation that can fail: 0 success, a
 // negative code for a failure. Codes cross module boundaries as plain ints
 // (the return value of the call that failed); exceptions never do.
-// The user text of code c is text number 700 + |c| of the text table.
+// The user text of code c is text number 700 + |c| of the text table;
+// errChainLoop, which the table's range had no words for, has its own
+// (errorCodeText).
 
 namespace kel {
 
@@ -23,6 +25,7 @@ enum TErrorCode : int {
     errWordAccess = -13,     // report document could not be written
     errNoValidData = -14,    // nothing valid to evaluate or show
     errNoCacheFolder = -16,  // the cache folder "WorkTemp" cannot be created
+    errChainLoop = -17,      // a chain's continuation leads back to one of its files
 };
 
 } // namespace kel
