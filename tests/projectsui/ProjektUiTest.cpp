@@ -1000,7 +1000,7 @@ TEST_F(ProjektUi, EveryFailedProjectStepLeavesNothingEarlierOnOffer)
         return Offer{kel::DiaForm->isVisible(),
                      kel::DataModul->CurData.SumValid,
                      kel::MainForm->Item("AcShowListKennVal")->isEnabled(),
-                     kel::MainForm->Cursorgrafik1->menuAction()->isEnabled(),
+                     kel::MainForm->Cursorgrafik1->isEnabled(),
                      kel::MainForm->Auswerten1->menuAction()->isEnabled(),
                      kel::MainForm->Item("DatenExportItem")->isEnabled(),
                      kel::MainForm->Item("KennValExportItem")->isEnabled(),
