@@ -284,6 +284,57 @@ TEST_F(KelTransitTest, SetupDialog)
     EXPECT_EQ(d, outFolder);
 }
 
+// A destination the settings file keeps whole (765 bytes of its stored
+// form) is taken and comes back after a restart; a longer one is refused
+// with its reason and the folder before stays, so the next start never
+// meets a folder nobody chose.
+TEST_F(KelTransitTest, SetupRefusesADestinationItsSettingsCannotKeep)
+{
+    startWithDestination();
+    const auto nested = [this](int letters) {
+        // Folders of at most 100 Cyrillic letters each (200 bytes a name).
+        std::filesystem::path p = dir.path();
+        for (int left = letters; left > 0; left -= 100) {
+            std::string name;
+            for (int i = 0; i < std::min(left, 100); ++i)
+                name += "\xD0\x96";
+            p /= name;
+        }
+        std::filesystem::create_directories(p);
+        return p.string();
+    };
+    struct Case {
+        const char* what;
+        int letters;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"300 Cyrillic letters fit", 300, true},
+        {"425 Cyrillic letters do not", 425, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = nested(c.letters);
+        const std::string before = form.Core.Settings.DestFolder;
+        std::vector<QString> refused;
+        setup.Refuse = [&](const QString& why) { refused.push_back(why); };
+        setup.ChooseFolder = [&](const QString&, const QString&) { return QString::fromStdString(folder); };
+        whenDialogShows([this] {
+            setup.ButtonChange->click();
+            setup.ButtonOk->click();
+        });
+        form.Einstellungen1->trigger();
+        const std::string expected = c.taken ? folder + "/" : before;
+        EXPECT_EQ(form.Core.Settings.DestFolder, expected);
+        EXPECT_EQ(refused.size(), c.taken ? 0u : 1u);
+        if (!refused.empty())
+            EXPECT_TRUE(refused[0].startsWith("Destination path too long")) << refused[0].toStdString();
+        TConvSettings saved;
+        ASSERT_EQ(LoadConfig(cfg(), saved), 0);
+        EXPECT_EQ(saved.DestFolder, expected);
+    }
+}
+
 // The regulation list with the keyboard alone: typed characters are
 // discarded (in the field and in its open list), the arrows choose, Tab and
 // Shift+Tab move on, Escape leaves as "Quit" does, Return as "Ok".

@@ -36,6 +36,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QFontMetrics>
 #include <QImage>
 #include <QMenu>
@@ -237,7 +238,10 @@ TEST_F(ExportUi, TimeDataAndCharacteristicValuesAsText)
 // key passes the decimal key filter ("." and "," both become the program's
 // ",", letters are dropped), a field left shows what it read (the part
 // before a blank), and Return presses OK. The exported lines count the
-// samples of the range at 1024 Hz, both ends included.
+// samples of the range at 1024 Hz, both ends included. Text that reads as
+// no number is refused when the field is left (the value before stays and
+// is shown) rather than read as 0; pasted text passes the same filter as
+// typed text, a paste with letters is refused whole.
 TEST_F(ExportUi, GivenRangeTypedWithTheKeyboard)
 {
     evaluate();
@@ -250,11 +254,15 @@ TEST_F(ExportUi, GivenRangeTypedWithTheKeyboard)
         const char* minShown;   // and after OK
         const char* maxShown;
         int lines;
+        bool paste = false;         // minKeys pasted, not typed
+        const char* minBefore = ""; // typed and left first
     };
     const Case cases[] = {
         {"point and comma", "1.5", "2,25 s", "1,5", "1,5", "2,25", 769},
-        {"letters and a blank", "a-b x", "zz2", "- ", "0", "2", 2049},
+        {"letters and a blank", "a-b x", "zz2", "- ", "0,5", "2", 1537, false, "0.5"},
         {"wrong way round", "3", "2,5", "3", "2,5", "3", 513},
+        {"letters pasted", "12abc", "2", "", "0,5", "2", 1537, true, "0.5"},
+        {"a number pasted", "1.5", "2", "1,5", "1,5", "2", 513, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -266,7 +274,18 @@ TEST_F(ExportUi, GivenRangeTypedWithTheKeyboard)
             form.EditXMin->clear();
             form.EditXMax->clear();
             form.EditXMin->setFocus();
-            QTest::keyClicks(form.EditXMin, c.minKeys);
+            if (*c.minBefore != '\0') {
+                QTest::keyClicks(form.EditXMin, c.minBefore);
+                form.EditXMax->setFocus();
+                form.EditXMin->setFocus();
+                form.EditXMin->clear();
+            }
+            if (c.paste) {
+                QApplication::clipboard()->setText(QString::fromUtf8(c.minKeys));
+                QTest::keyClick(form.EditXMin, Qt::Key_V, Qt::ControlModifier);
+            } else {
+                QTest::keyClicks(form.EditXMin, c.minKeys);
+            }
             typedMin = form.EditXMin->text();
             form.EditXMax->setFocus();
             QTest::keyClicks(form.EditXMax, c.maxKeys);

@@ -176,6 +176,66 @@ TEST_F(ProjektFile, FileNamesOutsideWindows1252ComeBackExactly)
     }
 }
 
+// What a user types into a project (its items and comment lines) and a
+// template (its labels) comes back as typed whatever its characters, up to
+// the 253 characters a quoted value keeps; text Windows-1252 holds stays
+// plain in the file.
+TEST_F(ProjektFile, TypedTextsOutsideWindows1252ComeBackExactly)
+{
+    const auto repeat = [](std::string_view piece, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += piece;
+        return out;
+    };
+    const struct {
+        const char* name;
+        std::string label, value, comment;
+    } cases[] = {
+        {"Greek, CJK and Polish", "Messort \xCE\xA9", "\xCE\x94\xCE\xBF\xCE\xBA\xCE\xB9\xCE\xBC\xCE\xAE \xE6\xB8\xAC \xC5\xBA",
+         "\xCE\xA3\xCF\x87\xCF\x8C\xCE\xBB\xCE\xB9\xCE\xBF \xC5\x82 \xE6\xB8\xAC"},
+        {"a label of escapes and a script", "50 % \xE6\xB8\xAC=", "=\xE6\xB8\xAC", "  \"\xE6\xB8\xAC\"  "},
+        {"253 Greek letters", repeat("\xCE\xA9", 253), repeat("\xCE\xA9", 253), repeat("\xCE\xA9", 253)},
+        {"253 letters that fit", repeat("\xC3\xA4", 253), repeat("x", 253), repeat("\xC3\xA4", 253)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string* text : {&c.label, &c.value, &c.comment})
+            EXPECT_TRUE(kel::ProjectTextFits(*text));
+        TProjektData p;
+        kel::ClearProject(p, &weights);
+        p.MflFile = "messung.vmd";
+        p.ItemCount = 2;
+        p.Items[0] = {c.label, c.value};
+        p.Items[1] = {"Feld 2", c.value};
+        p.Comment[0] = c.comment;
+        const std::string path = (folder / "projekt.spj").string();
+        ASSERT_EQ(kel::SaveProjectFile(path, p), kel::errOk);
+        const std::string bytes = kel::test::readWholeFile(path);
+        EXPECT_EQ(bytes.find('?'), std::string::npos);
+        const TProjektData back = load(path);
+        ASSERT_EQ(back.ItemCount, 2);
+        EXPECT_EQ(back.Items[0], p.Items[0]);
+        EXPECT_EQ(back.Items[1], p.Items[1]);
+        EXPECT_EQ(back.Comment[0], c.comment);
+
+        kel::TProjektTemplateData t;
+        kel::MakeDefaultTemplate(0, t, texts);
+        t.Items[0].Key = c.label;
+        const std::string pvd = (folder / "vorlage.pvd").string();
+        ASSERT_EQ(kel::SaveTemplateFile(pvd, t), kel::errOk);
+        kel::TProjektTemplateData tBack;
+        ASSERT_EQ(kel::LoadTemplateFile(pvd, tBack), kel::errOk);
+        EXPECT_EQ(tBack.Items[0].Key, c.label);
+    }
+    // What the files cannot keep whole: the field refuses it as it is typed.
+    for (const std::string& text : {repeat("x", 254), repeat("\xCE\xA9", 254), std::string("a\nb"),
+                                    std::string("\xCE"), std::string("\xC3\xAF\xC2\xBB\xC2\xBFx")}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(kel::ProjectTextFits(text));
+    }
+}
+
 TEST_F(ProjektFile, ReadingEdgesOfTheCurrentLayout)
 {
     std::string many = "[Data]\r\nVersion=201\r\n[Items]\r\n";

@@ -47,6 +47,7 @@
 #include <QMenu>
 #include <QToolButton>
 #include <QDir>
+#include <QInputMethodEvent>
 #include <QAbstractItemView>
 
 #include <algorithm>
@@ -1475,3 +1476,128 @@ TEST_F(ProjektUi, AChosenFilesCompletionListClosesWithItsDialog)
 }
 
 } // namespace
+
+namespace {
+
+// Types into a cell of the table as a user does: the cell's editor opened,
+// the text typed (QTest types key by key; other scripts arrive as an input
+// method commits them), Return takes it over. The text the editor held.
+QString typeIntoCell(QTableWidget& table, int row, int column, const QString& text)
+{
+    table.setCurrentCell(row, column);
+    table.edit(table.model()->index(row, column));
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* e : table.viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible())
+            editor = e;
+    if (editor == nullptr)
+        return "(no editor)";
+    for (const QChar c : text) {
+        if (c.unicode() < 128) {
+            QTest::keyClick(editor, c.toLatin1());
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(QString(c));
+            QApplication::sendEvent(editor, &commit);
+        }
+    }
+    const QString held = editor->text();
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The table takes the editor's text over in a queued call.
+    QApplication::processEvents();
+    return held;
+}
+
+void typeInto(QPlainTextEdit& memo, const QString& text)
+{
+    memo.setFocus();
+    for (const QChar c : text) {
+        QInputMethodEvent commit;
+        commit.setCommitString(QString(c));
+        QApplication::sendEvent(&memo, &commit);
+    }
+}
+
+} // namespace
+
+// Items and the comment typed in Greek, CJK and Polish come back after a
+// restart as typed; an item longer than its file keeps is refused as it is
+// typed, so what is saved is what the field shows.
+TEST_F(ProjektUi, TypedItemsAndCommentsComeBackAfterARestartAsTyped)
+{
+    writeMeasurement();
+    const QString value = QString::fromUtf8("\xCE\x94\xCE\xBF\xCE\xBA\xCE\xB9\xCE\xBC\xCE\xAE \xE6\xB8\xAC \xC5\xBA");
+    const QString comment = QString::fromUtf8("\xCE\xA3\xCF\x87\xCF\x8C\xCE\xBB\xCE\xB9\xCE\xBF \xC5\x82 \xE6\xB8\xAC");
+    const std::string proj = (dir / "proj").string() + "/";
+    newProjectIn(proj);
+    kel::TEditProjektForm& form = *kel::EditProjektForm;
+    QString heldLong;
+    form.RunModal = [&](QDialog& d) {
+        d.show();
+        QApplication::setActiveWindow(&d);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+        QTimer::singleShot(0, [&] {
+            kel::SelDataFileForm->OpenDataDialog->selectFile(QString::fromStdString(proj + "fahrt.vmd"));
+            kel::SelDataFileForm->OpenDataDialog->accept();
+        });
+        form.ButtonData->click();
+        EXPECT_EQ(typeIntoCell(*form.ValueList, 0, 1, value), value);
+        heldLong = typeIntoCell(*form.ValueList, 1, 1, QString(293, 'x'));
+        typeInto(*form.MemoComment, comment);
+        EXPECT_EQ(form.ValueList->item(1, 1)->text().size(), 253);
+        EXPECT_EQ(form.MemoComment->toPlainText(), comment);
+        form.ButtonApply->click();
+        d.hide();
+        return d.result();
+    };
+    answerFileDialogs({"griechisch.spj"});
+    kel::MainForm->Item("AcDateiProjektNeu")->trigger();
+    EXPECT_EQ(heldLong, QString(253, 'x')) << "typing beyond the file's room is refused as it is typed";
+    for (const auto& box : boxes.boxes)
+        ADD_FAILURE() << "box: " << box.text.toStdString();
+    const std::string file = proj + "griechisch.spj";
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(kel::test::readWholeFile(file).find('?'), std::string::npos);
+
+    // The program started anew, the project opened.
+    startUp.reset();
+    start();
+    kel::TEditProjektForm& again = *kel::EditProjektForm;
+    QString shownValue, shownLong, shownComment;
+    again.RunModal = [&](QDialog& d) {
+        shownValue = again.ValueList->item(0, 1)->text();
+        shownLong = again.ValueList->item(1, 1)->text();
+        shownComment = again.MemoComment->toPlainText();
+        again.ButtonCancel->click();
+        return d.result();
+    };
+    answerFileDialogs({file});
+    kel::MainForm->Item("AcDateiProjektLaden")->trigger();
+    EXPECT_EQ(shownValue, value);
+    EXPECT_EQ(shownLong, QString(253, 'x'));
+    EXPECT_EQ(shownComment, comment);
+}
+
+// A template label typed outside Windows-1252 is kept in the template file
+// as typed; a new project then shows it as its item's label.
+TEST_F(ProjektUi, TypedTemplateLabelsComeBackAsTyped)
+{
+    const QString label = QString::fromUtf8("Messort \xCE\xA9");
+    kel::TProjektTemplateForm& form = *kel::ProjektTemplateForm;
+    form.RunModal = [&](QDialog& d) {
+        d.show();
+        QApplication::setActiveWindow(&d);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+        EXPECT_EQ(typeIntoCell(*form.ValueList, 0, 1, label), label);
+        form.ButtonOk->click();
+        d.hide();
+        return d.result();
+    };
+    answerFileDialogs({"omega.pvd"});
+    kel::MainForm->Item("AcEinstellProjVorgabNeu")->trigger();
+    ASSERT_TRUE(fs::exists(dir / "omega.pvd"));
+    kel::TProjektTemplateData back;
+    ASSERT_EQ(kel::LoadTemplateFile((dir / "omega.pvd").string(), back), kel::errOk);
+    ASSERT_GE(back.ItemCount, 1);
+    EXPECT_EQ(QString::fromStdString(back.Items[0].Key), label);
+}

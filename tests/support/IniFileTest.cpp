@@ -213,6 +213,47 @@ TEST_F(IniFileTest, FailuresLeaveTheFileAlone)
     EXPECT_EQ(ini.readString("S", "K", "d"), "old");
 }
 
+// The 255 characters of a value are characters of the name in every
+// script: a folder of 147 Cyrillic letters (297 bytes in its stored form)
+// comes back whole, quoted or not; only a longer name is cut, at 255 of its
+// characters.
+TEST(IniDocument, NamesKeep255CharactersInEveryScript)
+{
+    const auto repeat = [](std::string_view piece, int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i)
+            s += piece;
+        return s;
+    };
+    const std::string cyrillic = "\xD0\x96"; // Ж
+    const std::string greek = "\xCE\xA9";    // Ω
+    const std::string han = "\xE6\xB8\xAC"; // 測
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"a folder of 147 Cyrillic letters", "/" + repeat(cyrillic, 146), "/" + repeat(cyrillic, 146)},
+        {"255 Greek letters", repeat(greek, 255), repeat(greek, 255)},
+        {"255 three-byte characters", repeat(han, 255), repeat(han, 255)},
+        {"300 Greek letters: cut at 255 of them", repeat(greek, 300), repeat(greek, 255)},
+        {"Windows-1252 text is cut as before", repeat("\xC3\xA4", 300), repeat("\xC3\xA4", 255)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kel::IniDocument doc;
+        doc.writeString("Enviroment", "PathProjectData", kel::iniPathValue(c.name));
+        doc.writeString("Data", "Quoted", "\"" + kel::iniPathValue(c.name, kel::kIniMaxValueChars - 2) + "\"");
+        doc.writeString("Data", "Raw", kel::iniPathValue(c.name, 4000));
+        const kel::IniDocument back = kel::IniDocument::fromBytes(doc.toBytes());
+        EXPECT_EQ(back.readString("Enviroment", "PathProjectData", "-"), c.expected);
+        EXPECT_EQ(back.readString("Data", "Raw", "-"), c.expected);
+        const std::string quoted = back.readString("Data", "Quoted", "-");
+        EXPECT_EQ(quoted, std::string(kel::cutToChars(c.expected, kel::kIniMaxValueChars - 2)));
+    }
+}
+
 // A path written through iniPathValue comes back exactly, quoted or not,
 // through the file's bytes; a name Windows-1252 holds stays plain text.
 TEST(IniDocument, PathsComeBackExactly)

@@ -58,6 +58,11 @@ std::string getFolder(const std::array<uint8_t, BlockSize>& block, std::size_t f
 
 } // namespace
 
+bool ConvFolderFits(const std::string& utf8)
+{
+    return storedNameFits(utf8, SlotsPerFolder * 255);
+}
+
 std::vector<uint8_t> EncodeConfig(TConvSettings& s)
 {
     putFolder(s.Block, ofsSourceSlots, s.SourceFolder);

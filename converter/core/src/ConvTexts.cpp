@@ -61,6 +61,11 @@ std::string DestinationMissingText(const std::string& destFolder)
     return "!!!!  Destination path not exist: \"" + destFolder + "\"";
 }
 
+std::string DestinationTooLongText(const std::string& destFolder)
+{
+    return "Destination path too long to be stored (at most 765 bytes): \"" + destFolder + "\"";
+}
+
 std::string UnknownNormIndexText(unsigned index)
 {
     return "!!!!  Unknown A(8) norm index in settings: " + std::to_string(index) + ", using: "

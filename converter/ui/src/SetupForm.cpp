@@ -1,5 +1,6 @@
 #include "keltransit/SetupForm.h"
 
+#include "kelconv/ConvSettings.h"
 #include "kelconv/ConvTexts.h"
 
 #include "instrument/CodeTables.h"
@@ -13,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -39,6 +41,8 @@ TSetupForm::TSetupForm(QWidget* parent)
     EditDest = new QLineEdit(this);
     EditDest->setObjectName("EditDest");
     EditDest->setEnabled(false);
+    // Shows the folder chosen through "Change"; nothing is typed here.
+    EditDest->setReadOnly(true);
     EditDest->setMinimumWidth(320);
     ButtonChange = new QPushButton("Change", this);
     ButtonChange->setObjectName("ButtonChange");
@@ -79,6 +83,7 @@ TSetupForm::TSetupForm(QWidget* parent)
     ChooseFolder = [this](const QString& title, const QString& start) {
         return QFileDialog::getExistingDirectory(this, title, start);
     };
+    Refuse = [this](const QString& why) { QMessageBox::warning(this, windowTitle(), why); };
 }
 
 bool TSetupForm::eventFilter(QObject* watched, QEvent* event)
@@ -135,6 +140,13 @@ int TSetupForm::SelectDestination(std::string& dir)
     const std::string picked = WithTrailingSeparator(chosen.toStdString());
     if (!folderExists(picked) || picked == WithTrailingSeparator(dir))
         return -1;
+    // A folder the settings file cannot keep whole would come back as
+    // another one at the next start: refused, with the reason.
+    if (!ConvFolderFits(picked)) {
+        if (Refuse)
+            Refuse(QString::fromStdString(DestinationTooLongText(picked)));
+        return -1;
+    }
     dir = picked;
     EditDest->setText(QString::fromStdString(dir));
     return 0;

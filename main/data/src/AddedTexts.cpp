@@ -56,6 +56,10 @@ constexpr TBuiltinText kTexts[] = {
     {3039, "Terzbänder"},
     // Typing refused in a text field whose stored form would not keep it.
     {3060, "Der Text ist voll: mehr Zeichen kann die Datei hier nicht speichern."},
+    // A number field that refuses what it was left with: text that reads as
+    // no number; a number outside the field's range (%1, %2 its ends).
+    {3071, "Keine Zahl: der Wert davor bleibt stehen."},
+    {3072, "Nur Zahlen von %1 bis %2: der Wert davor bleibt stehen."},
     // The cache folder that cannot be made: %1 the folder, %2 why.
     {3100, "Das Verzeichnis der Zwischendateien kann nicht angelegt werden: %1 (%2)"},
     {3101, "an Stelle des Verzeichnisses steht eine Datei"},

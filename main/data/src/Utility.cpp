@@ -184,12 +184,21 @@ std::string TUtility::FormatG(int digits, double x) const
 double TUtility::ParseFloatField(const std::string& text, std::string& shown) const
 {
     double value = 0;
-    if (!parseFloat(fieldNumberText(text), DecimalSeparator, value)) {
+    if (!TryParseFloatField(text, value)) {
         shown = "0";
         return 0;
     }
     shown = FormatG(kFieldFloatDigits, value);
     return value;
+}
+
+bool TUtility::TryParseFloatField(const std::string& text, double& value) const
+{
+    double parsed = 0;
+    if (!parseFloat(fieldNumberText(text), DecimalSeparator, parsed))
+        return false;
+    value = parsed;
+    return true;
 }
 
 int TUtility::ParseIntField(const std::string& text, std::string& shown) const

@@ -1,4 +1,6 @@
 #include "tdwidgets/ConfigDiaForm.h"
+
+#include "tdwidgets/NumberField.h"
 #include "tdwidgets/TracePen.h"
 
 #include "tddata/DataModul.h"
@@ -93,28 +95,9 @@ void selectRow(QListWidget* list, const TListState& state)
 
 } // namespace
 
-TYValueEdit::TYValueEdit(char decimalSeparator, QWidget* parent)
-    : QLineEdit(parent), decimalSeparator_(decimalSeparator)
+TYValueEdit::TYValueEdit(char decimalSeparator, QWidget* parent) : QLineEdit(parent)
 {
-}
-
-void TYValueEdit::keyPressEvent(QKeyEvent* event)
-{
-    const QString text = event->text();
-    if (text.size() == 1) {
-        const char16_t code = text.at(0).unicode();
-        char key = code < 128 ? static_cast<char>(code) : '\x7f';
-        if (!filterYValueKey(key, decimalSeparator_)) {
-            event->accept();
-            return;
-        }
-        if (key != static_cast<char>(code)) {
-            insert(QString(QChar(key)));
-            event->accept();
-            return;
-        }
-    }
-    QLineEdit::keyPressEvent(event);
+    InstallNumberKeyFilter(this, TNumberFieldKind::Decimal, decimalSeparator);
 }
 
 TFrameYMode::TFrameYMode(const QString& caption, const QString& unit, int modesOffered, char decimalSeparator,

@@ -305,6 +305,8 @@ void TDiaForm::FormCreate()
     for (QTableWidget* grid : {CursorGrid, KennValGrid}) {
         grid->horizontalHeader()->hide();
         grid->verticalHeader()->hide();
+        // Readouts: shown, not typed into.
+        grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
         // The first row is a little higher than the others.
         grid->setRowHeight(0, grid->rowHeight(1) + 3);
     }

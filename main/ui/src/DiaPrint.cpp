@@ -28,6 +28,7 @@
 #include "tddiagram/ChartOutputLayout.h"
 #include "tddiagram/DiaForm.h"
 #include "tdview/ChartExport.h"
+#include "tdwidgets/NumberField.h"
 
 #include <string_view>
 
@@ -69,7 +70,7 @@ int PrintChartOnPage(QCustomPlot& chart, QPrinter& printer, const TPrintMargins&
 }
 
 TChartPreviewMod::TChartPreviewMod(QCustomPlot& chart, const TPrintMargins& margins, QWidget* parent,
-                                   const TLangTable& texts)
+                                   const TLangTable& texts, char decimalSeparator)
     : QDialog(parent), chart_(chart), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)), texts_(texts)
 {
     setWindowTitle(qs(texts.text(800)));
@@ -107,7 +108,7 @@ TChartPreviewMod::TChartPreviewMod(QCustomPlot& chart, const TPrintMargins& marg
     // Made in the order the cross is read (top, left, right, bottom), which
     // is the order Tab visits them.
     for (const int i : {1, 0, 2, 3}) {
-        MarginBox[i] = new QSpinBox(marginGroup);
+        MarginBox[i] = new TNumberSpinBox(marginGroup, decimalSeparator, texts_);
         MarginBox[i]->setRange(0, kPrintMarginMax);
         MarginBox[i]->setSuffix(QStringLiteral(" %"));
         MarginBox[i]->setValue(std::clamp(values[i], 0, kPrintMarginMax));
@@ -252,7 +253,7 @@ int TPrintForm::PrintChart(TDiaForm& diagram)
 {
     if (diagram.Setup.TraceCount <= 0 || !diagram.Chart1) return -1;
     {
-        TChartPreviewMod dialog(*diagram.Chart1, Margins, &diagram);
+        TChartPreviewMod dialog(*diagram.Chart1, Margins, &diagram, langTable(), DecimalSeparator);
         dialog.Services = Services;
         dialog.ProposedPdfFile = PdfFileProposal(lastPdf_, settings_.GetPathExportDia(), diagram.MeasurementName());
         if (RunDialog)

@@ -19,6 +19,8 @@
 #include "tdview/ProjektTemplSel.h"
 #include "tdwidgets/DataDialogs.h"
 #include "tdwidgets/DialogModul.h"
+#include "tdwidgets/NumberField.h"
+#include "tdwidgets/StoredTextGuard.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -33,7 +35,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -128,7 +129,7 @@ TEditProjektForm::TEditProjektForm(QWidget* owner, const std::string& programFol
     MemoComment->setMaximumHeight(90);
     CheckBoxA8 = new QCheckBox(qs(texts_.text(kTextA8)), this);
     EditMinutes = new QLineEdit(this);
-    EditMinutes->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), EditMinutes));
+    InstallNumberKeyFilter(EditMinutes, TNumberFieldKind::Whole);
     EditMinutes->setMaximumWidth(80);
     ButtonApply = new QPushButton(qs(texts_.text(kTextApply)), this);
     ButtonEvaluate = new QPushButton(qs(texts_.text(kTextEvaluate)), this);
@@ -184,6 +185,10 @@ TEditProjektForm::TEditProjektForm(QWidget* owner, const std::string& programFol
     connect(ButtonClearPictures, &QPushButton::clicked, ListPictures, &QListWidget::clear);
     connect(CheckBoxA8, &QCheckBox::clicked, this, &TEditProjektForm::CheckBoxA8Click);
     connect(EditMinutes, &QLineEdit::editingFinished, this, &TEditProjektForm::EditMinutesExit);
+    // Items and comment lines are kept in the project file as typed, up to
+    // the room of its values.
+    GuardStoredTextColumn(ValueList, 1, ProjectTextFits, texts_);
+    GuardStoredText(MemoComment, ProjectCommentFits, texts_);
     // Only five comment lines are kept.
     connect(MemoComment, &QPlainTextEdit::textChanged, this, [this] {
         if (MemoComment->blockCount() <= CommentLines)
@@ -266,10 +271,7 @@ void TEditProjektForm::fillDialog(const TProjektData& p)
     QStringList comment;
     for (const std::string& line : ProjectCommentLines(p))
         comment << qs(line);
-    {
-        const QSignalBlocker block(MemoComment);
-        MemoComment->setPlainText(comment.join(QLatin1Char('\n')));
-    }
+    MemoComment->setPlainText(comment.join(QLatin1Char('\n')));
     EditDoc->setText(qs(p.TemplateDoc.empty() ? std::string(UnknownText) : p.TemplateDoc));
     EditClass->setText(qs(VibClassName(p.VibClass, ProgramSpeaksGerman(texts_))));
     EditPath->setText(qs(p.Dir));

@@ -10,6 +10,7 @@
 #include "tddiagram/DiaForm.h"
 #include "tdview/ChartExport.h"
 #include "tdview/OleModul.h"
+#include "kelwidgets/FieldKind.h"
 #include "tdwidgets/NumberField.h"
 #include "tdui/MainForm.h"
 #include "tdui/StartUp.h"
@@ -117,7 +118,9 @@ TExportForm::TExportForm(TExportServices services, char decimalSeparator, const 
         connect(field, &QLineEdit::editingFinished, this, [this, field] { leaveRangeField(field); });
     }
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        takeState();
+        // A range field that reads as no number keeps the dialog open.
+        if (!takeState())
+            return;
         AcceptExportDialog(State);
         showState();
         done(1);
@@ -177,25 +180,30 @@ void TExportForm::showState()
     }
 }
 
-void TExportForm::takeState()
+bool TExportForm::takeState()
 {
     State.Range = RangeCursor->isChecked() ? TExportRange::Cursor
                   : RangeGiven->isChecked() ? TExportRange::Given
                                             : TExportRange::Whole;
     // A field typed into and not left (OK by Return) is read as if left;
     // one still showing the prepared text keeps its exact value.
+    bool read = true;
     for (QLineEdit* field : {EditXMin, EditXMax})
         if (field->text().toStdString() != (field == EditXMax ? State.XMaxText : State.XMinText))
-            leaveRangeField(field);
+            read = leaveRangeField(field) && read;
     for (int i = 0; i < CheckListChan->count() && i < static_cast<int>(State.Channels.size()); ++i)
         State.Channels[static_cast<std::size_t>(i)].Checked = CheckListChan->item(i)->checkState() == Qt::Checked;
+    return read || State.Range != TExportRange::Given;
 }
 
-void TExportForm::leaveRangeField(QLineEdit* field)
+bool TExportForm::leaveRangeField(QLineEdit* field)
 {
     const bool max = field == EditXMax;
-    LeaveExportRangeField(State, max, field->text().toStdString(), decimalSeparator_);
+    const bool read = LeaveExportRangeField(State, max, field->text().toStdString(), decimalSeparator_);
     field->setText(Q(max ? State.XMaxText : State.XMinText));
+    if (!read)
+        SayFieldRefused(*field, Q(texts_.text(kTextNoNumber)));
+    return read;
 }
 
 void TExportForm::prepare(const TDiaSetup& setup, const std::array<TCursorData, 2>& cursorX, double wholeMin,

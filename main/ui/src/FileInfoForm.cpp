@@ -32,6 +32,8 @@ TFileInfoForm::TFileInfoForm(const TDataModul& dataModul, QWidget* mainWindow, c
     Panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel->setFixedHeight(kPanelHeight);
     FileMemo = new QPlainTextEdit(this);
+    // The report is shown, not edited; it can still be selected and copied.
+    FileMemo->setReadOnly(true);
     FileMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
     FileMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     FileMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -1,5 +1,7 @@
 #include "tdwidgets/MeasInfoDlg.h"
 
+#include "tdwidgets/NumberField.h"
+
 #include "tddata/DataModul.h"
 #include "tdeval/WeightDefs.h"
 
@@ -13,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -67,7 +68,7 @@ TMeasInfoDlg::TMeasInfoDlg(const TDataModul& dataModul, QWidget* mainWindow, con
     CheckBoxA8 = new QCheckBox(qs(texts_.text(546)), BoxBewertung);
     LabelTiA8 = new QLabel(qs(texts_.text(281) + " [min] :"), BoxBewertung);
     EditDauer = new QLineEdit(BoxBewertung);
-    EditDauer->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), EditDauer));
+    InstallNumberKeyFilter(EditDauer, TNumberFieldKind::Whole);
     auto* box = new QGridLayout(BoxBewertung);
     box->addWidget(ComboBoxNorm, 0, 0, 1, 3);
     box->addWidget(CheckBoxA8, 1, 0);

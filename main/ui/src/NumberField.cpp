@@ -1,5 +1,8 @@
 #include "tdwidgets/NumberField.h"
 
+#include "kelwidgets/FieldKind.h"
+#include "support/Format.h"
+#include "tddata/LanguModul.h"
 #include "tddata/Utility.h"
 
 #include <QEvent>
@@ -7,19 +10,34 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include <algorithm>
+#include <cmath>
+
 namespace kel {
 namespace {
 
 class TNumberKeyFilter final : public QObject {
 public:
-    TNumberKeyFilter(QLineEdit* field, TNumberFieldKind kind, char decimalSeparator)
-        : QObject(field), field_(field), kind_(kind), utility_(langTable(), nullptr, decimalSeparator)
+    // Keys arrive at `target` (the field, or the spin box around it) and
+    // their characters go into `field`.
+    TNumberKeyFilter(QWidget* target, QLineEdit* field, TNumberFieldKind kind, char decimalSeparator)
+        : QObject(field), target_(target), field_(field), kind_(kind), utility_(langTable(), nullptr, decimalSeparator)
     {
+        MarkFieldKind(*target, TFieldKind::Number);
+        before_ = field->text();
+        connect(field, &QLineEdit::textChanged, this, [this](const QString& now) {
+            if (passesWhole(now))
+                before_ = now;
+        });
+        // Text that reaches the field without a key (pasted by shortcut,
+        // the context menu or the middle button, or dropped) passes the
+        // same filter after the fact.
+        connect(field, &QLineEdit::textEdited, this, [this](const QString& now) { keepPassed(now); });
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != field_)
+        if (watched != target_)
             return false;
         if (event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
@@ -51,17 +69,71 @@ private:
         return kind_ == TNumberFieldKind::Whole ? TUtility::IntKeyFilter(key) : utility_.FloatKeyFilter(key);
     }
 
-    void insertPassed(const QString& typed)
+    QString filtered(const QString& text) const
     {
         QString kept;
-        for (const char32_t c : typed.toUcs4())
+        for (const char32_t c : text.toUcs4())
             if (const char32_t p = passed(c); p != 0)
                 kept += QString::fromUcs4(&p, 1);
+        return kept;
+    }
+
+    // Every character passes (a separator may still be turned into the
+    // field's own). A spin box's prefix and suffix (" %") are its own.
+    bool passesWhole(const QString& text) const
+    {
+        for (const char32_t c : numberPart(text).toUcs4())
+            if (passed(c) == 0)
+                return false;
+        return true;
+    }
+
+    QString numberPart(const QString& text) const
+    {
+        const auto* spin = qobject_cast<const QSpinBox*>(target_);
+        if (spin == nullptr)
+            return text;
+        QString number = text;
+        if (!spin->suffix().isEmpty() && number.endsWith(spin->suffix()))
+            number.chop(spin->suffix().size());
+        if (!spin->prefix().isEmpty() && number.startsWith(spin->prefix()))
+            number.remove(0, spin->prefix().size());
+        return number;
+    }
+
+    void insertPassed(const QString& typed)
+    {
+        const QString kept = filtered(typed);
         if (!kept.isEmpty() && !field_->isReadOnly())
             field_->insert(kept);
     }
 
+    // Pasted text with a character the filter refuses is refused whole, so
+    // that "1,5" pasted into a whole-number field never becomes 15; the
+    // field keeps what it held and says why.
+    void keepPassed(const QString& now)
+    {
+        if (!passesWhole(now)) {
+            const int cursor = std::min(field_->cursorPosition(), static_cast<int>(before_.size()));
+            field_->setText(before_);
+            field_->setCursorPosition(cursor);
+            SayFieldRefused(*target_, QString::fromStdString(langTable().text(kTextNoNumber)));
+            return;
+        }
+        const QString number = numberPart(now);
+        const QString kept = filtered(number);
+        if (kept == number)
+            return;
+        const int cursor = field_->cursorPosition();
+        QString whole = now;
+        whole.replace(now.indexOf(number), number.size(), kept);
+        field_->setText(whole);
+        field_->setCursorPosition(cursor);
+    }
+
+    QWidget* target_;
     QLineEdit* field_;
+    QString before_; // the last text that passed
     TNumberFieldKind kind_;
     TUtility utility_;
 };
@@ -71,7 +143,56 @@ private:
 void InstallNumberKeyFilter(QLineEdit* field, TNumberFieldKind kind, char decimalSeparator)
 {
     if (field != nullptr)
-        field->installEventFilter(new TNumberKeyFilter(field, kind, decimalSeparator));
+        field->installEventFilter(new TNumberKeyFilter(field, field, kind, decimalSeparator));
+}
+
+TNumberSpinBox::TNumberSpinBox(QWidget* parent, char decimalSeparator, const TLangTable& texts)
+    : QSpinBox(parent), decimalSeparator_(decimalSeparator), texts_(texts)
+{
+    // The value before stays until the field is left: a refused text
+    // puts that one back, not one typed on the way ("9" of "95").
+    setKeyboardTracking(false);
+    // Keys come to the spin box, which hands them to its line edit.
+    installEventFilter(new TNumberKeyFilter(this, lineEdit(), TNumberFieldKind::Decimal, decimalSeparator));
+}
+
+std::optional<int> TNumberSpinBox::Read(const QString& text) const
+{
+    QString number = text;
+    if (!suffix().isEmpty() && number.endsWith(suffix()))
+        number.chop(suffix().size());
+    if (!prefix().isEmpty() && number.startsWith(prefix()))
+        number.remove(0, prefix().size());
+    double value = 0;
+    if (!TUtility(texts_, nullptr, decimalSeparator_).TryParseFloatField(number.toStdString(), value) ||
+        !std::isfinite(value) || value < minimum() - 0.5 || value > maximum() + 0.5)
+        return std::nullopt;
+    const int64_t whole = Round(value);
+    if (whole < minimum() || whole > maximum())
+        return std::nullopt;
+    return static_cast<int>(whole);
+}
+
+QValidator::State TNumberSpinBox::validate(QString& input, int&) const
+{
+    // Anything the filter let through may be on its way to a number; it is
+    // judged when the field is left.
+    return Read(input) ? QValidator::Acceptable : QValidator::Intermediate;
+}
+
+int TNumberSpinBox::valueFromText(const QString& text) const
+{
+    return Read(text).value_or(value());
+}
+
+void TNumberSpinBox::fixup(QString& input) const
+{
+    if (Read(input))
+        return;
+    QString note = QString::fromStdString(texts_.text(kTextNumberOutOfRange));
+    note.replace(QStringLiteral("%1"), QString::number(minimum())).replace(QStringLiteral("%2"), QString::number(maximum()));
+    // The spin box puts the value before back.
+    SayFieldRefused(*const_cast<TNumberSpinBox*>(this), note);
 }
 
 } // namespace kel

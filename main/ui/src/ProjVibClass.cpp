@@ -8,6 +8,7 @@
 #include "tdui/StartUp.h"
 #include "tdview/FileDialogRules.h"
 #include "tdwidgets/FileDialog.h"
+#include "tdwidgets/StoredTextGuard.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -85,6 +86,7 @@ TProjVibClassForm::TProjVibClassForm(QWidget* owner, const TLangTable& texts) : 
         ComboBoxMeasMode->addItem(qs(VibClassName(c, ProgramSpeaksGerman(texts_))));
     EditProjektPfad = new QLineEdit(this);
     EditProjektPfad->setMinimumWidth(360);
+    GuardStoredText(EditProjektPfad, ProjectFolderFits, texts_);
     ButtonSearch = new QPushButton(qs(texts_.text(kTextSearch)), this);
     ButtonOk = new QPushButton(qs(texts_.text(kTextNext)), this);
     ButtonOk->setDefault(true);

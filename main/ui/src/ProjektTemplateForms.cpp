@@ -10,6 +10,7 @@
 #include "tdui/StartUp.h"
 #include "tdview/FileDialogRules.h"
 #include "tdwidgets/DialogModul.h"
+#include "tdwidgets/StoredTextGuard.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -78,6 +79,8 @@ TProjektTemplateForm::TProjektTemplateForm(QWidget* owner, const std::string& pr
         ValueList->setItem(row, 0, key);
         ValueList->setItem(row, 1, new QTableWidgetItem);
     }
+    // A label is kept in the template file as typed, up to the room of its value.
+    GuardStoredTextColumn(ValueList, 1, ProjectTextFits, texts_);
     ButtonOk = new QPushButton(qs(texts_.text(kTextApply)), this);
     ButtonOk->setDefault(true);
     ButtonCancel = new QPushButton(qs(texts_.text(kTextCancelEdit)), this);

@@ -642,6 +642,7 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
          [&] {
              o.PrintForm = std::make_unique<TPrintForm>(*o.TdIniFile);
              o.PrintForm->Services = o.MainForm.get();
+             o.PrintForm->DecimalSeparator = options.DecimalSeparator;
              kel::PrintForm = o.PrintForm.get();
              // "Drucken ...": the measurement diagram's chart.
              o.MainForm->BindItem("AcDrucken", [] {

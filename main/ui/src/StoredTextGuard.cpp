@@ -1,30 +1,51 @@
 #include "tdwidgets/StoredTextGuard.h"
 
+#include "kelwidgets/FieldKind.h"
 #include "tddata/LanguModul.h"
 
-#include <QApplication>
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QTextCursor>
-#include <QToolTip>
+#include <QTextDocument>
 
 #include <algorithm>
 
 namespace kel {
 namespace {
 
-void sayRefused(QWidget* field, const QString& note)
-{
-    QApplication::beep();
-    QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), note, field);
-}
-
-// The last text of a field that fits.
+// The last text of a field that fits, and the rule it fits by.
 struct TLastFitting : QObject {
-    using QObject::QObject;
+    TLastFitting(QWidget* field, TStoredTextFits rule) : QObject(field), fits(std::move(rule))
+    {
+        setObjectName(QStringLiteral("StoredTextGuard"));
+        MarkFieldKind(*field, TFieldKind::StoredText);
+    }
+    TStoredTextFits fits;
     QString text;
     bool restoring = false;
+};
+
+class TStoredTextDelegate final : public QStyledItemDelegate {
+public:
+    TStoredTextDelegate(QObject* parent, TStoredTextFits fits, const TLangTable& texts)
+        : QStyledItemDelegate(parent), fits_(std::move(fits)), texts_(texts)
+    {
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            GuardStoredText(line, fits_, texts_);
+        return editor;
+    }
+
+private:
+    TStoredTextFits fits_;
+    const TLangTable& texts_;
 };
 
 // Takes the field's text now when it fits; else puts back the last one that
@@ -43,7 +64,7 @@ void takeOrRefuse(QWidget* field, TLastFitting& last, const TStoredTextFits& fit
     last.restoring = true;
     restore(last.text, at);
     last.restoring = false;
-    sayRefused(field, note);
+    SayFieldRefused(*field, note);
 }
 
 } // namespace
@@ -52,7 +73,7 @@ void GuardStoredText(QLineEdit* field, TStoredTextFits fits, const TLangTable& t
 {
     if (field == nullptr || !fits)
         return;
-    auto* last = new TLastFitting(field);
+    auto* last = new TLastFitting(field, fits);
     last->text = field->text();
     const QString note = QString::fromStdString(texts.text(kTextStoredTextFull));
     // Text the program puts in is taken as it is; only typing is refused.
@@ -72,12 +93,18 @@ void GuardStoredText(QPlainTextEdit* field, TStoredTextFits fits, const TLangTab
 {
     if (field == nullptr || !fits)
         return;
-    auto* last = new TLastFitting(field);
+    auto* last = new TLastFitting(field, fits);
     last->text = field->toPlainText();
     const QString note = QString::fromStdString(texts.text(kTextStoredTextFull));
     QObject::connect(field, &QPlainTextEdit::textChanged, last, [field, last, fits, note] {
         if (last->restoring)
             return;
+        // Text the program puts in (which leaves the document unmodified)
+        // is taken as it is; only typing is refused.
+        if (!field->document()->isModified()) {
+            last->text = field->toPlainText();
+            return;
+        }
         takeOrRefuse(field, *last, fits, note, field->toPlainText(), field->textCursor().position(),
                      [field](const QString& text, int at) {
                          {
@@ -89,6 +116,18 @@ void GuardStoredText(QPlainTextEdit* field, TStoredTextFits fits, const TLangTab
                          field->setTextCursor(cursor);
                      });
     });
+}
+
+void GuardStoredTextColumn(QAbstractItemView* view, int column, TStoredTextFits fits, const TLangTable& texts)
+{
+    if (view != nullptr && fits)
+        view->setItemDelegateForColumn(column, new TStoredTextDelegate(view, std::move(fits), texts));
+}
+
+TStoredTextFits StoredTextFitsOf(const QWidget& field)
+{
+    const auto* guard = field.findChild<TLastFitting*>(QStringLiteral("StoredTextGuard"), Qt::FindDirectChildrenOnly);
+    return guard != nullptr ? guard->fits : TStoredTextFits();
 }
 
 } // namespace kel

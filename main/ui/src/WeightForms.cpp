@@ -17,7 +17,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -128,7 +127,7 @@ TEditTiForm::TEditTiForm(QWidget* parent, const TLangTable& texts) : QDialog(par
     Label2 = new QLabel("[min]");
     Edit1 = new QLineEdit;
     Edit1->setObjectName("Edit1");
-    Edit1->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), Edit1));
+    InstallNumberKeyFilter(Edit1, TNumberFieldKind::Whole);
     ButtonOk = makeButton("ButtonOk", q(texts.text(198)));
     ButtonQuit = makeButton("ButtonQuit", q(texts.text(161)));
     auto* field = new QHBoxLayout;
@@ -327,6 +326,11 @@ TConfWeightWindow::TConfWeightWindow(TConfWeightForm& keeper, TMainServices* mai
     EditWx = new QLineEdit;
     EditWy = new QLineEdit;
     EditWz = new QLineEdit;
+    // Display only, as the whole group: the definition is edited in its own
+    // dialog ("Bearbeiten").
+    for (QLineEdit* shown : {EditName, EditUserTi, EditNorm, EditWx, EditWy, EditWz})
+        shown->setReadOnly(true);
+    MemoComment->setReadOnly(true);
     GroupBox2 = BuildDataGroup(texts, EditNorm, {EditWx, EditWy, EditWz});
     // Display only: every control of the group is disabled with it.
     GroupBoxData->setEnabled(false);

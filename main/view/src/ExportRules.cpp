@@ -59,12 +59,17 @@ TExportDialogState PrepareExportDialog(const std::vector<TExportChannelSource>& 
     return s;
 }
 
-void LeaveExportRangeField(TExportDialogState& state, bool max, const std::string& text, char decimalSeparator)
+bool LeaveExportRangeField(TExportDialogState& state, bool max, const std::string& text, char decimalSeparator)
 {
+    const TUtility utility(langTable(), nullptr, decimalSeparator);
+    double value = 0;
+    if (!utility.TryParseFloatField(text, value))
+        return false;
     std::string shown;
-    const double value = TUtility(langTable(), nullptr, decimalSeparator).ParseFloatField(text, shown);
+    utility.ParseFloatField(text, shown);
     (max ? state.XMax : state.XMin) = value;
     (max ? state.XMaxText : state.XMinText) = shown;
+    return true;
 }
 
 void AcceptExportDialog(TExportDialogState& state)

@@ -1,5 +1,6 @@
 #include "tdview/Projekt.h"
 
+#include "support/Cp1252.h"
 #include "support/ErrorCode.h"
 #include "support/Format.h"
 #include "support/IniFile.h"
@@ -164,12 +165,34 @@ std::span<const char* const> OldLayoutLabels(TVibClass c)
 std::string QuotedIniValue(const std::string& value)
 {
     // The quotes count against the ini layer's 255 characters.
-    return "\"" + std::string(cutToChars(value, kIniMaxValueChars - 2)) + "\"";
+    return "\"" + iniPathValue(value, ProjectTextRoom) + "\"";
 }
 
-std::string QuotedIniPath(const std::string& path)
+bool ProjectTextFits(const std::string& text)
 {
-    return "\"" + iniPathValue(path, kIniMaxValueChars - 2) + "\"";
+    return text.find_first_of("\r\n") == std::string::npos && cutToChars(text, ProjectTextRoom).size() == text.size() &&
+           storedNameFits(text, std::string::npos);
+}
+
+bool ProjectFolderFits(const std::string& folder)
+{
+    const std::string stored = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    return stored.find_first_of("\r\n") == std::string::npos &&
+           cutToChars(stored, kIniMaxValueChars).size() == stored.size() && storedNameFits(stored, std::string::npos);
+}
+
+bool ProjectCommentFits(const std::string& text)
+{
+    std::size_t start = 0;
+    for (int line = 0; line < CommentLines; ++line) {
+        const std::size_t end = text.find('\n', start);
+        if (!ProjectTextFits(text.substr(start, end == std::string::npos ? std::string::npos : end - start)))
+            return false;
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return true;
 }
 
 std::string BareFileName(const std::string& name)
@@ -261,9 +284,9 @@ int SaveProjectFile(const std::string& fileName, TProjektData& p, int* systemErr
     };
     for (const auto& [key, value] : optional)
         if (!value->empty())
-            doc.writeString(kData, key, QuotedIniPath(*value));
-    doc.writeString(kData, "MflFile", QuotedIniPath(p.MflFile));
-    doc.writeString(kData, "TemplateDoc", QuotedIniPath(p.TemplateDoc));
+            doc.writeString(kData, key, QuotedIniValue(*value));
+    doc.writeString(kData, "MflFile", QuotedIniValue(p.MflFile));
+    doc.writeString(kData, "TemplateDoc", QuotedIniValue(p.TemplateDoc));
     doc.writeString(kData, "VibClass", std::to_string(p.VibClass));
     doc.writeString(kData, "WeightID", QuotedIniValue(std::to_string(p.WeightID)));
     for (int i = 0; i < CommentLines; ++i)
@@ -339,6 +362,19 @@ bool mustEscape(unsigned char c, std::size_t pos, std::size_t size)
     return (pos == 0 || pos + 1 == size) && (c == ' ' || c == '\t');
 }
 
+// The bytes of the UTF-8 character at `at` (1 for a byte that starts none).
+std::size_t utf8Length(const std::string& text, std::size_t at)
+{
+    const auto c = static_cast<unsigned char>(text[at]);
+    const std::size_t length = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    if (at + length > text.size())
+        return 1;
+    for (std::size_t i = 1; i < length; ++i)
+        if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80)
+            return 1;
+    return length;
+}
+
 void appendHex(std::string& out, unsigned char c)
 {
     static constexpr char digits[] = "0123456789ABCDEF";
@@ -367,12 +403,23 @@ std::vector<std::string> EncodeItemKeys(const TReportTokenList& items, int count
     for (int i = 0; i < count; ++i) {
         const std::string& label = items[static_cast<std::size_t>(i)].Key;
         std::string key;
-        for (std::size_t k = 0; k < label.size(); ++k) {
-            const auto c = static_cast<unsigned char>(label[k]);
-            if (mustEscape(c, k, label.size()))
-                appendHex(key, c);
-            else
-                key += static_cast<char>(c);
+        for (std::size_t k = 0; k < label.size();) {
+            // A character the file's Windows-1252 lacks goes as the escapes
+            // of its UTF-8 bytes, so that the label comes back as typed.
+            const std::size_t length = utf8Length(label, k);
+            if (!fitsCp1252(std::string_view(label).substr(k, length))) {
+                for (std::size_t b = 0; b < length; ++b)
+                    appendHex(key, static_cast<unsigned char>(label[k + b]));
+                k += length;
+                continue;
+            }
+            for (const std::size_t end = k + length; k < end; ++k) {
+                const auto c = static_cast<unsigned char>(label[k]);
+                if (mustEscape(c, k, label.size()))
+                    appendHex(key, c);
+                else
+                    key += static_cast<char>(c);
+            }
         }
         const auto taken = [&](const std::string& candidate) {
             return std::any_of(keys.begin(), keys.end(),

@@ -168,7 +168,7 @@ public:
         doc_.eraseSection(section);
         if (!mark.Items.empty())
             doc_.writeString(section, "Items", mark.Items);
-        doc_.writeString(section, "Doc", QuotedIniPath(mark.Doc));
+        doc_.writeString(section, "Doc", QuotedIniValue(mark.Doc));
         doc_.writeString(section, "Bytes", mark.Bytes);
         doc_.writeString(section, "Sources", mark.Sources);
         changed_ = true;

@@ -82,7 +82,7 @@ int SaveTemplateFile(const std::string& fileName, const TProjektTemplateData& t)
     const int loaded = file.load(doc);
     if (loaded != errOk && loaded != errFileMissing)
         return errFileWrite;
-    doc.writeString(kData, "TemplateDoc", QuotedIniPath(t.TemplateDoc));
+    doc.writeString(kData, "TemplateDoc", QuotedIniValue(t.TemplateDoc));
     doc.writeString(kData, "VibClass", std::to_string(t.VibClass));
     doc.eraseSection(kItems);
     const int count = std::clamp<int32_t>(t.ItemCount, 0, MaxReportItems);

@@ -76,12 +76,41 @@ Parsed parseLine(std::string_view line)
     return p;
 }
 
+// The mark of a stored name as the file's Windows-1252 reads it ("ï»¿").
+constexpr std::string_view kMarkAsRead{"\xC3\xAF\xC2\xBB\xC2\xBF", 6};
+
+// A value of 255 characters at most. A name in its marked form counts the
+// characters of the name: its UTF-8 bytes are not characters of the value.
+std::string cutValue(std::string_view v)
+{
+    if (!v.starts_with(kMarkAsRead))
+        return std::string(cutToChars(v, kIniMaxValueChars));
+    const std::string name = decodeStoredName(utf8ToCp1252(v));
+    const std::string_view kept = cutToChars(name, kIniMaxValueChars);
+    if (kept.size() == name.size())
+        return std::string(v);
+    return cp1252ToUtf8(encodeStoredName(kept));
+}
+
 std::string readValue(std::string_view raw)
 {
     std::string_view v = trim(raw);
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
         v = v.substr(1, v.size() - 2);
-    return std::string(cutToChars(v, kIniMaxValueChars));
+    return cutValue(v);
+}
+
+// A value as written: quotes around it count against the 255 characters
+// as they always have; a marked name inside them counts by its characters.
+std::string cutWrittenValue(std::string_view value)
+{
+    const bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+                        value.back() == value.front() && value.substr(1).starts_with(kMarkAsRead);
+    if (!quoted)
+        return cutValue(value);
+    const std::string name = decodeStoredName(utf8ToCp1252(value.substr(1, value.size() - 2)));
+    const std::string_view kept = cutToChars(name, kIniMaxValueChars - 2);
+    return value.front() + cp1252ToUtf8(encodeStoredName(kept)) + value.back();
 }
 
 } // namespace
@@ -101,7 +130,7 @@ std::string_view cutToChars(std::string_view s, std::size_t maxChars)
 
 std::string iniPathValue(std::string_view path, std::size_t maxChars)
 {
-    return cp1252ToUtf8(encodeStoredName(path, maxChars));
+    return cp1252ToUtf8(encodeStoredName(cutToChars(path, maxChars)));
 }
 
 bool iniNamesEqual(std::string_view a, std::string_view b)
@@ -183,7 +212,7 @@ std::optional<std::string> IniDocument::value(std::string_view section, std::str
         return std::nullopt;
     std::string text = readValue(parseLine(lines_[*line]).value);
     // A name stored in its marked form: the mark decoded from Windows-1252.
-    if (text.starts_with("\xC3\xAF\xC2\xBB\xC2\xBF"))
+    if (text.starts_with(kMarkAsRead))
         return decodeStoredName(utf8ToCp1252(text));
     return text;
 }
@@ -197,8 +226,7 @@ std::string IniDocument::readString(std::string_view section, std::string_view k
 
 void IniDocument::writeString(std::string_view section, std::string_view key, std::string_view value)
 {
-    const std::string line =
-        withoutLineBreaks(trim(key)) + "=" + withoutLineBreaks(cutToChars(value, kIniMaxValueChars));
+    const std::string line = withoutLineBreaks(trim(key)) + "=" + withoutLineBreaks(cutWrittenValue(value));
     const auto range = findSection(section);
     if (!range) {
         lines_.push_back("[" + withoutLineBreaks(trim(section)) + "]");

@@ -54,6 +54,10 @@ struct TConvSettings {
     std::array<uint8_t, cfgfile::BlockSize> Block{};
 };
 
+// True when the folder comes back whole from its three slots (765 bytes of
+// its stored form). The setup dialog refuses a folder that does not.
+bool ConvFolderFits(const std::string& utf8);
+
 // The whole file for these settings (updates settings.Block to match).
 std::vector<uint8_t> EncodeConfig(TConvSettings& settings);
 // Reads a file's bytes. Result errOk (settings replaced), or, with settings

@@ -24,6 +24,11 @@ std::string MakeOutputName(int kind, TDateTime startTime, const std::string& des
 // "!!!!  Destination path not exist: " and the folder in double quotes.
 std::string DestinationMissingText(const std::string& destFolder);
 
+// The word of the setup dialog for a folder the settings cannot keep whole:
+// "Destination path too long to be stored (at most 765 bytes): " and the
+// folder in double quotes.
+std::string DestinationTooLongText(const std::string& destFolder);
+
 // The start-up line for a settings file whose A(8) norm index names no
 // regulation: "!!!!  Unknown A(8) norm index in settings: " index ", using: "
 // and the default regulation's name.

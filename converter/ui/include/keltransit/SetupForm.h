@@ -28,12 +28,15 @@ public:
     // The folder browser ("Select destination path"), preselecting dir when
     // it exists. A chosen folder that exists and differs from dir replaces it
     // (with a trailing "/") and is shown in EditDest: result 0; otherwise
-    // nothing changes: result -1.
+    // nothing changes: result -1. A folder the settings file cannot keep
+    // whole (ConvFolderFits) is refused with its reason (Refuse).
     int SelectDestination(std::string& dir);
 
     // How the folder browser is run: (title, start folder) -> chosen folder,
     // empty when cancelled. Tests replace it.
     std::function<QString(const QString&, const QString&)> ChooseFolder;
+    // How a refused folder is said: a warning box. Tests replace it.
+    std::function<void(const QString& why)> Refuse;
 
     QLineEdit* EditDest;
     QPushButton* ButtonChange;

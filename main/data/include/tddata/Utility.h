@@ -95,6 +95,9 @@ public:
     // convert gives 0 and "0". Floats use DecimalSeparator.
     double ParseFloatField(const std::string& text, std::string& shown) const;
     int ParseIntField(const std::string& text, std::string& shown) const;
+    // The same reading, without the 0 for text that does not convert: false
+    // then, and value is left alone.
+    bool TryParseFloatField(const std::string& text, double& value) const;
 
     // Key filters of numeric fields: the key itself, or 0 when it is refused.
     // Keys below 32 always pass. The float filter passes blank, "+", ",",

@@ -49,8 +49,9 @@ class TChartPreviewMod : public QDialog {
 public:
     // chart: not owned, must outlive the dialog. The dialog starts in
     // landscape orientation with the given margins.
+    // The margins are read with the decimal separator given.
     TChartPreviewMod(QCustomPlot& chart, const TPrintMargins& margins, QWidget* parent = nullptr,
-                     const TLangTable& texts = langTable());
+                     const TLangTable& texts = langTable(), char decimalSeparator = '.');
     ~TChartPreviewMod() override;
 
     // The margins as the controls show them now.
@@ -106,6 +107,8 @@ public:
     std::function<void(TChartPreviewMod&)> RunDialog;
     // Passed to the dialog (its Services).
     TMainServices* Services = nullptr;
+    // Of the user's locale: the margin fields read "1,5" with it.
+    char DecimalSeparator = '.';
 
 private:
     TTdIniFile settings_;

@@ -107,9 +107,13 @@ private:
     void showState();
     // The caption of a text number; the form is made wide enough to show it.
     void setCaption(int textNumber);
-    void takeState();
-    // A range field left: read, shown as read and kept in State.
-    void leaveRangeField(QLineEdit* field);
+    // The controls into State; false when the given range is chosen and one
+    // of its fields reads as no number.
+    bool takeState();
+    // A range field left: read, shown as read and kept in State; text that
+    // reads as no number is refused with a word (false), the value before
+    // stays.
+    bool leaveRangeField(QLineEdit* field);
     int runDialog();
     // The dialog run over the whole range [wholeMin, wholeMax]: 1 with the
     // checked channels and the chosen range, 0 when there is nothing to do,

@@ -28,17 +28,11 @@ class QRadioButton;
 
 namespace kel {
 
-// The Y value edit: discards every key but control characters, blank, "+",
-// ",", "-", "." and digits, and types "," and "." as the decimal separator.
+// The Y value edit: a decimal number field (the shared key filter, also
+// for pasted text), "," and "." typed as the decimal separator.
 class TYValueEdit : public QLineEdit {
 public:
     explicit TYValueEdit(char decimalSeparator, QWidget* parent = nullptr);
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    char decimalSeparator_;
 };
 
 // The Y axis settings of one diagram family. The mode combo box shows the

@@ -7,13 +7,17 @@
 // typed is changed afterwards without a word.
 //
 // fits decides on the field's whole text (UTF-8). The guard is a child of
-// the field and lives as long as it does.
+// the field and lives as long as it does, and marks the field as a stored
+// text (kelwidgets/FieldKind.h). A table column of stored texts guards the
+// editor of each of its cells the same way.
 
 #include <functional>
 #include <string>
 
+class QAbstractItemView;
 class QLineEdit;
 class QPlainTextEdit;
+class QWidget;
 
 namespace kel {
 
@@ -23,6 +27,12 @@ using TStoredTextFits = std::function<bool(const std::string& utf8)>;
 
 void GuardStoredText(QLineEdit* field, TStoredTextFits fits, const TLangTable& texts);
 void GuardStoredText(QPlainTextEdit* field, TStoredTextFits fits, const TLangTable& texts);
+// The cells of the column are edited in a guarded line edit; texts must
+// outlive the view.
+void GuardStoredTextColumn(QAbstractItemView* view, int column, TStoredTextFits fits, const TLangTable& texts);
+
+// The rule of a guarded field (empty for a field without a guard).
+TStoredTextFits StoredTextFitsOf(const QWidget& field);
 
 // Text number of the note shown when typing is refused.
 inline constexpr int kTextStoredTextFull = 3060;

@@ -61,9 +61,11 @@ TExportDialogState PrepareExportDialog(const std::vector<TExportChannelSource>& 
                                        const TExportDialogState& previous, char decimalSeparator);
 
 // A range field left: its text read as a typed number (trimmed, the part
-// before the first blank; what does not convert is 0), the field's text the
-// value in general format with 7 digits, and XMin (max: XMax) the value.
-void LeaveExportRangeField(TExportDialogState& state, bool max, const std::string& text, char decimalSeparator);
+// before the first blank), the field's text the value in general format
+// with 7 digits, and XMin (max: XMax) the value. Text that reads as no
+// number changes nothing and gives false: the field says so and shows its
+// value before, rather than a 0 nobody typed.
+bool LeaveExportRangeField(TExportDialogState& state, bool max, const std::string& text, char decimalSeparator);
 
 // OK: a given range entered the wrong way round is swapped, fields included.
 void AcceptExportDialog(TExportDialogState& state);

@@ -119,11 +119,23 @@ struct TProjectServices {
 };
 
 // A string value as projects and templates write it: in double quotes,
-// cut so that it fits the ini layer's 255 characters.
+// kept whole whatever its characters (the stored-name form of iniPathValue:
+// Windows-1252 text as the files have always held it, other text marked),
+// cut so that it fits the ini layer's 255 characters with its quotes.
 std::string QuotedIniValue(const std::string& value);
-// The same for a path or file name, stored so that it comes back exactly
-// whatever its characters (iniPathValue).
-std::string QuotedIniPath(const std::string& path);
+// The characters a quoted value keeps.
+inline constexpr std::size_t ProjectTextRoom = 253;
+// True when a text typed for a project or a template (an item, a comment
+// line, a label) comes back from its file as it is: within the room above,
+// on one line, and valid UTF-8.
+bool ProjectTextFits(const std::string& text);
+// True when a project folder typed for a new project comes back whole from
+// the settings (PathProjectData keeps 255 characters, its trailing
+// separator included).
+bool ProjectFolderFits(const std::string& folder);
+// The same for the comment box: each of its first five lines (the rest are
+// not kept) fits as a comment line.
+bool ProjectCommentFits(const std::string& text);
 
 // The file name part of a name read from a file ("\" and "/" both end a
 // folder); "" when it is ".", ".." or holds a control character.

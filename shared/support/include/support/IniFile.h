@@ -12,7 +12,9 @@
 //  - the first section of a name and its first key of a name count;
 //  - a value is trimmed of blanks and tabs, then one pair of enclosing double
 //    or single quotes ('"x"' -> 'x') is removed; there are no escapes;
-//  - a value is at most 255 characters: longer ones read cut to 255.
+//  - a value is at most 255 characters: longer ones read cut to 255 (a name
+//    in the marked form below counts the characters of the name, so a
+//    name of 255 characters of any script comes back whole).
 // Writing replaces the key's line with "Key=Value" (the key spelled as
 // given), or adds it after the last non-blank line of its section, or adds
 // the section at the end. Values are written as given (no quotes added), cut
@@ -45,8 +47,8 @@ constexpr std::uintmax_t kIniFileMaxBytes = 1u << 20;
 std::string_view cutToChars(std::string_view utf8, std::size_t maxChars);
 
 // The value text that stores a path or file name losslessly (see above):
-// the name itself when Windows-1252 holds it, else its marked form, cut to
-// at most maxChars bytes at a character boundary. Quote it as any value.
+// the name itself when Windows-1252 holds it, else its marked form, of at
+// most maxChars characters of the name. Quote it as any value.
 std::string iniPathValue(std::string_view path, std::size_t maxChars = kIniMaxValueChars);
 
 // True when two section or key names are equal ignoring case and the
