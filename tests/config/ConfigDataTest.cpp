@@ -177,6 +177,29 @@ TEST_F(ConfigFileIo, ConfigRoundTripKeepsEveryByte)
     }
 }
 
+// A file is read as its image: whatever follows the CRC is ignored and not
+// read, however long it is (a sparse file stands for one of gigabytes).
+TEST_F(ConfigFileIo, BytesAfterTheImageAreIgnoredWhateverTheirLength)
+{
+    TConfigData stored = kel::defaultConfigData();
+    stored.Channel[2].Color = 0x654321;
+    const std::vector<uint8_t> image = kel::configFileImage(stored);
+    const std::uintmax_t lengths[] = {image.size() + 70000, 3ull << 30};
+    for (const std::uintmax_t length : lengths) {
+        SCOPED_TRACE(length);
+        const std::string file = path("tail.cfd");
+        std::vector<uint8_t> bytes = image;
+        if (length == image.size() + 70000)
+            bytes.resize(length, 0x5A);
+        store(file, bytes);
+        std::filesystem::resize_file(file, length);
+        ASSERT_EQ(std::filesystem::file_size(file), length);
+        TConfigData loaded = kel::defaultConfigData();
+        ASSERT_EQ(TConfigForm::LoadConfigFile(file, loaded), kel::errOk);
+        EXPECT_EQ(loaded.Channel[2].Color, 0x654321u);
+    }
+}
+
 // Versions, lengths and CRC damage: result code and what the record keeps.
 TEST(ConfigFile, ReadCases)
 {

@@ -9,6 +9,7 @@
 #include "kelconv/ConvSettings.h"
 #include "kelconv/ExportRuns.h"
 #include "kelsynth/VcdSynth.h"
+#include "support/ErrorCode.h"
 #include "support/ProgramFolder.h"
 
 #include <QAction>
@@ -184,6 +185,38 @@ TEST_F(KelTransitTest, MissingDestinationIsReportedAtStart)
     EXPECT_EQ(form.Core.Settings.NormIndex, 4);
     EXPECT_EQ(memoLines(), (QStringList{" ", QString::fromStdString("!!!!  Destination path not exist: \"" +
                                                                      (dir / "gone").string() + "\"")}));
+}
+
+// KELTRANSIT_HOME on a folder that cannot be written (a read-only mount):
+// its settings are read, and the log and a box say which folder takes
+// nothing and why.
+TEST_F(KelTransitTest, AChosenFolderThatCannotBeWrittenIsReadAndNamed)
+{
+    TConvSettings s;
+    s.DestFolder = out();
+    s.NormIndex = 3;
+    ASSERT_EQ(SaveConfig(cfg(), s), 0);
+    const std::filesystem::path bin = dir.path() / "bin";
+    std::filesystem::create_directory(bin);
+    ProgramFolderInputs inputs;
+    inputs.program = TProgramId::KelTransit;
+    inputs.executableFolder = bin;
+    inputs.homeOverride = dir.path().string();
+    inputs.writeCheck = [this](const std::filesystem::path& folder) { return folder == dir.path() ? EROFS : 0; };
+    ProgramFolder folder(TProgramId::KelTransit, {});
+    EXPECT_EQ(ProgramFolder::resolve(inputs, folder), errFileWrite);
+    std::vector<QString> warned;
+    form.Warn = [&](const QString& text) { warned.push_back(text); };
+    form.FormCreate(folder);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(form.Core.Settings.DestFolder, out());
+    EXPECT_EQ(form.Core.Settings.NormIndex, 3);
+    const std::string line = "!!!!  Program folder not writable (Read-only file system): \"" +
+                             dir.path().string() + "/\" - settings and log are not stored";
+    EXPECT_EQ(memoLines(), (QStringList{" ", QString::fromStdString(line)}));
+    EXPECT_EQ(warned, (std::vector<QString>{QString::fromStdString(line)}));
+    EXPECT_TRUE(std::filesystem::is_empty(bin));
 }
 
 // A norm index no regulation has falls back to the default with a log

@@ -601,6 +601,40 @@ TEST_F(MainWin, ShippedFilesAreFoundWhereTheyShip)
     EXPECT_EQ(form->Datei1->title().toStdString(), "Own file");
 }
 
+// KELTREMODA_HOME on a folder the program may not write (a read-only
+// mount; the system's check is replaced, as root passes permission bits):
+// the program starts as the program block starts it, on that folder,
+// reads the settings it holds, says in a box which folder cannot be
+// written and why, and writes nothing beside the executable.
+TEST_F(MainWin, AChosenFolderThatCannotBeWrittenIsReadAndNamedInABox)
+{
+    writeIni("[Enviroment]\r\nA8Norm=4\r\n");
+    const fs::path bin = dir / "bin";
+    fs::create_directories(bin);
+    kel::ProgramFolderInputs inputs;
+    inputs.executableFolder = bin;
+    inputs.homeOverride = dir.string();
+    inputs.writeCheck = [this](const fs::path& folder) { return folder == dir ? EROFS : 0; };
+    kel::ProgramFolder folder(kel::TProgramId::KelTremoda, inputs.executableFolder);
+    kel::ProgramFolder::resolve(inputs, folder);
+    texts.LoadBuiltin();
+    startUp = std::make_unique<kel::TTremodaStartUp>(folder, texts);
+    form = kel::MainForm;
+    form->MessageBoxAsk = boxes.ask();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(form->ProgramFolder, folderText);
+    EXPECT_EQ(form->A8NormIndex(), 4);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(boxes.boxes[0].text.toStdString(), texts.text(3420) + "  (" + texts.text(3002) + ")\n" + folderText +
+                                                     "\n" + texts.text(3421));
+    form->A8NormItems[1]->trigger();
+    startUp.reset();
+    for (const auto& e : fs::recursive_directory_iterator(bin))
+        ADD_FAILURE() << e.path();
+}
+
 TEST_F(MainWin, HelpThatCannotBeOpenedBeepsAndTellsTheFile)
 {
     writeFile("Tremoda_Help.html", "<html></html>");
@@ -911,7 +945,9 @@ TEST_F(MainWin, ClosingEmptiesAndRemovesTheCacheFolder)
 // the way a damaged one of its kind is: the weighting definitions and a
 // project template with their boxes, the language file by keeping the
 // built-in texts, the diagram configurations (the default one and the one
-// the settings name) by starting from the defaults.
+// the settings name) by starting from the defaults (only their image is
+// read), the settings and the record of the program's own templates by
+// reading nothing from them and leaving them as they are.
 TEST_F(MainWin, StartUpRefusesFilesFarBeyondTheirFormatsSize)
 {
     struct Row {
@@ -926,6 +962,8 @@ TEST_F(MainWin, StartUpRefusesFilesFarBeyondTheirFormatsSize)
         {"language file", "Language/Tremoda_en.lng", "[Global]\r\nLanguage=en\r\n", 0},
         {"diagram configuration", "default.cfd", "", 0},
         {"configuration named in the settings", "eigene.cfd", "[Enviroment]\r\nConfDataFile=", 0},
+        {"settings", "KelTremoda.ini", "", 0},
+        {"record of the program's own templates", "default_templates.ini", "", 0},
     };
     constexpr std::uintmax_t huge = 3ull << 30;
     for (const Row& row : rows) {

@@ -279,6 +279,15 @@ TEST_F(DataBlockFiles, WriteThenReadAndFailedWriteKeepsOldFile)
     EXPECT_EQ(back, header);
     EXPECT_EQ(backList, list);
 
+    // Whatever follows the entries is ignored and not read, however long.
+    const std::string image = kel::test::readWholeFile(path);
+    std::filesystem::resize_file(path, 3ull << 30);
+    back = {};
+    backList.clear();
+    ASSERT_EQ(kel::ReadBlockFile(path, back, backList), 0);
+    EXPECT_EQ(backList, list);
+    kel::test::writeWholeFile(path, image);
+
     const std::string before = kel::test::readWholeFile(path);
     kel::setAtomicWriteFailurePoint(100);
     EXPECT_EQ(kel::WriteBlockFile(path, {0, 1.0, 1, "neu"}, list, kel::langTable(), &services), -3);

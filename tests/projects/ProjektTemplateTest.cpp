@@ -7,6 +7,7 @@
 #include "tdview/Projekt.h"
 #include "tdview/ProjektTemplSel.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -296,6 +297,74 @@ TEST(ProgramTemplateDocs, NothingWithoutARecordCountsAsTheProgramsOwn)
                 after[e.path().filename().string()] = kel::test::readWholeFile(e.path());
         EXPECT_EQ(after, before);
         EXPECT_EQ(labelsOf(p.active.Templates[0])[0], "Feld 1");
+    }
+}
+
+// A first start killed before it wrote its record (or a record lost later)
+// leaves the program's templates and documents without a mark. The next
+// start records those that are still what the program makes now, so they
+// follow the next language; one a user changed stays as it is.
+TEST(ProgramTemplateDocs, ALostRecordIsMadeAgainForTheProgramsUnchangedFiles)
+{
+    struct Row {
+        const char* name;
+        std::function<void(ProgramDocs&)> change; // after the record was lost
+        std::vector<std::string> kept;            // documents that stay German
+    };
+    const Row rows[] = {
+        {"nothing changed", [](ProgramDocs&) {}, {}},
+        {"a document edited",
+         [](ProgramDocs& p) { kel::test::writeWholeFile(p.folder / "default_ha.docx", "eigen"); },
+         {"default_ha.docx"}},
+        {"an old projects' document edited",
+         [](ProgramDocs& p) { kel::test::writeWholeFile(p.folder / "schwmess_gk.docx", "eigen"); },
+         {"schwmess_gk.docx"}},
+        {"a template's items edited",
+         [](ProgramDocs& p) {
+             TProjektTemplateData t;
+             ASSERT_EQ(kel::LoadTemplateFile(p.prog + "default_bl.pvd", t), kel::errOk);
+             t.Items[0].Key = "Ort";
+             ASSERT_EQ(kel::SaveTemplateFile(p.prog + "default_bl.pvd", t), kel::errOk);
+         },
+         {"default_bl.docx"}},
+        {"killed before the template named its document",
+         [](ProgramDocs& p) {
+             TProjektTemplateData t;
+             ASSERT_EQ(kel::LoadTemplateFile(p.prog + "default_gk.pvd", t), kel::errOk);
+             t.TemplateDoc.clear();
+             ASSERT_EQ(kel::SaveTemplateFile(p.prog + "default_gk.pvd", t), kel::errOk);
+         },
+         {}},
+    };
+    const char* const docs[] = {"default_gk.docx", "default_ha.docx", "default_bl.docx", "schwmess_gk.docx",
+                                "schwmess_ha.docx"};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ProgramDocs p;
+        ASSERT_TRUE(p.start().empty());
+        std::filesystem::remove(p.folder / kel::ProgramMadeTemplatesFile);
+        row.change(p);
+        std::map<std::string, std::string> german;
+        for (const char* doc : docs)
+            german[doc] = p.doc(doc);
+
+        ASSERT_TRUE(p.start().empty());
+        EXPECT_TRUE(std::filesystem::exists(p.folder / kel::ProgramMadeTemplatesFile));
+        EXPECT_FALSE(std::filesystem::exists(p.folder / ".default_templates.rebuild"));
+        for (const char* doc : docs)
+            EXPECT_EQ(p.doc(doc), german[doc]) << doc << ": the same language builds nothing anew";
+
+        p.texts.setText(402, "Field");
+        p.sources = "en";
+        ASSERT_TRUE(p.start().empty());
+        for (const char* doc : docs) {
+            const bool kept = std::find(row.kept.begin(), row.kept.end(), doc) != row.kept.end();
+            EXPECT_EQ(p.doc(doc) == german[doc], kept) << doc;
+        }
+        TProjektTemplateData gk;
+        ASSERT_EQ(kel::LoadTemplateFile(p.prog + "default_gk.pvd", gk), kel::errOk);
+        EXPECT_EQ(gk.TemplateDoc, "default_gk.docx");
+        EXPECT_EQ(labelsOf(gk)[0], "Field 1");
     }
 }
 

@@ -27,6 +27,8 @@
 #include "tdwidgets/DataDialogs.h"
 #include "tdwidgets/DialogModul.h"
 #include "tdwidgets/FileDialog.h"
+#include "tdwidgets/MeasInfoDlg.h"
+#include "tdview/MeasInfo.h"
 
 #include <QAction>
 #include <QApplication>
@@ -945,6 +947,115 @@ TEST_F(ProjektUi, AFailedProjectEvaluationLeavesNothingEvaluatedOnScreen)
     EXPECT_FALSE(kel::MainForm->Item("KennValExportItem")->isEnabled());
     emit kel::MainForm->Datei1->aboutToShow();
     EXPECT_FALSE(kel::MainForm->Item("AcDrucken")->isEnabled());
+}
+
+// A failure at any step of loading a project's data or evaluating it, after
+// "Messdaten auswerten" of another file (or of the same one under another
+// weighting): when its box comes and after it, nothing of the earlier
+// evaluation is on screen or on offer (diagram, table, cursor graph,
+// export of data or values, printing). The project is opened (its dialog
+// closed) and "Projekt-Daten auswerten" evaluates it.
+TEST_F(ProjektUi, EveryFailedProjectStepLeavesNothingEarlierOnOffer)
+{
+    kel::MainForm->show();
+    writeMeasurement();
+    const std::string proj = (dir / "proj").string() + "/";
+    fs::create_directories(dir / "other");
+    fs::copy_file(dir / "proj" / "fahrt.vmd", dir / "other" / "andere.vmd");
+    fs::copy_file(dir / "proj" / "fahrt.vmd", dir / "proj" / "zweite.vmd");
+    kel::test::writeWholeFile(dir / "proj" / "kaputt.vmd", std::string(600, 'x'));
+    const kel::TConfWeightForm& weights = *kel::ConfWeightForm;
+    const std::string handArm =
+        std::to_string(weights.Definitions[static_cast<std::size_t>(weights.DefaultHandArm)].Id);
+    const std::string wholeBody =
+        std::to_string(weights.Definitions[static_cast<std::size_t>(weights.DefaultWholeBody)].Id);
+    kel::MainForm->OpenDocument = [](const std::string&) { return false; };
+
+    struct Row {
+        const char* name;
+        const char* evaluated; // the file "Messdaten auswerten" evaluated before, in dir
+        std::string data;      // the project's [Data] lines besides Version and VibClass
+        bool cancel = false;   // the progress window's cancel at its first poll
+    };
+    const std::string abc = "WeightID=\"abc\"\r\nMflFile=\"tag.mfl\"\r\n";
+    const Row rows[] = {
+        {"no such definition, evaluated", "other/andere.vmd", abc},
+        {"data file missing, evaluated", "other/andere.vmd", "WeightID=" + wholeBody + "\r\nMflFile=fehlt.vmd\r\n"},
+        {"data file damaged, evaluated", "other/andere.vmd",
+         "WeightID=" + wholeBody + "\r\nMflFile=kaputt.vmd\r\n"},
+        {"definition of another class, evaluated", "other/andere.vmd",
+         "WeightID=" + handArm + "\r\nMflFile=tag.mfl\r\n"},
+        {"same file, definition of another class, evaluated", "proj/fahrt.vmd",
+         "WeightID=" + handArm + "\r\nMflFile=fahrt.vmd\r\n"},
+        {"files of an old project, definition of another class, evaluated", "other/andere.vmd",
+         "WeightID=" + handArm + "\r\nMeasFile1=fahrt.vmd\r\nMeasFile2=zweite.vmd\r\n"},
+        {"evaluation cancelled", "other/andere.vmd", "WeightID=" + wholeBody + "\r\nMflFile=tag.mfl\r\n", true},
+    };
+    struct Offer {
+        bool diagram, summary, table, cursorGraph, evaluation, exportData, exportValues, print;
+        bool operator==(const Offer&) const = default;
+    };
+    const auto offered = [] {
+        emit kel::MainForm->Export1->aboutToShow();
+        emit kel::MainForm->Datei1->aboutToShow();
+        return Offer{kel::DiaForm->isVisible(),
+                     kel::DataModul->CurData.SumValid,
+                     kel::MainForm->Item("AcShowListKennVal")->isEnabled(),
+                     kel::MainForm->Cursorgrafik1->isEnabled(),
+                     kel::MainForm->Auswerten1->menuAction()->isEnabled(),
+                     kel::MainForm->Item("DatenExportItem")->isEnabled(),
+                     kel::MainForm->Item("KennValExportItem")->isEnabled(),
+                     kel::MainForm->Item("AcDrucken")->isEnabled()};
+    };
+    const Offer nothing{};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // "Messdaten auswerten" of the earlier file, the result table up.
+        kel::MainEvalRoad->OpenDataDialog = [&](const std::string&, const std::string&, std::string& chosen) {
+            chosen = (dir / row.evaluated).string();
+            return true;
+        };
+        kel::MainEvalRoad->InfoDialog = [](const std::string& name, kel::TMultiFileDataStru& block) {
+            kel::MeasInfoDlg->Prepare(name, block);
+            return kel::MeasInfoDlg->Finish(kel::MeasInfoEvaluate, block);
+        };
+        boxes.boxes.clear();
+        kel::MainForm->MessageBoxAsk = boxes.ask();
+        kel::MainForm->Item("Messdatenauswerten1")->trigger();
+        ASSERT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].text.toStdString();
+        kel::MainForm->Item("AcShowListKennVal")->trigger();
+        ASSERT_TRUE(offered().exportData);
+        ASSERT_TRUE(kel::KennValForm->isVisible());
+
+        kel::test::writeWholeFile(dir / "proj" / "p.spj", "[Data]\r\nVersion=201\r\nVibClass=0\r\n" + row.data);
+        kel::TEditProjektForm& form = *kel::EditProjektForm;
+        form.RunModal = [&](QDialog& d) {
+            form.ButtonCancel->click();
+            return d.result();
+        };
+        std::vector<Offer> behind;
+        kel::MainForm->MessageBoxAsk = [&](QMessageBox& box) {
+            boxes.boxes.push_back({box.windowTitle(), box.text(), box.icon(), box.standardButtons()});
+            behind.push_back(offered());
+            return int(QMessageBox::Ok);
+        };
+        kel::TFakeProgress cancelling;
+        cancelling.CancelAtPoll = 1;
+        answerFileDialogs({proj + "p.spj"});
+        kel::MainForm->Item("AcDateiProjektLaden")->trigger();
+        ASSERT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].text.toStdString();
+        if (row.cancel)
+            kel::MainEvalRoad->Progress = &cancelling;
+        kel::MainForm->Item("AcDateiProjektCalc")->trigger();
+        kel::MainEvalRoad->Progress = &progress;
+
+        EXPECT_FALSE(boxes.boxes.empty());
+        for (const Offer& b : behind)
+            EXPECT_EQ(b, nothing);
+        EXPECT_EQ(offered(), nothing);
+        EXPECT_FALSE(kel::KennValForm->isVisible());
+        kel::EditProjektForm->ClearCurrentProject();
+    }
 }
 
 // A project evaluated on a cache disk without room fails with the box of

@@ -193,6 +193,24 @@ TEST_F(IniFileTest, FailuresLeaveTheFileAlone)
     EXPECT_EQ(folder.writeString("S", "K", "v"), kel::errFileRead);
     EXPECT_EQ(kel::IniFile(dir_ / "none.ini").load(doc), kel::errFileMissing);
     EXPECT_TRUE(fs::is_directory(dir_.path()));
+
+    // A file beyond the bound is damaged: not read, nothing taken from it,
+    // never replaced.
+    const std::string start = "[S]\r\nK=old\r\n";
+    for (const std::uintmax_t size : {kel::kIniFileMaxBytes + 1, std::uintmax_t(3) << 30}) {
+        SCOPED_TRACE(size);
+        kel::test::writeWholeFile(path_, start);
+        fs::resize_file(path_, size);
+        EXPECT_EQ(ini.load(doc), kel::errFileDamaged);
+        EXPECT_EQ(ini.readString("S", "K", "d"), "d");
+        EXPECT_EQ(ini.readStringOrWriteDefault("S", "K", "d"), "d");
+        EXPECT_EQ(ini.writeString("S", "K", "new"), kel::errFileDamaged);
+        EXPECT_EQ(ini.eraseSection("S"), kel::errFileDamaged);
+        EXPECT_EQ(fs::file_size(path_), size);
+    }
+    kel::test::writeWholeFile(path_, start);
+    fs::resize_file(path_, kel::kIniFileMaxBytes);
+    EXPECT_EQ(ini.readString("S", "K", "d"), "old");
 }
 
 // The 255 characters of a value are characters of the name in every

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -120,16 +122,55 @@ TEST_F(ProgramFolderTest, NamesAndFailure)
     EXPECT_EQ(pf.file("WorkTemp"), fs::path("/opt/kel/WorkTemp"));
     EXPECT_STREQ(kel::programHomeVariable(kel::TProgramId::KelTransit), "KELTRANSIT_HOME");
 
-    // An override below a regular file cannot be created.
+}
+
+// The folder the user chose through the variable is the one in use even
+// when it cannot be written or made: the program reads what it holds and
+// writes nowhere else; nothing is seeded into it, and its writeError says
+// why. Only without a choice does an unwritable folder give way.
+TEST_F(ProgramFolderTest, AChosenFolderThatCannotBeWrittenStaysInUse)
+{
     put(root_ / "plain", "x");
-    kel::ProgramFolderInputs in = inputs();
-    in.homeOverride = (root_ / "plain" / "sub").string();
-    kel::ProgramFolder out(kel::TProgramId::KelTremoda, "/unchanged");
-    EXPECT_EQ(kel::ProgramFolder::resolve(in, out), kel::errFileWrite);
-    EXPECT_EQ(out.folder(), fs::path("/unchanged"));
-    in.homeOverride.clear();
-    in.home.clear();
-    EXPECT_EQ(kel::ProgramFolder::resolve(in, out), kel::errFileWrite);
+    fs::create_directories(root_ / "readonly");
+    put(root_ / "readonly" / "KelTremoda.ini", "[Global]\r\nA8Norm=4\r\n");
+    fs::create_directories(root_ / "bin");
+    const auto readOnly = [this](const fs::path& folder) {
+        return folder == root_ / "readonly" || folder == root_ / "bin" ? EROFS : 0;
+    };
+    struct Case {
+        const char* name;
+        std::string homeOverride;
+        fs::path executable;
+        std::string home;
+        fs::path expected;
+        int writeError;
+    };
+    const Case cases[] = {
+        {"chosen, read-only", (root_ / "readonly").string(), root_ / "bin", "", root_ / "readonly", EROFS},
+        {"chosen, below a file", (root_ / "plain" / "sub").string(), root_ / "bin", "", root_ / "plain" / "sub",
+         ENOTDIR},
+        {"chosen, writable", (root_ / "override").string(), root_ / "bin", "", root_ / "override", 0},
+        {"not chosen, read-only program folder", "", root_ / "bin", (root_ / "home").string(),
+         root_ / "home/.local/share/KelTremoda", 0},
+        {"not chosen, nowhere to write", "", root_ / "bin", "", root_ / "bin", EROFS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kel::ProgramFolderInputs in = inputs();
+        in.homeOverride = c.homeOverride;
+        in.executableFolder = c.executable;
+        in.home = c.home;
+        in.writeCheck = readOnly;
+        kel::ProgramFolder out(kel::TProgramId::KelTremoda, c.executable);
+        EXPECT_EQ(kel::ProgramFolder::resolve(in, out), c.writeError == 0 ? kel::errOk : kel::errFileWrite);
+        EXPECT_EQ(out.folder(), c.expected);
+        EXPECT_EQ(out.writeError(), c.writeError);
+        // Seeded only where the program may write.
+        EXPECT_EQ(fs::exists(c.expected / "Language" / "Tremoda_en.lng"), c.writeError == 0);
+        EXPECT_TRUE(fs::is_empty(root_ / "bin"));
+    }
+    EXPECT_EQ(get(root_ / "readonly" / "KelTremoda.ini"), "[Global]\r\nA8Norm=4\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "readonly"), fs::directory_iterator()), 1);
 }
 
 } // namespace

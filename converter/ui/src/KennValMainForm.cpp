@@ -9,14 +9,24 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScreen>
 
+#include <QTimer>
+
+#include <cstring>
 #include <filesystem>
 
 namespace kel {
 
 QString KennValCaption() { return QString("Kel710/740: Data Converter") + QString(10, ' ') + "V3.6.10"; }
+
+std::string ProgramFolderNotWritableText(const std::string& folder, int systemError)
+{
+    return "!!!!  Program folder not writable (" + std::string(std::strerror(systemError)) + "): \"" + folder +
+           "\" - settings and log are not stored";
+}
 
 TKennValMainForm::TKennValMainForm(QWidget* parent) : QMainWindow(parent)
 {
@@ -48,6 +58,7 @@ TKennValMainForm::TKennValMainForm(QWidget* parent) : QMainWindow(parent)
     AddMenuBarKey(*this);
 
     Core.OnLog = [this](const std::string& line) { appendLog(line); };
+    Warn = [this](const QString& text) { QMessageBox::warning(this, windowTitle(), text); };
 
     ChooseFiles = [this](const QString& title, const QString& filter, const QString& start) {
         QFileDialog dialog(this, title, start, filter);
@@ -63,6 +74,15 @@ void TKennValMainForm::FormCreate(const ProgramFolder& programFolder)
     Memo1->clear();
     Core.Start(programFolder); // its log lines reach Memo1 through Core.OnLog
     setWindowTitle(KennValCaption());
+    if (programFolder.writeError() != 0) {
+        const std::string text = ProgramFolderNotWritableText(programFolder.folderText(), programFolder.writeError());
+        Core.AddLog(" ");
+        Core.AddLog(text);
+        QTimer::singleShot(0, this, [this, text] {
+            if (Warn)
+                Warn(QString::fromStdString(text));
+        });
+    }
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }

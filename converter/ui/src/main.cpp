@@ -37,10 +37,12 @@ int main(int argc, char** argv)
     // Text outputs use the decimal separator of the user's locale.
     std::setlocale(LC_NUMERIC, "");
 
+    // A folder that cannot be written is still the one in use: its
+    // settings are read and the window says that nothing is stored.
     kel::ProgramFolder folder(kel::TProgramId::KelTransit, {});
     if (kel::ProgramFolder::resolve(kel::programFolderInputsFromProcess(kel::TProgramId::KelTransit), folder) != 0 &&
         folder.folder().empty()) {
-        std::fprintf(stderr, "KelTransit: no folder for the settings could be created\n");
+        std::fprintf(stderr, "KelTransit: no folder for the settings could be found\n");
         return 1;
     }
 

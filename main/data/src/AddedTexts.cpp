@@ -87,6 +87,10 @@ constexpr TBuiltinText kTexts[] = {
     // encrypted with a password.
     {3310, "kein Word-Dokument (.docx): die Datei ist leer"},
     {3311, "das Word-Dokument (.docx) ist verschlüsselt (Kennwort) und kann nicht gelesen werden"},
+    // The program folder in use that cannot be written (the reason and the
+    // folder follow), and what that means for the run.
+    {3420, "Im Programmverzeichnis kann nicht gespeichert werden"},
+    {3421, "Einstellungen und andere Änderungen werden in dieser Sitzung nicht gespeichert."},
     // Measurement kinds the older table named in German only.
     {3547, "Sondermessung"},
     {3548, "Hand-Arm HiDyn"},

@@ -262,12 +262,9 @@ int TConfigForm::LoadConfigFile(const std::string& fileName, TConfigData& cfg)
 {
     if (!fileExists(fileName))
         return errFileMissing;
-    // The format has one size; a file many times larger is no such file
-    // and is not read into memory to find that out.
-    bool tooLarge = false;
-    const auto bytes = readFileBytes(fileName, ConfigFileMaxBytes, tooLarge);
-    if (tooLarge)
-        return errFileDamaged;
+    // Bytes after the image are ignored, so they are not read either.
+    int64_t fileSize = 0;
+    const auto bytes = readFileStart(fileName, ConfigFileSize, fileSize);
     if (!bytes)
         return errFileRead;
     return readConfigFile(*bytes, cfg);

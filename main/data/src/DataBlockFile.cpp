@@ -133,7 +133,8 @@ int ReadBlockFile(const std::string& fileName, TDataBlockHeader& header, TMeasFi
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::path(fileName), ec))
         return errFileMissing;
-    const auto bytes = readFileBytes(fileName);
+    int64_t fileSize = 0;
+    const auto bytes = readFileStart(fileName, BlockFileMaxBytes, fileSize);
     const int r = bytes ? DecodeBlockFile(*bytes, header, list) : errFileRead;
     if (r != errOk)
         showError(services, texts, 298, fileName);

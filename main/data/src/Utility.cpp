@@ -327,6 +327,12 @@ std::string fileWriteFailureMessage(const std::string& text, const std::string& 
     return text + (reason.empty() ? "" : "  (" + reason + ")") + "\r\n" + file;
 }
 
+std::string programFolderNotWritableMessage(const std::string& folder, int systemError, const TLangTable& texts)
+{
+    return fileWriteFailureMessage(texts.text(3420), folder, fileWriteReason(systemError, texts, folder)) + "\r\n" +
+           texts.text(3421);
+}
+
 std::string textWithArgs(const std::string& text, std::initializer_list<std::string> args)
 {
     std::string out;

@@ -49,6 +49,7 @@
 
 #include <QAction>
 #include <QMdiArea>
+#include <QTimer>
 #include <QTranslator>
 
 #include <functional>
@@ -686,6 +687,16 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
             continue;
         step->second();
         creationOrder_.emplace_back(name);
+    }
+
+    // A folder the user chose stays the one in use when it cannot be
+    // written; the user learns it once the window is up, before setting
+    // anything that would then be lost.
+    if (folder.writeError() != 0 && o.MainForm) {
+        const std::string message = programFolderNotWritableMessage(programFolder, folder.writeError(), texts);
+        QTimer::singleShot(0, o.MainForm.get(), [form = o.MainForm.get(), message] {
+            form->MessageDialog(message, mkWarning, mbOK);
+        });
     }
 }
 

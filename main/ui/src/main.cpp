@@ -67,10 +67,12 @@ int main(int argc, char** argv)
     const kel::ProgramFolderInputs inputs = kel::programFolderInputsFromProcess(kel::TProgramId::KelTremoda);
     options.ShippedFolders = kel::shippedFolders(inputs);
     kel::ProgramFolder folder(kel::TProgramId::KelTremoda, inputs.executableFolder);
-    // Without a writable folder the program still runs: settings then keep
-    // their defaults and are not stored, as with a read-only settings file.
+    // Without a writable folder the program still runs on the folder in
+    // use: it reads what the folder holds and stores nothing (the start-up
+    // says so in a box).
     if (kel::ProgramFolder::resolve(inputs, folder) != 0)
-        std::fprintf(stderr, "KelTremoda: %s is incomplete or not writable\n", folder.folderText().c_str());
+        std::fprintf(stderr, "KelTremoda: %s is %s\n", folder.folderText().c_str(),
+                     folder.writeError() != 0 ? "not writable" : "incomplete");
     kel::TTremodaStartUp startUp(folder, kel::langTable(), options);
     // Without a window manager "maximized" has no effect; the frame then
     // covers the screen by its size.

@@ -4,10 +4,13 @@
 #include "support/FileBytes.h"
 #include "support/Format.h"
 #include "support/IniFile.h"
+#include "tddocx/DocxPackage.h"
 #include "tdview/FileDialogRules.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <vector>
 #include <string_view>
 #include <filesystem>
 
@@ -79,11 +82,47 @@ std::string fingerprint(std::string_view bytes)
     return out;
 }
 
+// A document beyond what a package may unpack to is none the program built,
+// and is not read at start-up to find that out.
+std::optional<std::vector<uint8_t>> documentBytes(const std::string& path)
+{
+    bool tooLarge = false;
+    return readFileBytes(path, TDocxLimits{}.MaxTotalBytes, tooLarge);
+}
+
 std::string fileFingerprint(const std::string& path)
 {
-    const auto bytes = readFileBytes(path);
+    const auto bytes = documentBytes(path);
     return bytes ? fingerprint(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()))
                  : std::string();
+}
+
+// Two documents with the same parts, byte for byte: builds of one content
+// on two days differ only in the stamps of their zip entries.
+bool sameDocument(const std::string& a, const std::string& b)
+{
+    const auto x = documentBytes(a);
+    const auto y = documentBytes(b);
+    if (!x || !y)
+        return false;
+    if (*x == *y)
+        return true;
+    TDocxPackage pa;
+    TDocxPackage pb;
+    TDocxFailure failure;
+    if (pa.OpenBytes(std::string(x->begin(), x->end()), failure) != errOk ||
+        pb.OpenBytes(std::string(y->begin(), y->end()), failure) != errOk)
+        return false;
+    const std::vector<std::string> names = pa.PartNames();
+    if (names != pb.PartNames())
+        return false;
+    for (const std::string& name : names) {
+        std::string partA;
+        std::string partB;
+        if (!pa.ReadPart(name, partA) || !pb.ReadPart(name, partB) || partA != partB)
+            return false;
+    }
+    return true;
 }
 
 std::string itemsText(const TProjektTemplateData& t)
@@ -114,6 +153,7 @@ public:
         // nothing counts as the program's own.
         readable_ = loaded == errOk || loaded == errFileMissing;
     }
+    bool Readable() const { return readable_; }
     TMadeMark Read(const std::string& section) const
     {
         if (!readable_)
@@ -157,6 +197,29 @@ bool builtAsRecorded(const std::string& doc, const std::string& name, const TMad
 int buildWith(const TTemplateDocMaker& maker, const std::string& templateFile, TProjektTemplateData& t)
 {
     return maker.Build ? maker.Build(templateFile, t) : errGeneral;
+}
+
+// Where a document is built once more to compare it; hidden, and removed
+// under the folder's build lock (a killed run's at the next start).
+constexpr const char* kRebuildFolder = ".default_templates.rebuild";
+
+// A document the record does not know (a first start killed before the
+// record was written) is the program's own when it is what the program
+// builds now from `t` under the template name `templateName`, part for
+// part; anything else (edited, built in another language or by another
+// version) is left to the user.
+bool builtAsNow(const TTemplateDocMaker& maker, const std::string& programFolder, const std::string& templateName,
+                TProjektTemplateData t, const std::string& doc)
+{
+    const fs::path folder = fs::path(programFolder) / kRebuildFolder;
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    if (!fs::create_directory(folder, ec))
+        return false;
+    const bool same = buildWith(maker, (folder / templateName).string(), t) == errOk &&
+                      sameDocument((folder / TemplateWordDocName(templateName)).string(), doc);
+    fs::remove_all(folder, ec);
+    return same;
 }
 
 // Builds a document anew under its own name: the older one waits under a
@@ -279,8 +342,16 @@ std::vector<TTemplateFailure> UpdateProgramTemplateDocs(TActiveTemplates& active
     std::vector<TTemplateFailure> failures;
     const TFolderBuildLock lock(programFolder);
     TMadeRecord made(programFolder);
+    std::error_code rebuildError;
+    fs::remove_all(fs::path(programFolder) / kRebuildFolder, rebuildError);
     const auto sourcesOf = [&](TVibClass c, const TProjektTemplateData& t) {
         return fingerprint((maker.Sources ? maker.Sources(c) : std::string()) + '\n' + itemsText(t));
+    };
+    // Without a mark, the record was lost before it was written: what the
+    // program would make now, unchanged, is its own again.
+    const auto unrecordedAsNow = [&](const TMadeMark& mark, const std::string& templateName,
+                                     const TProjektTemplateData& t, const std::string& doc) {
+        return made.Readable() && mark.Doc.empty() && builtAsNow(maker, programFolder, templateName, t, doc);
     };
     for (int c = 0; c < TemplateClassCount; ++c) {
         const std::string name = DefaultTemplateFileName(c);
@@ -299,7 +370,14 @@ std::vector<TTemplateFailure> UpdateProgramTemplateDocs(TActiveTemplates& active
         const std::string ownDoc = TemplateWordDocName(file);
         const std::string doc = existingDocument(programFolder, t.TemplateDoc);
 
+        const bool freshItems = t.VibClass == c && itemsText(t) == itemsText(fresh);
         if (!doc.empty()) {
+            if (freshItems && t.TemplateDoc == ownDoc && fs::path(doc).filename() == ownDoc &&
+                unrecordedAsNow(mark, name, fresh, doc)) {
+                made.Write(name, {fingerprint(itemsText(t)), ownDoc, fileFingerprint(doc), sourcesOf(t.VibClass, t)});
+                TemplateWritten(active, file, t);
+                continue;
+            }
             const bool asMade = t.VibClass == c && !mark.Items.empty() &&
                                 fingerprint(itemsText(t)) == mark.Items && t.TemplateDoc == ownDoc &&
                                 builtAsRecorded(doc, ownDoc, mark);
@@ -325,7 +403,9 @@ std::vector<TTemplateFailure> UpdateProgramTemplateDocs(TActiveTemplates& active
         const std::string own = existingDocument(programFolder, ownDoc);
         bool builtHere = false;
         if (t.TemplateDoc.empty() && !own.empty()) {
-            // Built before (or by hand) but never named in the template.
+            // Built before (or by hand) but never named in the template;
+            // the program's own when it is what the program builds now.
+            builtHere = freshItems && fs::path(own).filename() == ownDoc && unrecordedAsNow(mark, name, fresh, own);
             t.TemplateDoc = fs::path(own).filename().string();
         } else {
             const int built = buildWith(maker, file, t);
@@ -366,6 +446,9 @@ std::vector<TTemplateFailure> UpdateProgramTemplateDocs(TActiveTemplates& active
             built = buildWith(maker, file, t);
         } else if (builtAsRecorded(doc, docName, mark) && sourcesOf(c, t) != mark.Sources) {
             built = rebuildInPlace(doc, [&] { return buildWith(maker, file, t); });
+        } else if (fs::path(doc).filename() == docName &&
+                   unrecordedAsNow(mark, fs::path(file).filename().string(), t, doc)) {
+            built = errOk;
         } else {
             continue;
         }

@@ -313,7 +313,9 @@ int TWordReport::CreateWordTemplateDoc(const std::filesystem::path& templateFile
     std::vector<std::string> pictures(ReportPictureFiles.size());
     for (std::size_t i = 0; i < ReportPictureFiles.size(); ++i) {
         const std::filesystem::path file = programFolder_ / ReportPictureFiles[i];
-        const auto bytes = readFileBytes(pathText(file));
+        // No picture larger than a document part may be is read into memory.
+        bool tooLarge = false;
+        const auto bytes = readFileBytes(pathText(file), TDocxLimits{}.MaxPartBytes, tooLarge);
         if (!bytes || DetectImageKind(std::string(bytes->begin(), bytes->end())) != TDocxImageKind::Png) {
             tell(T(404) + Crlf + "    " + pathText(file) + Crlf + T(405), mkError);
             return errFileMissing;

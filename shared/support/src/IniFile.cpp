@@ -315,11 +315,6 @@ std::vector<std::string> IniDocument::keyNames(std::string_view section) const
 
 IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) {}
 
-int IniFile::load(IniDocument& document) const
-{
-    return load(document, UINTMAX_MAX);
-}
-
 int IniFile::load(IniDocument& document, std::uintmax_t maxBytes) const
 {
     document = IniDocument{};
@@ -359,8 +354,8 @@ std::string IniFile::readString(std::string_view section, std::string_view key, 
 int IniFile::writeString(std::string_view section, std::string_view key, std::string_view value) const
 {
     IniDocument doc;
-    if (load(doc) == errFileRead)
-        return errFileRead;
+    if (const int loaded = load(doc); loaded == errFileRead || loaded == errFileDamaged)
+        return loaded;
     doc.writeString(section, key, value);
     return save(doc);
 }
@@ -374,7 +369,7 @@ std::string IniFile::readStringOrWriteDefault(std::string_view section, std::str
     if (v && !v->empty())
         return std::move(*v);
     // An empty value with an empty default is already what a write-back would leave.
-    if (loaded != errFileRead && !(v && defaultValue.empty())) {
+    if (loaded != errFileRead && loaded != errFileDamaged && !(v && defaultValue.empty())) {
         doc.writeString(section, key, defaultValue);
         save(doc);
     }

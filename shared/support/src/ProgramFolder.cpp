@@ -3,6 +3,7 @@
 #include "support/AtomicFile.h"
 #include "support/ErrorCode.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <system_error>
 
@@ -15,17 +16,26 @@ namespace {
 
 constexpr const char* kSeedMarker = ".seeded";
 
-bool isWritableFolder(const fs::path& folder)
+// 0 when the program may write into `folder`, else why not (an errno).
+int folderWriteError(const fs::path& folder, const ProgramFolderInputs& in)
 {
     std::error_code ec;
-    return !folder.empty() && fs::is_directory(folder, ec) && ::access(folder.c_str(), W_OK | X_OK) == 0;
+    if (folder.empty())
+        return ENOENT;
+    if (!fs::is_directory(folder, ec))
+        return fs::exists(folder, ec) ? ENOTDIR : ENOENT;
+    if (in.writeCheck)
+        return in.writeCheck(folder);
+    return ::access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
 }
 
-bool makeFolder(const fs::path& folder)
+// Creates the folder when missing: 0, or why it cannot be written.
+int makeFolder(const fs::path& folder, const ProgramFolderInputs& in)
 {
     std::error_code ec;
     fs::create_directories(folder, ec);
-    return isWritableFolder(folder);
+    const int error = folderWriteError(folder, in);
+    return error != 0 && ec ? ec.value() : error;
 }
 
 // Copies what `target` lacks from `source`; true when nothing failed.
@@ -122,9 +132,13 @@ int ProgramFolder::resolve(const ProgramFolderInputs& in, ProgramFolder& out)
     fs::path chosen;
     bool seeded = true;
     if (!in.homeOverride.empty()) {
+        // The user's choice holds even when it cannot be written: another
+        // folder would take what the user sets where nobody looks for it.
         std::error_code ec;
         chosen = fs::absolute(fs::path(in.homeOverride), ec);
-    } else if (isWritableFolder(in.executableFolder)) {
+        if (ec)
+            chosen = fs::path(in.homeOverride);
+    } else if (folderWriteError(in.executableFolder, in) == 0) {
         chosen = in.executableFolder;
         seeded = false;
     } else {
@@ -136,9 +150,18 @@ int ProgramFolder::resolve(const ProgramFolderInputs& in, ProgramFolder& out)
         if (!base.empty())
             chosen = base / std::string(programName(in.program));
     }
-    if (chosen.empty() || !makeFolder(chosen))
-        return errFileWrite;
+    int error = chosen.empty() ? ENOENT : makeFolder(chosen, in);
+    if (error != 0 && in.homeOverride.empty()) {
+        // Nowhere to write: the installed files are read where they lie.
+        chosen = in.executableFolder;
+        error = folderWriteError(chosen, in);
+        if (error == 0)
+            error = EACCES;
+    }
     out = ProgramFolder(in.program, chosen.lexically_normal());
+    out.writeError_ = error;
+    if (error != 0)
+        return errFileWrite;
     return seeded ? seed(chosen, in.installDataFolder) : errOk;
 }
 

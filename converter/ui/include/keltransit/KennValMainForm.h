@@ -24,7 +24,9 @@ public:
     explicit TKennValMainForm(QWidget* parent = nullptr);
 
     // Reads the settings beside the program, fills the log and sets the
-    // caption, centred on the screen.
+    // caption, centred on the screen. A program folder that cannot be
+    // written is told in the log and, once the window is up, in a box
+    // (Warn): its files are read, nothing is stored.
     void FormCreate(const ProgramFolder& programFolder);
     void SetSetupForm(TSetupForm* setup) { setupForm_ = setup; }
 
@@ -46,6 +48,9 @@ public:
     // How the open dialog is run: (title, filter, start folder) -> files.
     // Tests replace it.
     std::function<QStringList(const QString&, const QString&, const QString&)> ChooseFiles;
+
+    // Shows a warning box over the window. Tests replace it.
+    std::function<void(const QString&)> Warn;
 
     TKennValCore Core;
 
@@ -71,5 +76,10 @@ private:
 
 // "Kel710/740: Data Converter", ten blanks and the version.
 QString KennValCaption();
+
+// The log line and box text for a program folder that cannot be written:
+// "!!!!  Program folder not writable (" the system's reason "): " the
+// folder in double quotes, " - settings and log are not stored".
+std::string ProgramFolderNotWritableText(const std::string& folder, int systemError);
 
 } // namespace kel

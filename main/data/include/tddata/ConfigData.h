@@ -128,9 +128,9 @@ struct TConfigData {
 void encodeConfigData(const TConfigData& cfg, std::span<uint8_t, TConfigData::Size> out);
 TConfigData decodeConfigData(std::span<const uint8_t, TConfigData::Size> bytes);
 
+// A .cfd file is read as its image: whatever follows it is never read, so
+// a file of any size costs no more than the image.
 inline constexpr std::size_t ConfigFileSize = 4004;
-// A .cfd file beyond this is refused unread (as a damaged one).
-inline constexpr uint64_t ConfigFileMaxBytes = 64 * 1024;
 inline constexpr int32_t ConfigFileVersion = 110;
 inline constexpr int32_t ConfigFileVersionOld = 100;
 

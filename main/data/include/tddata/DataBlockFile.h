@@ -50,6 +50,10 @@ inline constexpr std::size_t BlockEntrySizeRev100 = 260;
 inline constexpr int32_t BlockFileVersion = 101;
 inline constexpr int32_t BlockFileVersionRev100 = 100;
 inline constexpr int32_t MaxBlockEntries = TMultiFileDataStru::FileCapacity;
+// The longest image a description can have; ReadBlockFile reads no more,
+// since bytes after the entries are ignored.
+inline constexpr std::size_t BlockFileMaxBytes =
+    BlockFileHeaderSize + static_cast<std::size_t>(MaxBlockEntries) * BlockEntrySize;
 
 // Bytes 4..272 of the file.
 struct TDataBlockHeader {

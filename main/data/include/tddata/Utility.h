@@ -48,6 +48,11 @@ std::string fileWriteReason(int systemError, const TLangTable& texts, const std:
 // parentheses, CR LF and the file.
 std::string fileWriteFailureMessage(const std::string& text, const std::string& file, const std::string& reason);
 
+// The box at start-up when the program folder in use cannot be written:
+// text 3420, the reason (fileWriteReason of systemError), the folder, and
+// text 3421.
+std::string programFolderNotWritableMessage(const std::string& folder, int systemError, const TLangTable& texts);
+
 // A text of the table with its places filled: "%1" becomes args[0], "%2"
 // args[1], ... (at most nine); what a place has no argument for stays.
 std::string textWithArgs(const std::string& text, std::initializer_list<std::string> args);

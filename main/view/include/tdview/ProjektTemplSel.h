@@ -99,7 +99,13 @@ inline constexpr const char* ProgramMadeTemplatesFile = "default_templates.ini";
 //    from what they would be now; an old projects' document as it was built
 //    is built again when its sources differ. A template or document a user
 //    made or changed is never touched, nor one made before the record was
-//    kept.
+//    kept;
+//  - a default template or document the record lacks (a first start killed
+//    before the record was written, or one made before it was kept) is
+//    recorded as the program's own when the template holds the default
+//    items of texts and its document equals, part for part, what the
+//    program builds from them now (built once more in a hidden folder
+//    to compare); one that differs stays the user's.
 // The active templates in memory follow. Failures (the template file's or
 // document's path) are returned, nothing is shown; a failed renewal leaves
 // the older document in place.

@@ -40,6 +40,8 @@
 namespace kel {
 
 constexpr std::size_t kIniMaxValueChars = 255;
+// Far above any ini file the programs write or read (a few kilobytes).
+constexpr std::uintmax_t kIniFileMaxBytes = 1u << 20;
 
 // The first maxChars characters (code points) of UTF-8 text.
 std::string_view cutToChars(std::string_view utf8, std::size_t maxChars);
@@ -95,19 +97,23 @@ private:
 // file anew, every write loads it, changes one value and rewrites it at once
 // (atomically). A missing file reads as empty; the first write creates it.
 //
+// Every file is refused unread beyond kIniFileMaxBytes, as a damaged one:
+// settings, projects, templates and the program's records are a few
+// kilobytes, and a file of hundreds of megabytes in their place must cost
+// neither the start-up's time nor its memory.
+//
 // Results (kel::TErrorCode) of the calls that return int: errOk; errFileRead
-// when an existing file cannot be read (a write then leaves it untouched
-// rather than replacing what it could not read); errFileMissing from load
-// when there is no file; errFileWrite when the rewrite fails.
+// when an existing file cannot be read, errFileDamaged when it is beyond
+// the bound (a write then leaves it untouched rather than replacing what it
+// could not read); errFileMissing from load when there is no file;
+// errFileWrite when the rewrite fails.
 class IniFile {
 public:
     explicit IniFile(std::filesystem::path path);
     const std::filesystem::path& path() const { return path_; }
 
-    int load(IniDocument& document) const;
-    // The same for a file of a small format: one larger than maxBytes is not
-    // read and gives errFileDamaged.
-    int load(IniDocument& document, std::uintmax_t maxBytes) const;
+    // A file larger than maxBytes is not read and gives errFileDamaged.
+    int load(IniDocument& document, std::uintmax_t maxBytes = kIniFileMaxBytes) const;
     // systemError as writeFileAtomically gives it.
     int save(const IniDocument& document, int* systemError = nullptr) const;
 

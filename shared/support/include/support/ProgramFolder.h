@@ -4,7 +4,9 @@
 //
 // Which folder (first that applies):
 //  1. the folder named by the environment variable KELTREMODA_HOME or
-//     KELTRANSIT_HOME when it is set and not empty (created when missing);
+//     KELTRANSIT_HOME when it is set and not empty (created when missing).
+//     The user chose it: it is the folder in use even when it cannot be
+//     written or made, never replaced by another one (writeError says why);
 //  2. the folder of the executable when the program may write there
 //     (portable and build-tree use);
 //  3. a per-user folder: $XDG_DATA_HOME/KelTremoda (or KelTransit), with
@@ -18,10 +20,15 @@
 // user deleted later stay deleted; an interrupted seeding is completed on the
 // next start.
 //
+// A folder in use that cannot be written is read as it is; nothing is
+// seeded into it, and the program says so and stores nothing (the writes
+// into it fail).
+//
 // Paths are std::filesystem paths; folderText() gives the folder as UTF-8
 // text with a trailing "/", the form the settings and file names store.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +50,11 @@ struct ProgramFolderInputs {
     std::string homeOverride;                // the variable's value; empty when unset
     std::string xdgDataHome;                 // empty when unset
     std::string home;                        // $HOME
+    // Whether the program may write into an existing folder: 0, or the
+    // system's error number that says why not (EROFS, EACCES, ...). Empty:
+    // the system's own answer (access with W_OK), which is also right for
+    // root on a read-only mount.
+    std::function<int(const std::filesystem::path& folder)> writeCheck;
 };
 
 // The inputs of the running process: the folder of /proc/self/exe, the
@@ -68,12 +80,19 @@ public:
     // A given folder, taken as it is (tests, and the result of resolve).
     ProgramFolder(TProgramId program, std::filesystem::path folder);
 
-    // Chooses, creates and seeds the folder. Result: errOk; errFileWrite when
-    // no folder could be created (out unchanged) or when seeding failed part
-    // way (out is set: the folder is usable, some installed files are missing).
+    // Chooses, creates and seeds the folder; out is always set. Result:
+    // errOk; errFileWrite when the folder in use cannot be written (its
+    // writeError is set: the override's folder, or the executable's when
+    // neither it nor a per-user folder could be made) or when seeding
+    // failed part way (writeError 0: the folder is usable, some installed
+    // files are missing).
     static int resolve(const ProgramFolderInputs& inputs, ProgramFolder& out);
 
     TProgramId program() const { return program_; }
+    // 0 when the program may write into the folder, else the system's error
+    // number that says why it may not (as resolve found it; a folder given
+    // to the constructor counts as writable).
+    int writeError() const { return writeError_; }
     const std::filesystem::path& folder() const { return folder_; }
     std::string folderText() const;
     // folder / relative (a name or a relative path such as "Language/x.lng").
@@ -84,6 +103,7 @@ public:
 private:
     TProgramId program_;
     std::filesystem::path folder_;
+    int writeError_ = 0;
 };
 
 } // namespace kel
