@@ -762,6 +762,15 @@ TEST_F(MainWin, MenuBarCommandRunsOnlyWhenChosen)
         {"Up does not", {Qt::Key_F10, Qt::Key_Right, Qt::Key_Right, Qt::Key_Up}, "", "Cursorgrafik1", 0},
         {"Escape leaves the bar", {Qt::Key_F10, Qt::Key_Right, Qt::Key_Right, Qt::Key_Escape}, "", "", 0},
     };
+    // The main window started, shown and active, its evaluation menus on.
+    const auto startShown = [&] {
+        start();
+        form->EnableEvaluationMenus();
+        form->resize(900, 400);
+        form->show();
+        form->activateWindow();
+        return QTest::qWaitForWindowActive(form);
+    };
     const auto openName = [] {
         const QWidget* popup = QApplication::activePopupWidget();
         return popup != nullptr ? popup->objectName().toStdString() : std::string();
@@ -771,12 +780,7 @@ TEST_F(MainWin, MenuBarCommandRunsOnlyWhenChosen)
         writeIni(std::string("[Global]\r\nLanguage=") + language + "\r\n");
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(language) + ": " + c.name);
-            start();
-            form->EnableEvaluationMenus();
-            form->resize(900, 400);
-            form->show();
-            form->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+            ASSERT_TRUE(startShown());
             QMenuBar* bar = form->menuBar();
             QWidget* const focused = QApplication::focusWidget();
 
@@ -797,12 +801,7 @@ TEST_F(MainWin, MenuBarCommandRunsOnlyWhenChosen)
         // With "Datei" opened by a click, the pointer crosses the bar to
         // "Einstellungen": passing "Cursor-Grafik" runs nothing.
         SCOPED_TRACE(std::string(language) + ": the pointer crosses the bar");
-        start();
-        form->EnableEvaluationMenus();
-        form->resize(900, 400);
-        form->show();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        ASSERT_TRUE(startShown());
         QMenuBar* bar = form->menuBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(form->Datei1->menuAction()).center());
         ASSERT_TRUE(QTest::qWaitFor([&] { return openName() == "Datei1"; }, 1000));
