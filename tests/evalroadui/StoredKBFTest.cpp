@@ -182,20 +182,51 @@ TEST_F(StoredKBF, EveryOutputShowsWhatTheMeterStored)
             EXPECT_EQ(cells[r][col], "") << r;
     }
 
-    // The headless command: the same KB-F figures, and no VDV.
+    // The headless command: the same KB-F figures, per file and in the
+    // summary, and nothing else under a name of its own (no a_w, K value,
+    // ratios, VDV, crest factor or E_v formed from KB-F values).
     std::ostringstream out, err;
     const std::vector<std::string> args = {file, "--json"};
     ASSERT_EQ(kel::cli::cmdEvaluate(args, out, err), 0) << err.str();
-    const std::vector<double> maxima = allOf(out.str(), "KBFmax"), tm = allOf(out.str(), "KBFTm");
-    ASSERT_GE(maxima.size(), 3u);
-    const auto values = kel::test::ValuesArrays(out.str());
-    ASSERT_GE(values.size(), 3u);
+    const std::vector<double> maxima = allOf(out.str(), "KBFmax"), tm = allOf(out.str(), "KBFTm"),
+                              counts = allOf(out.str(), "KBCount");
+    ASSERT_EQ(maxima.size(), 6u) << out.str();
+    ASSERT_EQ(tm.size(), 6u);
+    ASSERT_EQ(counts.size(), 6u);
+    for (int c = 0; c < 6; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_NEAR(maxima[c], storedMax(c % 3), 1e-6);
+        EXPECT_NEAR(tm[c], storedTm(c % 3), 1e-6);
+        EXPECT_EQ(counts[c], kPeriods);
+    }
+    for (const char* key : {"\"Values\"", "\"CrestFactor\"", "\"EvValue\"", "\"EvDuration\"", "\"PeakValue\""})
+        EXPECT_EQ(out.str().find(key), std::string::npos) << key << "\n" << out.str();
+}
+
+// The block summary the program's tables read carries what each file's
+// record carries: the stored KB-F values, and no a_w, K value, VDV, ratios,
+// crest factor or E_v formed from them (before: K 28 x the r.m.s. of the
+// KB-F_T values, crest factor and MTVV/a_w 1.2, E_v 0).
+TEST_F(StoredKBF, TheBlockSummaryFormsNothingFromKBFValues)
+{
+    evaluateFromMenu();
+    const kel::TMultiFileDataStru& block = kel::DataModul->CurData;
+    ASSERT_TRUE(block.SumValid);
     for (int c = 0; c < 3; ++c) {
         SCOPED_TRACE(c);
-        EXPECT_NEAR(maxima[maxima.size() - 3 + c], storedMax(c), 1e-6);
-        EXPECT_NEAR(tm[tm.size() - 3 + c], storedTm(c), 1e-6);
-        EXPECT_EQ(values[values.size() - 3 + c][4], -1.0) << "VDV";
-        EXPECT_EQ(values[values.size() - 3 + c][5], -1.0) << "VDV ratio";
+        const kel::TChanInfoStru& own = block.Files[0].ChanInfo[c];
+        const kel::TChanInfoStru& sum = block.SumChanInfo[c];
+        for (const kel::TChanInfoStru* ch : {&own, &sum}) {
+            SCOPED_TRACE(ch == &own ? "file" : "summary");
+            EXPECT_EQ(ch->KBCount, kPeriods);
+            EXPECT_NEAR(ch->KBFmax, storedMax(c), 1e-6);
+            EXPECT_NEAR(ch->KBFTm, storedTm(c), 1e-6);
+            for (int i = 2; i <= 6; ++i)
+                EXPECT_EQ(ch->Values[i], -1.0) << i;
+            EXPECT_EQ(ch->CrestFactor, -1.0);
+            EXPECT_EQ(ch->EvValue, -1.0);
+            EXPECT_EQ(ch->EvDuration, 0.0);
+        }
     }
 }
 
