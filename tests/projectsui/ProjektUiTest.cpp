@@ -1643,6 +1643,63 @@ TEST_F(ProjektUi, TheProjectFolderIsRememberedWholeOrNotAtAll)
     }
 }
 
+// Data and pictures chosen for a project by file dialogs: a name the
+// project file keeps whole (253 characters) is taken; a longer one is
+// refused with a box that says why, and the dialog keeps what it had.
+TEST_F(ProjektUi, ChosenFilesWhoseNamesTheProjectFileCannotKeepAreRefused)
+{
+    writeMeasurement();
+    const std::string proj = (dir / "proj").string() + "/";
+    const struct {
+        const char* what;
+        std::size_t characters;
+        bool taken;
+    } cases[] = {
+        {"253 characters", 253, true},
+        {"254 characters", 254, false},
+    };
+    for (const auto& c : cases) {
+        fs::copy_file(proj + "fahrt.vmd", proj + std::string(c.characters - 4, 'd') + ".vmd");
+        kel::test::writeWholeFile(proj + std::string(c.characters - 4, 'p') + ".jpg", "jpg");
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string data = std::string(c.characters - 4, 'd') + ".vmd";
+        const std::string picture = std::string(c.characters - 4, 'p') + ".jpg";
+        // Fresh forms for each row: the data dialog keeps its last choice.
+        startUp.reset();
+        start();
+        boxes.boxes.clear();
+        newProjectIn(proj);
+        kel::TEditProjektForm& form = *kel::EditProjektForm;
+        QString shownData;
+        int shownPictures = -1;
+        form.SelectPictures = [&](const std::string&) { return std::vector<std::string>{proj + picture}; };
+        form.RunModal = [&](QDialog& d) {
+            QTimer::singleShot(0, [&] {
+                kel::SelDataFileForm->OpenDataDialog->selectFile(QString::fromStdString(proj + data));
+                kel::SelDataFileForm->OpenDataDialog->accept();
+            });
+            form.ButtonData->click();
+            form.ButtonPictures->click();
+            shownData = form.EditData->text();
+            shownPictures = form.ListPictures->count();
+            form.ButtonCancel->click();
+            return d.result();
+        };
+        kel::MainForm->Item("AcDateiProjektNeu")->trigger();
+        EXPECT_EQ(shownData.toStdString(), c.taken ? data : "");
+        EXPECT_EQ(shownPictures, c.taken ? 1 : 0);
+        std::vector<std::string> said;
+        for (const auto& box : boxes.boxes)
+            said.push_back(box.text.toStdString());
+        const std::string why = texts.text(3061) + "\n";
+        const std::vector<std::string> expected =
+            c.taken ? std::vector<std::string>{} : std::vector<std::string>{why + proj + data, why + proj + picture};
+        EXPECT_EQ(said, expected);
+    }
+}
+
 // A template label typed outside Windows-1252 is kept in the template file
 // as typed; a new project then shows it as its item's label.
 TEST_F(ProjektUi, TypedTemplateLabelsComeBackAsTyped)
