@@ -9,6 +9,7 @@
 // 1, 1.25, 1.5 and 1.75).
 #include "EvalRoadUiFixture.h"
 
+#include "instrument/KennValRows.h"
 #include "tdeval/Calc.h"
 #include "tdui/KennValForm.h"
 #include "tdview/CursGraph.h"
@@ -228,6 +229,39 @@ TEST_F(StoredKBF, TheBlockSummaryFormsNothingFromKBFValues)
             EXPECT_EQ(ch->EvDuration, 0.0);
         }
     }
+}
+
+// The diagram of such a file offers no chart of signals, only its interval
+// values and the KB-F table; the "Auswertung" menu offers what its bar
+// offers (before: the whole menu was off, the table reached only by the
+// diagram's button). The interval buttons name the values their charts
+// show, as the charts' captions do (before: "aw", "MTVV", "VDV" over KB-F
+// curves).
+TEST_F(StoredKBF, TheMenuOffersWhatTheBarOffersAndTheButtonsNameTheirCurves)
+{
+    evaluateFromMenu();
+    kel::TDiaForm& dia = *kel::DiaForm;
+    ASSERT_EQ(dia.Setup.Kind, kel::dkLTaw);
+    expectEvaluationMenuAsToolBar({kel::tbKennVal});
+    kel::MainForm->Item("AcShowListKennVal")->trigger();
+    EXPECT_TRUE(kel::KBfKennValForm->isVisible());
+    EXPECT_EQ(kel::KBfKennValForm->Grid->item(1, 0)->text(), "KBfmax");
+
+    const struct {
+        kel::TDiaToolButton button;
+        int kind;
+    } charts[] = {{kel::tbLTMtvv, kel::dkLTMtvv}, {kel::tbLTVdv, kel::dkLTVdv}, {kel::tbLTaw, kel::dkLTaw}};
+    for (const auto& c : charts) {
+        QToolButton* button = dia.ToolButtons[c.button];
+        SCOPED_TRACE(button->text().toStdString());
+        ASSERT_TRUE(button->isEnabled());
+        button->click();
+        ASSERT_EQ(dia.Setup.Kind, c.kind);
+        const QString caption = QString::fromStdString(dia.OuterCaption[0]);
+        EXPECT_TRUE(caption.startsWith(button->text() + "_i ")) << caption.toStdString();
+    }
+    // The KB-F table's names for what KB-F_max stands under.
+    EXPECT_EQ(dia.ToolButtons[kel::tbLTMtvv]->text().toStdString(), kel::KennValKBRows()[0].Symbol);
 }
 
 // An export that finds no KB-F values names what is missing: the channel
