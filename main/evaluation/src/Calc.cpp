@@ -980,21 +980,25 @@ int TCalc::CalcStoredRange(TMultiFileDataStru& s, int channel, int first, int la
     if ((r = rwBuf_.ReadBufFile(bkLevelValue2, info.Direction, 0, nullptr, nullptr, nullptr, v1, count, 1)) !=
         errOk)
         return r;
+    // A meter's DIN 4150-2 periods hold KB-F values: KB-F_max and KB-F_Tm
+    // come from what it stored; no a_w, VDV, ratio, crest factor or E_v is
+    // formed from its KB-F_T and KB-F_Tm values (-1: none).
+    const bool kbf = HoldsStoredKBF(file);
     double squares = 0.0;
     for (int k = first; k <= last; ++k)
         squares += v1[k] * v1[k];
-    info.Values[2] = std::sqrt(squares / h);
+    info.Values[2] = kbf ? -1.0 : std::sqrt(squares / h);
     if (Step())
         return errUserAbort;
     if ((r = rwBuf_.ReadBufFile(bkLevelValue4, info.Direction, 0, nullptr, nullptr, nullptr, v3, count, 1)) !=
         errOk)
         return r;
-    // A meter's DIN 4150-2 periods hold KB-F values: KB-F_max and KB-F_Tm
-    // come from what it stored; no VDV is formed from its KB-F_Tm values.
-    const bool kbf = HoldsStoredKBF(file);
     if (kbf) {
-        info.Values[4] = -1.0;
-        info.Values[5] = -1.0;
+        for (const int i : {3, 4, 5, 6})
+            info.Values[i] = -1.0;
+        info.CrestFactor = -1.0;
+        info.EvValue = -1.0;
+        info.EvDuration = 0.0;
     } else if (s.NormCode == 9) {
         double T = 0.0, E = 0.0;
         for (int k = first; k <= last; ++k) {
