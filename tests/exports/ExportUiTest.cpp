@@ -24,7 +24,11 @@
 #include "tdui/MainForm.h"
 #include "tdui/StartUp.h"
 #include "tdview/DiaActions.h"
+#include "tdview/CursGraph.h"
 #include "tdview/KennValTable.h"
+#include "tdview/WordReport.h"
+#include "tdeval/Calc.h"
+#include "instrument/KennValRows.h"
 #include "tdview/MeasInfo.h"
 #include "tdview/OleModul.h"
 #include "tdwidgets/ProgressForm.h"
@@ -51,6 +55,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <set>
 
 namespace {
@@ -609,85 +614,275 @@ double wmMagnitude(double f)
     return std::abs(hh * hl * ht);
 }
 
-// "ISO 6954 (v)" over velocity channels: the figures are velocities in mm/s
-// weighted with Wm's velocity form (a_w / (2 pi f4), the standard's
-// velocities beside its accelerations), and every output names them so: the
+// Velocity channels under the two standards that weight them with Wm, each
+// read against the analogue Wm and named alike in every output: the
 // window's table, the text export and the chart, without the marker of a
-// channel that took no part (once "a_w [m/s^2] 0.4103 (v!)", Wm taken on
-// the velocity itself).
-TEST_F(ExportUi, ShipsVelocityStandardStatesTheVelocitiesOfVelocityChannels)
+// channel that took no part.
+//  - "ISO 6954 (v)": velocities in mm/s weighted with Wm's velocity form
+//    (a_w / (2 pi f4), the standard's velocities beside its accelerations;
+//    once "a_w [m/s^2] 0.4103 (v!)", Wm taken on the velocity itself).
+//  - "ÖNORM S 9012": the Wm-weighted accelerations in mm/s^2 its rows and
+//    its 3.57 mm/s^2 threshold of E_v are stated in (once the velocity
+//    form's mm/s, 2 pi f4 = 35.7 times too small, and E_v 0 for a vibration
+//    far above the threshold).
+TEST_F(ExportUi, VelocityChannelsUnderWmStandardsStateWhatTheirRowsName)
 {
-    const kel::TConfWeightForm& weights = *kel::ConfWeightForm;
-    for (int i = 0; i < weights.Count; ++i)
-        if (weights.Definitions[i].UserDefined == 0 && weights.Definitions[i].NormCode == 7)
-            chooseDefinition = weights.Definitions[i].Name;
-    ASSERT_FALSE(chooseDefinition.empty());
-    // At the rate the weighting's coefficients were designed for, sines of
-    // 1 mm/s at frequencies where Wm's band limits do not act.
-    auto d = exports_test::wholeBody();
-    d.rate = 2734.718;
-    d.samples = 8 * 2735;
-    d.standard = 5;
-    d.criteria = 1;
-    const double frequencies[] = {4.0, 8.0, 16.0};
-    for (std::size_t c = 0; c < d.channels.size(); ++c) {
-        d.channels[c].unitKind = 3;
-        d.channels[c].weighting = 8;
-        d.channels[c].signal.frequency = frequencies[c];
-        d.channels[c].signal.amplitude = 1.0;
-    }
-    evaluate(d, "ships.vmd");
-    ASSERT_EQ(kel::DataModul->CurData.NormCode, 7);
-    kel::DiaForm->ToolButtons[kel::tbKennVal]->click();
-    const kel::TTableCells table = kel::KennValForm->Table().Cells;
     const struct {
-        int row;
-        const char* caption;
-        const char* unit;
-    } rows[] = {{1, "v_w", "[mm/s]"},
-                {2, "MTVV", "[mm/s]"},
-                {4, "VDV", "[mm/s^0.75]"},
-                {5, "VDV/(v_w*T^1/4)", "[]"},
-                {6, "MTVV/v_w", "[]"}};
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.caption);
-        EXPECT_EQ(table[static_cast<std::size_t>(r.row)][0], r.caption);
-        EXPECT_EQ(table[static_cast<std::size_t>(r.row)][1], r.unit);
+        const char* name;
+        uint8_t norm;
+        int meterStandard, criteria;
+        bool acceleration; // the figures are Wm-weighted accelerations
+        std::vector<std::pair<int, std::string>> captions;
+        std::vector<std::string> units;
+        const char* exportHeader;
+        const char* chartCaption;
+    } jobs[] = {
+        {"ISO 6954 (v)", 7, 5, 1, false,
+         {{1, "v_w"}, {2, "MTVV"}, {4, "VDV"}, {5, "VDV/(v_w*T^1/4)"}, {6, "MTVV/v_w"}},
+         {"[mm/s]", "[mm/s]", "[mm/s^0.75]", "[]", "[]"},
+         "Chan\tv_w\tMTVV\tMTVV_Time\tVdv\tVdvRatio\tMtvvRatio\tCrest\r\n", "v_eff    [mm/s]"},
+        {"ÖNORM S 9012", 9, 9, 1, true,
+         {{1, "a_w"}, {2, "a_ws"}, {4, "E_v"}, {5, "t_e"}},
+         {"[mm/s^2]", "[mm/s^2]", "[mm/s^2]", "[s]"},
+         "Chan\ta_w\ta_ws\ta_ws_Time\tE_v\tt_e\r\n", "a_eff    [mm/s^2]"},
+    };
+    for (const auto& job : jobs) {
+        SCOPED_TRACE(job.name);
+        boxes.boxes.clear(); // the earlier job's export box
+        const kel::TConfWeightForm& weights = *kel::ConfWeightForm;
+        chooseDefinition.clear();
+        for (int i = 0; i < weights.Count; ++i)
+            if (weights.Definitions[i].UserDefined == 0 && weights.Definitions[i].NormCode == job.norm)
+                chooseDefinition = weights.Definitions[i].Name;
+        ASSERT_FALSE(chooseDefinition.empty());
+        // At the rate the weighting's coefficients were designed for, sines
+        // of 1 mm/s at frequencies where Wm's band limits do not act.
+        auto d = exports_test::wholeBody();
+        d.rate = 2734.718;
+        d.samples = 8 * 2735;
+        d.standard = job.meterStandard;
+        d.criteria = job.criteria;
+        const double frequencies[] = {4.0, 8.0, 16.0};
+        for (std::size_t c = 0; c < d.channels.size(); ++c) {
+            d.channels[c].unitKind = 3;
+            d.channels[c].weighting = 8;
+            d.channels[c].signal.frequency = frequencies[c];
+            d.channels[c].signal.amplitude = 1.0;
+        }
+        evaluate(d, "wm.vmd");
+        ASSERT_EQ(kel::DataModul->CurData.NormCode, job.norm);
+        kel::DiaForm->ToolButtons[kel::tbKennVal]->click();
+        const kel::TTableCells table = kel::KennValForm->Table().Cells;
+        for (std::size_t r = 0; r < job.captions.size(); ++r) {
+            const auto& [row, caption] = job.captions[r];
+            SCOPED_TRACE(caption);
+            EXPECT_EQ(table[static_cast<std::size_t>(row)][0], caption);
+            EXPECT_EQ(table[static_cast<std::size_t>(row)][1], job.units[r]);
+        }
+        EXPECT_EQ(table[11][0], "");
+
+        fs::create_directories(dir / "out");
+        nextFile = (dir / "out" / "wm.txt").string();
+        kel::MainForm->Item("KennValExportItem")->trigger();
+        const std::string text = readAll(nextFile);
+        const std::size_t header = text.find(job.exportHeader);
+        ASSERT_NE(header, std::string::npos) << text;
+        std::size_t at = text.find("\r\n", header) + 2;
+        const kel::TMeasFileInfo& file = kel::DataModul->CurData.Files[0];
+        for (int c = 0; c < 3; ++c) {
+            const double f = frequencies[c];
+            SCOPED_TRACE(f);
+            const std::size_t column =
+                2 + std::size_t(kel::TDataModul::DirectionToDisplayIndex(file.ChanInfo[c].Direction));
+            const std::string shown = table[1][column];
+            EXPECT_EQ(shown.find('!'), std::string::npos) << shown;
+            const double value = number(shown, ',');
+            // The independent figure: the sine's r.m.s. through the analogue
+            // Wm, on the acceleration 2 pi f v or as the velocity form; the
+            // digital design differs from the analogue one by up to 1 % at 4 Hz.
+            const double velocityForm = std::sqrt(0.5) * wmMagnitude(f) * f * 0.028 * 2.0 * M_PI;
+            const double expected = job.acceleration ? velocityForm / 0.028 : velocityForm;
+            EXPECT_NEAR(value, expected, 0.015 * expected);
+            EXPECT_NEAR(number(table[2][column], ','), value, 0.03 * value) << "a steady sine's MTVV";
+            EXPECT_EQ(table[2][column].find('!'), std::string::npos) << table[2][column];
+            if (job.acceleration) {
+                // Far above 3.57 mm/s^2 from the first moments on: E_v is
+                // about a_w, over nearly all of the 8 s.
+                EXPECT_NEAR(number(table[4][column], ','), value, 0.03 * value) << "E_v";
+                EXPECT_GT(number(table[5][column], ','), 7.5) << "t_e";
+            }
+
+            const std::string line = text.substr(at, text.find("\r\n", at) - at);
+            at = text.find("\r\n", at) + 2;
+            const std::size_t tab = line.find('\t');
+            const std::string rms = line.substr(tab + 1, line.find('\t', tab + 1) - tab - 1);
+            EXPECT_NEAR(number(rms, ','), value, 5e-4 * value) << line;
+        }
+
+        // The weighted running r.m.s. chart the road ends with.
+        EXPECT_EQ(kel::DiaForm->OuterCaption[0], job.chartCaption);
     }
-    EXPECT_EQ(table[11][0], "");
+}
 
-    fs::create_directories(dir / "out");
-    nextFile = (dir / "out" / "ships.txt").string();
-    kel::MainForm->Item("KennValExportItem")->trigger();
-    const std::string text = readAll(nextFile);
-    const std::size_t header = text.find("Chan\tv_w\tMTVV\tMTVV_Time\tVdv\tVdvRatio\tMtvvRatio\tCrest\r\n");
-    ASSERT_NE(header, std::string::npos) << text;
-    std::size_t at = text.find("\r\n", header) + 2;
-    const kel::TMeasFileInfo& file = kel::DataModul->CurData.Files[0];
-    for (int c = 0; c < 3; ++c) {
-        const double f = frequencies[c];
-        SCOPED_TRACE(f);
-        const std::size_t column =
-            2 + std::size_t(kel::TDataModul::DirectionToDisplayIndex(file.ChanInfo[c].Direction));
-        const std::string shown = table[1][column];
-        EXPECT_EQ(shown.find('!'), std::string::npos) << shown;
-        const double vw = number(shown, ',');
-        // The independent figure; the digital design differs from the
-        // analogue one by up to 1 % at 4 Hz.
-        const double expected = std::sqrt(0.5) * wmMagnitude(f) * f * 0.028 * 2.0 * M_PI;
-        EXPECT_NEAR(vw, expected, 0.015 * expected);
-        EXPECT_NEAR(number(table[2][column], ','), vw, 0.03 * vw) << "a steady sine's MTVV";
-        EXPECT_EQ(table[2][column].find('!'), std::string::npos) << table[2][column];
+std::string dotted(std::string text)
+{
+    std::replace(text.begin(), text.end(), ',', '.');
+    return text;
+}
 
-        const std::string line = text.substr(at, text.find("\r\n", at) - at);
-        at = text.find("\r\n", at) + 2;
-        const std::size_t tab = line.find('\t');
-        const std::string rms = line.substr(tab + 1, line.find('\t', tab + 1) - tab - 1);
-        EXPECT_NEAR(number(rms, ','), vw, 5e-4 * vw) << line;
+// A value's text as an output shows it, without the marker of a channel
+// that took no part and without blanks: "" where the output shows none.
+std::string bareValue(std::string text)
+{
+    if (const auto marker = text.find('('); marker != std::string::npos)
+        text.erase(marker);
+    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    return text;
+}
+
+// One file, every output: the window's result table, the text export, the
+// cursor graph's values over the whole file and the report's placeholders
+// state a value exactly where the table does, and the same figure. A VDV
+// is a dose of acceleration: no velocity channel has one, nor a channel
+// that took no part, nor a building file (the table's rule, which the
+// export, the cursor graph and the report's placeholders did not follow:
+// they wrote the VDV of velocity channels, also under DIN 4150-3 and
+// ONORM S 9012).
+TEST_F(ExportUi, EveryOutputStatesAValueWhereTheTableDoes)
+{
+    using kel::TKennQuantity;
+    struct Case {
+        const char* name;
+        int meterStandard;
+        int kind;
+        uint8_t norm;
+        std::array<int, 3> unitKinds;
+    };
+    const Case cases[] = {
+        {"ISO 6954 (v): velocity channels and an acceleration", 5, 1, 7, {3, 3, 0}},
+        {"ONORM S 9012: velocity channels and an acceleration", 9, 1, 9, {3, 0, 3}},
+        {"DIN 4150-3: a building", 101, 5, 101, {3, 3, 3}},
+        {"ISO 2631: accelerations and a velocity", 2, 1, 6, {0, 3, 0}},
+    };
+    // The report's placeholders of each channel quantity.
+    const std::map<TKennQuantity, int> placeholder = {
+        {TKennQuantity::Rms, 1},      {TKennQuantity::Mtvv, 2},      {TKennQuantity::MtvvTime, 3},
+        {TKennQuantity::Vdv, 4},      {TKennQuantity::VdvRatio, 5},  {TKennQuantity::MtvvRatio, 6},
+        {TKennQuantity::Crest, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        chooseDefinition.clear();
+        const kel::TConfWeightForm& weights = *kel::ConfWeightForm;
+        for (int i = 0; i < weights.Count; ++i)
+            if (weights.Definitions[i].UserDefined == 0 && weights.Definitions[i].NormCode == c.norm)
+                chooseDefinition = weights.Definitions[i].Name;
+        ASSERT_FALSE(chooseDefinition.empty());
+        auto d = exports_test::wholeBody();
+        d.standard = c.meterStandard;
+        d.kind = c.kind;
+        d.criteria = 1;
+        for (std::size_t ch = 0; ch < d.channels.size(); ++ch) {
+            d.channels[ch].unitKind = c.unitKinds[ch];
+            d.channels[ch].weighting = 8;
+        }
+        evaluate(d, std::to_string(c.norm) + ".vmd");
+        const kel::TMultiFileDataStru& block = kel::DataModul->CurData;
+        ASSERT_EQ(block.NormCode, c.norm);
+        const kel::TMeasFileInfo& first = block.Files[0];
+
+        // The window's table.
+        kel::MainForm->Item("AcShowListKennVal")->trigger();
+        const kel::TTableCells table = kel::KennValForm->Table().Cells;
+        const std::vector<kel::TKennValRow> rows =
+            kel::KennValRows(block.NormCode, first.MeasKind, block.A8.VdvMode, false, kel::KennValHasVelocityChannel(first));
+
+        // The text export: its header names the columns.
+        fs::create_directories(dir / "out");
+        nextFile = (dir / "out" / "one.txt").string();
+        kel::MainForm->Item("KennValExportItem")->trigger();
+        const std::string text = readAll(nextFile);
+        boxes.boxes.clear();   // the export's note that it was written
+        const auto fieldsOf = [](const std::string& line) {
+            std::vector<std::string> fields;
+            for (std::size_t at = 0, tab = 0; tab != std::string::npos; at = tab + 1) {
+                tab = line.find('\t', at);
+                fields.push_back(line.substr(at, tab == std::string::npos ? tab : tab - at));
+            }
+            return fields;
+        };
+        const std::size_t header = text.find("Chan\t");
+        ASSERT_NE(header, std::string::npos) << text;
+        const std::vector<std::string> tags = fieldsOf(text.substr(header, text.find("\r\n", header) - header));
+        std::vector<std::vector<std::string>> exported;
+        for (std::size_t at = text.find("\r\n", header) + 2; exported.size() < 3; at = text.find("\r\n", at) + 2)
+            exported.push_back(fieldsOf(text.substr(at, text.find("\r\n", at) - at)));
+
+        // The cursor graph's values over the whole file.
+        const kel::TCursGridMode mode = kel::CursGridModeOf(block.NormCode, first.MeasKind,
+                                                            kel::KennValEvaluatedQuantity(block.NormCode, first), false);
+        auto w = std::make_unique<kel::TMultiFileDataStru>(block);
+        kel::TCalc calc(*kel::RWBuf, nullptr);
+        kel::TCursRangeValues where;
+        ASSERT_EQ(kel::CalcCursorRangeValues(*w, calc, -1.0, first.Duration + 1.0, where), kel::errOk);
+        const kel::TCursGridCells cursor = kel::CursGridValues(*w, mode, ',');
+
+        // The report's placeholders.
+        kel::TReportChartHost host(
+            *kel::DiaForm, *kel::MainForm, [] { return kel::ConfigForm->ConfigData; },
+            [](const std::string&) { return false; }, texts);
+        const kel::TWordReport report(dir, *kel::MainForm, host, nullptr, texts);
+        const auto values = report.ResultValues(*kel::DataModul, block);
+        const auto reported = [&](int axis, int quantity) {
+            const std::string token = kel::QuantityToken(axis, quantity);
+            const auto at = std::find_if(values.begin(), values.end(), [&](const auto& v) { return v.first == token; });
+            EXPECT_NE(at, values.end()) << token;
+            return at != values.end() ? at->second : std::string("missing");
+        };
+
+        for (int ch = 0; ch < 3; ++ch) {
+            const kel::TChanInfoStru& sum = block.SumChanInfo[static_cast<std::size_t>(ch)];
+            SCOPED_TRACE(testing::Message() << "channel " << ch << ", unit kind " << int(sum.UnitKind)
+                                            << (sum.Used ? "" : ", took no part"));
+            const int display = kel::TDataModul::DirectionToDisplayIndex(sum.Direction);
+            for (const TKennQuantity q : {TKennQuantity::Rms, TKennQuantity::Mtvv, TKennQuantity::Peak,
+                                          TKennQuantity::Vdv, TKennQuantity::VdvRatio, TKennQuantity::MtvvRatio,
+                                          TKennQuantity::Crest, TKennQuantity::Ev, TKennQuantity::EvDuration}) {
+                const kel::TKennValRow* row = kel::FindKennValQuantity(rows, q);
+                SCOPED_TRACE(row != nullptr ? row->Tag : "no row");
+                const std::string shown =
+                    row != nullptr ? bareValue(table[static_cast<std::size_t>(row->Row)][2 + display]) : std::string();
+                // A VDV only where the table shows one.
+                if (q == TKennQuantity::Vdv || q == TKennQuantity::VdvRatio)
+                    EXPECT_EQ(shown.empty(), !(sum.Used && sum.UnitKind < 3 && first.MeasKind != 5)) << shown;
+                const double figure = shown.empty() ? 0.0 : std::stod(dotted(shown));
+                const auto same = [&](const char* output, const std::string& value, double tolerance) {
+                    SCOPED_TRACE(output);
+                    const std::string bare = bareValue(value);
+                    EXPECT_EQ(bare.empty(), shown.empty()) << "table '" << shown << "', here '" << value << "'";
+                    if (!bare.empty() && !shown.empty())
+                        EXPECT_NEAR(std::stod(dotted(bare)), figure, tolerance * std::fabs(figure));
+                };
+                const kel::TKennValRow* column = nullptr;
+                for (const kel::TKennValRow& r : kel::KennValExportColumns(block.NormCode, first.MeasKind, false,
+                                                                         kel::KennValHasVelocityChannel(first)))
+                    if (r.Quantity == q)
+                        column = &r;
+                if (column != nullptr) {
+                    const auto at = std::find(tags.begin(), tags.end(), column->Tag);
+                    ASSERT_NE(at, tags.end());
+                    same("text export", exported[static_cast<std::size_t>(ch)][std::size_t(at - tags.begin())], 5e-3);
+                }
+                for (int r = 6; r < static_cast<int>(cursor.size()); ++r)
+                    if (kel::TKennQuantity cq{}; kel::CursGridRowQuantity(mode, r, cq) && cq == q)
+                        same("cursor graph", cursor[static_cast<std::size_t>(r)][static_cast<std::size_t>(display) + 1],
+                             5e-3);
+                if (const auto p = placeholder.find(q); p != placeholder.end() && (row != nullptr || q == TKennQuantity::Vdv ||
+                                                                              q == TKennQuantity::VdvRatio))
+                    same("report", reported(sum.Direction, p->second), 5e-3);
+            }
+        }
     }
-
-    // The weighted running r.m.s. chart the road ends with.
-    EXPECT_EQ(kel::DiaForm->OuterCaption[0], "v_eff    [mm/s]");
 }
 
 // The report's time-signal picture (the main window's weighted a(t) at the

@@ -4,6 +4,7 @@
 
 #include "tdeval/BlockWorker.h"
 
+#include "instrument/KennValRows.h"
 #include "support/ErrorCode.h"
 #include "support/Format.h"
 #include "tddata/Progress.h"
@@ -203,13 +204,15 @@ uint8_t TCalc::FilterRowOf(uint8_t weightingCode, bool meterWeighted)
     }
 }
 
-uint8_t TCalc::ChannelFilterRow(uint8_t weightingCode, bool meterWeighted, uint8_t unitKind)
+uint8_t TCalc::ChannelFilterRow(uint8_t weightingCode, bool meterWeighted, uint8_t unitKind, TNormCode standard)
 {
     constexpr uint8_t wmRow = 8;
     constexpr uint8_t wmVelocityRow = 11;
     constexpr uint8_t velocityUnit = 3;
     const uint8_t row = FilterRowOf(weightingCode, meterWeighted);
-    return row == wmRow && unitKind == velocityUnit ? wmVelocityRow : row;
+    if (row != wmRow || unitKind != velocityUnit)
+        return row;
+    return KennValEvRows(standard) ? FilterRowWmOnVelocity : wmVelocityRow;
 }
 
 bool TCalc::Step() { return progress_ != nullptr && progress_->StepCalc(); }
@@ -354,7 +357,7 @@ public:
         if (n < 1 || !(file.SampleInterval > 0.0))
             return errGeneral;
         const double rate = 1.0 / file.SampleInterval;
-        const uint8_t row = ChannelFilterRow(weightingCode, s.MeterWeighted, info.UnitKind);
+        const uint8_t row = ChannelFilterRow(weightingCode, s.MeterWeighted, info.UnitKind, s.NormCode);
         filtered_ = row != 255;
         velocity_ = filtered_ && info.UnitKind == 3 && (info.SensorCode & 0xff) == 1;
         if (!filtered_)

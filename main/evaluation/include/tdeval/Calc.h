@@ -187,8 +187,13 @@ public:
     // velocity it asks for a first-order high-pass at that frequency behind
     // Wm's band limit, v_w = a_w / (2 pi 5.684 Hz) (ISO 6954's velocities
     // beside its accelerations): sets N and S, the rows I2 uses. Wm itself
-    // on a velocity would give a figure falling as 1/f above 5.7 Hz.
-    static uint8_t ChannelFilterRow(uint8_t weightingCode, bool meterWeighted, uint8_t unitKind);
+    // on a velocity would give a figure falling as 1/f above 5.7 Hz. Under
+    // ÖNORM S 9012 (standard 9), whose velocity channels are the ones that
+    // take part and whose figures are accelerations in mm/s^2 (a_w, a_ws and
+    // E_v over the 3.57 mm/s^2 threshold), Wm is taken on the velocity's
+    // derivative instead, row 13: the Wm-weighted acceleration itself.
+    static uint8_t ChannelFilterRow(uint8_t weightingCode, bool meterWeighted, uint8_t unitKind,
+                                    TNormCode standard);
 
 private:
     class TChannelWeighting;
