@@ -7,6 +7,7 @@
 
 #include "TabChain.h"
 #include "TestOutput.h"
+#include "WindowTakenAway.h"
 #include "XlsxCells.h"
 #include "support/AtomicFile.h"
 #include "tddata/RWBuf.h"
@@ -762,6 +763,37 @@ TEST_F(CursGraphUi, EscapeClosesTheCursorGraph)
             visibleAfter = dia.isVisible();
         });
         EXPECT_FALSE(visibleAfter);
+    }
+}
+
+// The cursor graph taken away by the desktop, however it goes: its modal
+// loop ends, the program's menus open again by a click and by F10, and the
+// next "Cursor-Grafik" shows it on the screen again.
+TEST_F(CursGraphUi, TakenAwayByTheDesktopItLeavesTheMenusWorking)
+{
+    using kel::test::TTakenAway;
+    kel::MainForm->resize(900, 500);
+    evaluateFromMenu();
+    for (const TTakenAway how : {TTakenAway::WindowManagerClose, TTakenAway::DestroyedElsewhere}) {
+        SCOPED_TRACE(kel::test::describe(how));
+        bool ended = false;
+        openCursorGraph([&](TDiaForm& dia) {
+            kel::test::takeAway(&dia, how);
+            ended = QTest::qWaitFor([&] { return !dia.isVisible(); }, 2000);
+        });
+        EXPECT_TRUE(ended);
+        QTest::qWait(20);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        kel::test::activationBack(*kel::MainForm);
+        EXPECT_EQ(QApplication::activeWindow(), kel::MainForm);
+        EXPECT_EQ(kel::test::menuOpenedByF10(*kel::MainForm), "Datei1");
+        EXPECT_EQ(kel::test::menuOpenedByClick(*kel::MainForm, kel::MainForm->Datei1), "Datei1");
+
+        bool onScreen = false;
+        openCursorGraph([&](TDiaForm& dia) {
+            onScreen = QTest::qWaitFor([&] { return dia.windowHandle() != nullptr && dia.windowHandle()->isExposed(); }, 2000);
+        });
+        EXPECT_TRUE(onScreen);
     }
 }
 
