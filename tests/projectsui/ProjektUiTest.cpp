@@ -953,8 +953,8 @@ TEST_F(ProjektUi, AFailedProjectEvaluationLeavesNothingEvaluatedOnScreen)
 // "Messdaten auswerten" of another file (or of the same one under another
 // weighting): when its box comes and after it, nothing of the earlier
 // evaluation is on screen or on offer (diagram, table, cursor graph,
-// export of data or values, printing). The project is opened (its dialog
-// closed) and "Projekt-Daten auswerten" evaluates it.
+// export of data or values, printing, the mask editor). The project is
+// opened (its dialog closed) and "Projekt-Daten auswerten" evaluates it.
 TEST_F(ProjektUi, EveryFailedProjectStepLeavesNothingEarlierOnOffer)
 {
     kel::MainForm->show();
@@ -992,7 +992,7 @@ TEST_F(ProjektUi, EveryFailedProjectStepLeavesNothingEarlierOnOffer)
         {"evaluation cancelled", "other/andere.vmd", "WeightID=" + wholeBody + "\r\nMflFile=tag.mfl\r\n", true},
     };
     struct Offer {
-        bool diagram, summary, table, cursorGraph, evaluation, exportData, exportValues, print;
+        bool diagram, summary, table, cursorGraph, evaluation, exportData, exportValues, print, editMasks;
         bool operator==(const Offer&) const = default;
     };
     const auto offered = [] {
@@ -1005,7 +1005,8 @@ TEST_F(ProjektUi, EveryFailedProjectStepLeavesNothingEarlierOnOffer)
                      kel::MainForm->Auswerten1->menuAction()->isEnabled(),
                      kel::MainForm->Item("DatenExportItem")->isEnabled(),
                      kel::MainForm->Item("KennValExportItem")->isEnabled(),
-                     kel::MainForm->Item("AcDrucken")->isEnabled()};
+                     kel::MainForm->Item("AcDrucken")->isEnabled(),
+                     kel::MainForm->Item("MessdatenbearbeitenItem")->isEnabled()};
     };
     const Offer nothing{};
     for (const Row& row : rows) {
@@ -1025,6 +1026,7 @@ TEST_F(ProjektUi, EveryFailedProjectStepLeavesNothingEarlierOnOffer)
         ASSERT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].text.toStdString();
         kel::MainForm->Item("AcShowListKennVal")->trigger();
         ASSERT_TRUE(offered().exportData);
+        ASSERT_TRUE(offered().editMasks);
         ASSERT_TRUE(kel::KennValForm->isVisible());
 
         kel::test::writeWholeFile(dir / "proj" / "p.spj", "[Data]\r\nVersion=201\r\nVibClass=0\r\n" + row.data);
