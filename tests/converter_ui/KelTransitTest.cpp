@@ -57,6 +57,21 @@ protected:
         form.show();
     }
 
+    // A folder of `letters` Cyrillic letters below the test folder, in
+    // folders of at most 100 letters each (200 bytes a name), made.
+    std::string nested(int letters) const
+    {
+        std::filesystem::path p = dir.path();
+        for (int left = letters; left > 0; left -= 100) {
+            std::string name;
+            for (int i = 0; i < std::min(left, 100); ++i)
+                name += "\xD0\x96";
+            p /= name;
+        }
+        std::filesystem::create_directories(p);
+        return p.string();
+    }
+
     // Runs `act` once the next modal dialog is up.
     void whenDialogShows(std::function<void()> act)
     {
@@ -306,18 +321,6 @@ TEST_F(KelTransitTest, SetupDialog)
 TEST_F(KelTransitTest, SetupRefusesADestinationItsSettingsCannotKeep)
 {
     startWithDestination();
-    const auto nested = [this](int letters) {
-        // Folders of at most 100 Cyrillic letters each (200 bytes a name).
-        std::filesystem::path p = dir.path();
-        for (int left = letters; left > 0; left -= 100) {
-            std::string name;
-            for (int i = 0; i < std::min(left, 100); ++i)
-                name += "\xD0\x96";
-            p /= name;
-        }
-        std::filesystem::create_directories(p);
-        return p.string();
-    };
     struct Case {
         const char* what;
         int letters;
@@ -356,19 +359,6 @@ TEST_F(KelTransitTest, SetupRefusesADestinationItsSettingsCannotKeep)
 TEST_F(KelTransitTest, OpenRemembersOnlyASourceFolderItsSettingsKeepWhole)
 {
     startWithDestination();
-    const auto nested = [this](int letters) {
-        std::filesystem::path p = dir.path();
-        for (int left = letters; left > 0; left -= 100)
-            p /= [n = std::min(left, 100)] {
-                std::string name;
-                for (int i = 0; i < n; ++i)
-                    name += "\xD0\x96";
-                return name;
-            }();
-        std::filesystem::create_directories(p);
-        test::writeBytes((p / "m.vcd").string(), {1, 2, 3});
-        return p.string();
-    };
     struct Case {
         const char* what;
         int letters;
@@ -381,6 +371,7 @@ TEST_F(KelTransitTest, OpenRemembersOnlyASourceFolderItsSettingsKeepWhole)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string folder = nested(c.letters);
+        test::writeBytes(folder + "/m.vcd", {1, 2, 3});
         const std::string before = form.Core.Settings.SourceFolder;
         form.ChooseFiles = [&](const QString&, const QString&, const QString&) {
             return QStringList{QString::fromStdString(folder + "/m.vcd")};
