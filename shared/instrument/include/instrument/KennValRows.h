@@ -66,7 +66,8 @@
 // The characteristic-value text export names its columns by Tag and keeps
 // the order its readers rely on (KennValExportColumns): the table's channel
 // rows, and for buildings VDV and its ratio after the peak's time, which
-// the result table leaves out.
+// the result table leaves out; their fields stay empty, as every value the
+// table would leave empty (KennValEmptyFor) does in every output.
 
 #include "instrument/Records.h"
 #include "support/Format.h"
