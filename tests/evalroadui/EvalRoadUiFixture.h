@@ -166,6 +166,25 @@ protected:
     std::vector<std::string> dialogFolders;
 };
 
+#ifdef KEL_SHIPPED_FOLDER
+// A fixture started in the language its test's parameter names ("de",
+// "en"), with the language files the program ships.
+template <class Fixture>
+class InShippedLanguage : public Fixture, public ::testing::WithParamInterface<const char*> {
+protected:
+    void beforeStart() override
+    {
+        this->writeIni(std::string("[Global]\r\nLanguage=") + this->GetParam() + "\r\n");
+    }
+    kel::TStartUpOptions startUpOptions() const override
+    {
+        kel::TStartUpOptions options;
+        options.ShippedFolders = {KEL_SHIPPED_FOLDER};
+        return options;
+    }
+};
+#endif
+
 // Every command of the main window's menus, submenus opened, separators left out.
 inline std::vector<QAction*> MenuCommands()
 {
