@@ -268,6 +268,12 @@ TEST_F(ExportUi, GivenRangeTypedWithTheKeyboard)
         {"wrong way round", "3", "2,5", "3", "2,5", "3", 513},
         {"letters pasted", "12abc", "2", "", "0,5", "2", 1537, true, "0.5"},
         {"a number pasted", "1.5", "2", "1,5", "1,5", "2", 513, true},
+        // A range holding no sample is refused before a file is asked for.
+        {"beyond the end", "20", "30", "20", "20", "30", -1},
+        {"before the start", "-3", "-1", "-3", "-3", "-1", -1},
+        {"far beyond", "99999999999999", "99999999999999", "99999999999999", "1E14", "1E14", -1},
+        // One reaching past the end gives the samples it holds.
+        {"across the end", "7.999", "30", "7,999", "7,999", "30", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -293,6 +299,7 @@ TEST_F(ExportUi, GivenRangeTypedWithTheKeyboard)
             }
             typedMin = form.EditXMin->text();
             form.EditXMax->setFocus();
+            form.EditXMax->selectAll();
             QTest::keyClicks(form.EditXMax, c.maxKeys);
             QTest::keyClick(form.EditXMax, Qt::Key_Return);
             shownMin = form.EditXMin->text();
@@ -302,11 +309,19 @@ TEST_F(ExportUi, GivenRangeTypedWithTheKeyboard)
             return result;
         };
         nextFile = (dir / "out" / (std::string(c.name) + ".txt")).string();
+        const std::size_t asked = requests.size();
         kel::MainForm->Item("DatenExportItem")->trigger();
         EXPECT_EQ(export_->State.Range, kel::TExportRange::Given);
         EXPECT_EQ(typedMin.toStdString(), c.minTyped);
         EXPECT_EQ(shownMin.toStdString(), c.minShown);
         EXPECT_EQ(shownMax.toStdString(), c.maxShown);
+        if (c.lines < 0) {
+            EXPECT_EQ(lastBox(), texts.text(459));
+            EXPECT_EQ(requests.size(), asked);
+            EXPECT_FALSE(fs::exists(nextFile));
+            continue;
+        }
+        EXPECT_EQ(lastBox(), texts.text(453) + "\n" + nextFile);
         const std::string written = readAll(nextFile);
         EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1 + c.lines);
     }
