@@ -9,6 +9,11 @@
 #include "tdui/StartUp.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QListWidget>
@@ -113,6 +118,46 @@ TEST(ConfigDiaForm, TabFollowsTheLayout)
         EXPECT_GT(at, last);
         last = at;
     }
+    form.hide();
+}
+
+// A typed Y value shows whole once it is left, however many digits the
+// general format gives it: a field cut at its left end read 0,1234568 as
+// "1234568". The dialog still fits a 1280-pixel screen.
+TEST(ConfigDiaForm, TypedYValuesShowWhole)
+{
+    TConfigDiaForm form(nullptr, langTable(), ',');
+    TConfigData cfg = defaultConfigData();
+    form.Prepare(true, cfg);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    const struct {
+        const char* typed;
+        const char* shown;
+    } values[] = {
+        {"0,123456789", "0,1234568"},
+        {"-0,0000000000000123456789", "-1,234568E-14"},
+        {"-99999999999999999999", "-1E20"},
+        {"-0,0001234567", "-0,0001234567"},
+    };
+    for (TFrameYMode* frame : {form.FrameMeas, form.FrameRms, form.FrameAmplit, form.FramePDS})
+        for (const auto& v : values) {
+            SCOPED_TRACE(frame->GroupBox->title().toStdString() + ": " + v.typed);
+            QLineEdit* field = frame->EditYVal;
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Delete);
+            QTest::keyClicks(field, v.typed);
+            QTest::keyClick(field, Qt::Key_Tab);
+            ASSERT_EQ(field->text().toStdString(), v.shown);
+            QStyleOptionFrame option;
+            option.initFrom(field);
+            option.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field);
+            const QRect contents = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
+            EXPECT_LE(field->fontMetrics().horizontalAdvance(field->text()) + 2 * 2, contents.width());
+        }
+    EXPECT_LE(form.frameGeometry().width(), 1280);
     form.hide();
 }
 

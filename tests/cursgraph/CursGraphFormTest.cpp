@@ -7,6 +7,7 @@
 
 #include "TabChain.h"
 #include "TestOutput.h"
+#include "WindowTakenAway.h"
 #include "XlsxCells.h"
 #include "support/AtomicFile.h"
 #include "tddata/RWBuf.h"
@@ -484,6 +485,55 @@ TEST_F(CursGraphUi, LevelFileShowsIntervalValuesAndClockTimes)
     });
 }
 
+// A chart of other values leaves no readout naming a line that is not
+// drawn: a cursor outside its pane's new range comes inside as a new chart
+// places it, and its readout follows. Before, after "VDV" (KB-F_Tm, 0.175
+// to 0.7) cursor 2 kept 0.1289 of the KB-F_T chart, its line gone.
+TEST_F(CursGraphUi, CursorReadoutsFollowTheirLinesWhenTheChartChanges)
+{
+    auto d = kel::synth::DefaultDescription();
+    d.longTime = true;
+    d.standard = 8;
+    d.criteria = 1;
+    d.periodLength = 1;
+    d.samples = 120;
+    const double levels[3] = {0.2, 0.1, 0.4};
+    for (int c = 0; c < 3; ++c) {
+        d.channels[c].weighting = 11;
+        d.channels[c].unitKind = 3;
+        d.channels[c].signal = {kel::synth::SignalSpec::Const, 0.0, 0.0, levels[c]};
+    }
+    useFile(d, "kbe.vlt");
+    evaluateFromMenu();
+    openCursorGraph([&](TDiaForm& dia) {
+        const auto expectReadoutsOnTheirLines = [&] {
+            for (int c = 0; c < 2; ++c) {
+                SCOPED_TRACE(c);
+                const auto i = static_cast<std::size_t>(c);
+                ASSERT_TRUE(dia.CursorActive[i]);
+                const kel::TXRange range = dia.LeftRange(dia.CursorPane[i]);
+                const double y = dia.CursorPos[i].Y;
+                EXPECT_GE(y, range.Min);
+                EXPECT_LE(y, range.Max);
+                const double shown = cell(dia.CursorGrid, c + 1, 2).replace(',', '.').toDouble();
+                EXPECT_NEAR(shown, y, 1e-4 * std::max(1.0, std::fabs(y)));
+            }
+        };
+        expectReadoutsOnTheirLines();
+        for (const kel::TDiaToolButton b : {kel::tbLTVdv, kel::tbLTaw, kel::tbLTMtvv, kel::tbLTVdv}) {
+            SCOPED_TRACE(dia.ToolButtons[b]->text().toStdString());
+            dia.ToolButtons[b]->click();
+            expectReadoutsOnTheirLines();
+        }
+        // A cursor inside the new range stays where the user put it.
+        const kel::TXRange range = dia.LeftRange(dia.CursorPane[0]);
+        const double kept = range.Min + 0.5 * (range.Max - range.Min);
+        dia.SetCursor(0, dia.CursorPos[0].X, kept, dia.CursorPane[0]);
+        dia.ToolButtons[kel::tbLTVdv]->click();
+        EXPECT_DOUBLE_EQ(dia.CursorPos[0].Y, kept);
+    });
+}
+
 // A double click on the noise pane hands the visible range to the noise
 // player; without an audio output it plays nothing, the cursor stays as it
 // was and zooming comes back.
@@ -713,6 +763,37 @@ TEST_F(CursGraphUi, EscapeClosesTheCursorGraph)
             visibleAfter = dia.isVisible();
         });
         EXPECT_FALSE(visibleAfter);
+    }
+}
+
+// The cursor graph taken away by the desktop, however it goes: its modal
+// loop ends, the program's menus open again by a click and by F10, and the
+// next "Cursor-Grafik" shows it on the screen again.
+TEST_F(CursGraphUi, TakenAwayByTheDesktopItLeavesTheMenusWorking)
+{
+    using kel::test::TTakenAway;
+    kel::MainForm->resize(900, 500);
+    evaluateFromMenu();
+    for (const TTakenAway how : {TTakenAway::WindowManagerClose, TTakenAway::DestroyedElsewhere}) {
+        SCOPED_TRACE(kel::test::describe(how));
+        bool ended = false;
+        openCursorGraph([&](TDiaForm& dia) {
+            kel::test::takeAway(&dia, how);
+            ended = QTest::qWaitFor([&] { return !dia.isVisible(); }, 2000);
+        });
+        EXPECT_TRUE(ended);
+        QTest::qWait(20);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        kel::test::activationBack(*kel::MainForm);
+        EXPECT_EQ(QApplication::activeWindow(), kel::MainForm);
+        EXPECT_EQ(kel::test::menuOpenedByF10(*kel::MainForm), "Datei1");
+        EXPECT_EQ(kel::test::menuOpenedByClick(*kel::MainForm, kel::MainForm->Datei1), "Datei1");
+
+        bool onScreen = false;
+        openCursorGraph([&](TDiaForm& dia) {
+            onScreen = QTest::qWaitFor([&] { return dia.windowHandle() != nullptr && dia.windowHandle()->isExposed(); }, 2000);
+        });
+        EXPECT_TRUE(onScreen);
     }
 }
 

@@ -209,36 +209,18 @@ TEST_F(EvalRoadUi, TheNoisePaneStaysAfterNewMasks)
 // re-evaluation was declined only a(t).
 TEST_F(EvalRoadUi, EvaluationMenuOffersWhatTheToolBarOffers)
 {
-    const struct {
-        const char* item;
-        kel::TDiaToolButton button;
-    } commands[] = {
-        {"AcShowChartMeas", kel::tbMeas},     {"AcShowChartRms", kel::tbRms},
-        {"AcShowChartAmplit", kel::tbAmplit}, {"AcShowChartPDS", kel::tbPDS},
-        {"AcShowListKennVal", kel::tbKennVal},
-    };
-    kel::TDiaForm& dia = *kel::DiaForm;
-    const auto expectMenuAsToolBar = [&](std::initializer_list<kel::TDiaToolButton> offered) {
-        emit kel::MainForm->Auswerten1->aboutToShow();
-        for (const auto& c : commands) {
-            SCOPED_TRACE(c.item);
-            const bool on = std::find(offered.begin(), offered.end(), c.button) != offered.end();
-            EXPECT_EQ(dia.ToolButtons[c.button]->isEnabled(), on);
-            EXPECT_EQ(kel::MainForm->Item(c.item)->isEnabled(), on);
-        }
-    };
     evaluateFromMenu();
     {
         SCOPED_TRACE("evaluated");
-        expectMenuAsToolBar({kel::tbMeas, kel::tbRms, kel::tbAmplit, kel::tbPDS, kel::tbKennVal});
+        expectEvaluationMenuAsToolBar({kel::tbMeas, kel::tbRms, kel::tbAmplit, kel::tbPDS, kel::tbKennVal});
     }
     road->MaskEditor = maskTwoToFourSeconds;
     kel::MainForm->MessageBoxAsk = [](QMessageBox&) { return int(QMessageBox::No); };
     kel::MainForm->Item("MessdatenbearbeitenItem")->trigger();
-    ASSERT_EQ(dia.Setup.Kind, 0);
+    ASSERT_EQ(kel::DiaForm->Setup.Kind, 0);
     {
         SCOPED_TRACE("re-evaluation declined");
-        expectMenuAsToolBar({kel::tbMeas});
+        expectEvaluationMenuAsToolBar({kel::tbMeas});
     }
 }
 

@@ -29,7 +29,9 @@
 #include <QMenuBar>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolButton>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -119,6 +121,29 @@ protected:
         kel::MainForm->Item("Messdatenauswerten1")->trigger();
         ASSERT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text.toStdString();
         ASSERT_EQ(kel::DataModul->CurData.FileCount, 1);
+    }
+
+    // The "Auswertung" menu, opened, offers a chart or the table exactly
+    // when the diagram's button of that command is enabled, and that is
+    // for the buttons `offered`.
+    static void expectEvaluationMenuAsToolBar(std::initializer_list<kel::TDiaToolButton> offered)
+    {
+        const struct {
+            const char* item;
+            kel::TDiaToolButton button;
+        } commands[] = {
+            {"AcShowChartMeas", kel::tbMeas},     {"AcShowChartRms", kel::tbRms},
+            {"AcShowChartAmplit", kel::tbAmplit}, {"AcShowChartPDS", kel::tbPDS},
+            {"AcShowListKennVal", kel::tbKennVal},
+        };
+        EXPECT_TRUE(kel::MainForm->Auswerten1->menuAction()->isEnabled());
+        emit kel::MainForm->Auswerten1->aboutToShow();
+        for (const auto& c : commands) {
+            SCOPED_TRACE(c.item);
+            const bool on = std::find(offered.begin(), offered.end(), c.button) != offered.end();
+            EXPECT_EQ(kel::DiaForm->ToolButtons[c.button]->isEnabled(), on);
+            EXPECT_EQ(kel::MainForm->Item(c.item)->isEnabled(), on);
+        }
     }
 
     // The table shows 4 significant digits.

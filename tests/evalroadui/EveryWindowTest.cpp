@@ -3,6 +3,7 @@
 #include "EvalRoadUiFixture.h"
 #include "EveryDialog.h"
 #include "TabChain.h"
+#include "WindowTakenAway.h"
 
 #include "kelwidgets/FieldKind.h"
 #include "keltransit/KennValMainForm.h"
@@ -24,6 +25,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTest>
@@ -586,6 +588,69 @@ TEST_F(EveryWindow, EveryEditableFieldIsANumberOrAStoredText)
         list += "\n  " + where;
     EXPECT_TRUE(unbound.empty()) << "fields bound to neither the number field nor a stored-text guard:" << list;
     EXPECT_GT(checked, 0);
+}
+
+// Every window the menus and the buttons behind them open, taken away by the
+// desktop instead of by the program: each one goes, nothing is left to block
+// the program, and the menus of its main window open again by a click and by
+// F10, in both programs.
+TEST_F(EveryWindow, EveryWindowTakenAwayByTheDesktopLeavesTheMenusWorking)
+{
+    using kel::test::TTakenAway;
+    int row = 0;
+    for (const TTakenAway how : {TTakenAway::WindowManagerClose, TTakenAway::DestroyedElsewhere}) {
+        SCOPED_TRACE(kel::test::describe(how));
+        std::set<std::string> taken, stayed;
+        kel::test::TWalkOptions options;
+        options.close = [&](QWidget* window) {
+            if (!shown(window) || qobject_cast<QMainWindow*>(window) != nullptr)
+                return;
+            const std::string name = window->metaObject()->className() + std::string(" ") +
+                                     window->objectName().toStdString();
+            const QPointer<QWidget> alive(window);
+            kel::test::takeAway(window, how);
+            taken.insert(name);
+            if (!QTest::qWaitFor([&] { return alive.isNull() || !shown(alive); }, 1000))
+                stayed.insert(name);
+        };
+        const auto check = [&](QMainWindow& main, QMenu* first) {
+            QTest::qWait(20);
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+            kel::test::activationBack(main);
+            EXPECT_EQ(QApplication::activeWindow(), &main);
+            EXPECT_EQ(kel::test::menuOpenedByF10(main), first->objectName());
+            EXPECT_EQ(kel::test::menuOpenedByClick(main, first), first->objectName());
+        };
+
+        kel::test::TWalkOptions tremoda = options;
+        tremoda.skip = [](const QAction* a) { return a == kel::MainForm->Item("FileExit"); };
+        kel::test::VisitEveryWindow(*kel::MainForm, "KelTremoda", {}, tremoda);
+        check(*kel::MainForm, kel::MainForm->Datei1);
+        kel::MainForm->hide();
+
+        TTransit transit(dir / ("transit" + std::to_string(++row)));
+        kel::test::TWalkOptions converter = options;
+        converter.skip = [&](const QAction* a) { return a == transit.form.Beenden1; };
+        kel::test::VisitEveryWindow(transit.form, "KelTransit", {}, converter);
+        check(transit.form, transit.form.File1);
+        transit.form.hide();
+
+        std::string all, left;
+        for (const std::string& name : taken)
+            all += "\n  " + name;
+        for (const std::string& name : stayed)
+            left += "\n  " + name;
+        EXPECT_TRUE(stayed.empty()) << "still shown after being taken away:" << left;
+        // The windows a walk leaves open: those no button of theirs closes.
+        for (const char* expected : {"kel::TProjVibClassForm", "kel::TProjektTemplateForm", "kel::TConfWeightWindow",
+                                     "kel::TConfigDiaForm", "kel::TBlockEditDialog", "kel::TChartPreviewMod",
+                                     "kel::TFileInfoForm", "kel::TKennValForm", "kel::TDiaForm CursorDiagram",
+                                     "kel::TDiaForm MaskDiagram", "kel::TSetupForm"})
+            EXPECT_TRUE(std::any_of(taken.begin(), taken.end(),
+                                    [&](const std::string& n) { return n.rfind(expected, 0) == 0; }))
+                << expected << " not among the windows taken away:" << all;
+        kel::MainForm->show();
+    }
 }
 
 } // namespace

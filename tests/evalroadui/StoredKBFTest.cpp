@@ -9,6 +9,7 @@
 // 1, 1.25, 1.5 and 1.75).
 #include "EvalRoadUiFixture.h"
 
+#include "instrument/KennValRows.h"
 #include "tdeval/Calc.h"
 #include "tdui/KennValForm.h"
 #include "tdview/CursGraph.h"
@@ -182,21 +183,85 @@ TEST_F(StoredKBF, EveryOutputShowsWhatTheMeterStored)
             EXPECT_EQ(cells[r][col], "") << r;
     }
 
-    // The headless command: the same KB-F figures, and no VDV.
+    // The headless command: the same KB-F figures, per file and in the
+    // summary, and nothing else under a name of its own (no a_w, K value,
+    // ratios, VDV, crest factor or E_v formed from KB-F values).
     std::ostringstream out, err;
     const std::vector<std::string> args = {file, "--json"};
     ASSERT_EQ(kel::cli::cmdEvaluate(args, out, err), 0) << err.str();
-    const std::vector<double> maxima = allOf(out.str(), "KBFmax"), tm = allOf(out.str(), "KBFTm");
-    ASSERT_GE(maxima.size(), 3u);
-    const auto values = kel::test::ValuesArrays(out.str());
-    ASSERT_GE(values.size(), 3u);
+    const std::vector<double> maxima = allOf(out.str(), "KBFmax"), tm = allOf(out.str(), "KBFTm"),
+                              counts = allOf(out.str(), "KBCount");
+    ASSERT_EQ(maxima.size(), 6u) << out.str();
+    ASSERT_EQ(tm.size(), 6u);
+    ASSERT_EQ(counts.size(), 6u);
+    for (int c = 0; c < 6; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_NEAR(maxima[c], storedMax(c % 3), 1e-6);
+        EXPECT_NEAR(tm[c], storedTm(c % 3), 1e-6);
+        EXPECT_EQ(counts[c], kPeriods);
+    }
+    for (const char* key : {"\"Values\"", "\"CrestFactor\"", "\"EvValue\"", "\"EvDuration\"", "\"PeakValue\""})
+        EXPECT_EQ(out.str().find(key), std::string::npos) << key << "\n" << out.str();
+}
+
+// The block summary the program's tables read carries what each file's
+// record carries: the stored KB-F values, and no a_w, K value, VDV, ratios,
+// crest factor or E_v formed from them (before: K 28 x the r.m.s. of the
+// KB-F_T values, crest factor and MTVV/a_w 1.2, E_v 0).
+TEST_F(StoredKBF, TheBlockSummaryFormsNothingFromKBFValues)
+{
+    evaluateFromMenu();
+    const kel::TMultiFileDataStru& block = kel::DataModul->CurData;
+    ASSERT_TRUE(block.SumValid);
     for (int c = 0; c < 3; ++c) {
         SCOPED_TRACE(c);
-        EXPECT_NEAR(maxima[maxima.size() - 3 + c], storedMax(c), 1e-6);
-        EXPECT_NEAR(tm[tm.size() - 3 + c], storedTm(c), 1e-6);
-        EXPECT_EQ(values[values.size() - 3 + c][4], -1.0) << "VDV";
-        EXPECT_EQ(values[values.size() - 3 + c][5], -1.0) << "VDV ratio";
+        const kel::TChanInfoStru& own = block.Files[0].ChanInfo[c];
+        const kel::TChanInfoStru& sum = block.SumChanInfo[c];
+        for (const kel::TChanInfoStru* ch : {&own, &sum}) {
+            SCOPED_TRACE(ch == &own ? "file" : "summary");
+            EXPECT_EQ(ch->KBCount, kPeriods);
+            EXPECT_NEAR(ch->KBFmax, storedMax(c), 1e-6);
+            EXPECT_NEAR(ch->KBFTm, storedTm(c), 1e-6);
+            for (int i = 2; i <= 6; ++i)
+                EXPECT_EQ(ch->Values[i], -1.0) << i;
+            EXPECT_EQ(ch->CrestFactor, -1.0);
+            EXPECT_EQ(ch->EvValue, -1.0);
+            EXPECT_EQ(ch->EvDuration, 0.0);
+        }
     }
+}
+
+// The diagram of such a file offers no chart of signals, only its interval
+// values and the KB-F table; the "Auswertung" menu offers what its bar
+// offers (before: the whole menu was off, the table reached only by the
+// diagram's button). The interval buttons name the values their charts
+// show, as the charts' captions do (before: "aw", "MTVV", "VDV" over KB-F
+// curves).
+TEST_F(StoredKBF, TheMenuOffersWhatTheBarOffersAndTheButtonsNameTheirCurves)
+{
+    evaluateFromMenu();
+    kel::TDiaForm& dia = *kel::DiaForm;
+    ASSERT_EQ(dia.Setup.Kind, kel::dkLTaw);
+    expectEvaluationMenuAsToolBar({kel::tbKennVal});
+    kel::MainForm->Item("AcShowListKennVal")->trigger();
+    EXPECT_TRUE(kel::KBfKennValForm->isVisible());
+    EXPECT_EQ(kel::KBfKennValForm->Grid->item(1, 0)->text(), "KBfmax");
+
+    const struct {
+        kel::TDiaToolButton button;
+        int kind;
+    } charts[] = {{kel::tbLTMtvv, kel::dkLTMtvv}, {kel::tbLTVdv, kel::dkLTVdv}, {kel::tbLTaw, kel::dkLTaw}};
+    for (const auto& c : charts) {
+        QToolButton* button = dia.ToolButtons[c.button];
+        SCOPED_TRACE(button->text().toStdString());
+        ASSERT_TRUE(button->isEnabled());
+        button->click();
+        ASSERT_EQ(dia.Setup.Kind, c.kind);
+        const QString caption = QString::fromStdString(dia.OuterCaption[0]);
+        EXPECT_TRUE(caption.startsWith(button->text() + "_i ")) << caption.toStdString();
+    }
+    // The KB-F table's names for what KB-F_max stands under.
+    EXPECT_EQ(dia.ToolButtons[kel::tbLTMtvv]->text().toStdString(), kel::KennValKBRows()[0].Symbol);
 }
 
 // An export that finds no KB-F values names what is missing: the channel

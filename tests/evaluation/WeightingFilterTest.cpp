@@ -83,6 +83,8 @@ double analogueGain(int row, double f)
     case 10: return std::abs(upwardStep(f, 4.5, Q0, 1.0, 0.8));
     case 11: return std::abs(highPass2(f, 0.70, Q0) * highPass1(f, 5.6));
     case 12: return std::abs(highPass2(f, 0.70, Q0));
+    // Wm on the derivative of a velocity: 2 pi f times Wm's gain.
+    case 13: return 2.0 * pi * f * analogueGain(8, f);
     }
     return 0.0;
 }
@@ -145,6 +147,7 @@ const std::vector<GainCase>& gainCases()
         {10, {0.5, 1, 2, 4, 8, 50, 80}},
         {11, {1, 2, 5.6, 8, 16, 31.5, 80}},
         {12, {1, 2, 4, 16, 80}},
+        {13, {1, 2, 4, 5.684, 8, 16, 31.5, 80}},
     };
     return cases;
 }
@@ -205,7 +208,8 @@ TEST(FilterCoeffTable, SectionCornersAtDesignRate)
         {7, 2, 12.5, 0.63}, {1, 2, 16.0, 0.55}, {1, 3, 4.0, 0.95},  {5, 0, 0.08, Q0},
         {5, 1, 0.63, Q0},  {5, 2, 0.25, 0.86},  {5, 3, 0.1, 0.8},   {6, 3, 5.32, 0.91},
         {7, 3, 3.35, 0.91}, {8, 0, 0.70, Q0},   {8, 2, 5.684, 0.5}, {9, 0, 6.31, Q0},
-        {9, 2, 15.915, 0.64}, {10, 0, 1.0, 0.8}, {11, 2, 5.6, 0.0},
+        {9, 2, 15.915, 0.64}, {10, 0, 1.0, 0.8}, {11, 2, 5.6, 0.0}, {13, 0, 0.70, Q0},
+        {13, 2, 5.684, 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("row " + std::to_string(c.row) + " section " + std::to_string(c.section + 1));
@@ -219,13 +223,14 @@ TEST(FilterCoeffTable, SectionCornersAtDesignRate)
 
 TEST(FilterCoeffTable, RowsAndDesignRates)
 {
-    const char* names[] = {"", "Wb", "Wc", "Wd", "We", "Wf", "Wj", "Wk", "Wm", "Wh", "Geo", "I2", "I3"};
+    const char* names[] = {"", "Wb", "Wc", "Wd", "We", "Wf", "Wj", "Wk", "Wm", "Wh", "Geo", "I2", "I3", "WmV"};
     for (int r = 0; r < FilterRowCount; ++r)
         EXPECT_EQ(FilterCoeffTable[r].name, names[r]);
     EXPECT_EQ(FilterDesignRate(9), DesignRateWh);
     EXPECT_EQ(FilterDesignRate(3), DesignRate);
     EXPECT_EQ(FilterDesignRate(0), 0.0);
-    EXPECT_EQ(FilterDesignRate(13), 0.0);
+    EXPECT_EQ(FilterDesignRate(FilterRowWmOnVelocity), DesignRate);
+    EXPECT_EQ(FilterDesignRate(FilterRowCount), 0.0);
 }
 
 TEST(CoefficientsForRate, DesignRateUsesTableBitForBit)
@@ -275,7 +280,7 @@ TEST(CoefficientsForRate, Refusals)
     TFilterCoeff c;
     c.name = "untouched";
     EXPECT_EQ(CoefficientsForRate(0, DesignRate, c), -1);
-    EXPECT_EQ(CoefficientsForRate(13, DesignRate, c), -1);
+    EXPECT_EQ(CoefficientsForRate(FilterRowCount, DesignRate, c), -1);
     EXPECT_EQ(CoefficientsForRate(3, 0.0, c), -1);
     EXPECT_EQ(CoefficientsForRate(3, -5.0, c), -1);
     EXPECT_EQ(CoefficientsForRate(3, std::nan(""), c), -1);
@@ -428,7 +433,7 @@ TEST(WeightFilter, PassThroughAndRefusedRows)
 
     std::vector<double> y(100, 42.0);
     TCalcIIRForm form;
-    EXPECT_EQ(form.WeightFilter(x, 100, 13, y, DesignRate), -1);
+    EXPECT_EQ(form.WeightFilter(x, 100, FilterRowCount, y, DesignRate), -1);
     EXPECT_EQ(y, std::vector<double>(100, 42.0));
     EXPECT_EQ(form.WeightFilter(x, 0, 0, y, DesignRate), 0);
     EXPECT_EQ(form.WeightFilter(x, 0, 3, y, DesignRate), kSigcoreSamplesGtZero);

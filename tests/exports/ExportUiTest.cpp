@@ -594,85 +594,114 @@ double wmMagnitude(double f)
     return std::abs(hh * hl * ht);
 }
 
-// "ISO 6954 (v)" over velocity channels: the figures are velocities in mm/s
-// weighted with Wm's velocity form (a_w / (2 pi f4), the standard's
-// velocities beside its accelerations), and every output names them so: the
+// Velocity channels under the two standards that weight them with Wm, each
+// read against the analogue Wm and named alike in every output: the
 // window's table, the text export and the chart, without the marker of a
-// channel that took no part (once "a_w [m/s^2] 0.4103 (v!)", Wm taken on
-// the velocity itself).
-TEST_F(ExportUi, ShipsVelocityStandardStatesTheVelocitiesOfVelocityChannels)
+// channel that took no part.
+//  - "ISO 6954 (v)": velocities in mm/s weighted with Wm's velocity form
+//    (a_w / (2 pi f4), the standard's velocities beside its accelerations;
+//    once "a_w [m/s^2] 0.4103 (v!)", Wm taken on the velocity itself).
+//  - "ÖNORM S 9012": the Wm-weighted accelerations in mm/s^2 its rows and
+//    its 3.57 mm/s^2 threshold of E_v are stated in (once the velocity
+//    form's mm/s, 2 pi f4 = 35.7 times too small, and E_v 0 for a vibration
+//    far above the threshold).
+TEST_F(ExportUi, VelocityChannelsUnderWmStandardsStateWhatTheirRowsName)
 {
-    const kel::TConfWeightForm& weights = *kel::ConfWeightForm;
-    for (int i = 0; i < weights.Count; ++i)
-        if (weights.Definitions[i].UserDefined == 0 && weights.Definitions[i].NormCode == 7)
-            chooseDefinition = weights.Definitions[i].Name;
-    ASSERT_FALSE(chooseDefinition.empty());
-    // At the rate the weighting's coefficients were designed for, sines of
-    // 1 mm/s at frequencies where Wm's band limits do not act.
-    auto d = exports_test::wholeBody();
-    d.rate = 2734.718;
-    d.samples = 8 * 2735;
-    d.standard = 5;
-    d.criteria = 1;
-    const double frequencies[] = {4.0, 8.0, 16.0};
-    for (std::size_t c = 0; c < d.channels.size(); ++c) {
-        d.channels[c].unitKind = 3;
-        d.channels[c].weighting = 8;
-        d.channels[c].signal.frequency = frequencies[c];
-        d.channels[c].signal.amplitude = 1.0;
-    }
-    evaluate(d, "ships.vmd");
-    ASSERT_EQ(kel::DataModul->CurData.NormCode, 7);
-    kel::DiaForm->ToolButtons[kel::tbKennVal]->click();
-    const kel::TTableCells table = kel::KennValForm->Table().Cells;
     const struct {
-        int row;
-        const char* caption;
-        const char* unit;
-    } rows[] = {{1, "v_w", "[mm/s]"},
-                {2, "MTVV", "[mm/s]"},
-                {4, "VDV", "[mm/s^0.75]"},
-                {5, "VDV/(v_w*T^1/4)", "[]"},
-                {6, "MTVV/v_w", "[]"}};
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.caption);
-        EXPECT_EQ(table[static_cast<std::size_t>(r.row)][0], r.caption);
-        EXPECT_EQ(table[static_cast<std::size_t>(r.row)][1], r.unit);
+        const char* name;
+        uint8_t norm;
+        int meterStandard, criteria;
+        bool acceleration; // the figures are Wm-weighted accelerations
+        std::vector<std::pair<int, std::string>> captions;
+        std::vector<std::string> units;
+        const char* exportHeader;
+        const char* chartCaption;
+    } jobs[] = {
+        {"ISO 6954 (v)", 7, 5, 1, false,
+         {{1, "v_w"}, {2, "MTVV"}, {4, "VDV"}, {5, "VDV/(v_w*T^1/4)"}, {6, "MTVV/v_w"}},
+         {"[mm/s]", "[mm/s]", "[mm/s^0.75]", "[]", "[]"},
+         "Chan\tv_w\tMTVV\tMTVV_Time\tVdv\tVdvRatio\tMtvvRatio\tCrest\r\n", "v_eff    [mm/s]"},
+        {"ÖNORM S 9012", 9, 9, 1, true,
+         {{1, "a_w"}, {2, "a_ws"}, {4, "E_v"}, {5, "t_e"}},
+         {"[mm/s^2]", "[mm/s^2]", "[mm/s^2]", "[s]"},
+         "Chan\ta_w\ta_ws\ta_ws_Time\tE_v\tt_e\r\n", "a_eff    [mm/s^2]"},
+    };
+    for (const auto& job : jobs) {
+        SCOPED_TRACE(job.name);
+        boxes.boxes.clear(); // the earlier job's export box
+        const kel::TConfWeightForm& weights = *kel::ConfWeightForm;
+        chooseDefinition.clear();
+        for (int i = 0; i < weights.Count; ++i)
+            if (weights.Definitions[i].UserDefined == 0 && weights.Definitions[i].NormCode == job.norm)
+                chooseDefinition = weights.Definitions[i].Name;
+        ASSERT_FALSE(chooseDefinition.empty());
+        // At the rate the weighting's coefficients were designed for, sines
+        // of 1 mm/s at frequencies where Wm's band limits do not act.
+        auto d = exports_test::wholeBody();
+        d.rate = 2734.718;
+        d.samples = 8 * 2735;
+        d.standard = job.meterStandard;
+        d.criteria = job.criteria;
+        const double frequencies[] = {4.0, 8.0, 16.0};
+        for (std::size_t c = 0; c < d.channels.size(); ++c) {
+            d.channels[c].unitKind = 3;
+            d.channels[c].weighting = 8;
+            d.channels[c].signal.frequency = frequencies[c];
+            d.channels[c].signal.amplitude = 1.0;
+        }
+        evaluate(d, "wm.vmd");
+        ASSERT_EQ(kel::DataModul->CurData.NormCode, job.norm);
+        kel::DiaForm->ToolButtons[kel::tbKennVal]->click();
+        const kel::TTableCells table = kel::KennValForm->Table().Cells;
+        for (std::size_t r = 0; r < job.captions.size(); ++r) {
+            const auto& [row, caption] = job.captions[r];
+            SCOPED_TRACE(caption);
+            EXPECT_EQ(table[static_cast<std::size_t>(row)][0], caption);
+            EXPECT_EQ(table[static_cast<std::size_t>(row)][1], job.units[r]);
+        }
+        EXPECT_EQ(table[11][0], "");
+
+        fs::create_directories(dir / "out");
+        nextFile = (dir / "out" / "wm.txt").string();
+        kel::MainForm->Item("KennValExportItem")->trigger();
+        const std::string text = readAll(nextFile);
+        const std::size_t header = text.find(job.exportHeader);
+        ASSERT_NE(header, std::string::npos) << text;
+        std::size_t at = text.find("\r\n", header) + 2;
+        const kel::TMeasFileInfo& file = kel::DataModul->CurData.Files[0];
+        for (int c = 0; c < 3; ++c) {
+            const double f = frequencies[c];
+            SCOPED_TRACE(f);
+            const std::size_t column =
+                2 + std::size_t(kel::TDataModul::DirectionToDisplayIndex(file.ChanInfo[c].Direction));
+            const std::string shown = table[1][column];
+            EXPECT_EQ(shown.find('!'), std::string::npos) << shown;
+            const double value = number(shown, ',');
+            // The independent figure: the sine's r.m.s. through the analogue
+            // Wm, on the acceleration 2 pi f v or as the velocity form; the
+            // digital design differs from the analogue one by up to 1 % at 4 Hz.
+            const double velocityForm = std::sqrt(0.5) * wmMagnitude(f) * f * 0.028 * 2.0 * M_PI;
+            const double expected = job.acceleration ? velocityForm / 0.028 : velocityForm;
+            EXPECT_NEAR(value, expected, 0.015 * expected);
+            EXPECT_NEAR(number(table[2][column], ','), value, 0.03 * value) << "a steady sine's MTVV";
+            EXPECT_EQ(table[2][column].find('!'), std::string::npos) << table[2][column];
+            if (job.acceleration) {
+                // Far above 3.57 mm/s^2 from the first moments on: E_v is
+                // about a_w, over nearly all of the 8 s.
+                EXPECT_NEAR(number(table[4][column], ','), value, 0.03 * value) << "E_v";
+                EXPECT_GT(number(table[5][column], ','), 7.5) << "t_e";
+            }
+
+            const std::string line = text.substr(at, text.find("\r\n", at) - at);
+            at = text.find("\r\n", at) + 2;
+            const std::size_t tab = line.find('\t');
+            const std::string rms = line.substr(tab + 1, line.find('\t', tab + 1) - tab - 1);
+            EXPECT_NEAR(number(rms, ','), value, 5e-4 * value) << line;
+        }
+
+        // The weighted running r.m.s. chart the road ends with.
+        EXPECT_EQ(kel::DiaForm->OuterCaption[0], job.chartCaption);
     }
-    EXPECT_EQ(table[11][0], "");
-
-    fs::create_directories(dir / "out");
-    nextFile = (dir / "out" / "ships.txt").string();
-    kel::MainForm->Item("KennValExportItem")->trigger();
-    const std::string text = readAll(nextFile);
-    const std::size_t header = text.find("Chan\tv_w\tMTVV\tMTVV_Time\tVdv\tVdvRatio\tMtvvRatio\tCrest\r\n");
-    ASSERT_NE(header, std::string::npos) << text;
-    std::size_t at = text.find("\r\n", header) + 2;
-    const kel::TMeasFileInfo& file = kel::DataModul->CurData.Files[0];
-    for (int c = 0; c < 3; ++c) {
-        const double f = frequencies[c];
-        SCOPED_TRACE(f);
-        const std::size_t column =
-            2 + std::size_t(kel::TDataModul::DirectionToDisplayIndex(file.ChanInfo[c].Direction));
-        const std::string shown = table[1][column];
-        EXPECT_EQ(shown.find('!'), std::string::npos) << shown;
-        const double vw = number(shown, ',');
-        // The independent figure; the digital design differs from the
-        // analogue one by up to 1 % at 4 Hz.
-        const double expected = std::sqrt(0.5) * wmMagnitude(f) * f * 0.028 * 2.0 * M_PI;
-        EXPECT_NEAR(vw, expected, 0.015 * expected);
-        EXPECT_NEAR(number(table[2][column], ','), vw, 0.03 * vw) << "a steady sine's MTVV";
-        EXPECT_EQ(table[2][column].find('!'), std::string::npos) << table[2][column];
-
-        const std::string line = text.substr(at, text.find("\r\n", at) - at);
-        at = text.find("\r\n", at) + 2;
-        const std::size_t tab = line.find('\t');
-        const std::string rms = line.substr(tab + 1, line.find('\t', tab + 1) - tab - 1);
-        EXPECT_NEAR(number(rms, ','), vw, 5e-4 * vw) << line;
-    }
-
-    // The weighted running r.m.s. chart the road ends with.
-    EXPECT_EQ(kel::DiaForm->OuterCaption[0], "v_eff    [mm/s]");
 }
 
 // The report's time-signal picture (the main window's weighted a(t) at the

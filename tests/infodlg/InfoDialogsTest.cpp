@@ -10,12 +10,15 @@
 #include "tddata/TdIniFile.h"
 #include "tdeval/WeightDefs.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
+#include <QToolTip>
 
 #include "InfoFixture.h"
 
@@ -124,6 +127,49 @@ TEST_F(InfoDialogs, MeasInfoShowsTheRowsAndAnswersByItsButtons)
             EXPECT_EQ(config_.WeightConfID[1], weights_.Definitions[17].Id);
         }
     }
+}
+
+// The exposure minutes take whole numbers: a decimal separator, a letter
+// or a Greek letter typed there is refused with a word (else "4,8" would
+// stand there as 48 unseen); digits go in without one.
+TEST_F(InfoDialogs, ExposureMinutesSayWhyATypedKeyIsRefused)
+{
+    TMeasInfoDlg dlg(*dm_);
+    dlg.Services = [this] {
+        TMeasInfoServices s;
+        s.Weights = &weights_;
+        s.Config = &config_;
+        s.Settings = ini_.get();
+        s.MainServices = &main_;
+        return s;
+    };
+    dlg.Prepare("/data/m.vmd", *block_);
+    dlg.show();
+    dlg.CheckBoxA8->setChecked(true);
+    dlg.CheckBoxA8Click();
+    ASSERT_TRUE(dlg.EditDauer->isEnabled());
+    dlg.EditDauer->setFocus();
+    dlg.EditDauer->clear();
+    const std::string whole = "Nur ganze Zahlen: das Zeichen wird nicht angenommen.";
+    const struct {
+        QString key;
+        const char* shown;
+        std::string note;
+    } keys[] = {
+        {"4", "4", ""}, {",", "4", whole}, {"8", "48", ""}, {".", "48", whole}, {"a", "48", whole}, {"\u0394", "48", whole},
+    };
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.key.toStdString());
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("QTipLabel"))
+                w->hide();
+        QTest::sendKeyEvent(QTest::Click, dlg.EditDauer, Qt::Key_unknown, k.key, Qt::NoModifier);
+        EXPECT_EQ(dlg.EditDauer->text().toStdString(), k.shown);
+        EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string(), k.note);
+    }
+    dlg.EditDauerExit();
+    EXPECT_EQ(dlg.ExposureMinutes, 48);
+    dlg.hide();
 }
 
 TEST_F(InfoDialogs, FileInfoMemoHoldsTheReport)

@@ -247,6 +247,57 @@ TEST(CalcMultiFileSummary, AChannelThatDoesNotFitIsSummedButKeptOutOfTheExposure
     EXPECT_NEAR(f.A8.A8Values[0], 0.25, 1e-12);
 }
 
+// A block of a meter's DIN 4150-2 level files (standard 8): their records
+// carry KB-F values and MTVV (KB-F_max) only, everything else -1, as
+// CalcStoredRange leaves them. The summary joins the KB-F values (counts
+// summed, the largest KB-F_max, KB-F_Tm weighted by the cycles) and forms
+// nothing else from them: before, a_w 0.25 gave a K value 7.0, a crest
+// factor and MTVV/a_w 1.2 and an E_v of 0.
+TEST(CalcMultiFileSummary, AMetersKBFPeriodsGiveOnlyKBFValues)
+{
+    auto b = std::make_unique<TMultiFileDataStru>();
+    b->FileCount = 2;
+    b->NormCode = 100;
+    b->ExposureTime = 300.0;
+    const int counts[2] = {120, 180};
+    const double maxima[2] = {0.3, 0.45}, tm[2] = {0.35, 0.2};
+    for (int i = 0; i < 2; ++i) {
+        TMeasFileInfo& f = b->Files[i];
+        f.Valid = true;
+        f.IsLongTimeFile = true;
+        f.StandardCode = 8;
+        f.MeasKind = mkWholeBody;
+        f.ChannelCount = 1;
+        f.Duration = f.ExposureTime = counts[i];
+        f.StartSec = i == 0 ? 0.0 : 120.0;
+        TChanInfoStru& c = f.ChanInfo[0];
+        c = {};
+        c.Active = c.Used = true;
+        c.Direction = 5;
+        c.UnitKind = 3;
+        c.Values.fill(-1.0);
+        c.Values[0] = c.PeakValue = maxima[i];
+        c.Values[1] = c.PeakTime = 7.0;
+        c.CrestFactor = c.EvValue = -1.0;
+        c.KBCount = counts[i];
+        c.KBFmax = maxima[i];
+        c.KBFTm = tm[i];
+    }
+    ASSERT_EQ(CalcMultiFileSummary(*b), errOk);
+    const TChanInfoStru& s = b->SumChanInfo[0];
+    EXPECT_TRUE(s.Active);
+    EXPECT_EQ(s.KBCount, 300);
+    EXPECT_DOUBLE_EQ(s.KBFmax, 0.45);
+    EXPECT_NEAR(s.KBFTm, std::sqrt((0.35 * 0.35 * 120 + 0.2 * 0.2 * 180) / 300.0), 1e-12);
+    EXPECT_DOUBLE_EQ(s.Values[0], 0.45);
+    EXPECT_DOUBLE_EQ(s.Values[1], 127.0);
+    for (int i = 2; i <= 6; ++i)
+        EXPECT_EQ(s.Values[i], -1.0) << i;
+    EXPECT_EQ(s.CrestFactor, -1.0);
+    EXPECT_EQ(s.EvValue, -1.0);
+    EXPECT_EQ(s.EvDuration, 0.0);
+}
+
 } // namespace
 } // namespace kel
 

@@ -13,14 +13,19 @@
 
 #include <qcustomplot.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFontMetricsF>
+#include <QLineEdit>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -234,6 +239,61 @@ TEST(DiaPrint, TabFollowsTheLayout)
         EXPECT_GT(at, last);
         last = at;
     }
+    dialog.hide();
+}
+
+// A margin typed in German and left with Tab, as a keyboard user leaves it:
+// a refused value says why once the next field has the keyboard, and a
+// refused paste puts back what the field showed, not a text typed before.
+TEST(DiaPrint, MarginsTypedPastedAndLeftWithTab)
+{
+    QCustomPlot chart;
+    chart.addGraph()->setData({0, 1}, {0, 1});
+    kel::TChartPreviewMod dialog(chart, {5, 20, 5, 5}, nullptr, kel::langTable(), ',');
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QSpinBox* top = dialog.MarginBox[1];
+    const std::string outOfRange = "Nur Zahlen von 0 bis " + std::to_string(top->maximum()) + ": der Wert davor bleibt stehen.";
+    struct Step {
+        const char* what;
+        const char* typed;  // typed over the whole field, then Tab
+        const char* pasted; // or pasted over it (nothing else)
+        const char* shown;  // the field's text afterwards
+        std::string note;   // the tip, or empty
+    };
+    const Step steps[] = {
+        {"1,5 is read and rounded", "1,5", nullptr, "2 %", ""},
+        {"a paste with letters after it: the 2 % stays", nullptr, "12abc", "2 %", "Keine Zahl: der Wert davor bleibt stehen."},
+        {"left with Tab, the 2 % is kept", "", nullptr, "2 %", ""},
+        {"95 is beyond the range: said after Tab", "95", nullptr, "2 %", outOfRange},
+        {"7 is kept", "7", nullptr, "7 %", ""},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        // A tip of the step before goes at once (hideText lets it fade).
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("QTipLabel"))
+                w->hide();
+        top->setFocus(Qt::TabFocusReason);
+        if (s.pasted != nullptr) {
+            top->selectAll();
+            QApplication::clipboard()->setText(QString::fromUtf8(s.pasted));
+            QTest::keyClick(top, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            if (*s.typed != 0) {
+                top->selectAll();
+                QTest::keyClick(top, Qt::Key_Delete);
+                QTest::keyClicks(top, QString::fromUtf8(s.typed));
+            }
+            QTest::keyClick(top, Qt::Key_Tab);
+            EXPECT_NE(QApplication::focusWidget(), top->findChild<QLineEdit*>());
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(top->text().toStdString(), s.shown);
+        EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string(), s.note);
+    }
+    EXPECT_EQ(top->value(), 7);
     dialog.hide();
 }
 

@@ -1,8 +1,8 @@
 // Each report of a project evaluated through the program's start-up and its
 // project road, read back row by row against the result table the window
 // shows for the same job: whole-body under the five A(8) regulations,
-// hand-arm, DIN 4150-3 and DIN 4150-2, ISO 6954 (v) and ÖNORM S 9012 with
-// velocity channels, in German and in English.
+// hand-arm, BS 6472-1, DIN 4150-3 and DIN 4150-2, ISO 6954 (v) and ÖNORM
+// S 9012 with velocity channels, in German and in English.
 #include "MainWinFixture.h"
 #include "TestOutput.h"
 
@@ -66,6 +66,8 @@ const Job kJobs[] = {
      "a_w", "[m/s^2]"},
     {"whole-body ISO 2631, SE-AFS 2005:15", false, 0, 1, 0, 6, 4, {0.5, 0.5, 0.5}, {1.1, 1.1, 1.1}, "a_w", "[m/s^2]"},
     {"hand-arm ISO 5349", false, 1, 0, 0, 52, 0, {2.5, 2.5, 2.5}, {5.0, 5.0, 5.0}, "a_w", "[m/s^2]"},
+    {"BS 6472-1 under the VDV regulation", false, 0, 1, 0, 8, 3, {}, {}, "a_w", "[m/s^2]"},
+    {"BS 6472-1, English", true, 0, 1, 0, 8, 0, {}, {}, "a_w", "[m/s^2]"},
     {"building DIN 4150-3 under the VDV regulation", false, 2, 5, 3, 101, 3, {}, {}, "v_w", "[mm/s]"},
     {"building DIN 4150-3, English", true, 2, 5, 3, 101, 0, {}, {}, "v_w", "[mm/s]"},
     {"DIN 4150-2", false, 0, 1, 3, 100, 3, {}, {}, "v_w", "[mm/s]"},

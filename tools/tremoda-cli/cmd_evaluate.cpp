@@ -10,7 +10,9 @@
 // the end; the folders that killed runs left are removed first), evaluates
 // every used channel of every file, sums the block up and prints
 // {"result", "files": [{FileName, Duration, Truncated, AnnouncedDuration,
-// ChanInfo: [...]}], "summary": [...], "A8"}; a file cut short (Truncated)
+// ChanInfo: [...]}], "summary": [...], "A8"} (a channel of a meter's
+// DIN 4150-2 periods: Direction, Used, Active, KBCount, KBFmax, KBFTm
+// only); a file cut short (Truncated)
 // is evaluated as far as it goes (Duration), AnnouncedDuration is what its
 // header says.
 // Progress goes to err, one line per step of ten. --convert-only stops after
@@ -33,6 +35,7 @@
 #include "support/ErrorCode.h"
 #include "support/RunFolder.h"
 #include "tddata/DataModul.h"
+#include "tddata/KBCycles.h"
 #include "tddata/LoadData.h"
 #include "tddata/MainServices.h"
 #include "tddata/Progress.h"
@@ -81,12 +84,21 @@ private:
     int steps_ = 0;
 };
 
-void channelJson(JsonWriter& w, const TChanInfoStru& c)
+// A channel of a meter's DIN 4150-2 periods (storedKBF) carries its KB-F
+// figures alone: its other fields hold nothing the meter stored.
+void channelJson(JsonWriter& w, const TChanInfoStru& c, bool storedKBF)
 {
     w.beginObject();
     w.key("Direction").integer(c.Direction);
     w.key("Used").boolean(c.Used);
     w.key("Active").boolean(c.Active);
+    if (storedKBF) {
+        w.key("KBCount").integer(c.KBCount);
+        w.key("KBFmax").number(c.KBFmax);
+        w.key("KBFTm").number(c.KBFTm);
+        w.endObject();
+        return;
+    }
     w.key("Values");
     numbers(w, c.Values);
     w.key("PeakValue").number(c.PeakValue);
@@ -100,11 +112,11 @@ void channelJson(JsonWriter& w, const TChanInfoStru& c)
     w.endObject();
 }
 
-void channelsJson(JsonWriter& w, const TChanInfoList& list, int count)
+void channelsJson(JsonWriter& w, const TChanInfoList& list, int count, bool storedKBF)
 {
     w.beginArray();
     for (int j = 0; j < count && j < 6; ++j)
-        channelJson(w, list[j]);
+        channelJson(w, list[j], storedKBF);
     w.endArray();
 }
 
@@ -388,12 +400,13 @@ int cmdEvaluate(std::span<const std::string> args, std::ostream& out, std::ostre
         w.key("Truncated").boolean(IsTruncated(f));
         w.key("AnnouncedDuration").number(IsTruncated(f) ? AnnouncedDuration(f) : f.Duration);
         w.key("ChanInfo");
-        channelsJson(w, f.ChanInfo, f.ChannelCount);
+        channelsJson(w, f.ChanInfo, f.ChannelCount, HoldsStoredKBF(f));
         w.endObject();
     }
     w.endArray();
     w.key("summary");
-    channelsJson(w, block->SumChanInfo, block->FileCount > 0 ? block->Files[0].ChannelCount : 0);
+    channelsJson(w, block->SumChanInfo, block->FileCount > 0 ? block->Files[0].ChannelCount : 0,
+                 block->FileCount > 0 && HoldsStoredKBF(block->Files[0]));
     w.key("A8");
     a8Json(w, block->A8);
     w.endObject();

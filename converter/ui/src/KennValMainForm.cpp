@@ -3,6 +3,7 @@
 #include "keltransit/SetupForm.h"
 
 #include "kelconv/KennValBatch.h"
+#include "kelwidgets/LostWindow.h"
 #include "kelwidgets/MenuBarKey.h"
 
 #include <QAction>
@@ -56,6 +57,7 @@ TKennValMainForm::TKennValMainForm(QWidget* parent) : QMainWindow(parent)
     Beenden1 = File1->addAction("E&xit", this, &TKennValMainForm::Beenden1Click);
     Einstellungen1 = menuBar()->addAction("&Setup", this, &TKennValMainForm::Einstellungen1Click);
     AddMenuBarKey(*this);
+    CloseWindowsDestroyedElsewhere(*this);
 
     Core.OnLog = [this](const std::string& line) { appendLog(line); };
     Warn = [this](const QString& text) { QMessageBox::warning(this, windowTitle(), text); };

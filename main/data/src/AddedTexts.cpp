@@ -60,6 +60,10 @@ constexpr TBuiltinText kTexts[] = {
     // no number; a number outside the field's range (%1, %2 its ends).
     {3071, "Keine Zahl: der Wert davor bleibt stehen."},
     {3072, "Nur Zahlen von %1 bis %2: der Wert davor bleibt stehen."},
+    // A number field that refuses a typed character: a whole-number field
+    // (a decimal separator too), a decimal field.
+    {3073, "Nur ganze Zahlen: das Zeichen wird nicht angenommen."},
+    {3074, "Nur Zahlen: das Zeichen wird nicht angenommen."},
     // The cache folder that cannot be made: %1 the folder, %2 why.
     {3100, "Das Verzeichnis der Zwischendateien kann nicht angelegt werden: %1 (%2)"},
     {3101, "an Stelle des Verzeichnisses steht eine Datei"},

@@ -1,6 +1,7 @@
 #include "tdeval/BlockSummary.h"
 
 #include "support/ErrorCode.h"
+#include "tddata/KBCycles.h"
 #include "tddata/RWBuf.h"
 #include "tddata/TimeBook.h"
 #include "tdeval/CalcA8.h"
@@ -56,6 +57,7 @@ int CalcMultiFileSummary(TMultiFileDataStru& block)
     struct TAcc {
         double aw = 0.0, vdv = 0.0, ev = 0.0, te = 0.0, kb = 0.0;
         bool vdvSeen = false;   // some file has a VDV (a meter's KB-F periods have none)
+        bool formed = false;    // some file's figures are more than stored KB-F values
     };
     std::array<TAcc, 6> acc{};
     for (int j = 0; j < 6; ++j)
@@ -94,7 +96,10 @@ int CalcMultiFileSummary(TMultiFileDataStru& block)
             sum.Active = true;
             sum.Direction = c.Direction;
             sum.UnitKind = c.UnitKind;
-            a.aw += c.Values[2] * c.Values[2] * f.ExposureTime;
+            const bool stored = HoldsStoredKBF(f);
+            a.formed = a.formed || !stored;
+            if (!stored)
+                a.aw += c.Values[2] * c.Values[2] * f.ExposureTime;
             if (c.Values[4] >= 0.0) {
                 a.vdv += std::pow(c.Values[4], 4.0);
                 a.vdvSeen = true;
@@ -139,6 +144,15 @@ int CalcMultiFileSummary(TMultiFileDataStru& block)
         sum.Values[5] = sum.Values[4] / (aw != 0.0 ? aw * std::pow(total, 0.25) : 1e-8);
         if (!a.vdvSeen)
             sum.Values[4] = sum.Values[5] = -1.0;
+        if (!a.formed) {
+            // Only a meter's KB-F periods: the summary carries what their
+            // records carry, and nothing formed from KB-F values.
+            for (const int i : {2, 3, 4, 5, 6})
+                sum.Values[i] = -1.0;
+            sum.CrestFactor = -1.0;
+            sum.EvValue = -1.0;
+            sum.EvDuration = 0.0;
+        }
     }
     block.TotalDuration = total;
     block.FilesSummed = summed;

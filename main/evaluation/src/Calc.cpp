@@ -4,6 +4,7 @@
 
 #include "tdeval/BlockWorker.h"
 
+#include "instrument/KennValRows.h"
 #include "support/ErrorCode.h"
 #include "support/Format.h"
 #include "tddata/Progress.h"
@@ -203,13 +204,15 @@ uint8_t TCalc::FilterRowOf(uint8_t weightingCode, bool meterWeighted)
     }
 }
 
-uint8_t TCalc::ChannelFilterRow(uint8_t weightingCode, bool meterWeighted, uint8_t unitKind)
+uint8_t TCalc::ChannelFilterRow(uint8_t weightingCode, bool meterWeighted, uint8_t unitKind, TNormCode standard)
 {
     constexpr uint8_t wmRow = 8;
     constexpr uint8_t wmVelocityRow = 11;
     constexpr uint8_t velocityUnit = 3;
     const uint8_t row = FilterRowOf(weightingCode, meterWeighted);
-    return row == wmRow && unitKind == velocityUnit ? wmVelocityRow : row;
+    if (row != wmRow || unitKind != velocityUnit)
+        return row;
+    return KennValEvRows(standard) ? FilterRowWmOnVelocity : wmVelocityRow;
 }
 
 bool TCalc::Step() { return progress_ != nullptr && progress_->StepCalc(); }
@@ -354,7 +357,7 @@ public:
         if (n < 1 || !(file.SampleInterval > 0.0))
             return errGeneral;
         const double rate = 1.0 / file.SampleInterval;
-        const uint8_t row = ChannelFilterRow(weightingCode, s.MeterWeighted, info.UnitKind);
+        const uint8_t row = ChannelFilterRow(weightingCode, s.MeterWeighted, info.UnitKind, s.NormCode);
         filtered_ = row != 255;
         velocity_ = filtered_ && info.UnitKind == 3 && (info.SensorCode & 0xff) == 1;
         if (!filtered_)
@@ -980,21 +983,25 @@ int TCalc::CalcStoredRange(TMultiFileDataStru& s, int channel, int first, int la
     if ((r = rwBuf_.ReadBufFile(bkLevelValue2, info.Direction, 0, nullptr, nullptr, nullptr, v1, count, 1)) !=
         errOk)
         return r;
+    // A meter's DIN 4150-2 periods hold KB-F values: KB-F_max and KB-F_Tm
+    // come from what it stored; no a_w, VDV, ratio, crest factor or E_v is
+    // formed from its KB-F_T and KB-F_Tm values (-1: none).
+    const bool kbf = HoldsStoredKBF(file);
     double squares = 0.0;
     for (int k = first; k <= last; ++k)
         squares += v1[k] * v1[k];
-    info.Values[2] = std::sqrt(squares / h);
+    info.Values[2] = kbf ? -1.0 : std::sqrt(squares / h);
     if (Step())
         return errUserAbort;
     if ((r = rwBuf_.ReadBufFile(bkLevelValue4, info.Direction, 0, nullptr, nullptr, nullptr, v3, count, 1)) !=
         errOk)
         return r;
-    // A meter's DIN 4150-2 periods hold KB-F values: KB-F_max and KB-F_Tm
-    // come from what it stored; no VDV is formed from its KB-F_Tm values.
-    const bool kbf = HoldsStoredKBF(file);
     if (kbf) {
-        info.Values[4] = -1.0;
-        info.Values[5] = -1.0;
+        for (const int i : {3, 4, 5, 6})
+            info.Values[i] = -1.0;
+        info.CrestFactor = -1.0;
+        info.EvValue = -1.0;
+        info.EvDuration = 0.0;
     } else if (s.NormCode == 9) {
         double T = 0.0, E = 0.0;
         for (int k = first; k <= last; ++k) {

@@ -114,6 +114,20 @@ TNormPoly rescaled(const TNormPoly& p, double r)
     return {p.c2 * r * r, p.c1 * r, p.c0};
 }
 
+// Wm on the time derivative of a velocity. Wm's transition (f3 = f4, Q4 0.5)
+// is (1 + s/w) / (1 + s/w)^2 = 1 / (1 + s/w), so s times it is the
+// first-order high-pass w s / (s + w): behind Wm's band limit it turns a
+// velocity into the Wm-weighted acceleration, mm/s in, mm/s^2 out (gain w
+// in 1/s). Its corner is set O's own, so the row keeps row 8's transition.
+TSectionCoeff wmOnVelocity()
+{
+    TNormPoly den, num;
+    toNormalised(setO, den, num);
+    const double u = cornerTan(den);
+    const double w = 2.0 * std::atan(u) * DesignRate;
+    return fromNormalised({0.0, 1.0, u}, {0.0, w, 0.0}, true);
+}
+
 } // namespace
 
 const std::array<TFilterCoeff, FilterRowCount> FilterCoeffTable = {
@@ -130,6 +144,7 @@ const std::array<TFilterCoeff, FilterRowCount> FilterCoeffTable = {
     row("Geo", {T, F, F, F}, {setR, unused, unused, unused}),
     row("I2", {T, F, T, F}, {setN, unused, setS, unused}),
     row("I3", {T, F, F, F}, {setN, unused, unused, unused}),
+    row("WmV", {T, F, T, F}, {setN, unused, wmOnVelocity(), unused}),
 };
 
 double FilterDesignRate(uint8_t row)

@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionFrame>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -98,6 +99,17 @@ void selectRow(QListWidget* list, const TListState& state)
 TYValueEdit::TYValueEdit(char decimalSeparator, QWidget* parent) : QLineEdit(parent)
 {
     InstallNumberKeyFilter(this, TNumberFieldKind::Decimal, decimalSeparator);
+    // Wide enough for the longest value it shows (seven digits, a sign and
+    // a three-digit exponent): a field cut at its left end showed 0.1234568
+    // as "1234568".
+    const QString longest = qs(formatYValue(-8.888888e-300, decimalSeparator));
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QMargins margins = textMargins();
+    // QLineEdit keeps 2 pixels either side of its text, and 1 for the cursor.
+    const QSize text(fontMetrics().horizontalAdvance(longest) + 2 * 2 + 1 + margins.left() + margins.right(),
+                     fontMetrics().height());
+    setMinimumWidth(style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, this).width());
 }
 
 TFrameYMode::TFrameYMode(const QString& caption, const QString& unit, int modesOffered, char decimalSeparator,

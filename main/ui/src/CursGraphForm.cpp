@@ -38,9 +38,6 @@ constexpr int kTextRangeFailed = 241;
 constexpr int kTextExcelFailed = 115;
 constexpr int kTextExcelExportTitle = 172; // "Excel-Export Kennwerte/Frequenzspektrum"
 constexpr int kChannelRows = 7;  // channel rows 0 to 6 of the configuration
-// Where the cursors go, as parts of the axes' ranges.
-constexpr double kNear = 0.02;
-constexpr double kFar = 0.98;
 // The remembered positions for the spectra, in Hz.
 constexpr double kFreqCursor[2] = {0.2, 200.0};
 // Wide enough for a value in general format with 4 digits ("-0.0001234").
@@ -255,8 +252,8 @@ void TCursGraphForm::placeCursors()
     TDiaForm& dia = *diagram_;
     const TXRange x = dia.BottomRange();
     const TXRange y = dia.LeftRange(0);
-    dia.SetCursor(0, x.Min + kNear * (x.Max - x.Min), y.Min + kFar * (y.Max - y.Min));
-    dia.SetCursor(1, x.Min + kFar * (x.Max - x.Min), y.Min + kNear * (y.Max - y.Min));
+    dia.SetCursor(0, x.Min + DiaCursorNear * (x.Max - x.Min), y.Min + DiaCursorFar * (y.Max - y.Min));
+    dia.SetCursor(1, x.Min + DiaCursorFar * (x.Max - x.Min), y.Min + DiaCursorNear * (y.Max - y.Min));
     for (std::size_t c = 0; c < 2; ++c)
         dia.CursorMemory.Freq[c] = {kFreqCursor[c], 0.0};
     dia.CursorGrid->viewport()->update();

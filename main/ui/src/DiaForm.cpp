@@ -397,8 +397,11 @@ int TDiaForm::SetupChart(uint8_t kind, bool weighted, const TConfigData& configu
 {
     const TNormCode norm = dataModul_.GetBewertNorm();
     const auto hints = DiaIntervalHints(norm);
-    for (int i = 0; i < 3; ++i)
+    const auto names = DiaIntervalButtonTexts(norm);
+    for (int i = 0; i < 3; ++i) {
         hints_[static_cast<std::size_t>(tbLTaw + i)] = Q(hints[static_cast<std::size_t>(i)]);
+        ToolButtons[static_cast<std::size_t>(tbLTaw + i)]->setText(Q(names[static_cast<std::size_t>(i)]));
+    }
 
     DiaConfig = configuration;
     Chart1->hide();

@@ -85,15 +85,34 @@ void TDiaForm::ShowChartTools()
         ShowMaskTools();
     if (Setup.Role != drCursorGraph)
         CursorActive = {false, false};
-    for (int c = 0; c < 2; ++c)
-        if (CursorActive[static_cast<std::size_t>(c)])
-            DrawCursor(c);
+    // A chart of other values (another kind, another scale) may leave a
+    // cursor's line outside its pane: it comes inside, and its readout
+    // follows, rather than naming a line that is not drawn.
+    std::array<bool, 2> moved{};
+    for (int c = 0; c < 2; ++c) {
+        const auto i = static_cast<std::size_t>(c);
+        if (!CursorActive[i])
+            continue;
+        const TXRange range = LeftRange(CursorPane[i]);
+        const double y = CursorValueInside(c, CursorPos[i].Y, range.Min, range.Max);
+        moved[i] = y != CursorPos[i].Y;
+        CursorPos[i].Y = y;
+        DrawCursor(c);
+    }
     UpdateToolVisibility();
     UpdateTrackBars();
     const bool zoom = Chart1->selectionRectMode() != QCP::srmNone;
     ToolButtonUndoZoom->setEnabled(zoom && IsDiaReloadKind(Setup.Kind));
     ToolButtonUndoZoom->setToolTip(ToolButtonUndoZoom->isEnabled() ? Q(texts_.text(442)) : QString());
     Chart1->replot();
+    for (int c = 0; c < 2; ++c) {
+        const auto i = static_cast<std::size_t>(c);
+        if (!moved[i])
+            continue;
+        SetCursorReadout(CursorData, c, CursorPos[i].X, CursorPos[i].Y, dataModul_.DecimalSeparator);
+        if (CursorMoved)
+            CursorMoved(c, CursorPos[i].X, CursorPos[i].Y);
+    }
 }
 
 int32_t TDiaForm::PaneAt(const QPoint& pos) const

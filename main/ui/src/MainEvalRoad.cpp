@@ -231,7 +231,10 @@ int TMainEvalRoad::EvaluateAndShow()
     if (kel::MainForm != nullptr) {
         kel::MainForm->ShowBlockPanel(block);
         kel::MainForm->SetStatusText(block.WeightConfName);
-        kel::MainForm->Auswerten1->menuAction()->setEnabled(!level);
+        // "Auswertung" stays on for level data as well: its items follow the
+        // diagram's buttons (TMenuRules::DiagramCommand), so it offers the
+        // characteristic values as the bar does and no chart a level file
+        // lacks.
     }
     return 0;
 }

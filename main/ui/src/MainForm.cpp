@@ -2,6 +2,7 @@
 
 #include "instrument/CodeTables.h"
 #include "instrument/Records.h"
+#include "kelwidgets/LostWindow.h"
 #include "kelwidgets/MenuBarKey.h"
 #include "tddata/LanguModul.h"
 #include "tddata/TdIniFile.h"
@@ -111,6 +112,7 @@ TMainForm::TMainForm(const TTdIniFile& ini, TLanguModul& languModul, TLangTable&
 
     buildMenus();
     AddMenuBarKey(*this);
+    CloseWindowsDestroyedElsewhere(*this);
 
     HelpFile = HelpFolder + "Tremoda_Help.html";
     // Checked once: a help file that appears later is not offered.

@@ -33,6 +33,14 @@ public:
         // the context menu or the middle button, or dropped) passes the
         // same filter after the fact.
         connect(field, &QLineEdit::textEdited, this, [this](const QString& now) { keepPassed(now); });
+        // A spin box writes its value into the field with the field's
+        // signals blocked (when left, on Return, by its arrows): what it
+        // shows then is the value a refused paste falls back to.
+        if (auto* spin = qobject_cast<QSpinBox*>(target)) {
+            const auto shown = [this] { before_ = field_->text(); };
+            connect(spin, &QAbstractSpinBox::editingFinished, this, shown);
+            connect(spin, &QSpinBox::valueChanged, this, shown);
+        }
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -101,11 +109,19 @@ private:
         return number;
     }
 
+    // A typed character the filter refuses is refused with a word, so that
+    // "1,5" typed into a whole-number field never becomes 15 unseen.
     void insertPassed(const QString& typed)
     {
+        if (field_->isReadOnly())
+            return;
         const QString kept = filtered(typed);
-        if (!kept.isEmpty() && !field_->isReadOnly())
+        if (!kept.isEmpty())
             field_->insert(kept);
+        if (kept.toUcs4().size() != typed.toUcs4().size())
+            SayFieldRefused(*target_, QString::fromStdString(
+                                          langTable().text(kind_ == TNumberFieldKind::Whole ? kTextWholeNumbersOnly
+                                                                                             : kTextNumbersOnly)));
     }
 
     // Pasted text with a character the filter refuses is refused whole, so

@@ -186,4 +186,11 @@ bool SwitchCursorDomain(TCursorMemory& mem, std::array<TCursorPos, 2>& cur, int3
     return true;
 }
 
+double CursorValueInside(int cursor, double y, double axisMin, double axisMax)
+{
+    if (CursorLineVisible(y, axisMin, axisMax) || !(axisMax >= axisMin))
+        return y;
+    return axisMin + (cursor == 0 ? DiaCursorFar : DiaCursorNear) * (axisMax - axisMin);
+}
+
 } // namespace kel

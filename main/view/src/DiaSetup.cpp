@@ -366,6 +366,13 @@ std::array<std::string, 3> DiaIntervalHints(TNormCode norm)
     return {"a_w, v_w", "MTVV, PPV", "VDV"};
 }
 
+std::array<std::string, 3> DiaIntervalButtonTexts(TNormCode norm)
+{
+    if (norm == 9 || norm == 100)
+        return DiaIntervalHints(norm);
+    return {"aw", "MTVV", "VDV"};
+}
+
 std::vector<double> DiaPaneOuterHeights(const std::vector<double>& weights, const std::vector<double>& margins,
                                         double available)
 {

@@ -1,6 +1,7 @@
 #include "kelwidgets/FieldKind.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QToolTip>
 #include <QVariant>
 #include <QWidget>
@@ -24,7 +25,15 @@ TFieldKind FieldKindOf(const QWidget& field)
 void SayFieldRefused(QWidget& field, const QString& note)
 {
     QApplication::beep();
-    QToolTip::showText(field.mapToGlobal(QPoint(0, field.height())), note, &field);
+    const auto show = [&field, note] { QToolTip::showText(field.mapToGlobal(QPoint(0, field.height())), note, &field); };
+    show();
+    // A field refuses what it was left with while the keyboard moves on
+    // (Tab): the next field's focus hides every tip, so the word is said
+    // again once the move is over.
+    QTimer::singleShot(0, &field, [show] {
+        if (!QToolTip::isVisible())
+            show();
+    });
 }
 
 } // namespace kel

@@ -14,7 +14,9 @@
 //   MTVV  = the largest, its time = file start (StartSec) + its time
 //   peak  = the signed value of largest magnitude, its time likewise
 //   E_v   = sqrt(sum E_v^2 t_e / sum t_e), t_e = sum t_e (0 when none)
-//   KB-F  = count summed, KBFmax the largest, KBFTm = sqrt(sum KBFTm^2 n / sum n)
+//   KB-F  = count summed, KBFmax the largest, KBFTm = sqrt(sum KBFTm^2 n / sum n);
+//           a channel of a meter's KB-F periods alone (HoldsStoredKBF) gets
+//           no a_w, K value, VDV, ratios, crest factor or E_v (-1, t_e 0)
 //   K value a_w * KValueFactor(first file's kind, direction);
 //   MTVV/a_w, crest = |peak/a_w|, VDV/(a_w D^(1/4)) with D the summed
 //   Duration of the files (1e-10 resp. 1e-8 in place of a zero divisor).

@@ -161,9 +161,10 @@ public:
     // (sum v3^4)^(1/4), or for standard code 9 E_v = sqrt(sum t v1^2 / T)
     // and t_e = T over the intervals with a time t = v3 > 0. A meter's
     // DIN 4150-2 periods (HoldsStoredKBF: values 1, 2, 3 are KB-F_T,
-    // KB-F_max, KB-F_Tm) give no VDV and no VDV ratio (both -1) but their KB
-    // fields (StoredKBF: the periods are the cycles). Fields not named keep
-    // their values. errOk, errGeneral, errUserAbort, cache codes.
+    // KB-F_max, KB-F_Tm) give their KB fields (StoredKBF: the periods are
+    // the cycles) and MTVV and peak (KB-F_max), but no a_w, K value, VDV,
+    // ratio, crest factor or E_v (-1; t_e 0). Fields not named keep their
+    // values. errOk, errGeneral, errUserAbort, cache codes.
     int CalcStoredRange(TMultiFileDataStru& s, int channel, int first, int last);
     // The characteristic values of channel `channel` of the current file
     // over the samples first..last of its evaluated range (indexes counted
@@ -186,8 +187,13 @@ public:
     // velocity it asks for a first-order high-pass at that frequency behind
     // Wm's band limit, v_w = a_w / (2 pi 5.684 Hz) (ISO 6954's velocities
     // beside its accelerations): sets N and S, the rows I2 uses. Wm itself
-    // on a velocity would give a figure falling as 1/f above 5.7 Hz.
-    static uint8_t ChannelFilterRow(uint8_t weightingCode, bool meterWeighted, uint8_t unitKind);
+    // on a velocity would give a figure falling as 1/f above 5.7 Hz. Under
+    // ÖNORM S 9012 (standard 9), whose velocity channels are the ones that
+    // take part and whose figures are accelerations in mm/s^2 (a_w, a_ws and
+    // E_v over the 3.57 mm/s^2 threshold), Wm is taken on the velocity's
+    // derivative instead, row 13: the Wm-weighted acceleration itself.
+    static uint8_t ChannelFilterRow(uint8_t weightingCode, bool meterWeighted, uint8_t unitKind,
+                                    TNormCode standard);
 
 private:
     class TChannelWeighting;

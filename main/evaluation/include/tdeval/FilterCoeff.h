@@ -38,14 +38,19 @@ struct TFilterCoeff {
     std::array<TSectionCoeff, 4> sections{};
 };
 
-// Rows 1..12 of the table; index 0 is the pass-through row (no sections).
-inline constexpr int FilterRowCount = 13;
+// Rows 1..13 of the table; index 0 is the pass-through row (no sections).
+// Rows 1..12 are the meter's weightings; row 13 ("WmV") is Wm taken on the
+// derivative of a velocity channel (sets N and a first-order high-pass at
+// Wm's transition with gain 2 pi f4), the acceleration figures ÖNORM S 9012
+// states for its velocity channels.
+inline constexpr int FilterRowCount = 14;
 inline constexpr uint8_t FilterRowNone = 255;   // no filter at all
 inline constexpr uint8_t FilterRowWf = 5;
 inline constexpr uint8_t FilterRowWh = 9;
 inline constexpr uint8_t FilterRowGeo = 10;
+inline constexpr uint8_t FilterRowWmOnVelocity = 13;
 
-// The table, FilterCoeffTable[row] for row 1..12 (row 0: name "", no section).
+// The table, FilterCoeffTable[row] for row 1..13 (row 0: name "", no section).
 extern const std::array<TFilterCoeff, FilterRowCount> FilterCoeffTable;
 
 // Sampling rate in samples per second the coefficients of a row were
@@ -59,9 +64,10 @@ inline constexpr double DesignRateTolerance = 1e-6;
 
 // The coefficients of `row` for a signal sampled at `sampleRate` (1/s):
 // the table row itself at the design rate, otherwise the re-designed row.
-// Results: 0; -1 for row 0 or >= 13 or a rate that is not positive and
-// finite; -10 when a section's corner does not lie below half the rate (the
-// weighting cannot be formed at that rate). `out` is written only on 0.
+// Results: 0; -1 for row 0 or >= FilterRowCount or a rate that is not
+// positive and finite; -10 when a section's corner does not lie below half
+// the rate (the weighting cannot be formed at that rate). `out` is written
+// only on 0.
 int CoefficientsForRate(uint8_t row, double sampleRate, TFilterCoeff& out);
 
 // Corner frequency in Hz of one section at `sampleRate` (the frequency

@@ -4,7 +4,8 @@
 // field keeps it. A decimal field takes digits, "+", "-", the blank and ","
 // or "." (either becomes the decimal separator given); a whole-number field
 // takes digits. Control keys (Backspace, Tab, Return, Escape, the arrows)
-// always pass. Pasted or dropped text passes the same filter: text with a
+// always pass. A typed character the filter refuses is not inserted, and
+// the field beeps and says so (texts 3073, 3074). Pasted or dropped text passes the same filter: text with a
 // character it refuses is refused whole (the field keeps what it held,
 // beeps and says so, text 3071), so a paste never turns into another number.
 //
@@ -55,5 +56,9 @@ private:
 inline constexpr int kTextNumberOutOfRange = 3072;
 // ... and when its text reads as no number (no range to name).
 inline constexpr int kTextNoNumber = 3071;
+// ... and when a typed character is refused: in a whole-number field (a
+// decimal separator among them), in a decimal field.
+inline constexpr int kTextWholeNumbersOnly = 3073;
+inline constexpr int kTextNumbersOnly = 3074;
 
 } // namespace kel

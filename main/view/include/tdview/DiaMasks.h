@@ -117,4 +117,15 @@ struct TCursorMemory {
 // nothing changes; false.
 bool SwitchCursorDomain(TCursorMemory& mem, std::array<TCursorPos, 2>& cur, int32_t oldKind, int32_t newKind);
 
+// Where a new chart places the cursors, as parts of its axes' ranges:
+// cursor 0 near the start of the time axis and the top of the value axis,
+// cursor 1 near the end and the bottom.
+inline constexpr double DiaCursorNear = 0.02;
+inline constexpr double DiaCursorFar = 0.98;
+// A cursor's value y once its pane shows [axisMin, axisMax]: kept while its
+// line is shown there, else where a new chart places that cursor (0: at
+// DiaCursorFar, 1: at DiaCursorNear of the range), so that no readout
+// names a line that is not drawn.
+double CursorValueInside(int cursor, double y, double axisMin, double axisMax);
+
 } // namespace kel

@@ -198,6 +198,11 @@ TDiaToolbarState DiaToolbarState(const TDiaToolbarFacts& facts, const TDiaTraces
 
 // Hints of the three interval buttons (a_w, MTVV, VDV) for an evaluation norm.
 std::array<std::string, 3> DiaIntervalHints(TNormCode norm);
+// The texts of the three interval buttons: the names of the values their
+// charts show where these are not a_w, MTVV and VDV (ÖNORM S 9012: E_v,
+// a_ws, t_e; DIN 4150-2: KB-F_T, KB-F_max, KB-F_Tm as "KBf", "KBfmax",
+// "KBfm", the curves' own names), else "aw", "MTVV", "VDV".
+std::array<std::string, 3> DiaIntervalButtonTexts(TNormCode norm);
 
 // The outer heights of panes stacked in `available` pixels (their spacing
 // taken off) whose margins (above plus below the plot area, in pixels)
