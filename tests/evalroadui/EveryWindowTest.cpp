@@ -77,6 +77,19 @@ protected:
         kel::ConfigForm->ConfigData.Channel[6].Visible = 1;
         kel::PlayNoiseForm->HasAudioOutput = [] { return true; };
         kel::PlayNoiseForm->MakePlayer = [](std::function<void()>) { return std::make_unique<TSilentPlayer>(); };
+        answeredOpen = road->OpenDataDialog;
+        answeredInfo = road->InfoDialog;
+        evaluateAnswered();
+    }
+
+    // "Messdaten auswerten ..." on `file`, its dialogs answered here; the
+    // real dialogs from then on.
+    void evaluateAnswered()
+    {
+        road->OpenDataDialog = answeredOpen;
+        road->InfoDialog = answeredInfo;
+        // The boxes a walk brought up are behind.
+        boxes.boxes.clear();
         evaluateFromMenu();
         road->OpenDataDialog = [this](const std::string& folder, const std::string& proposed, std::string& chosen) {
             return road->RunOpenDataDialog(folder, proposed, chosen);
@@ -85,6 +98,9 @@ protected:
             return kel::MeasInfoDlg->Execute(fileName, block);
         };
     }
+
+    decltype(kel::TMainEvalRoad::OpenDataDialog) answeredOpen;
+    decltype(kel::TMainEvalRoad::InfoDialog) answeredInfo;
 
     // KelTransit started in a folder of its own.
     struct TTransit {
@@ -600,6 +616,10 @@ TEST_F(EveryWindow, EveryWindowTakenAwayByTheDesktopLeavesTheMenusWorking)
     int row = 0;
     for (const TTakenAway how : {TTakenAway::WindowManagerClose, TTakenAway::DestroyedElsewhere}) {
         SCOPED_TRACE(kel::test::describe(how));
+        // The walk closes the windows it found open as well: each row walks
+        // the program as an evaluation leaves it.
+        if (how != TTakenAway::WindowManagerClose)
+            evaluateAnswered();
         std::set<std::string> taken, stayed;
         kel::test::TWalkOptions options;
         options.close = [&](QWidget* window) {
