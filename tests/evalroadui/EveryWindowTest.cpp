@@ -9,7 +9,6 @@
 #include "keltransit/KennValMainForm.h"
 #include "keltransit/SetupForm.h"
 #include "support/ProgramFolder.h"
-#include "tdwidgets/ConfigDiaForm.h"
 #include "tdwidgets/PlayNoiseForm.h"
 #include "tdwidgets/StoredTextGuard.h"
 
@@ -67,14 +66,7 @@ protected:
         kel::MainForm->OpenDocument = [](const std::string&) { return false; };
         // A recording with its noise, the noise pane shown, and a sound
         // output, so that the noise player has something to play.
-        auto d = kel::synth::DefaultDescription();
-        d.rate = 1024.0;
-        d.samples = 16384;
-        d.noise = true;
-        for (auto& ch : d.channels)
-            ch.scale = 0.0001;
-        kel::test::WriteSynthFile(file, d);
-        kel::ConfigForm->ConfigData.Channel[6].Visible = 1;
+        writeNoiseRecording();
         kel::PlayNoiseForm->HasAudioOutput = [] { return true; };
         kel::PlayNoiseForm->MakePlayer = [](std::function<void()>) { return std::make_unique<TSilentPlayer>(); };
         answeredOpen = road->OpenDataDialog;
