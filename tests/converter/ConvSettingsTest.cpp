@@ -118,6 +118,35 @@ TEST(ConvSettings, FoldersOutsideWindows1252RoundTrip)
     EXPECT_EQ(back.DestFolder, "out_?\xC3\xB3" "d?/");
 }
 
+// A folder whose stored form exceeds the three slots is never written cut:
+// the file keeps the folder it held, which the next start then reads.
+TEST(ConvSettings, AFolderTooLongForItsSlotsKeepsTheOneBefore)
+{
+    std::string cyrillic425 = "/";
+    for (int i = 0; i < 424; ++i)
+        cyrillic425 += "\xD0\x96";
+    const struct {
+        const char* name;
+        std::string folder;
+        bool kept;
+    } cases[] = {
+        {"766 ASCII bytes", "/" + std::string(765, 'a'), false},
+        {"425 Cyrillic letters", cyrillic425, false},
+        {"765 ASCII bytes", "/" + std::string(764, 'a'), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TConvSettings s;
+        ASSERT_EQ(DecodeConfig(handMadeConfig(201, "/data/in", "/data/out/", 2), s), errOk);
+        s.SourceFolder = c.folder;
+        s.DestFolder = c.folder;
+        TConvSettings back;
+        ASSERT_EQ(DecodeConfig(EncodeConfig(s), back), errOk);
+        EXPECT_EQ(back.SourceFolder, c.kept ? c.folder : "/data/in");
+        EXPECT_EQ(back.DestFolder, c.kept ? c.folder : "/data/out/");
+    }
+}
+
 TEST(ConvSettings, Gates)
 {
     std::vector<uint8_t> good = handMadeConfig(201, "/in", "/out", 3);

@@ -350,6 +350,60 @@ TEST_F(KelTransitTest, SetupRefusesADestinationItsSettingsCannotKeep)
     }
 }
 
+// The folder of the files chosen to open is remembered for the next open
+// dialog when the settings file keeps it whole; a longer one is not
+// remembered (the log says so) and the next dialog opens where it did.
+TEST_F(KelTransitTest, OpenRemembersOnlyASourceFolderItsSettingsKeepWhole)
+{
+    startWithDestination();
+    const auto nested = [this](int letters) {
+        std::filesystem::path p = dir.path();
+        for (int left = letters; left > 0; left -= 100)
+            p /= [n = std::min(left, 100)] {
+                std::string name;
+                for (int i = 0; i < n; ++i)
+                    name += "\xD0\x96";
+                return name;
+            }();
+        std::filesystem::create_directories(p);
+        test::writeBytes((p / "m.vcd").string(), {1, 2, 3});
+        return p.string();
+    };
+    struct Case {
+        const char* what;
+        int letters;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"300 Cyrillic letters fit", 300, true},
+        {"425 Cyrillic letters do not", 425, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = nested(c.letters);
+        const std::string before = form.Core.Settings.SourceFolder;
+        form.ChooseFiles = [&](const QString&, const QString&, const QString&) {
+            return QStringList{QString::fromStdString(folder + "/m.vcd")};
+        };
+        form.Oeffnen1->trigger();
+        const std::string expected = c.taken ? folder : before;
+        EXPECT_EQ(form.Core.Settings.SourceFolder, expected);
+        TConvSettings saved;
+        ASSERT_EQ(LoadConfig(cfg(), saved), 0);
+        EXPECT_EQ(saved.SourceFolder, expected);
+        const bool said = memoLines().contains(QString::fromStdString(
+            "Source path too long to be stored (at most 765 bytes), not remembered: \"" + folder + "\""));
+        EXPECT_EQ(said, !c.taken);
+        QString startedIn;
+        form.ChooseFiles = [&](const QString&, const QString&, const QString& start) {
+            startedIn = start;
+            return QStringList();
+        };
+        form.Oeffnen1->trigger();
+        EXPECT_EQ(startedIn.toStdString(), expected);
+    }
+}
+
 // The regulation list with the keyboard alone: typed characters are
 // discarded (in the field and in its open list), the arrows choose, Tab and
 // Shift+Tab move on, Escape leaves as "Quit" does, Return as "Ok".

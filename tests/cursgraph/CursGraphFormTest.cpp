@@ -928,6 +928,10 @@ TEST_F(CursGraphUi, TrackFieldsAndSlidersAgreeAfterHugeValues)
         {true, "2", t0, t0 + 2.0},
         {false, "1300", t1 - 2.0, t1},
         {true, "30", t1 - 30.0, t1},
+        // A zoomed view keeps its width: the start moves back to the last
+        // one the width allows.
+        {true, "0.2", t1 - 30.0, t1 - 29.8},
+        {false, "99999999999999", t1 - 0.2, t1},
     };
     openCursorGraph([&](TDiaForm& dia) {
         dia.SetBottomRange({5.0, 6.0});

@@ -168,6 +168,54 @@ TEST_F(TdIniFileTest, PathsOutsideWindows1252ComeBackExactly)
     EXPECT_EQ(later.GetProjektTemplate(1), name);
 }
 
+// Every remembered folder and file name keeps 255 characters of any script
+// whole; a longer one (a folder from a file dialog) is not stored cut: the
+// one before stays.
+TEST_F(TdIniFileTest, PathsBeyond255CharactersAreNotStoredCut)
+{
+    const auto repeat = [](std::string_view piece, int n) {
+        std::string r;
+        for (int i = 0; i < n; ++i)
+            r += piece;
+        return r;
+    };
+    using Setter = int (TTdIniFile::*)(std::string_view) const;
+    using Getter = std::string (TTdIniFile::*)() const;
+    const struct {
+        const char* key;
+        Setter set;
+        Getter get;
+    } keys[] = {
+        {"PathProjectData", &TTdIniFile::SetPathProjectData, &TTdIniFile::GetPathProjectData},
+        {"PathMeasData", &TTdIniFile::SetPathMeasData, &TTdIniFile::GetPathMeasData},
+        {"PathExportDia", &TTdIniFile::SetPathExportDia, &TTdIniFile::GetPathExportDia},
+        {"PathExportData", &TTdIniFile::SetPathExportData, &TTdIniFile::GetPathExportData},
+        {"PathExportResVal", &TTdIniFile::SetPathExportResVal, &TTdIniFile::GetPathExportResVal},
+    };
+    const struct {
+        const char* what;
+        std::string folder;
+        bool kept;
+    } folders[] = {
+        {"255 Cyrillic characters", "/" + repeat("\xD0\x96", 253) + "/", true},
+        {"255 ASCII characters", "/" + std::string(253, 'a') + "/", true},
+        {"256 Cyrillic characters", "/" + repeat("\xD0\x96", 254) + "/", false},
+        {"300 Windows-1252 characters", "/" + repeat("\xC3\xA4", 298) + "/", false},
+    };
+    for (const auto& k : keys)
+        for (const auto& f : folders) {
+            SCOPED_TRACE(std::string(k.key) + ", " + f.what);
+            const TTdIniFile s = ini();
+            ASSERT_EQ((s.*k.set)("/before/"), kel::errOk);
+            EXPECT_EQ((s.*k.set)(f.folder), f.kept ? kel::errOk : kel::errFileStructure);
+            EXPECT_EQ((ini().*k.get)(), f.kept ? f.folder : "/before/");
+        }
+    const TTdIniFile s = ini();
+    ASSERT_EQ(s.SetProjektTemplate(1, "vorlage.pvd"), kel::errOk);
+    EXPECT_EQ(s.SetProjektTemplate(1, std::string(256, 'v')), kel::errFileStructure);
+    EXPECT_EQ(ini().GetProjektTemplate(1), "vorlage.pvd");
+}
+
 TEST_F(TdIniFileTest, KindsAndLanguagesOutsideTheirRangeTouchNothing)
 {
     const TTdIniFile s = ini();

@@ -122,6 +122,7 @@ TEST(DiaZoom, TrackEditValues)
         bool position;
         double typed;
         TXRange full, expected;
+        TXRange axis{10.0, 15.0};
     } held[] = {
         {0, true, 30.0, {0.0, 100.0}, {30.0, 35.0}},
         {0, true, 1.0e14, {0.0, 100.0}, {95.0, 100.0}},
@@ -131,10 +132,16 @@ TEST(DiaZoom, TrackEditValues)
         {2, true, 1.0e14, {0.1, 80.0}, {75.0, 80.0}},
         {0, true, 1.0e14, {0.0, 0.0}, {1.0e14, 1.0e14 + 5.0}},  // no data: as typed
         {0, false, HUGE_VAL, {0.0, 100.0}, {0.0, 100.0}},
+        // A zoomed view keeps its width exactly; the start moves back to
+        // the last one that width allows (1e14 + 0.2 alone would widen it).
+        {0, true, 1.0e14, {0.0, 100.0}, {100.0 - (0.7 - 0.5), 100.0}, {0.5, 0.7}},
+        {1, true, 99999999999999.0, {0.0, 1300.0}, {1300.0 - (5.3 - 5.1), 1300.0}, {5.1, 5.3}},
+        {2, true, 1.0e14, {0.1, 80.0}, {80.0 - (0.45 - 0.25), 80.0}, {0.25, 0.45}},
+        {0, false, 0.2, {0.0, 100.0}, {100.0 - 0.2, 100.0}, {99.9, 100.0}},
     };
     for (const Held& c : held) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << (c.position ? " start " : " width ") << c.typed);
-        EXPECT_EQ(DiaTrackEditRange(c.kind, c.position, c.typed, {10.0, 15.0}, c.full), c.expected);
+        EXPECT_EQ(DiaTrackEditRange(c.kind, c.position, c.typed, c.axis, c.full), c.expected);
     }
 }
 

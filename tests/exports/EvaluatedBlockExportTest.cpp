@@ -58,6 +58,10 @@ TEST_F(EvaluatedBlockExport, TimeSeriesAndCharacteristicValues)
     ASSERT_EQ(calc.CalcChannels(*block_, channels, weightings), errOk);
     ASSERT_EQ(CalcMultiFileSummary(*block_), errOk);
     ASSERT_TRUE(block_->SumValid);
+    // All three take part in the evaluation, as the road marks them
+    // (MarkUsedChannels); an output shows no VDV of a channel that does not.
+    for (int c = 0; c < 3; ++c)
+        block_->SumChanInfo[c].Used = true;
 
     TTdIniFile ini(dir_ / "KelTremoda.ini", dir_.string());
     TDataModul dm(ini);

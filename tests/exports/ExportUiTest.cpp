@@ -24,7 +24,11 @@
 #include "tdui/MainForm.h"
 #include "tdui/StartUp.h"
 #include "tdview/DiaActions.h"
+#include "tdview/CursGraph.h"
 #include "tdview/KennValTable.h"
+#include "tdview/WordReport.h"
+#include "tdeval/Calc.h"
+#include "instrument/KennValRows.h"
 #include "tdview/MeasInfo.h"
 #include "tdview/OleModul.h"
 #include "tdwidgets/ProgressForm.h"
@@ -51,6 +55,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <set>
 
 namespace {
@@ -263,6 +268,12 @@ TEST_F(ExportUi, GivenRangeTypedWithTheKeyboard)
         {"wrong way round", "3", "2,5", "3", "2,5", "3", 513},
         {"letters pasted", "12abc", "2", "", "0,5", "2", 1537, true, "0.5"},
         {"a number pasted", "1.5", "2", "1,5", "1,5", "2", 513, true},
+        // A range holding no sample is refused before a file is asked for.
+        {"beyond the end", "20", "30", "20", "20", "30", -1},
+        {"before the start", "-3", "-1", "-3", "-3", "-1", -1},
+        {"far beyond", "99999999999999", "99999999999999", "99999999999999", "1E14", "1E14", -1},
+        // One reaching past the end gives the samples it holds.
+        {"across the end", "7.999", "30", "7,999", "7,999", "30", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -288,6 +299,7 @@ TEST_F(ExportUi, GivenRangeTypedWithTheKeyboard)
             }
             typedMin = form.EditXMin->text();
             form.EditXMax->setFocus();
+            form.EditXMax->selectAll();
             QTest::keyClicks(form.EditXMax, c.maxKeys);
             QTest::keyClick(form.EditXMax, Qt::Key_Return);
             shownMin = form.EditXMin->text();
@@ -297,11 +309,19 @@ TEST_F(ExportUi, GivenRangeTypedWithTheKeyboard)
             return result;
         };
         nextFile = (dir / "out" / (std::string(c.name) + ".txt")).string();
+        const std::size_t asked = requests.size();
         kel::MainForm->Item("DatenExportItem")->trigger();
         EXPECT_EQ(export_->State.Range, kel::TExportRange::Given);
         EXPECT_EQ(typedMin.toStdString(), c.minTyped);
         EXPECT_EQ(shownMin.toStdString(), c.minShown);
         EXPECT_EQ(shownMax.toStdString(), c.maxShown);
+        if (c.lines < 0) {
+            EXPECT_EQ(lastBox(), texts.text(459));
+            EXPECT_EQ(requests.size(), asked);
+            EXPECT_FALSE(fs::exists(nextFile));
+            continue;
+        }
+        EXPECT_EQ(lastBox(), texts.text(453) + "\n" + nextFile);
         const std::string written = readAll(nextFile);
         EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1 + c.lines);
     }
@@ -701,6 +721,167 @@ TEST_F(ExportUi, VelocityChannelsUnderWmStandardsStateWhatTheirRowsName)
 
         // The weighted running r.m.s. chart the road ends with.
         EXPECT_EQ(kel::DiaForm->OuterCaption[0], job.chartCaption);
+    }
+}
+
+std::string dotted(std::string text)
+{
+    std::replace(text.begin(), text.end(), ',', '.');
+    return text;
+}
+
+// A value's text as an output shows it, without the marker of a channel
+// that took no part and without blanks: "" where the output shows none.
+std::string bareValue(std::string text)
+{
+    if (const auto marker = text.find('('); marker != std::string::npos)
+        text.erase(marker);
+    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    return text;
+}
+
+// One file, every output: the window's result table, the text export, the
+// cursor graph's values over the whole file and the report's placeholders
+// state a value exactly where the table does, and the same figure. A VDV
+// is a dose of acceleration: no velocity channel has one, nor a channel
+// that took no part, nor a building file (the table's rule, which the
+// export, the cursor graph and the report's placeholders did not follow:
+// they wrote the VDV of velocity channels, also under DIN 4150-3 and
+// ONORM S 9012).
+TEST_F(ExportUi, EveryOutputStatesAValueWhereTheTableDoes)
+{
+    using kel::TKennQuantity;
+    struct Case {
+        const char* name;
+        int meterStandard;
+        int kind;
+        uint8_t norm;
+        std::array<int, 3> unitKinds;
+    };
+    const Case cases[] = {
+        {"ISO 6954 (v): velocity channels and an acceleration", 5, 1, 7, {3, 3, 0}},
+        {"ONORM S 9012: velocity channels and an acceleration", 9, 1, 9, {3, 0, 3}},
+        {"DIN 4150-3: a building", 101, 5, 101, {3, 3, 3}},
+        {"ISO 2631: accelerations and a velocity", 2, 1, 6, {0, 3, 0}},
+    };
+    // The report's placeholders of each channel quantity.
+    const std::map<TKennQuantity, int> placeholder = {
+        {TKennQuantity::Rms, 1},      {TKennQuantity::Mtvv, 2},      {TKennQuantity::MtvvTime, 3},
+        {TKennQuantity::Vdv, 4},      {TKennQuantity::VdvRatio, 5},  {TKennQuantity::MtvvRatio, 6},
+        {TKennQuantity::Crest, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        chooseDefinition.clear();
+        const kel::TConfWeightForm& weights = *kel::ConfWeightForm;
+        for (int i = 0; i < weights.Count; ++i)
+            if (weights.Definitions[i].UserDefined == 0 && weights.Definitions[i].NormCode == c.norm)
+                chooseDefinition = weights.Definitions[i].Name;
+        ASSERT_FALSE(chooseDefinition.empty());
+        auto d = exports_test::wholeBody();
+        d.standard = c.meterStandard;
+        d.kind = c.kind;
+        d.criteria = 1;
+        for (std::size_t ch = 0; ch < d.channels.size(); ++ch) {
+            d.channels[ch].unitKind = c.unitKinds[ch];
+            d.channels[ch].weighting = 8;
+        }
+        evaluate(d, std::to_string(c.norm) + ".vmd");
+        const kel::TMultiFileDataStru& block = kel::DataModul->CurData;
+        ASSERT_EQ(block.NormCode, c.norm);
+        const kel::TMeasFileInfo& first = block.Files[0];
+
+        // The window's table.
+        kel::MainForm->Item("AcShowListKennVal")->trigger();
+        const kel::TTableCells table = kel::KennValForm->Table().Cells;
+        const std::vector<kel::TKennValRow> rows =
+            kel::KennValRows(block.NormCode, first.MeasKind, block.A8.VdvMode, false, kel::KennValHasVelocityChannel(first));
+
+        // The text export: its header names the columns.
+        fs::create_directories(dir / "out");
+        nextFile = (dir / "out" / "one.txt").string();
+        kel::MainForm->Item("KennValExportItem")->trigger();
+        const std::string text = readAll(nextFile);
+        boxes.boxes.clear();   // the export's note that it was written
+        const auto fieldsOf = [](const std::string& line) {
+            std::vector<std::string> fields;
+            for (std::size_t at = 0, tab = 0; tab != std::string::npos; at = tab + 1) {
+                tab = line.find('\t', at);
+                fields.push_back(line.substr(at, tab == std::string::npos ? tab : tab - at));
+            }
+            return fields;
+        };
+        const std::size_t header = text.find("Chan\t");
+        ASSERT_NE(header, std::string::npos) << text;
+        const std::vector<std::string> tags = fieldsOf(text.substr(header, text.find("\r\n", header) - header));
+        std::vector<std::vector<std::string>> exported;
+        for (std::size_t at = text.find("\r\n", header) + 2; exported.size() < 3; at = text.find("\r\n", at) + 2)
+            exported.push_back(fieldsOf(text.substr(at, text.find("\r\n", at) - at)));
+
+        // The cursor graph's values over the whole file.
+        const kel::TCursGridMode mode = kel::CursGridModeOf(block.NormCode, first.MeasKind,
+                                                            kel::KennValEvaluatedQuantity(block.NormCode, first), false);
+        auto w = std::make_unique<kel::TMultiFileDataStru>(block);
+        kel::TCalc calc(*kel::RWBuf, nullptr);
+        kel::TCursRangeValues where;
+        ASSERT_EQ(kel::CalcCursorRangeValues(*w, calc, -1.0, first.Duration + 1.0, where), kel::errOk);
+        const kel::TCursGridCells cursor = kel::CursGridValues(*w, mode, ',');
+
+        // The report's placeholders.
+        kel::TReportChartHost host(
+            *kel::DiaForm, *kel::MainForm, [] { return kel::ConfigForm->ConfigData; },
+            [](const std::string&) { return false; }, texts);
+        const kel::TWordReport report(dir, *kel::MainForm, host, nullptr, texts);
+        const auto values = report.ResultValues(*kel::DataModul, block);
+        const auto reported = [&](int axis, int quantity) {
+            const std::string token = kel::QuantityToken(axis, quantity);
+            const auto at = std::find_if(values.begin(), values.end(), [&](const auto& v) { return v.first == token; });
+            EXPECT_NE(at, values.end()) << token;
+            return at != values.end() ? at->second : std::string("missing");
+        };
+
+        for (int ch = 0; ch < 3; ++ch) {
+            const kel::TChanInfoStru& sum = block.SumChanInfo[static_cast<std::size_t>(ch)];
+            SCOPED_TRACE(testing::Message() << "channel " << ch << ", unit kind " << int(sum.UnitKind)
+                                            << (sum.Used ? "" : ", took no part"));
+            const int display = kel::TDataModul::DirectionToDisplayIndex(sum.Direction);
+            for (const TKennQuantity q : {TKennQuantity::Rms, TKennQuantity::Mtvv, TKennQuantity::Peak,
+                                          TKennQuantity::Vdv, TKennQuantity::VdvRatio, TKennQuantity::MtvvRatio,
+                                          TKennQuantity::Crest, TKennQuantity::Ev, TKennQuantity::EvDuration}) {
+                const kel::TKennValRow* row = kel::FindKennValQuantity(rows, q);
+                SCOPED_TRACE(row != nullptr ? row->Tag : "no row");
+                const std::string shown =
+                    row != nullptr ? bareValue(table[static_cast<std::size_t>(row->Row)][2 + display]) : std::string();
+                // A VDV only where the table shows one.
+                if (q == TKennQuantity::Vdv || q == TKennQuantity::VdvRatio)
+                    EXPECT_EQ(shown.empty(), !(sum.Used && sum.UnitKind < 3 && first.MeasKind != 5)) << shown;
+                const double figure = shown.empty() ? 0.0 : std::stod(dotted(shown));
+                const auto same = [&](const char* output, const std::string& value, double tolerance) {
+                    SCOPED_TRACE(output);
+                    const std::string bare = bareValue(value);
+                    EXPECT_EQ(bare.empty(), shown.empty()) << "table '" << shown << "', here '" << value << "'";
+                    if (!bare.empty() && !shown.empty())
+                        EXPECT_NEAR(std::stod(dotted(bare)), figure, tolerance * std::fabs(figure));
+                };
+                const kel::TKennValRow* column = nullptr;
+                for (const kel::TKennValRow& r : kel::KennValExportColumns(block.NormCode, first.MeasKind, false,
+                                                                         kel::KennValHasVelocityChannel(first)))
+                    if (r.Quantity == q)
+                        column = &r;
+                if (column != nullptr) {
+                    const auto at = std::find(tags.begin(), tags.end(), column->Tag);
+                    ASSERT_NE(at, tags.end());
+                    same("text export", exported[static_cast<std::size_t>(ch)][std::size_t(at - tags.begin())], 5e-3);
+                }
+                for (int r = 6; r < static_cast<int>(cursor.size()); ++r)
+                    if (kel::TKennQuantity cq{}; kel::CursGridRowQuantity(mode, r, cq) && cq == q)
+                        same("cursor graph", cursor[static_cast<std::size_t>(r)][static_cast<std::size_t>(display) + 1],
+                             5e-3);
+                if (const auto p = placeholder.find(q); p != placeholder.end() && (row != nullptr || q == TKennQuantity::Vdv ||
+                                                                              q == TKennQuantity::VdvRatio))
+                    same("report", reported(sum.Direction, p->second), 5e-3);
+            }
+        }
     }
 }
 

@@ -366,6 +366,7 @@ TEST_F(ExportTest, KennValuesFile)
         ch.CrestFactor = 2.5 + c;
         ch.EvValue = 0.0625 * (c + 1);
         ch.EvDuration = 3600.26 + c;
+        ch.Used = true;   // took part: its VDV is written
     }
     TA8Data& a8 = s.A8;
     a8.ExposureEntered = true;
@@ -390,7 +391,9 @@ TEST_F(ExportTest, KennValuesFile)
                    cFormat("%.1f", ch.EvDuration);
         r += building ? "\t" + g6(-ch.PeakValue) + "\t" + g6(ch.PeakTime)
                       : "\t" + g6(ch.Values[0]) + "\t" + g6(ch.Values[1]);
-        r += "\t" + g6(ch.Values[4]) + "\t" + g6(ch.Values[5]);
+        // A building file has no VDV (as in the window's table): its two
+        // columns stay empty.
+        r += building ? std::string("\t\t") : "\t" + g6(ch.Values[4]) + "\t" + g6(ch.Values[5]);
         if (!building) r += "\t" + g6(ch.Values[6]) + "\t" + g6(ch.CrestFactor);
         return r;
     };
@@ -421,7 +424,7 @@ TEST_F(ExportTest, KennValuesFile)
 
     // Every value has its column's name above it, in the file's own order:
     // a building's VDV and its ratio follow the peak's time (once they
-    // stood under no name). ISO 6954 (v) names what it carries: the
+    // stood under no name), empty as the table leaves them. ISO 6954 (v) names what it carries: the
     // accelerations the program computes (Wm, no integration), the
     // velocities a meter stored in level data.
     struct Case {

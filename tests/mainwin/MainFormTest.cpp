@@ -282,19 +282,22 @@ TEST(MenuRules, EnableRulesOfTheDataBlockItems)
 {
     // From the menu table: editing a block needs loaded files from a block
     // description; mask editor, printing and block information need summed
-    // files; the data export a time chart (kind 0 or 1) as well.
+    // files; the data export a time chart (kind 0 or 1) as well; printing a
+    // shown diagram, the mask editor the block's curves held.
     struct Case {
         const char* name;
         kel::TMenuFacts facts;
-        bool editBlock, summed, exportData, exportValues, print;
+        bool editBlock, summed, exportData, exportValues, print, editMasks;
     };
     const Case cases[] = {
-        {"nothing loaded", {}, false, false, false, false, false},
-        {"single file shown as rms", {1, false, 1, 1, true}, false, true, true, true, true},
-        {"block shown as spectrum", {3, true, 2, 2, false}, true, true, false, false, true},
-        {"block with no active file", {3, true, 0, 0, false}, true, false, false, false, false},
-        // A failed run hid the diagram of the block evaluated before.
-        {"evaluated block, diagram reset", {1, false, 1, -1, false}, false, true, false, false, false},
+        {"nothing loaded", {}, false, false, false, false, false, false},
+        {"single file shown as rms", {1, false, 1, 1, true, {}, true}, false, true, true, true, true, true},
+        {"block shown as spectrum", {3, true, 2, 2, false, {}, true}, true, true, false, false, true, true},
+        {"block with no active file", {3, true, 0, 0, false, {}, true}, true, false, false, false, false, false},
+        // The user closed the diagram's window: its curves are still held.
+        {"evaluated block, window closed", {1, false, 1, -1, true, {}, true}, false, true, false, true, false, true},
+        // A failed run withdrew the curves of the block evaluated before.
+        {"evaluated block, diagram reset", {1, false, 1, -1, false}, false, true, false, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -303,6 +306,7 @@ TEST(MenuRules, EnableRulesOfTheDataBlockItems)
         EXPECT_EQ(kel::TMenuRules::ExportData(c.facts), c.exportData);
         EXPECT_EQ(kel::TMenuRules::ExportCharValues(c.facts), c.exportValues);
         EXPECT_EQ(kel::TMenuRules::Print(c.facts), c.print);
+        EXPECT_EQ(kel::TMenuRules::EditMasks(c.facts), c.editMasks);
     }
 }
 
@@ -833,16 +837,21 @@ TEST_F(MainWin, DataModulesBlockDrivesTheMenus)
     block.FilesSummed = 1;
     block.Folder = folderText;
     kel::DataModul->TakeOverDataBlock(block);
-    // A new block switches the evaluation menus off.
+    // A new block switches the evaluation menus off. Its information is
+    // offered; its masks only once the diagram holds its curves (the mask
+    // editor's rule of the menu table, with the program's own curves of
+    // the block as the condition a failed run withdraws).
     EXPECT_FALSE(form->Auswerten1->menuAction()->isEnabled());
     EXPECT_FALSE(form->Cursorgrafik1->isEnabled());
+    emit form->Info1->aboutToShow();
+    EXPECT_TRUE(form->Item("InfoAktMeasData")->isEnabled());
     emit form->Datei1->aboutToShow();
-    EXPECT_TRUE(form->Item("MessdatenbearbeitenItem")->isEnabled());
+    EXPECT_FALSE(form->Item("MessdatenbearbeitenItem")->isEnabled());
 
     block.FilesSummed = 0;
     kel::DataModul->TakeOverDataBlock(block);
-    emit form->Datei1->aboutToShow();
-    EXPECT_FALSE(form->Item("MessdatenbearbeitenItem")->isEnabled());
+    emit form->Info1->aboutToShow();
+    EXPECT_FALSE(form->Item("InfoAktMeasData")->isEnabled());
 }
 
 TEST_F(MainWin, ClosingRemovesTheCacheFolderOfTheRun)

@@ -221,21 +221,37 @@ TEST(DataBlockFile, EncoderRefusesWhatCannotBeStored)
         const char* what;
         int32_t count;
         std::string name;
+        std::string comment = "";
     };
+    std::string greek125;
+    for (int i = 0; i < 125; ++i)
+        greek125 += "\u0394";
     const Case cases[] = {
         {"count 0", 0, "a.vmd"},
         {"count 61", 61, "a.vmd"},
         {"count beyond the list", 62, "a.vmd"},
         {"path-like name", 3, "../a.vmd"},
+        // 254 bytes on the disk, 257 in the field's marked form: never cut.
+        {"a name beyond its field", 3, greek125 + ".vmd"},
+        {"a comment beyond its field", 3, "a.vmd", greek125 + "\u0394\u0394"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TMeasFileNameList l = list;
         l[1].FileName = c.name;
         std::vector<uint8_t> out{1, 2};
-        EXPECT_EQ(kel::EncodeBlockFile({0, 0.0, c.count, ""}, l, out), -4);
+        EXPECT_EQ(kel::EncodeBlockFile({0, 0.0, c.count, c.comment}, l, out), -4);
         EXPECT_EQ(out.size(), 2u);
     }
+    // The longest name that fits is kept whole.
+    TMeasFileNameList l = list;
+    l[1].FileName = greek125.substr(0, 2 * 124) + ".vmd";
+    std::vector<uint8_t> image;
+    ASSERT_EQ(kel::EncodeBlockFile({0, 0.0, 3, ""}, l, image), 0);
+    TDataBlockHeader back;
+    TMeasFileNameList backList;
+    ASSERT_EQ(kel::DecodeBlockFile(image, back, backList), 0);
+    EXPECT_EQ(backList[1].FileName, l[1].FileName);
 }
 
 class DataBlockFiles : public ::testing::Test {

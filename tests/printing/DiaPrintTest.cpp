@@ -294,7 +294,17 @@ TEST(DiaPrint, MarginsTypedPastedAndLeftWithTab)
         EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string(), s.note);
     }
     EXPECT_EQ(top->value(), 7);
-    dialog.hide();
+
+    // A refused value left by closing the dialog: no word stays behind over
+    // the window below.
+    top->setFocus(Qt::TabFocusReason);
+    top->selectAll();
+    QTest::keyClick(top, Qt::Key_Delete);
+    QTest::keyClicks(top, "95");
+    QTest::keyClick(top, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+    QApplication::processEvents();
+    EXPECT_FALSE(QToolTip::isVisible());
 }
 
 class PrintChartTest : public testing::Test {

@@ -953,8 +953,8 @@ TEST_F(ProjektUi, AFailedProjectEvaluationLeavesNothingEvaluatedOnScreen)
 // "Messdaten auswerten" of another file (or of the same one under another
 // weighting): when its box comes and after it, nothing of the earlier
 // evaluation is on screen or on offer (diagram, table, cursor graph,
-// export of data or values, printing). The project is opened (its dialog
-// closed) and "Projekt-Daten auswerten" evaluates it.
+// export of data or values, printing, the mask editor). The project is
+// opened (its dialog closed) and "Projekt-Daten auswerten" evaluates it.
 TEST_F(ProjektUi, EveryFailedProjectStepLeavesNothingEarlierOnOffer)
 {
     kel::MainForm->show();
@@ -992,7 +992,7 @@ TEST_F(ProjektUi, EveryFailedProjectStepLeavesNothingEarlierOnOffer)
         {"evaluation cancelled", "other/andere.vmd", "WeightID=" + wholeBody + "\r\nMflFile=tag.mfl\r\n", true},
     };
     struct Offer {
-        bool diagram, summary, table, cursorGraph, evaluation, exportData, exportValues, print;
+        bool diagram, summary, table, cursorGraph, evaluation, exportData, exportValues, print, editMasks;
         bool operator==(const Offer&) const = default;
     };
     const auto offered = [] {
@@ -1005,7 +1005,8 @@ TEST_F(ProjektUi, EveryFailedProjectStepLeavesNothingEarlierOnOffer)
                      kel::MainForm->Auswerten1->menuAction()->isEnabled(),
                      kel::MainForm->Item("DatenExportItem")->isEnabled(),
                      kel::MainForm->Item("KennValExportItem")->isEnabled(),
-                     kel::MainForm->Item("AcDrucken")->isEnabled()};
+                     kel::MainForm->Item("AcDrucken")->isEnabled(),
+                     kel::MainForm->Item("MessdatenbearbeitenItem")->isEnabled()};
     };
     const Offer nothing{};
     for (const Row& row : rows) {
@@ -1025,6 +1026,7 @@ TEST_F(ProjektUi, EveryFailedProjectStepLeavesNothingEarlierOnOffer)
         ASSERT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].text.toStdString();
         kel::MainForm->Item("AcShowListKennVal")->trigger();
         ASSERT_TRUE(offered().exportData);
+        ASSERT_TRUE(offered().editMasks);
         ASSERT_TRUE(kel::KennValForm->isVisible());
 
         kel::test::writeWholeFile(dir / "proj" / "p.spj", "[Data]\r\nVersion=201\r\nVibClass=0\r\n" + row.data);
@@ -1576,6 +1578,128 @@ TEST_F(ProjektUi, TypedItemsAndCommentsComeBackAfterARestartAsTyped)
     EXPECT_EQ(shownValue, value);
     EXPECT_EQ(shownLong, QString(253, 'x'));
     EXPECT_EQ(shownComment, comment);
+}
+
+// The project folder is remembered for the next start when a project is
+// opened: 255 characters of any script whole; a longer folder (which the
+// file dialog gives) serves the run but is not remembered, so the next
+// start opens in the folder before rather than in a cut one nobody chose.
+TEST_F(ProjektUi, TheProjectFolderIsRememberedWholeOrNotAtAll)
+{
+    const std::string proj = (dir / "proj").string() + "/";
+    evaluateNewProjectOfMeasurement("erst.spj");
+    ASSERT_EQ(kel::EditProjektForm->CurrentFile, proj + "erst.spj");
+    boxes.boxes.clear(); // the report's
+    // Nested folders of at most 100 letters each (a name keeps 255 bytes).
+    const auto nested = [this](const char* letter, std::size_t characters) {
+        fs::path p = dir;
+        std::size_t chars = dir.string().size();
+        while (chars + 1 < characters) {
+            const std::size_t n = std::min<std::size_t>(100, characters - chars - 1);
+            std::string name;
+            for (std::size_t i = 0; i < n; ++i)
+                name += letter;
+            p /= name;
+            chars += 1 + n;
+        }
+        fs::create_directories(p);
+        return p.string() + "/";
+    };
+    const struct {
+        const char* what;
+        const char* letter;
+        std::size_t characters; // the trailing "/" included
+        bool remembered;
+    } cases[] = {
+        {"255 characters with Cyrillic letters", "\xD0\x96", 255, true},
+        {"301 characters", "a", 301, false},
+        {"257 characters with Cyrillic letters", "\xD0\x96", 257, false},
+    };
+    const auto openFromTheMenu = [this](const std::string& file) {
+        kel::EditProjektForm->RunModal = [](QDialog& d) {
+            kel::EditProjektForm->ButtonCancel->click();
+            return d.result();
+        };
+        answerFileDialogs({file});
+        kel::MainForm->Item("AcDateiProjektLaden")->trigger();
+        ASSERT_EQ(kel::EditProjektForm->CurrentFile, file);
+    };
+    const auto restart = [this] {
+        startUp.reset();
+        start();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = nested(c.letter, c.characters - 1);
+        ASSERT_EQ(static_cast<std::size_t>(QString::fromStdString(folder).size()), c.characters);
+        const std::string remembered = c.remembered ? folder : proj;
+        restart();
+        openFromTheMenu(proj + "erst.spj");
+        fs::copy_file(proj + "erst.spj", folder + "p.spj");
+        openFromTheMenu(folder + "p.spj");
+        EXPECT_EQ(kel::EditProjektForm->CurrentFolder, folder);
+        restart();
+        EXPECT_EQ(kel::EditProjektForm->CurrentFolder, remembered);
+        for (const auto& box : boxes.boxes)
+            ADD_FAILURE() << "box: " << box.text.toStdString();
+    }
+}
+
+// Data and pictures chosen for a project by file dialogs: a name the
+// project file keeps whole (253 characters) is taken; a longer one is
+// refused with a box that says why, and the dialog keeps what it had.
+TEST_F(ProjektUi, ChosenFilesWhoseNamesTheProjectFileCannotKeepAreRefused)
+{
+    writeMeasurement();
+    const std::string proj = (dir / "proj").string() + "/";
+    const struct {
+        const char* what;
+        std::size_t characters;
+        bool taken;
+    } cases[] = {
+        {"253 characters", 253, true},
+        {"254 characters", 254, false},
+    };
+    for (const auto& c : cases) {
+        fs::copy_file(proj + "fahrt.vmd", proj + std::string(c.characters - 4, 'd') + ".vmd");
+        kel::test::writeWholeFile(proj + std::string(c.characters - 4, 'p') + ".jpg", "jpg");
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string data = std::string(c.characters - 4, 'd') + ".vmd";
+        const std::string picture = std::string(c.characters - 4, 'p') + ".jpg";
+        // Fresh forms for each row: the data dialog keeps its last choice.
+        startUp.reset();
+        start();
+        boxes.boxes.clear();
+        newProjectIn(proj);
+        kel::TEditProjektForm& form = *kel::EditProjektForm;
+        QString shownData;
+        int shownPictures = -1;
+        form.SelectPictures = [&](const std::string&) { return std::vector<std::string>{proj + picture}; };
+        form.RunModal = [&](QDialog& d) {
+            QTimer::singleShot(0, [&] {
+                kel::SelDataFileForm->OpenDataDialog->selectFile(QString::fromStdString(proj + data));
+                kel::SelDataFileForm->OpenDataDialog->accept();
+            });
+            form.ButtonData->click();
+            form.ButtonPictures->click();
+            shownData = form.EditData->text();
+            shownPictures = form.ListPictures->count();
+            form.ButtonCancel->click();
+            return d.result();
+        };
+        kel::MainForm->Item("AcDateiProjektNeu")->trigger();
+        EXPECT_EQ(shownData.toStdString(), c.taken ? data : "");
+        EXPECT_EQ(shownPictures, c.taken ? 1 : 0);
+        std::vector<std::string> said;
+        for (const auto& box : boxes.boxes)
+            said.push_back(box.text.toStdString());
+        const std::string why = texts.text(3061) + "\n";
+        const std::vector<std::string> expected =
+            c.taken ? std::vector<std::string>{} : std::vector<std::string>{why + proj + data, why + proj + picture};
+        EXPECT_EQ(said, expected);
+    }
 }
 
 // A template label typed outside Windows-1252 is kept in the template file

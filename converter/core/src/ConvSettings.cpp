@@ -30,9 +30,12 @@ int32_t getInt32(std::span<const uint8_t> b, std::size_t ofs)
 }
 
 // Cuts a folder into three short-string slots of the block (offsets relative
-// to the file start; the block begins at ofsBlock).
+// to the file start; the block begins at ofsBlock). A folder the slots cannot
+// hold whole leaves them as they were: a cut folder would name another one.
 void putFolder(std::array<uint8_t, BlockSize>& block, std::size_t fileOfs, const std::string& utf8)
 {
+    if (!ConvFolderFits(utf8))
+        return;
     const std::string bytes = encodeStoredName(utf8, SlotsPerFolder * 255);
     std::size_t pos = 0;
     for (std::size_t slot = 0; slot < SlotsPerFolder; ++slot) {

@@ -66,6 +66,11 @@ std::string DestinationTooLongText(const std::string& destFolder)
     return "Destination path too long to be stored (at most 765 bytes): \"" + destFolder + "\"";
 }
 
+std::string SourceTooLongText(const std::string& sourceFolder)
+{
+    return "Source path too long to be stored (at most 765 bytes), not remembered: \"" + sourceFolder + "\"";
+}
+
 std::string UnknownNormIndexText(unsigned index)
 {
     return "!!!!  Unknown A(8) norm index in settings: " + std::to_string(index) + ", using: "

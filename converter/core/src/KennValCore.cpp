@@ -96,6 +96,12 @@ void TKennValCore::TakeSourceFolder(const std::vector<std::string>& files)
     if (files.empty())
         return;
     const std::string folder = std::filesystem::path(files.front()).parent_path().string();
+    // A folder the settings file would cut is not remembered: the next open
+    // starts in the folder before, never in a cut one nobody chose.
+    if (folder != Settings.SourceFolder && !ConvFolderFits(folder)) {
+        AddLog(SourceTooLongText(folder));
+        return;
+    }
     if (folder != Settings.SourceFolder) {
         Settings.SourceFolder = folder;
         SaveConfig();

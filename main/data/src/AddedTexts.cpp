@@ -56,6 +56,8 @@ constexpr TBuiltinText kTexts[] = {
     {3039, "Terzbänder"},
     // Typing refused in a text field whose stored form would not keep it.
     {3060, "Der Text ist voll: mehr Zeichen kann die Datei hier nicht speichern."},
+    // A file chosen for a project whose name the project file cannot keep.
+    {3061, "Der Dateiname ist zu lang für die Projektdatei (höchstens 253 Zeichen):"},
     // A number field that refuses what it was left with: text that reads as
     // no number; a number outside the field's range (%1, %2 its ends).
     {3071, "Keine Zahl: der Wert davor bleibt stehen."},

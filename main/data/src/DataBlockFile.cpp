@@ -99,9 +99,15 @@ int EncodeBlockFile(const TDataBlockHeader& header, const TMeasFileNameList& lis
     const int32_t n = header.FileCount;
     if (!countStorable(n) || static_cast<std::size_t>(n) > list.size())
         return errFileStructure;
+    // A name or comment the 255 bytes of its field would cut is refused:
+    // the block would name another file (a name outside Windows-1252 takes
+    // three bytes more than on the disk).
     for (int32_t i = 0; i < n; ++i)
-        if (!IsBareFileName(list[static_cast<std::size_t>(i)].FileName))
+        if (!IsBareFileName(list[static_cast<std::size_t>(i)].FileName) ||
+            !storedNameFits(list[static_cast<std::size_t>(i)].FileName, bf::ShortStringField - 1))
             return errFileStructure;
+    if (!storedNameFits(header.Comment, bf::ShortStringField - 1))
+        return errFileStructure;
 
     std::vector<uint8_t> image(BlockFileHeaderSize + static_cast<std::size_t>(n) * BlockEntrySize, 0);
     const std::span<uint8_t> b(image);

@@ -323,10 +323,14 @@ int TDataModul::ExportKennValues(const std::string& fileName)
         GetChannelCaption(r, CurData, caption);
         text += caption;
         for (const TKennValRow& column : columns) {
+            // A value the window's table does not show is not written
+            // either (its field stays empty): one rule for every output.
+            text += "\t";
+            if (KennValValueEmpty(column.EmptyFor, c, kind))
+                continue;
             const double v = ChannelQuantityValue(column.Quantity, c);
-            text += "\t" + (column.Quantity == TKennQuantity::EvDuration
-                                 ? FloatToStrF(v, TFloatFormat::ffFixed, 7, 1, sep)
-                                 : general6(v, sep));
+            text += column.Quantity == TKennQuantity::EvDuration ? FloatToStrF(v, TFloatFormat::ffFixed, 7, 1, sep)
+                                                                 : general6(v, sep);
         }
         text += CrLf;
     }

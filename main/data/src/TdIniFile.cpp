@@ -78,6 +78,9 @@ int TTdIniFile::WriteString(std::string_view section, std::string_view key, std:
 
 int TTdIniFile::WritePath(std::string_view section, std::string_view key, std::string_view path) const
 {
+    // A cut path would name another folder or file the next time it is read.
+    if (cutToChars(path, kIniMaxValueChars).size() != path.size())
+        return errFileStructure;
     return WriteStr(section, key, iniPathValue(path));
 }
 

@@ -72,6 +72,8 @@ constexpr int kTextDataMissing = 352;
 constexpr int kTextDataLoadError = 353;
 constexpr int kTextOpen = 354;
 constexpr int kTextReadError = 416;
+// A chosen file whose name the project file cannot keep whole.
+constexpr int kTextNameTooLong = 3061;
 constexpr int kTextApply = 160;
 constexpr int kTextCancel = 161;
 
@@ -410,6 +412,8 @@ void TEditProjektForm::ButtonDataClick()
     kel::SelDataFileForm->RefusalNote.clear();
     if (!chosen)
         return;
+    if (!fileNameFits(name))
+        return;
     const std::string chosenFolder = FolderOfFileName(name);
     if (mayMove && chosenFolder != addSlash(folder)) {
         const std::string question = ProjectFolderMoveQuestion(chosenFolder, texts_);
@@ -435,6 +439,15 @@ void TEditProjektForm::ButtonDataClick()
     EditMinutes->setEnabled(!block && CheckBoxA8->isChecked());
 }
 
+bool TEditProjektForm::fileNameFits(const std::string& file)
+{
+    // The project file would keep a cut name, which names no file.
+    if (ProjectTextFits(std::filesystem::path(file).filename().string()))
+        return true;
+    message(texts_.text(kTextNameTooLong) + "\r\n" + file, mkError, mbOK);
+    return false;
+}
+
 void TEditProjektForm::ButtonPicturesClick()
 {
     if (!SelectPictures)
@@ -443,7 +456,7 @@ void TEditProjektForm::ButtonPicturesClick()
     ListPictures->clear();
     const std::string folder = EditPath->text().toStdString();
     const auto add = [&](const std::string& file) {
-        if (SameTextIgnoringCase(FolderOfFileName(file), addSlash(folder)))
+        if (SameTextIgnoringCase(FolderOfFileName(file), addSlash(folder)) && fileNameFits(file))
             ListPictures->addItem(qs(std::filesystem::path(file).filename().string()));
     };
     if (!chosen.empty())

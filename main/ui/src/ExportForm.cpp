@@ -301,6 +301,13 @@ int TExportForm::ExportTimeData(TDiaSetup setup, std::array<TCursorData, 2> curs
     std::vector<uint8_t> channels;
     double x0 = 0.0, x1 = 0.0;
     if (const int go = chooseChannelsAndRange(setup, cursorX, t0, t1, channels, x0, x1); go != 1) return go;
+    // A range that holds no sample (typed beside the data) is told before a
+    // file is asked for, so that nothing is chosen, written or called done.
+    int32_t inFile0 = 0, inFile1 = 0, file0 = 0, file1 = 0;
+    if (Services.Data->CountSamplesInRange(inFile0, inFile1, x0, x1, file0, file1) <= 0) {
+        message(459, "", mkInformation);
+        return errNoValidData;
+    }
     TSaveFileRequest request;
     request.Title = texts_.text(kTextDataExportTitle);
     request.Filter = texts_.text(452) + " (*.txt)";

@@ -207,7 +207,7 @@ void TMainForm::enableOnOpen(QMenu* menu)
 {
     const TMenuFacts f = currentFacts();
     if (menu == Datei1) {
-        setEnabledIfBuilt("MessdatenbearbeitenItem", TMenuRules::HasSummedFiles(f));
+        setEnabledIfBuilt("MessdatenbearbeitenItem", TMenuRules::EditMasks(f));
         setEnabledIfBuilt("AcDrucken", TMenuRules::Print(f));
     } else if (menu == Datenblock1) {
         setEnabledIfBuilt("DatenblockbearbeitenItem", TMenuRules::EditBlock(f));

@@ -330,6 +330,7 @@ TTremodaStartUp::TTremodaStartUp(const ProgramFolder& folder, TLangTable& texts,
              o.MainForm->MenuFacts = [&data = o.DataModul->CurData, dia = o.DiaForm.get()] {
                  TMenuFacts f = TMainForm::FactsOf(data);
                  f.DiagramKind = dia->Setup.TraceCount > 0 && dia->isVisible() ? dia->Setup.Kind : -1;
+                 f.BlockOnShow = dia->Setup.TraceCount > 0;
                  const TDiaToolButton buttons[] = {tbMeas, tbRms, tbAmplit, tbPDS, tbKennVal};
                  for (std::size_t i = 0; i < f.DiagramButtons.size(); ++i)
                      f.DiagramButtons[i] = f.DiagramKind >= 0 && dia->ToolButtons[buttons[i]]->isEnabled();

@@ -254,19 +254,35 @@ TCursGridCells CursGridValues(const TMultiFileDataStru& w, const TCursGridMode& 
             cells[4][col] = general(std::fabs(c.PeakValue), 4);
             cells[5][col] = general(c.PeakTime, 4);
         }
-        if (c.UnitKind == 4 || !c.Used || mode.StoredKBF)
-            continue;
-        if (mode.EvMode) {
-            cells[6][col] = general(c.EvValue, 7);
-            cells[7][col] = general(c.EvDuration, 7);
-        } else if (!mode.Building) {
-            cells[6][col] = general(c.Values[4], 4);
-            cells[7][col] = general(c.Values[5], 3);
-            cells[8][col] = general(c.Values[6], 3);
-            cells[9][col] = general(c.CrestFactor, 4);
+        // Shown as the result table shows them (one rule of when a value
+        // stays empty), in the grid's own formats.
+        for (int row = 6; row < static_cast<int>(cells.size()); ++row) {
+            TKennQuantity q{};
+            if (!CursGridRowQuantity(mode, row, q) || KennValQuantityEmpty(q, c, mode.Kind))
+                continue;
+            const int digits = mode.EvMode ? 7 : (q == TKennQuantity::VdvRatio || q == TKennQuantity::MtvvRatio) ? 3 : 4;
+            cells[static_cast<std::size_t>(row)][col] = general(ChannelQuantityValue(q, c), digits);
         }
     }
     return cells;
+}
+
+bool CursGridRowQuantity(const TCursGridMode& mode, int row, TKennQuantity& quantity)
+{
+    if (mode.StoredKBF || mode.Building)
+        return false;
+    if (mode.EvMode) {
+        if (row != 6 && row != 7)
+            return false;
+        quantity = row == 6 ? TKennQuantity::Ev : TKennQuantity::EvDuration;
+        return true;
+    }
+    static constexpr TKennQuantity rows[] = {TKennQuantity::Vdv, TKennQuantity::VdvRatio, TKennQuantity::MtvvRatio,
+                                             TKennQuantity::Crest};
+    if (row < 6 || row > 9)
+        return false;
+    quantity = rows[row - 6];
+    return true;
 }
 
 std::string CursTimeRangeText(const std::string& caption, const TMultiFileDataStru& w, const TCursRangeValues& where,

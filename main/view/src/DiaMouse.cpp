@@ -51,16 +51,22 @@ TXRange DiaPanRange(int32_t kind, TXRange shown, double previousWidth, TXRange f
 
 TXRange DiaHoldInside(TXRange shown, TXRange full)
 {
-    if (!(full.Max > full.Min))
+    if (!(full.Max > full.Min) || (shown.Min >= full.Min && shown.Max <= full.Max))
         return shown;
-    const double width = shown.Max - shown.Min;
+    return DiaHoldInside(shown.Min, shown.Max - shown.Min, full);
+}
+
+TXRange DiaHoldInside(double start, double width, TXRange full)
+{
+    if (!(full.Max > full.Min))
+        return {start, start + width};
     if (width >= full.Max - full.Min)
         return full;
-    if (shown.Min < full.Min)
+    if (start < full.Min)
         return {full.Min, full.Min + width};
-    if (shown.Max > full.Max)
+    if (start > full.Max - width)
         return {full.Max - width, full.Max};
-    return shown;
+    return {start, start + width};
 }
 
 TXRange DiaWheelRange(int32_t kind, TXRange shown, TXRange full)

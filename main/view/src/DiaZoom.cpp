@@ -160,7 +160,9 @@ TXRange DiaTrackEditRange(int32_t kind, bool positionField, double value, TXRang
         return std::isfinite(typed.Min) && std::isfinite(typed.Max) ? typed : full;
     if (!IsDiaTimeKind(kind) && !IsDiaFrequencyKind(kind))
         return typed;
-    return DiaHoldInside(typed, full);
+    // The width as shown or typed, not typed.Max - typed.Min: a huge typed
+    // start leaves too few bits for it there.
+    return DiaHoldInside(typed.Min, positionField ? axis.Max - axis.Min : value, full);
 }
 
 int32_t DiaTrackPosition(double value, double scale)

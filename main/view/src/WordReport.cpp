@@ -440,6 +440,7 @@ std::vector<std::pair<std::string, std::string>> TWordReport::ResultValues(TData
     const auto fixed2 = [&](double v) { return FloatToStrF(v, TFloatFormat::ffFixed, 6, 2, sep); };
 
     data.SetCurrentFile(0);
+    const TMeasKind kind = data.GetMeasKind();
     const int32_t channels = std::min<int32_t>(data.GetChannelCount(), NoiseChanIndex);
     for (int32_t i = 0; i < channels; ++i) {
         const int axis = data.GetChannelDirection(i);
@@ -452,10 +453,16 @@ std::vector<std::pair<std::string, std::string>> TWordReport::ResultValues(TData
         out.emplace_back(QuantityToken(axis, 1), general(c.Values[2], 4));
         out.emplace_back(QuantityToken(axis, 2), general(c.Values[0], 4));
         out.emplace_back(QuantityToken(axis, 3), general(c.Values[1], 4));
-        out.emplace_back(QuantityToken(axis, 4), c.Used ? general(c.Values[4], 4) : " ");
-        out.emplace_back(QuantityToken(axis, 5), c.Used ? general(c.Values[5], 3) : " ");
-        out.emplace_back(QuantityToken(axis, 6), general(c.Values[6], 3));
-        out.emplace_back(QuantityToken(axis, 7), general(c.CrestFactor, 4));
+        // Where the window's table leaves a value empty (KennValQuantityEmpty:
+        // no VDV of a velocity or of a channel that took no part, ...), its
+        // placeholder reads a blank.
+        const auto shown = [&](TKennQuantity q, double v, int digits) {
+            return KennValQuantityEmpty(q, c, kind) ? std::string(" ") : general(v, digits);
+        };
+        out.emplace_back(QuantityToken(axis, 4), shown(TKennQuantity::Vdv, c.Values[4], 4));
+        out.emplace_back(QuantityToken(axis, 5), shown(TKennQuantity::VdvRatio, c.Values[5], 3));
+        out.emplace_back(QuantityToken(axis, 6), shown(TKennQuantity::MtvvRatio, c.Values[6], 3));
+        out.emplace_back(QuantityToken(axis, 7), shown(TKennQuantity::Crest, c.CrestFactor, 4));
     }
 
     const TA8Data& a8 = block.A8;

@@ -21,8 +21,10 @@ constexpr TKennValFormat kG3{TFloatFormat::ffGeneral, 3, 0};
 constexpr TKennValFormat kFixed71{TFloatFormat::ffFixed, 7, 1};
 constexpr TKennValFormat kFixed41{TFloatFormat::ffFixed, 4, 1};
 
+// The one rule of when a channel's value is not shown (KennValEmptyFor).
 constexpr uint8_t kNotForVdv = kvEmptyUnused | kvEmptyVelocity | kvEmptyEn | kvEmptyBuildingFile;
 constexpr uint8_t kNotForEn = kvEmptyEn | kvEmptyBuildingFile;
+constexpr uint8_t kNotForEv = kvEmptyUnused | kvEmptyEn;
 
 bool isHandArm(TMeasKind kind) { return kind == 0 || kind == 3; }
 
@@ -35,11 +37,11 @@ void addVibrationRows(std::vector<TKennValRow>& rows, bool velocity)
     rows.push_back({1, Q::Rms, 0, rms, unit, rms, kG4, 0, true});
     rows.push_back({2, Q::Mtvv, 0, "MTVV", unit, "MTVV", kG4, 0, true});
     rows.push_back({3, Q::MtvvTime, kTextZeitpunkt, "MTVV", "[s]", "MTVV_Time", kG4, 0, false});
-    rows.push_back({4, Q::Vdv, 0, "VDV", velocity ? "[mm/s^0.75]" : "[m/s^1.75]", "Vdv", kG4, kNotForVdv, false});
+    rows.push_back({4, Q::Vdv, 0, "VDV", velocity ? "[mm/s^0.75]" : "[m/s^1.75]", "Vdv", kG4, 0, false});
     rows.push_back({5, Q::VdvRatio, 0, velocity ? "VDV/(v_w*T^1/4)" : "VDV/(a_w*T^1/4)", "[]", "VdvRatio", kG3,
-                    kNotForVdv, false});
-    rows.push_back({6, Q::MtvvRatio, 0, velocity ? "MTVV/v_w" : "MTVV/a_w", "[]", "MtvvRatio", kG3, kNotForEn, false});
-    rows.push_back({7, Q::Crest, kTextCrest, "", "[]", "Crest", kG4, kNotForEn, false});
+                    0, false});
+    rows.push_back({6, Q::MtvvRatio, 0, velocity ? "MTVV/v_w" : "MTVV/a_w", "[]", "MtvvRatio", kG3, 0, false});
+    rows.push_back({7, Q::Crest, kTextCrest, "", "[]", "Crest", kG4, 0, false});
 }
 
 std::string general(double v, int digits, char sep) { return FloatToStrF(v, TFloatFormat::ffGeneral, digits, 0, sep); }
@@ -91,16 +93,42 @@ std::vector<TKennValRow> KennValKBRows()
 
 bool IsChannelQuantity(TKennQuantity quantity) { return quantity <= Q::KBFTm; }
 
-std::vector<TKennValRow> KennValRows(TNormCode standard, TMeasKind kind, bool vdvMode, bool levelData,
-                                     bool velocityChannels)
+uint8_t KennValEmptyFor(TKennQuantity quantity)
+{
+    switch (quantity) {
+    case Q::Vdv:
+    case Q::VdvRatio: return kNotForVdv;
+    case Q::MtvvRatio:
+    case Q::Crest: return kNotForEn;
+    case Q::Ev:
+    case Q::EvDuration: return kNotForEv;
+    default: return 0;
+    }
+}
+
+bool KennValValueEmpty(uint8_t emptyFor, const TChanInfoStru& ch, TMeasKind fileKind)
+{
+    return ((emptyFor & kvEmptyUnused) && !ch.Used) || ((emptyFor & kvEmptyVelocity) && ch.UnitKind == 3) ||
+           ((emptyFor & kvEmptyEn) && ch.UnitKind == 4) || ((emptyFor & kvEmptyBuildingFile) && fileKind == 5);
+}
+
+bool KennValQuantityEmpty(TKennQuantity quantity, const TChanInfoStru& ch, TMeasKind fileKind)
+{
+    return KennValValueEmpty(KennValEmptyFor(quantity), ch, fileKind);
+}
+
+namespace {
+
+std::vector<TKennValRow> captionedRows(TNormCode standard, TMeasKind kind, bool vdvMode, bool levelData,
+                                       bool velocityChannels)
 {
     std::vector<TKennValRow> rows;
     if (KennValEvRows(standard)) {
         rows.push_back({1, Q::Rms, 0, "a_w", "[mm/s^2]", "a_w", kG4, 0, true});
         rows.push_back({2, Q::Mtvv, 0, "a_ws", "[mm/s^2]", "a_ws", kG4, 0, true});
         rows.push_back({3, Q::MtvvTime, kTextZeitpunkt, "a_ws", "[s]", "a_ws_Time", kG4, 0, false});
-        rows.push_back({4, Q::Ev, 0, "E_v", "[mm/s^2]", "E_v", kG4, kvEmptyUnused | kvEmptyEn, false});
-        rows.push_back({5, Q::EvDuration, 0, "t_e", "[s]", "t_e", kFixed71, kvEmptyUnused | kvEmptyEn, false});
+        rows.push_back({4, Q::Ev, 0, "E_v", "[mm/s^2]", "E_v", kG4, 0, false});
+        rows.push_back({5, Q::EvDuration, 0, "t_e", "[s]", "t_e", kFixed71, 0, false});
         return rows;
     }
     if (KennValStoredKBF(standard, levelData))
@@ -134,6 +162,17 @@ std::vector<TKennValRow> KennValRows(TNormCode standard, TMeasKind kind, bool vd
     return rows;
 }
 
+} // namespace
+
+std::vector<TKennValRow> KennValRows(TNormCode standard, TMeasKind kind, bool vdvMode, bool levelData,
+                                     bool velocityChannels)
+{
+    std::vector<TKennValRow> rows = captionedRows(standard, kind, vdvMode, levelData, velocityChannels);
+    for (TKennValRow& row : rows)
+        row.EmptyFor = KennValEmptyFor(row.Quantity);
+    return rows;
+}
+
 std::vector<TKennValRow> KennValExportColumns(TNormCode standard, TMeasKind kind, bool levelData,
                                               bool velocityChannels)
 {
@@ -142,9 +181,11 @@ std::vector<TKennValRow> KennValExportColumns(TNormCode standard, TMeasKind kind
         if (IsChannelQuantity(row.Quantity))
             columns.push_back(row);
     if (KennValBuildingRows(standard, kind)) {
-        columns.push_back({0, Q::Vdv, 0, "VDV", "[mm/s^0.75]", "Vdv", kG4, kNotForVdv, false});
-        columns.push_back({0, Q::VdvRatio, 0, "VDV/(v_w*T^1/4)", "[]", "VdvRatio", kG3, kNotForVdv, false});
+        columns.push_back({0, Q::Vdv, 0, "VDV", "[mm/s^0.75]", "Vdv", kG4, 0, false});
+        columns.push_back({0, Q::VdvRatio, 0, "VDV/(v_w*T^1/4)", "[]", "VdvRatio", kG3, 0, false});
     }
+    for (TKennValRow& column : columns)
+        column.EmptyFor = KennValEmptyFor(column.Quantity);
     return columns;
 }
 
@@ -207,11 +248,7 @@ std::string KennValNumber(const TKennValRow& row, double value, char decimalSepa
 std::string ChannelCellText(const TKennValRow& row, const TChanInfoStru& ch, TMeasKind fileKind,
                             char decimalSeparator)
 {
-    if (!IsChannelQuantity(row.Quantity))
-        return {};
-    const uint8_t e = row.EmptyFor;
-    if (((e & kvEmptyUnused) && !ch.Used) || ((e & kvEmptyVelocity) && ch.UnitKind == 3) ||
-        ((e & kvEmptyEn) && ch.UnitKind == 4) || ((e & kvEmptyBuildingFile) && fileKind == 5))
+    if (!IsChannelQuantity(row.Quantity) || KennValValueEmpty(row.EmptyFor, ch, fileKind))
         return {};
     std::string text = KennValNumber(row, ChannelQuantityValue(row.Quantity, ch), decimalSeparator);
     if (row.Marked)

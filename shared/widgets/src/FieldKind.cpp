@@ -30,8 +30,9 @@ void SayFieldRefused(QWidget& field, const QString& note)
     // A field refuses what it was left with while the keyboard moves on
     // (Tab): the next field's focus hides every tip, so the word is said
     // again once the move is over.
-    QTimer::singleShot(0, &field, [show] {
-        if (!QToolTip::isVisible())
+    // Not when the field went with its window (a dialog closed by the same key).
+    QTimer::singleShot(0, &field, [&field, show] {
+        if (!QToolTip::isVisible() && field.isVisible())
             show();
     });
 }

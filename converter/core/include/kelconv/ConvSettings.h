@@ -14,7 +14,8 @@
 // A folder is the concatenation of its three slots. Folders are UTF-8
 // inside and stored names in the file (Cp1252.h): Windows-1252 when every
 // character fits, else the marked UTF-8 form, so any folder comes back as it
-// was chosen; a folder longer than 765 bytes is cut there.
+// was chosen. A folder whose stored form exceeds 765 bytes is never cut: its
+// slots keep what they held (the folder last read or written).
 //
 // Results are kel::TErrorCode values.
 

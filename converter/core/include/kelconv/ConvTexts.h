@@ -29,6 +29,11 @@ std::string DestinationMissingText(const std::string& destFolder);
 // folder in double quotes.
 std::string DestinationTooLongText(const std::string& destFolder);
 
+// The log line for the folder of files chosen to open that the settings
+// file cannot keep whole: "Source path too long to be stored (at most 765
+// bytes), not remembered: " and the folder in double quotes.
+std::string SourceTooLongText(const std::string& sourceFolder);
+
 // The start-up line for a settings file whose A(8) norm index names no
 // regulation: "!!!!  Unknown A(8) norm index in settings: " index ", using: "
 // and the default regulation's name.

@@ -54,7 +54,9 @@ public:
     int ConvertChosenFiles(const std::vector<std::string>& files);
 
     // The folder of the first chosen file becomes the source folder; a
-    // change is saved at once.
+    // change is saved at once. A folder the settings file cannot keep whole
+    // (ConvFolderFits) is not taken: the log says so and the folder before
+    // stays.
     void TakeSourceFolder(const std::vector<std::string>& files);
 
     // Converts each file into a summary text in the destination folder and

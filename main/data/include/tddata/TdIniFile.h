@@ -44,6 +44,9 @@ public:
     int WriteStr(std::string_view section, std::string_view key, std::string_view value) const;
     int WriteString(std::string_view section, std::string_view key, std::string_view value) const;
     // A folder or file name, kept whole whatever its characters (iniPathValue).
+    // One longer than the 255 characters a value keeps is not written (the
+    // value before stays): errFileStructure. A remembered folder that cannot
+    // be kept is simply not remembered.
     int WritePath(std::string_view section, std::string_view key, std::string_view path) const;
     std::string ReadStr(std::string_view section, std::string_view key, int maxLen,
                         std::string_view defaultValue) const;

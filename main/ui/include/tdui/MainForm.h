@@ -58,6 +58,10 @@ struct TMenuFacts {
     // The diagram's buttons of the "Auswertung" items are enabled, in the
     // order of TMenuDiagramCommand; all false while no diagram is shown.
     std::array<bool, 5> DiagramButtons{};
+    // The diagram holds curves of the block, shown or not (the user may
+    // have closed its window); a failed run withdraws them, and the block
+    // then stays only as the choice for the next run.
+    bool BlockOnShow = false;
 };
 
 // The "Auswertung" items that have a button on the diagram's tool bar.
@@ -68,6 +72,9 @@ enum TMenuDiagramCommand { mdMeas, mdRms, mdAmplit, mdPDS, mdResultTable };
 struct TMenuRules {
     static bool EditBlock(const TMenuFacts& f) { return f.FileCount > 0 && f.ExposureMinutesPresent; }
     static bool HasSummedFiles(const TMenuFacts& f) { return f.FilesSummed > 0; }
+    // The mask editor edits the block whose curves the program holds: after
+    // a failed run it would bring back a file the run has withdrawn.
+    static bool EditMasks(const TMenuFacts& f) { return f.FilesSummed > 0 && f.BlockOnShow; }
     // Printing prints the diagram: with none shown (a failed run reset it)
     // there is nothing of this block to print.
     static bool Print(const TMenuFacts& f) { return f.FilesSummed > 0 && f.DiagramKind >= 0; }

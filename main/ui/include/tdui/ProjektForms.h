@@ -246,6 +246,9 @@ private:
     // p takes its class's template document when it names none.
     bool adoptTemplateDoc(TProjektData& p) const;
     void setCurrentFolder(const std::string& folder);
+    // True when the project file keeps the chosen file's name whole; else
+    // the box says why (the choice is not taken).
+    bool fileNameFits(const std::string& file);
     // After new, open or edit: the status panel, then on success the
     // evaluation when "Auswerten" closed the dialog, else (loadData) the
     // project's data with their raw signals.

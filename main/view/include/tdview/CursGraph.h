@@ -3,6 +3,7 @@
 // cursors, the value grid's rows for the kind of data, the time range
 // between the cursors cut to the block, and the block prepared for the
 // values over that range.
+#include "instrument/KennValRows.h"
 #include "instrument/Records.h"
 #include "tdview/DiaMouse.h"
 #include "tdview/OleModul.h"
@@ -102,8 +103,14 @@ int CalcCursorRangeValues(TMultiFileDataStru& w, TCalc& calc, double x0, double 
 // stand under "PPV" and "t_PPV" (level data store their PPV as the peak,
 // so they read as before), elsewhere the MTVV (a_ws) and its time.
 // General format, 4 significant digits; E_v and t_e 7, the two ratios 3.
+// Rows 6.. stay empty where the result table leaves the quantity empty
+// (KennValQuantityEmpty).
 using TCursGridCells = std::vector<std::array<std::string, 7>>;
 TCursGridCells CursGridValues(const TMultiFileDataStru& w, const TCursGridMode& mode, char decimalSeparator);
+// The quantity of the value grid's row 6.. (VDV, its ratio, MTVV/a_w, the
+// crest factor; E_v and t_e in EvMode); false for a row without one
+// (buildings and a meter's KB-F values have none there).
+bool CursGridRowQuantity(const TCursGridMode& mode, int row, TKennQuantity& quantity);
 
 // The label under the value grid: caption (text 240), four blanks, then
 // for other data "t0s  -  t1s" (6 digits), for level data the clock times

@@ -60,6 +60,11 @@ TXRange DiaPanRange(int32_t kind, TXRange shown, double previousWidth, TXRange f
 // shown pushed back inside full keeping its width (full when it is wider);
 // as it is when full is empty.
 TXRange DiaHoldInside(TXRange shown, TXRange full);
+// The same for a view given by its start and width. A start far beyond the
+// data holds the width exactly: start + width there has lost the width's
+// low bits (1e14 + 0.2 is 1e14 + 0.203125), which a range formed first would
+// carry back into the view.
+TXRange DiaHoldInside(double start, double width, TXRange full);
 
 // A wheel step zoomed a time chart's view to shown: cut to full (a view
 // zoomed out never shows more than the data). Frequency kinds keep their

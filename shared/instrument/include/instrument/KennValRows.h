@@ -66,7 +66,8 @@
 // The characteristic-value text export names its columns by Tag and keeps
 // the order its readers rely on (KennValExportColumns): the table's channel
 // rows, and for buildings VDV and its ratio after the peak's time, which
-// the result table leaves out.
+// the result table leaves out; their fields stay empty, as every value the
+// table would leave empty (KennValEmptyFor) does in every output.
 
 #include "instrument/Records.h"
 #include "support/Format.h"
@@ -184,6 +185,20 @@ bool KennValStoredKBF(TNormCode standard, bool levelData);
 // [mm/s], general format with 4 digits (the export writes 6).
 std::vector<TKennValRow> KennValKBRows();
 bool IsChannelQuantity(TKennQuantity quantity);
+
+// When a channel's value of `quantity` is not shown, in every output (the
+// kvEmpty... bits; TKennValRow::EmptyFor of the rows that carry it): VDV
+// and its ratio only for a channel that took part and measures
+// acceleration, in a file that is no building measurement (the VDV is a
+// dose of acceleration: no velocity standard knows one of velocity);
+// MTVV/a_w and the crest factor not for "En" channels or building files;
+// E_v and t_e only for a channel that took part and is no "En" channel.
+uint8_t KennValEmptyFor(TKennQuantity quantity);
+// Whether emptyFor holds for channel ch of a file of kind fileKind.
+bool KennValValueEmpty(uint8_t emptyFor, const TChanInfoStru& ch, TMeasKind fileKind);
+// KennValValueEmpty(KennValEmptyFor(quantity), ...): an output with a
+// place for the quantity leaves it empty.
+bool KennValQuantityEmpty(TKennQuantity quantity, const TChanInfoStru& ch, TMeasKind fileKind);
 
 // The caption: the looked-up text of CaptionText (pass "" when it is 0),
 // a blank and the symbol; either alone when the other is empty.
