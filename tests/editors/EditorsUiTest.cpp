@@ -255,12 +255,18 @@ TEST_F(EditorsUi, DefinitionFieldsKeepWhatIsTyped)
     const int builtins = keeper.Count;
     const QString name = QString::fromUtf8("Prüf Δοκιμή 1");
     const QString comment = QString::fromUtf8("Messung am Fahrersitz …Δοκ… 測定");
+    // A number held to the limits says so when the field is left.
     struct Case {
         const char* keys;
         const char* shown;
         double seconds;
+        const char* note;
     };
-    const Case cases[] = {{"2,5", "2.5", 2.5}, {"1.25 s", "1.25", 1.25}, {"x3y", "3", 3.0}, {"abc", "0.05", 0.05}};
+    const Case cases[] = {{"2,5", "2.5", 2.5, ""},
+                          {"1.25 s", "1.25", 1.25, ""},
+                          {"x3y", "3", 3.0, ""},
+                          {"abc", "0.05", 0.05, "Nur Zahlen von 0.05 bis 50: es gilt 0.05."},
+                          {"75", "50", 50.0, "Nur Zahlen von 0.05 bis 50: es gilt 50."}};
     QString longName, refusalNote;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
@@ -278,8 +284,12 @@ TEST_F(EditorsUi, DefinitionFieldsKeepWhatIsTyped)
                 editor.EditUserTi->selectAll();
                 QTest::keyClick(editor.EditUserTi, Qt::Key_Delete);
                 QTest::keyClicks(editor.EditUserTi, c.keys);
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (w->inherits("QTipLabel"))
+                        w->hide();
                 QTest::keyClick(editor.EditUserTi, Qt::Key_Return);
                 EXPECT_EQ(editor.EditUserTi->text().toStdString(), c.shown);
+                EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string(), c.note);
                 if (editor.isVisible())
                     editor.ButtonOk->click();
             });

@@ -192,9 +192,15 @@ TEST(WeightEditor, UserTiIsHeldBetweenLimits)
         char separator;
         const char* shown;
         double value;
+        const char* note; // the word the field says, or empty
     } cases[] = {
-        {"100", '.', "50", 50.0},    {"0.01", '.', "0.05", 0.05}, {"abc", '.', "0.05", 0.05},
-        {"2,5", ',', "2,5", 2.5},    {"1.234567", '.', "1.2346", 1.234567}, {"-3", '.', "0.05", 0.05},
+        {"100", '.', "50", 50.0, "Nur Zahlen von 0.05 bis 50: es gilt 50."},
+        {"0.01", '.', "0.05", 0.05, "Nur Zahlen von 0.05 bis 50: es gilt 0.05."},
+        {"abc", '.', "0.05", 0.05, "Nur Zahlen von 0.05 bis 50: es gilt 0.05."},
+        {"2,5", ',', "2,5", 2.5, ""},
+        {"1.234567", '.', "1.2346", 1.234567, ""},
+        {"-3", ',', "0,05", 0.05, "Nur Zahlen von 0,05 bis 50: es gilt 0,05."},
+        {"50", '.', "50", 50.0, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -202,7 +208,9 @@ TEST(WeightEditor, UserTiIsHeldBetweenLimits)
         TBewertDataStru def;
         def.TiOption = 3;
         editor.Start(def);
-        EXPECT_EQ(editor.LeaveUserTi(c.typed), c.shown);
+        const kel::TUserTiLeft left = editor.LeaveUserTi(c.typed);
+        EXPECT_EQ(left.Shown, c.shown);
+        EXPECT_EQ(editor.UserTiHeldNote(left), c.note);
         EXPECT_DOUBLE_EQ(editor.Result().UserTi, c.value);
     }
 }

@@ -16,6 +16,7 @@
 #include "tdui/MainForm.h"
 #include "tdui/StartUp.h"
 #include "tdview/MeasInfo.h"
+#include "tdwidgets/ConfigDiaForm.h"
 #include "tdwidgets/MeasInfoDlg.h"
 
 #include "tdwidgets/ProgressForm.h"
@@ -112,6 +113,20 @@ protected:
             aw.push_back(grid->item(1, column)->text().replace(',', '.').toDouble());
         }
         return aw;
+    }
+
+    // A 16-s recording with its noise written as `file`, the noise pane
+    // shown in the diagram.
+    void writeNoiseRecording()
+    {
+        auto d = kel::synth::DefaultDescription();
+        d.rate = 1024.0;
+        d.samples = 16384;
+        d.noise = true;
+        for (auto& ch : d.channels)
+            ch.scale = 0.0001;
+        kel::test::WriteSynthFile(file, d);
+        kel::ConfigForm->ConfigData.Channel[6].Visible = 1;
     }
 
     // "Messdaten auswerten ..." chosen from the menu and accepted.

@@ -52,19 +52,24 @@ protected:
         config_.WeightConfID = {-1, weights_.Definitions[17].Id, -1};
     }
 
+    // The dialog reads the fixture's definitions, configuration and settings.
+    void wire(TMeasInfoDlg& dlg)
+    {
+        dlg.Services = [this] {
+            TMeasInfoServices s;
+            s.Weights = &weights_;
+            s.Config = &config_;
+            s.Settings = ini_.get();
+            s.MainServices = &main_;
+            return s;
+        };
+    }
 };
 
 TEST_F(InfoDialogs, MeasInfoShowsTheRowsAndAnswersByItsButtons)
 {
     TMeasInfoDlg dlg(*dm_);
-    dlg.Services = [this] {
-        TMeasInfoServices s;
-        s.Weights = &weights_;
-        s.Config = &config_;
-        s.Settings = ini_.get();
-        s.MainServices = &main_;
-        return s;
-    };
+    wire(dlg);
     EXPECT_EQ(dlg.windowTitle(), "Messdaten-Info");
     EXPECT_EQ(dlg.OKBtn->text(), "Auswerten");
     EXPECT_TRUE(dlg.OKBtn->isDefault());
@@ -135,14 +140,7 @@ TEST_F(InfoDialogs, MeasInfoShowsTheRowsAndAnswersByItsButtons)
 TEST_F(InfoDialogs, ExposureMinutesSayWhyATypedKeyIsRefused)
 {
     TMeasInfoDlg dlg(*dm_);
-    dlg.Services = [this] {
-        TMeasInfoServices s;
-        s.Weights = &weights_;
-        s.Config = &config_;
-        s.Settings = ini_.get();
-        s.MainServices = &main_;
-        return s;
-    };
+    wire(dlg);
     dlg.Prepare("/data/m.vmd", *block_);
     dlg.show();
     dlg.CheckBoxA8->setChecked(true);

@@ -1,4 +1,5 @@
 #include "tdwidgets/WeightForms.h"
+#include "kelwidgets/FieldKind.h"
 
 
 #include "tddata/MainServices.h"
@@ -305,8 +306,12 @@ void TEditWeightForm::showWeightings()
 
 void TEditWeightForm::EditUserTiExit()
 {
-    if (editor_.UserTiEnabled())
-        EditUserTi->setText(q(editor_.LeaveUserTi(EditUserTi->text().toStdString())));
+    if (!editor_.UserTiEnabled())
+        return;
+    const TUserTiLeft left = editor_.LeaveUserTi(EditUserTi->text().toStdString());
+    EditUserTi->setText(q(left.Shown));
+    if (left.Held)
+        SayFieldRefused(*EditUserTi, q(editor_.UserTiHeldNote(left)));
 }
 
 void TEditWeightForm::ButtonOkClick()

@@ -300,13 +300,28 @@ void TWeightEditor::SetTiOption(int option)
         def_.TiOption = static_cast<TTiOption>(option);
 }
 
-std::string TWeightEditor::LeaveUserTi(const std::string& text)
+TUserTiLeft TWeightEditor::LeaveUserTi(const std::string& text)
 {
     std::string shown;
-    double value = TUtility(langTable(), nullptr, decimalSeparator_).ParseFloatField(text, shown);
-    value = std::clamp(value, MinUserTi, MaxUserTi);
+    const double read = TUtility(langTable(), nullptr, decimalSeparator_).ParseFloatField(text, shown);
+    const double value = std::clamp(read, MinUserTi, MaxUserTi);
     def_.UserTi = value;
-    return formatGeneral(value, 5, decimalSeparator_);
+    return {formatGeneral(value, 5, decimalSeparator_), value != read};
+}
+
+std::string TWeightEditor::UserTiHeldNote(const TUserTiLeft& left) const
+{
+    if (!left.Held)
+        return {};
+    std::string note = langTable().text(kTextNumberHeld);
+    const auto put = [&note](const std::string& mark, const std::string& value) {
+        if (const std::size_t at = note.find(mark); at != std::string::npos)
+            note.replace(at, mark.size(), value);
+    };
+    put("%1", formatGeneral(MinUserTi, 5, decimalSeparator_));
+    put("%2", formatGeneral(MaxUserTi, 5, decimalSeparator_));
+    put("%3", left.Shown);
+    return note;
 }
 
 std::string TWeightEditor::UserTiText() const

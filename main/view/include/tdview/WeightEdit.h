@@ -98,6 +98,18 @@ private:
 
 // One combo box of the editor: the names offered and the table row behind
 // each, and the item chosen.
+// What leaving the user Ti field gives: the text the field shows, and
+// whether what was typed was held to the limits (or read as no number),
+// which the field says (text 3075, %1 and %2 the limits, %3 the value).
+struct TUserTiLeft {
+    std::string Shown;
+    bool Held = false;
+};
+
+// Text number of the word said when a typed number is held to a field's
+// limits.
+inline constexpr int kTextNumberHeld = 3075;
+
 struct TWeightChoice {
     std::vector<std::string> Names;
     std::vector<int> Rows;
@@ -129,8 +141,10 @@ public:
     void SetTiOption(int option);
     bool UserTiEnabled() const { return def_.TiOption == 3; }
     // Leaving the user Ti field: the text read (unreadable: 0), held to
-    // 0.05..50 s; returns what the field shows (5 significant digits).
-    std::string LeaveUserTi(const std::string& text);
+    // 0.05..50 s; what the field shows (5 significant digits).
+    TUserTiLeft LeaveUserTi(const std::string& text);
+    // The word said when the Ti typed was held (empty when it was not).
+    std::string UserTiHeldNote(const TUserTiLeft& left) const;
     // The Ti the field shows when the definition is shown: the shortest
     // form for option 3, else empty.
     std::string UserTiText() const;
