@@ -540,14 +540,8 @@ TEST_F(CursGraphUi, CursorReadoutsFollowTheirLinesWhenTheChartChanges)
 TEST_F(CursGraphUi, DoubleClickOnTheNoisePaneAsksThePlayer)
 {
     kel::MainForm->resize(900, 700);
-    auto d = kel::synth::DefaultDescription();
-    d.rate = 1024.0;
-    d.samples = 16384;
-    d.noise = true;
-    for (auto& ch : d.channels)
-        ch.scale = 0.0001;
-    useFile(d, "noise.vmd");
-    kel::ConfigForm->ConfigData.Channel[6].Visible = 1;
+    file = (dir / "meas" / "noise.vmd").string();
+    writeNoiseRecording();
     evaluateFromMenu();
     TDiaForm& dia = *kel::DiaForm;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dia));

@@ -170,14 +170,7 @@ void expectNoisePane(const kel::TDiaForm& dia)
 // again with the noise pane and its legend entry, and "a(t)" keeps it.
 TEST_F(EvalRoadUi, TheNoisePaneStaysAfterNewMasks)
 {
-    auto d = kel::synth::DefaultDescription();
-    d.rate = 1024.0;
-    d.samples = 16384;
-    d.noise = true;
-    for (auto& ch : d.channels)
-        ch.scale = 0.0001;
-    kel::test::WriteSynthFile(file, d);
-    kel::ConfigForm->ConfigData.Channel[6].Visible = 1;
+    writeNoiseRecording();
     road->MaskEditor = maskTwoToFourSeconds;
     kel::MainForm->MessageBoxAsk = [this](QMessageBox& box) {
         boxes.boxes.push_back({box.windowTitle(), box.text(), box.icon(), box.standardButtons()});

@@ -16,6 +16,7 @@
 #include "tdui/MainForm.h"
 #include "tdui/StartUp.h"
 #include "tdview/MeasInfo.h"
+#include "tdwidgets/ConfigDiaForm.h"
 #include "tdwidgets/MeasInfoDlg.h"
 
 #include "tdwidgets/ProgressForm.h"
@@ -114,6 +115,20 @@ protected:
         return aw;
     }
 
+    // A 16-s recording with its noise written as `file`, the noise pane
+    // shown in the diagram.
+    void writeNoiseRecording()
+    {
+        auto d = kel::synth::DefaultDescription();
+        d.rate = 1024.0;
+        d.samples = 16384;
+        d.noise = true;
+        for (auto& ch : d.channels)
+            ch.scale = 0.0001;
+        kel::test::WriteSynthFile(file, d);
+        kel::ConfigForm->ConfigData.Channel[6].Visible = 1;
+    }
+
     // "Messdaten auswerten ..." chosen from the menu and accepted.
     void evaluateFromMenu()
     {
@@ -165,6 +180,25 @@ protected:
     std::string chooseDefinition; // picked in the information dialog ("": its preselection)
     std::vector<std::string> dialogFolders;
 };
+
+#ifdef KEL_SHIPPED_FOLDER
+// A fixture started in the language its test's parameter names ("de",
+// "en"), with the language files the program ships.
+template <class Fixture>
+class InShippedLanguage : public Fixture, public ::testing::WithParamInterface<const char*> {
+protected:
+    void beforeStart() override
+    {
+        this->writeIni(std::string("[Global]\r\nLanguage=") + this->GetParam() + "\r\n");
+    }
+    kel::TStartUpOptions startUpOptions() const override
+    {
+        kel::TStartUpOptions options;
+        options.ShippedFolders = {KEL_SHIPPED_FOLDER};
+        return options;
+    }
+};
+#endif
 
 // Every command of the main window's menus, submenus opened, separators left out.
 inline std::vector<QAction*> MenuCommands()

@@ -9,6 +9,7 @@
 #include "keltransit/KennValMainForm.h"
 #include "keltransit/SetupForm.h"
 #include "support/ProgramFolder.h"
+#include "tdwidgets/PlayNoiseForm.h"
 #include "tdwidgets/StoredTextGuard.h"
 
 #include <QAbstractButton>
@@ -38,6 +39,23 @@
 namespace evalroad_test {
 namespace {
 
+// A sound output that plays nothing: the noise player's window and buttons
+// work as with sound.
+class TSilentPlayer : public kel::INoisePlayer {
+public:
+    bool Open(const std::string&) override { return true; }
+    int32_t LengthMs() const override { return 16000; }
+    int32_t PositionMs() const override { return position_; }
+    void Seek(int32_t ms) override { position_ = ms; }
+    void SetEnd(int32_t) override {}
+    void Play() override {}
+    void Pause() override {}
+    void Close() override {}
+
+private:
+    int32_t position_ = 0;
+};
+
 // KelTremoda after a first evaluation, its dialogs the real ones from here
 // on (the fixture answers the first road's dialogs itself).
 class EveryWindow : public EvalRoadUi {
@@ -46,6 +64,24 @@ protected:
     {
         EvalRoadUi::SetUp();
         kel::MainForm->OpenDocument = [](const std::string&) { return false; };
+        // A recording with its noise, the noise pane shown, and a sound
+        // output, so that the noise player has something to play.
+        writeNoiseRecording();
+        kel::PlayNoiseForm->HasAudioOutput = [] { return true; };
+        kel::PlayNoiseForm->MakePlayer = [](std::function<void()>) { return std::make_unique<TSilentPlayer>(); };
+        answeredOpen = road->OpenDataDialog;
+        answeredInfo = road->InfoDialog;
+        evaluateAnswered();
+    }
+
+    // "Messdaten auswerten ..." on `file`, its dialogs answered here; the
+    // real dialogs from then on.
+    void evaluateAnswered()
+    {
+        road->OpenDataDialog = answeredOpen;
+        road->InfoDialog = answeredInfo;
+        // The boxes a walk brought up are behind.
+        boxes.boxes.clear();
         evaluateFromMenu();
         road->OpenDataDialog = [this](const std::string& folder, const std::string& proposed, std::string& chosen) {
             return road->RunOpenDataDialog(folder, proposed, chosen);
@@ -54,6 +90,9 @@ protected:
             return kel::MeasInfoDlg->Execute(fileName, block);
         };
     }
+
+    decltype(kel::TMainEvalRoad::OpenDataDialog) answeredOpen;
+    decltype(kel::TMainEvalRoad::InfoDialog) answeredInfo;
 
     // KelTransit started in a folder of its own.
     struct TTransit {
@@ -87,9 +126,21 @@ protected:
 };
 
 // The walk reaches windows that only a button opens, a window a file dialog
-// leads to, the sub-windows of the main window, and the converter's setup.
+// leads to, the sub-windows of the main window and the buttons in them,
+// windows behind a right click on a list row and a double click on a
+// chart's pane, and the converter's setup.
 TEST_F(EveryWindow, WalkReachesTheWindowsBehindMenusAndButtons)
 {
+    // The diagram's own buttons, pressed in the walk as in any window.
+    std::map<QString, bool> diagramButtons;
+    for (QAbstractButton* b : kel::DiaForm->findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->isEnabled()) {
+            const QString name = b->objectName() + " " + b->toolTip();
+            diagramButtons[name] = false;
+            QObject::connect(b, &QAbstractButton::clicked, [&diagramButtons, name] { diagramButtons[name] = true; });
+        }
+    ASSERT_GT(diagramButtons.size(), 5u);
+
     std::vector<QString> shownWhenVisited;
     const std::vector<QString> names = walkBoth([&](const kel::test::TOpenedWindow& w) {
         if (w.window->isVisible())
@@ -107,12 +158,19 @@ TEST_F(EveryWindow, WalkReachesTheWindowsBehindMenusAndButtons)
              "KelTremoda: kel::TExportForm",
              "KelTremoda: kel::TMeasInfoDlg",        // behind the data file dialog
              "KelTremoda: kel::TKennValForm",        // a sub-window
+             "KelTremoda: kel::TDiaForm CursorDiagram",
+             "KelTremoda: kel::TDiaForm MaskDiagram",
+             "KelTremoda: kel::TSaveDataDialog",     // the block editor's "Übernehmen" once it has files
+             "KelTremoda: kel::TEditTiForm",         // a right click on a row of the block's files
+             "KelTremoda: kel::TPlayNoiseForm",      // a double click on the noise pane
              "KelTransit: kel::TSetupForm",
          })
         EXPECT_TRUE(std::any_of(names.begin(), names.end(), [&](const QString& n) { return n.startsWith(expected); }))
             << expected << " not among\n" << all;
     EXPECT_EQ(shownWhenVisited.size(), names.size()) << all;
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    for (const auto& [button, pressed] : diagramButtons)
+        EXPECT_TRUE(pressed) << "the diagram's button " << button.toStdString();
 }
 
 // The keyboard in every window: Tab from the first control reaches every
@@ -208,6 +266,17 @@ bool insideQtFileDialogParts(const QWidget* field, const QWidget* window)
     return false;
 }
 
+// A sub-window of the main window's document area whose frame carries a
+// close button.
+bool isClosableSubWindow(QWidget* window)
+{
+    auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    if (sub == nullptr)
+        return false;
+    const Qt::WindowFlags flags = sub->windowFlags();
+    return !flags.testFlag(Qt::CustomizeWindowHint) || flags.testFlag(Qt::WindowCloseButtonHint);
+}
+
 bool shown(QWidget* window)
 {
     auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
@@ -223,7 +292,8 @@ TEST_F(EveryWindow, TabGoesRoundEveryWindowAndEscapeClosesIt)
     options.close = [&](QWidget* window) {
         if (!shown(window) || qobject_cast<QMainWindow*>(window) != nullptr)
             return;
-        if (qobject_cast<QDialog*>(window) == nullptr && !hasCancelOrCloseButton(window))
+        if (qobject_cast<QDialog*>(window) == nullptr && !hasCancelOrCloseButton(window) &&
+            !isClosableSubWindow(window))
             return;
         const QString name = QString::fromLatin1(window->metaObject()->className()) + " " + window->objectName();
         QWidget* at = window->window()->focusWidget();
@@ -260,6 +330,9 @@ TEST_F(EveryWindow, TabGoesRoundEveryWindowAndEscapeClosesIt)
     EXPECT_TRUE(escapeFaults.empty()) << "Escape left these open:" << faults;
     EXPECT_GT(tabbed.size(), 10u);
     EXPECT_GT(escaped.size(), 5u);
+    // The main window's sub-windows, the diagram among them, were tried.
+    for (const char* sub : {"kel::TDiaForm ", "kel::TKennValForm KennValForm"})
+        EXPECT_EQ(escaped.count(sub), 1u) << sub;
 }
 
 // Every command of a menu bar chosen with the keyboard alone: F10, the arrows
@@ -535,6 +608,10 @@ TEST_F(EveryWindow, EveryWindowTakenAwayByTheDesktopLeavesTheMenusWorking)
     int row = 0;
     for (const TTakenAway how : {TTakenAway::WindowManagerClose, TTakenAway::DestroyedElsewhere}) {
         SCOPED_TRACE(kel::test::describe(how));
+        // The walk closes the windows it found open as well: each row walks
+        // the program as an evaluation leaves it.
+        if (how != TTakenAway::WindowManagerClose)
+            evaluateAnswered();
         std::set<std::string> taken, stayed;
         kel::test::TWalkOptions options;
         options.close = [&](QWidget* window) {

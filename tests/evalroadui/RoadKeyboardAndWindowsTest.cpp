@@ -113,16 +113,7 @@ TEST_F(InfoDialogKeys, ReturnEvaluatesAfterAnotherButtonWasClicked)
 }
 
 // The dialog as a user meets it, in German and in English.
-class InfoDialogShown : public InfoDialogKeys, public ::testing::WithParamInterface<const char*> {
-protected:
-    void beforeStart() override { writeIni(std::string("[Global]\r\nLanguage=") + GetParam() + "\r\n"); }
-    kel::TStartUpOptions startUpOptions() const override
-    {
-        kel::TStartUpOptions options;
-        options.ShippedFolders = {KEL_SHIPPED_FOLDER};
-        return options;
-    }
-};
+using InfoDialogShown = evalroad_test::InShippedLanguage<InfoDialogKeys>;
 
 // All seven rows of the information list and their values are in sight
 // without scrolling, also when the channels fill two rows with long names;

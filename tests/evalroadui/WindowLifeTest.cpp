@@ -5,6 +5,8 @@
 
 #include "tdwidgets/FileInfoForm.h"
 
+#include <qcustomplot.h>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
@@ -18,6 +20,8 @@
 #include <QToolButton>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -34,20 +38,33 @@ QMdiSubWindow* frameOf(QWidget* form)
     return form != nullptr ? qobject_cast<QMdiSubWindow*>(form->parentWidget()) : nullptr;
 }
 
+// The frame's close button (Ctrl+F4 does the same) and Escape, from the
+// chart or from a field of the diagram, close it alike.
 TEST_F(EvalRoadUi, ClosingTheDiagramHidesItAndTheNextEvaluationShowsIt)
 {
-    evaluateFromMenu();
-    QPointer<kel::TDiaForm> dia = kel::DiaForm;
-    QMdiSubWindow* frame = frameOf(dia);
-    ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(frame->isVisible());
+    const std::vector<std::pair<const char*, std::function<void(kel::TDiaForm&, QMdiSubWindow&)>>> closings = {
+        {"the frame's close button", [](kel::TDiaForm&, QMdiSubWindow& frame) { ASSERT_TRUE(frame.close()); }},
+        {"Escape on the chart", [](kel::TDiaForm& dia, QMdiSubWindow&) { QTest::keyClick(dia.Chart1, Qt::Key_Escape); }},
+        {"Escape in the range field",
+         [](kel::TDiaForm& dia, QMdiSubWindow&) { QTest::keyClick(dia.EditTrackPos, Qt::Key_Escape); }},
+    };
+    QPointer<kel::TDiaForm> dia;
+    QMdiSubWindow* frame = nullptr;
+    for (const auto& [how, close] : closings) {
+        SCOPED_TRACE(how);
+        evaluateFromMenu();
+        dia = kel::DiaForm;
+        frame = frameOf(dia);
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(frame->isVisible());
+        EXPECT_EQ(kel::MainForm->MdiArea->subWindowList().count(frame), 1);
 
-    // The frame's close button (Ctrl+F4 does the same).
-    ASSERT_TRUE(frame->close());
-    flushDeletions();
-    ASSERT_FALSE(dia.isNull());
-    EXPECT_FALSE(frame->isVisible());
-    EXPECT_EQ(frameOf(dia), frame);
+        close(*dia, *frame);
+        flushDeletions();
+        ASSERT_FALSE(dia.isNull());
+        EXPECT_FALSE(frame->isVisible());
+        EXPECT_EQ(frameOf(dia), frame);
+    }
 
     evaluateFromMenu();
     ASSERT_FALSE(dia.isNull());

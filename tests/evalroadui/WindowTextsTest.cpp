@@ -8,9 +8,13 @@
 #include "tdwidgets/DataDialogs.h"
 #include "tdwidgets/FileDialog.h"
 #include "tdwidgets/WindowFit.h"
+#include "tdui/CursGraphForm.h"
+#include "tdui/ExportForm.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QTest>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QToolButton>
@@ -51,8 +55,11 @@ void expectFits(QWidget& w)
         if (!label->isVisibleTo(&w) || label->wordWrap() || label->text().isEmpty() || label->textFormat() == Qt::RichText ||
             label->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored)
             continue;
-        EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(label->text()))
-            << label->text().toStdString();
+        // A text of several lines: its widest.
+        int widest = 0;
+        for (const QString& line : label->text().split(QLatin1Char('\n')))
+            widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+        EXPECT_GE(label->contentsRect().width(), widest) << label->text().toStdString();
     }
     for (QAbstractButton* button : w.findChildren<QAbstractButton*>()) {
         if (!button->isVisibleTo(&w) || button->text().isEmpty() || qobject_cast<QPushButton*>(button) != nullptr ||
@@ -143,6 +150,70 @@ TEST_F(EvalRoadUi, OverwriteQuestionShowsTheSaveDialogsCaptionWhole)
     dialog.exec();
     EXPECT_TRUE(asked);
 }
+
+// The question before a workbook of the cursor graph is replaced, as the
+// user meets it (shown, active, laid out), in German and in English: Qt's
+// file dialog asks under the export's long caption, and Qt sizes its box
+// from the texts with a guess of its own at the caption's room, again each
+// time the box lays itself out.
+using OverwriteQuestionShown = InShippedLanguage<EvalRoadUi>;
+
+TEST_P(OverwriteQuestionShown, WorkbookOfTheCursorGraphKeepsItsCaptionWhole)
+{
+    kel::MainForm->resize(900, 500);
+    evaluateFromMenu();
+    const std::string workbook = (dir / "meas" / "values.xlsx").string();
+    kel::test::writeWholeFile(workbook, "x");
+    kel::MainForm->OpenDocument = [](const std::string&) { return true; };
+    QString title;
+    bool asked = false;
+    std::function<void()> drive = [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            if (!asked) {
+                asked = true;
+                EXPECT_TRUE(QTest::qWaitForWindowActive(box));
+                QTest::qWait(50);
+                title = box->windowTitle();
+                EXPECT_TRUE(box->text().contains("values.xlsx")) << box->text().toStdString();
+                expectFits(*box);
+            }
+            QTimer::singleShot(10, drive);
+            box->done(QMessageBox::No);
+            return;
+        }
+        if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+            if (!asked) {
+                files->selectFile(QString::fromStdString(workbook));
+                QTimer::singleShot(10, drive);
+                static_cast<QDialog*>(files)->accept();
+            } else {
+                files->reject();
+            }
+            return;
+        }
+        QTimer::singleShot(10, drive);
+    };
+    bool shown = false;
+    kel::CursGraphForm->Shown = [&](kel::TDiaForm& dia) {
+        shown = true;
+        dia.ToolButtons[kel::tbCursKennVal]->click();
+        QTimer::singleShot(0, drive);
+        dia.ToolButtons[kel::tbExcel]->click();
+        dia.close();
+    };
+    QMenuBar* bar = kel::MainForm->menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(kel::MainForm->Cursorgrafik1).center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown; }, 10000));
+    kel::CursGraphForm->Shown = nullptr;
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(title.toStdString(), std::string(GetParam()) == "en"
+                                       ? "Excel export of characteristic values/frequency spectrum"
+                                       : "Excel-Export Kennwerte/Frequenzspektrum");
+    EXPECT_EQ(kel::test::readWholeFile(workbook), "x");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, OverwriteQuestionShown, ::testing::Values("de", "en"));
 
 // The measurement-file dialog: the preview's captions and the file list's
 // columns show whole, its rows leave room for the dots of capital umlauts,

@@ -8,6 +8,7 @@
 
 #include "tddata/DataModul.h"
 #include "tddata/Utility.h"
+#include "tdwidgets/MdiChild.h"
 #include "tdwidgets/NumberField.h"
 
 #include <qcustomplot.h>
@@ -511,10 +512,15 @@ void TDiaForm::ZoomEnableTimerTimer()
 void TDiaForm::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        // The cursor graph closes; the mask editor is left as "Abbrechen"
-        // leaves it.
+        // The cursor graph closes, the measurement diagram as its frame's
+        // close button closes it (hidden, shown again by the next chart or
+        // evaluation); the mask editor is left as "Abbrechen" leaves it.
         if (Setup.Role == drCursorGraph) {
             close();
+            return;
+        }
+        if (Setup.Role == drMeasDiagram) {
+            HideMdiChild(*this);
             return;
         }
         if (Setup.Role == drMaskEditor && ButtonPanel->isVisible() && CancelButton->isEnabled()) {

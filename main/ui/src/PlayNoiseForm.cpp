@@ -164,9 +164,18 @@ void TPlayNoiseForm::createPlayer()
 {
     if (list_)
         return;
-    player_ = std::make_unique<TQtNoisePlayer>(this);
+    std::function<void()> completed = [this] {
+        if (list_)
+            list_->OnCompleted();
+    };
+    if (MakePlayer) {
+        player_ = MakePlayer(std::move(completed));
+    } else {
+        auto player = std::make_unique<TQtNoisePlayer>(this);
+        player->Completed = std::move(completed);
+        player_ = std::move(player);
+    }
     list_ = std::make_unique<TNoisePlaylist>(*player_, *timers_);
-    player_->Completed = [this] { list_->OnCompleted(); };
 }
 
 bool TPlayNoiseForm::HasWaveOut()

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
 #include <QVariant>
@@ -102,6 +103,12 @@ void FitShownMessageBox(QWidget& window)
     const int width = FitWindow(in).Width;
     if (width <= in.Window.Width)
         return;
+    // Qt sizes the box anew from its texts each time it lays itself out
+    // (after the show, on a layout request), fixing its size to what its
+    // label needs or its own guess at the caption's room, whichever is
+    // wider. The label asks for the room itself, so that the box keeps it.
+    if (auto* label = window.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")); label != nullptr)
+        label->setMinimumWidth(label->width() + width - in.Window.Width);
     // Widened about its centre, where Qt placed it, and kept on the screen.
     in.Window.X -= (width - in.Window.Width) / 2;
     in.Window.Width = width;

@@ -38,6 +38,10 @@ public:
     std::function<void()> CursorMoved;
     // The audio outputs the system offers (tests replace it).
     std::function<bool()> HasAudioOutput = [] { return HasWaveOut(); };
+    // Makes the player at the first Play; the player calls `completed` when
+    // it reaches the end it was given. Empty: Qt's media player (tests give
+    // one that plays nothing).
+    std::function<std::unique_ptr<INoisePlayer>(std::function<void()> completed)> MakePlayer;
 
     QPushButton* ButtonPlay;
     QPushButton* ButtonPause;
@@ -54,7 +58,7 @@ protected:
 private:
     void createPlayer();
 
-    std::unique_ptr<TQtNoisePlayer> player_;
+    std::unique_ptr<INoisePlayer> player_;
     std::unique_ptr<TQtNoiseTimers> timers_;
     std::unique_ptr<TNoisePlaylist> list_;
     double* cursor_ = nullptr;

@@ -22,7 +22,7 @@ void FitWindowToCaptionAndScreen(QWidget& window);
 // Only the caption's part of it: widens window when its caption needs more.
 void WidenWindowToCaption(QWidget& window);
 // A message box after it sized itself: widened for its caption about its
-// centre and kept on its screen.
+// centre and kept on its screen, also when it sizes itself again.
 void FitShownMessageBox(QWidget& window);
 
 // Installed on the application: applies the rule to each window shown.
