@@ -1,7 +1,9 @@
 #include "tdwidgets/ProgressForm.h"
 
 #include "tddata/MainServices.h"
+#include "kelwidgets/LostWindow.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
@@ -10,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +131,44 @@ TEST_F(ProgressFormTest, EscapeCancelsToo)
     EXPECT_TRUE(form.StepCalc());
     EXPECT_FALSE(form.isVisible());
     EXPECT_FALSE(form.StepCalc());
+}
+
+// The destruction of a native window as the X server reports it, later
+// than the toolkit's own replacement of it.
+void reportDestroyed(WId window)
+{
+    kel::TX11DestroyNotify destroyed;
+    destroyed.window = static_cast<uint32_t>(window);
+    destroyed.event = destroyed.window;
+    qintptr result = 0;
+    QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &destroyed, &result);
+    QTest::qWait(10);
+}
+
+// A run shows the window again with new window flags, for which the toolkit
+// makes a new native window (the widget's own id may still name the old); the old one's destruction is no window taken
+// away by another program, and the run goes on. The window it is shown in
+// now, destroyed from outside, still ends the run.
+TEST_F(ProgressFormTest, OnlyTheNativeWindowItIsShownInEndsTheRunWhenDestroyed)
+{
+    kel::CloseWindowsDestroyedElsewhere(mainWindow);
+    kel::TProgressForm form(&mainWindow, &main);
+    form.StartProgress(1, 3);
+    const WId first = form.windowHandle()->winId();
+    form.HideProgress();
+    // On X11 the new flags bring a new native window; the offscreen
+    // platform keeps its one, so it is replaced here as X11 replaces it.
+    form.windowHandle()->destroy();
+    form.StartProgress(1, 3);
+    ASSERT_NE(form.windowHandle()->winId(), first);
+
+    reportDestroyed(first);
+    EXPECT_FALSE(form.StepCalc());
+    EXPECT_TRUE(form.isVisible());
+
+    reportDestroyed(form.windowHandle()->winId());
+    EXPECT_TRUE(form.StepCalc());
+    EXPECT_FALSE(form.isVisible());
 }
 
 TEST_F(ProgressFormTest, LeftoverRequestDoesNotCancelTheNextRun)

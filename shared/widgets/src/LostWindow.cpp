@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QPointer>
+#include <QWindow>
 #include <QWidget>
 
 #include <cstring>
@@ -28,6 +29,17 @@ uint32_t destroyedWindow(const QByteArray& eventType, const void* message)
     uint32_t window = 0;
     std::memcpy(&window, bytes + kWindowOffset, sizeof window);
     return window;
+}
+
+// The native window the widget is shown in now. A widget's own id can
+// still name a native window the toolkit replaced (a change of window
+// flags makes a new one), so the id is asked of its platform window.
+uint32_t nativeWindow(const QWidget& w)
+{
+    const QWindow* window = w.windowHandle();
+    if (window == nullptr || window->handle() == nullptr)
+        return 0;
+    return static_cast<uint32_t>(window->winId());
 }
 
 void closeLost(const QPointer<QWidget>& lost)
@@ -57,7 +69,7 @@ public:
         if (window == 0)
             return false;
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (!w->isVisible() || w->internalWinId() != window)
+            if (!w->isVisible() || nativeWindow(*w) != window)
                 continue;
             // Not from inside the platform's event delivery: closing may
             // run a window's own handling (a question, the end of a modal
