@@ -2,6 +2,7 @@
 // their buttons say, driven without a modal loop.
 #include "tdwidgets/FileInfoForm.h"
 #include "tdwidgets/MeasInfoDlg.h"
+#include "tdwidgets/WeightForms.h"
 
 #include "tddata/ConfigData.h"
 #include "tddata/DataModul.h"
@@ -168,6 +169,63 @@ TEST_F(InfoDialogs, ExposureMinutesSayWhyATypedKeyIsRefused)
     dlg.EditDauerExit();
     EXPECT_EQ(dlg.ExposureMinutes, 48);
     dlg.hide();
+}
+
+// Minutes left blank, or with more digits than a number holds, read as no
+// number: the minutes before stay and the field says so (before, they
+// became 1 in the measurement information and 0 in a file's exposure
+// dialog without a word). Below its least (1 in the measurement
+// information) the field holds the least and says so.
+TEST_F(InfoDialogs, MinutesLeftWithoutANumberKeepTheMinutesBefore)
+{
+    const std::string noNumber = "Keine Zahl: der Wert davor bleibt stehen.";
+    struct Case {
+        const char* typed;
+        int32_t info;     // the measurement information's minutes after
+        int32_t file;     // a file's exposure dialog's minutes after
+        std::string infoNote, fileNote;
+    };
+    const Case cases[] = {
+        {"", 90, 90, noNumber, noNumber},
+        {"99999999999", 90, 90, noNumber, noNumber},
+        {"0", 1, 0, "Nur Zahlen ab 1: es gilt 1.", ""},
+        {"000", 1, 0, "Nur Zahlen ab 1: es gilt 1.", ""},
+        {"45", 45, 45, "", ""},
+    };
+    const auto leave = [](QLineEdit* field, const char* typed, const std::function<void()>& exit) {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, typed);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("QTipLabel"))
+                w->hide();
+        exit();
+        return QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("typed \"") + c.typed + "\"");
+        TMeasInfoDlg dlg(*dm_);
+        wire(dlg);
+        dlg.Prepare("/data/m.vmd", *block_);
+        dlg.show();
+        dlg.CheckBoxA8->setChecked(true);
+        dlg.CheckBoxA8Click();
+        dlg.ExposureMinutes = 90;
+        dlg.EditDauer->setText("90");
+        EXPECT_EQ(leave(dlg.EditDauer, c.typed, [&] { dlg.EditDauerExit(); }), c.infoNote);
+        EXPECT_EQ(dlg.ExposureMinutes, c.info);
+        EXPECT_EQ(dlg.EditDauer->text().toStdString(), std::to_string(c.info));
+        dlg.hide();
+
+        TEditTiForm ti;
+        ti.Prepare("m.vmd", 90);
+        ti.show();
+        EXPECT_EQ(leave(ti.Edit1, c.typed, [&] { ti.Edit1Exit(); }), c.fileNote);
+        EXPECT_EQ(ti.Minutes, c.file);
+        EXPECT_EQ(ti.Edit1->text().toStdString(), std::to_string(c.file));
+        ti.hide();
+    }
 }
 
 TEST_F(InfoDialogs, FileInfoMemoHoldsTheReport)

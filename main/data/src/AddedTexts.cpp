@@ -68,6 +68,8 @@ constexpr TBuiltinText kTexts[] = {
     {3074, "Nur Zahlen: das Zeichen wird nicht angenommen."},
     // A typed number held to the field's limits (%1, %2), %3 what it holds.
     {3075, "Nur Zahlen von %1 bis %2: es gilt %3."},
+    // Typed minutes below the field's least (%1), which it holds.
+    {3076, "Nur Zahlen ab %1: es gilt %1."},
     // The cache folder that cannot be made: %1 the folder, %2 why.
     {3100, "Das Verzeichnis der Zwischendateien kann nicht angelegt werden: %1 (%2)"},
     {3101, "an Stelle des Verzeichnisses steht eine Datei"},

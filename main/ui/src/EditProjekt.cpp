@@ -1,5 +1,7 @@
 #include "tdui/ProjektForms.h"
 #include "tdwidgets/ButtonCommand.h"
+#include "kelwidgets/FieldKind.h"
+#include "tdview/MeasInfo.h"
 
 #include "ProjektFormsCommon.h"
 
@@ -474,10 +476,11 @@ void TEditProjektForm::EditMinutesExit()
 {
     if (EditMinutes->text().toStdString() == UnknownText)
         return; // the block's exposure could not be read; the minutes stay
-    std::string shown;
-    DialogMinutes = kel::Utility != nullptr ? kel::Utility->ParseIntField(EditMinutes->text().toStdString(), shown)
-                                            : EditMinutes->text().toInt();
-    EditMinutes->setText(kel::Utility != nullptr ? qs(shown) : QString::number(DialogMinutes));
+    const TMinutesLeft left = LeaveMinutesField(EditMinutes->text().toStdString(), DialogMinutes, 0, texts_);
+    DialogMinutes = left.Minutes;
+    EditMinutes->setText(qs(left.Shown));
+    if (!left.Note.empty())
+        SayFieldRefused(*EditMinutes, qs(left.Note));
 }
 
 // ---- The project operations ----

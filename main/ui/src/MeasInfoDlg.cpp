@@ -1,4 +1,5 @@
 #include "tdwidgets/MeasInfoDlg.h"
+#include "kelwidgets/FieldKind.h"
 #include "tdwidgets/ButtonCommand.h"
 
 #include "tdwidgets/NumberField.h"
@@ -245,9 +246,11 @@ void TMeasInfoDlg::CheckBoxA8Click()
 
 void TMeasInfoDlg::EditDauerExit()
 {
-    std::string shown;
-    ExposureMinutes = MeasInfoExposureMinutes(EditDauer->text().toStdString(), shown);
-    EditDauer->setText(qs(shown));
+    const TMinutesLeft left = LeaveMinutesField(EditDauer->text().toStdString(), ExposureMinutes, 1, texts_);
+    ExposureMinutes = left.Minutes;
+    EditDauer->setText(qs(left.Shown));
+    if (!left.Note.empty())
+        SayFieldRefused(*EditDauer, qs(left.Note));
 }
 
 } // namespace kel

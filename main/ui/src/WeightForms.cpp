@@ -1,4 +1,5 @@
 #include "tdwidgets/WeightForms.h"
+#include "tdview/MeasInfo.h"
 #include "kelwidgets/FieldKind.h"
 
 
@@ -176,8 +177,11 @@ int TEditTiForm::Execute(const std::string& name, int32_t& minutes)
 
 void TEditTiForm::Edit1Exit()
 {
-    Minutes = ParseExposureMinutes(Edit1->text().toStdString());
-    Edit1->setText(QString::number(Minutes));
+    const TMinutesLeft left = LeaveMinutesField(Edit1->text().toStdString(), Minutes, 0, texts_);
+    Minutes = left.Minutes;
+    Edit1->setText(q(left.Shown));
+    if (!left.Note.empty())
+        SayFieldRefused(*Edit1, q(left.Note));
 }
 
 // ---------------------------------------------------------------- editor

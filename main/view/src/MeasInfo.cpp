@@ -221,4 +221,23 @@ int MeasInfoExposureMinutes(const std::string& text, std::string& shown)
     return minutes;
 }
 
+TMinutesLeft LeaveMinutesField(const std::string& text, int32_t before, int32_t least, const TLangTable& texts)
+{
+    std::string shown;
+    const int minutes = TUtility().ParseIntField(text, shown);
+    // The parser gives 0 for what it cannot read; only typed zeros are 0.
+    const bool digits = std::any_of(text.begin(), text.end(), [](char c) { return c >= '1' && c <= '9'; });
+    const bool zeros = text.find('0') != std::string::npos;
+    if (minutes == 0 && (digits || !zeros))
+        return {before, std::to_string(before), texts.text(kTextNoNumberTyped)};
+    if (minutes < least) {
+        std::string note = texts.text(kTextMinutesHeld);
+        const std::string value = std::to_string(least);
+        for (std::size_t at = note.find("%1"); at != std::string::npos; at = note.find("%1", at + value.size()))
+            note.replace(at, 2, value);
+        return {least, std::to_string(least), note};
+    }
+    return {minutes, shown, {}};
+}
+
 } // namespace kel

@@ -128,4 +128,25 @@ int ApplyMeasInfoChoice(int result, const TMeasInfoView& view, const TMeasInfoCh
 // gives 1. shown is what the edit then shows.
 int MeasInfoExposureMinutes(const std::string& text, std::string& shown);
 
+// What leaving a field of whole minutes gives: the minutes, the text the
+// field then shows, and the word it says (empty: none).
+struct TMinutesLeft {
+    int32_t Minutes = 0;
+    std::string Shown;
+    std::string Note;
+};
+
+// Text number of the word said when a field's text reads as no number and
+// the value before stays (the number fields' own word).
+inline constexpr int kTextNoNumberTyped = 3071;
+// Text number of the word said when typed minutes below the field's least
+// are held to it (%1 the least).
+inline constexpr int kTextMinutesHeld = 3076;
+
+// Leaving a field of whole minutes: text that reads as no number (blank,
+// beyond the integer range) keeps the minutes before and says so (text
+// 3071); minutes below least become least and say so (text 3076).
+TMinutesLeft LeaveMinutesField(const std::string& text, int32_t before, int32_t least,
+                               const TLangTable& texts = langTable());
+
 } // namespace kel
