@@ -314,6 +314,18 @@ TEST_F(KelTransitTest, SetupDialog)
     EXPECT_EQ(d, outFolder);
 }
 
+// Folders of nested Cyrillic names: 300 letters fit the settings file's 765
+// stored bytes, 425 do not.
+struct FolderLengthCase {
+    const char* what;
+    int letters;
+    bool taken;
+};
+constexpr FolderLengthCase kFolderLengthCases[] = {
+    {"300 Cyrillic letters fit", 300, true},
+    {"425 Cyrillic letters do not", 425, false},
+};
+
 // A destination the settings file keeps whole (765 bytes of its stored
 // form) is taken and comes back after a restart; a longer one is refused
 // with its reason and the folder before stays, so the next start never
@@ -321,16 +333,7 @@ TEST_F(KelTransitTest, SetupDialog)
 TEST_F(KelTransitTest, SetupRefusesADestinationItsSettingsCannotKeep)
 {
     startWithDestination();
-    struct Case {
-        const char* what;
-        int letters;
-        bool taken;
-    };
-    const Case cases[] = {
-        {"300 Cyrillic letters fit", 300, true},
-        {"425 Cyrillic letters do not", 425, false},
-    };
-    for (const Case& c : cases) {
+    for (const FolderLengthCase& c : kFolderLengthCases) {
         SCOPED_TRACE(c.what);
         const std::string folder = nested(c.letters);
         const std::string before = form.Core.Settings.DestFolder;
@@ -359,16 +362,7 @@ TEST_F(KelTransitTest, SetupRefusesADestinationItsSettingsCannotKeep)
 TEST_F(KelTransitTest, OpenRemembersOnlyASourceFolderItsSettingsKeepWhole)
 {
     startWithDestination();
-    struct Case {
-        const char* what;
-        int letters;
-        bool taken;
-    };
-    const Case cases[] = {
-        {"300 Cyrillic letters fit", 300, true},
-        {"425 Cyrillic letters do not", 425, false},
-    };
-    for (const Case& c : cases) {
+    for (const FolderLengthCase& c : kFolderLengthCases) {
         SCOPED_TRACE(c.what);
         const std::string folder = nested(c.letters);
         test::writeBytes(folder + "/m.vcd", {1, 2, 3});

@@ -65,6 +65,17 @@ protected:
             return s;
         };
     }
+
+    // The dialog shown over the block with the A(8) computation checked,
+    // so that the exposure minutes take typing.
+    void showWithExposure(TMeasInfoDlg& dlg)
+    {
+        wire(dlg);
+        dlg.Prepare("/data/m.vmd", *block_);
+        dlg.show();
+        dlg.CheckBoxA8->setChecked(true);
+        dlg.CheckBoxA8Click();
+    }
 };
 
 TEST_F(InfoDialogs, MeasInfoShowsTheRowsAndAnswersByItsButtons)
@@ -141,11 +152,7 @@ TEST_F(InfoDialogs, MeasInfoShowsTheRowsAndAnswersByItsButtons)
 TEST_F(InfoDialogs, ExposureMinutesSayWhyATypedKeyIsRefused)
 {
     TMeasInfoDlg dlg(*dm_);
-    wire(dlg);
-    dlg.Prepare("/data/m.vmd", *block_);
-    dlg.show();
-    dlg.CheckBoxA8->setChecked(true);
-    dlg.CheckBoxA8Click();
+    showWithExposure(dlg);
     ASSERT_TRUE(dlg.EditDauer->isEnabled());
     dlg.EditDauer->setFocus();
     dlg.EditDauer->clear();
@@ -206,11 +213,7 @@ TEST_F(InfoDialogs, MinutesLeftWithoutANumberKeepTheMinutesBefore)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("typed \"") + c.typed + "\"");
         TMeasInfoDlg dlg(*dm_);
-        wire(dlg);
-        dlg.Prepare("/data/m.vmd", *block_);
-        dlg.show();
-        dlg.CheckBoxA8->setChecked(true);
-        dlg.CheckBoxA8Click();
+        showWithExposure(dlg);
         dlg.ExposureMinutes = 90;
         dlg.EditDauer->setText("90");
         EXPECT_EQ(leave(dlg.EditDauer, c.typed, [&] { dlg.EditDauerExit(); }), c.infoNote);
