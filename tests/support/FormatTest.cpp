@@ -127,6 +127,19 @@ TEST(Format, FormatFloatPatterns)
     }
 }
 
+// Every mark takes its argument; what an argument puts in is not searched
+// again; a lone or unknown mark stays as it is typed, a mark without its
+// argument becomes empty.
+TEST(Format, TextWithArgsPutsEachArgumentInForItsMarks)
+{
+    EXPECT_EQ(kel::TextWithArgs("Nur Zahlen ab %1: es gilt %1.", {"1"}), "Nur Zahlen ab 1: es gilt 1.");
+    EXPECT_EQ(kel::TextWithArgs("von %1 bis %2: %3", {"0.05", "50", "2,5"}), "von 0.05 bis 50: 2,5");
+    EXPECT_EQ(kel::TextWithArgs("%2 vor %1", {"a", "b"}), "b vor a");
+    EXPECT_EQ(kel::TextWithArgs("Teil %1 (%2)", {"word/%2.xml", "leer"}), "Teil word/%2.xml (leer)");
+    EXPECT_EQ(kel::TextWithArgs("100 % sicher, %", {"x"}), "100 % sicher, %");
+    EXPECT_EQ(kel::TextWithArgs("%1 Bytes %2", {"7"}), "7 Bytes ");
+}
+
 TEST(Format, RoundTakesHalvesToEvenAndTruncTowardZero)
 {
     struct {

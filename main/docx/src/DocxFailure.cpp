@@ -1,5 +1,7 @@
 #include "tddocx/DocxFailure.h"
 
+#include "support/Format.h"
+
 #include <utility>
 
 namespace kel {
@@ -43,23 +45,6 @@ TDocxWording germanWording()
     return w;
 }
 
-// Puts each argument in for its "%1", "%2"; the arguments themselves are
-// never searched again (a part may be named "%2").
-std::string withArgs(const std::string& text, const std::string& first, const std::string& second)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const bool mark = text[i] == '%' && i + 1 < text.size() && (text[i + 1] == '1' || text[i + 1] == '2');
-        if (!mark) {
-            out += text[i];
-            continue;
-        }
-        out += text[i + 1] == '1' ? first : second;
-        ++i;
-    }
-    return out;
-}
-
 std::string boundText(const TDocxFailure& f, const TDocxWording& wording)
 {
     switch (f.Reason) {
@@ -70,7 +55,7 @@ std::string boundText(const TDocxFailure& f, const TDocxWording& wording)
         return std::to_string(f.Limit >> 20) + " MB";
     default:
         return f.Limit % (1u << 20) == 0 ? std::to_string(f.Limit >> 20) + " MB"
-                                         : withArgs(wording.Bytes, std::to_string(f.Limit), {});
+                                         : TextWithArgs(wording.Bytes, {std::to_string(f.Limit)});
     }
 }
 
@@ -87,7 +72,7 @@ std::string DocxFailureText(const TDocxFailure& failure, const TDocxWording& wor
     const auto index = static_cast<std::size_t>(failure.Reason);
     if (failure.Reason == TDocxReason::None || index >= DocxReasonCount)
         return {};
-    const std::string text = withArgs(wording.Reasons[index], failure.Name, boundText(failure, wording));
+    const std::string text = TextWithArgs(wording.Reasons[index], {failure.Name, boundText(failure, wording)});
     return failure.File.empty() ? text : failure.File + ": " + text;
 }
 

@@ -230,13 +230,8 @@ TMinutesLeft LeaveMinutesField(const std::string& text, int32_t before, int32_t 
     const bool zeros = text.find('0') != std::string::npos;
     if (minutes == 0 && (digits || !zeros))
         return {before, std::to_string(before), texts.text(kTextNoNumberTyped)};
-    if (minutes < least) {
-        std::string note = texts.text(kTextMinutesHeld);
-        const std::string value = std::to_string(least);
-        for (std::size_t at = note.find("%1"); at != std::string::npos; at = note.find("%1", at + value.size()))
-            note.replace(at, 2, value);
-        return {least, std::to_string(least), note};
-    }
+    if (minutes < least)
+        return {least, std::to_string(least), TextWithArgs(texts.text(kTextMinutesHeld), {std::to_string(least)})};
     return {minutes, shown, {}};
 }
 

@@ -313,15 +313,8 @@ std::string TWeightEditor::UserTiHeldNote(const TUserTiLeft& left) const
 {
     if (!left.Held)
         return {};
-    std::string note = langTable().text(kTextNumberHeld);
-    const auto put = [&note](const std::string& mark, const std::string& value) {
-        if (const std::size_t at = note.find(mark); at != std::string::npos)
-            note.replace(at, mark.size(), value);
-    };
-    put("%1", formatGeneral(MinUserTi, 5, decimalSeparator_));
-    put("%2", formatGeneral(MaxUserTi, 5, decimalSeparator_));
-    put("%3", left.Shown);
-    return note;
+    return TextWithArgs(langTable().text(kTextNumberHeld), {formatGeneral(MinUserTi, 5, decimalSeparator_),
+                                                          formatGeneral(MaxUserTi, 5, decimalSeparator_), left.Shown});
 }
 
 std::string TWeightEditor::UserTiText() const

@@ -531,6 +531,23 @@ std::string FormatFloat(std::string_view pattern, double value, char decimalSepa
     return applySection(section, layout, d, showMinus, decimalSeparator, thousandSeparator);
 }
 
+std::string TextWithArgs(std::string_view text, std::initializer_list<std::string_view> args)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9') {
+            const auto index = static_cast<std::size_t>(text[i + 1] - '1');
+            if (index < args.size())
+                out += *(args.begin() + index);
+            ++i;
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
 int64_t Round(double value)
 {
     if (std::isnan(value))

@@ -20,6 +20,7 @@
 // is the next day at 00:00:00.000.
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -67,6 +68,11 @@ std::string FloatToStr(double value, char decimalSeparator);
 std::string FormatFloat(std::string_view pattern, double value, char decimalSeparator, char thousandSeparator = ',');
 
 // Halves to even; NaN gives 0 and values beyond the int64 range saturate.
+// A text with each of its marks "%1" .. "%9" replaced by that argument
+// (every occurrence; a mark without an argument becomes empty). What an
+// argument puts in is never searched again, so a name holding "%2" stays.
+std::string TextWithArgs(std::string_view text, std::initializer_list<std::string_view> args);
+
 int64_t Round(double value);
 // Toward zero; NaN gives 0 and values beyond the int64 range saturate.
 int64_t Trunc(double value);
