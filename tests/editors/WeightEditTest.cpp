@@ -316,11 +316,4 @@ TEST(WeightEditor, MeterFilterOnlyForUserDefinitions)
     EXPECT_EQ(editor.Result().HwFilter, 1);
 }
 
-TEST(ExposureMinutes, FieldReadsDigits)
-{
-    EXPECT_EQ(kel::ParseExposureMinutes("90"), 90);
-    EXPECT_EQ(kel::ParseExposureMinutes(""), 0);
-    EXPECT_EQ(kel::ParseExposureMinutes("abc"), 0);
-}
-
 } // namespace

@@ -310,18 +310,32 @@ TEST_F(MeasInfoTest, PerFileMinutesFixTheExposureBox)
     EXPECT_EQ(v.FixedText, "unbewertet");
 }
 
-TEST(MeasInfoExposureMinutes, BelowOneBecomesOne)
+// Digits are read leniently; below the least (1 in the measurement
+// information, 0 elsewhere) the least is held, and text that reads as no
+// number keeps the minutes before (it used to become the least unseen),
+// each with its word.
+TEST(LeaveMinutesField, ReadsDigitsAndSaysWhatItHolds)
 {
+    const std::string noNumber = "Keine Zahl: der Wert davor bleibt stehen.";
     const struct {
         const char* text;
-        int minutes;
+        int32_t least;
+        int32_t minutes;
         const char* shown;
-    } cases[] = {{"75", 75, "75"}, {"0", 1, "1"}, {"", 1, "1"}, {" 30 ", 30, "30"}, {"x", 1, "1"}};
+        std::string note;
+    } cases[] = {{"75", 1, 75, "75", ""},
+                 {"0", 1, 1, "1", "Nur Zahlen ab 1: es gilt 1."},
+                 {"0", 0, 0, "0", ""},
+                 {"", 1, 90, "90", noNumber},
+                 {" 30 ", 1, 30, "30", ""},
+                 {"x", 1, 90, "90", noNumber},
+                 {"abc", 0, 90, "90", noNumber}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        std::string shown;
-        EXPECT_EQ(MeasInfoExposureMinutes(c.text, shown), c.minutes);
-        EXPECT_EQ(shown, c.shown);
+        SCOPED_TRACE(std::string("\"") + c.text + "\", least " + std::to_string(c.least));
+        const TMinutesLeft left = LeaveMinutesField(c.text, 90, c.least);
+        EXPECT_EQ(left.Minutes, c.minutes);
+        EXPECT_EQ(left.Shown, c.shown);
+        EXPECT_EQ(left.Note, c.note);
     }
 }
 

@@ -210,17 +210,6 @@ int ApplyMeasInfoChoice(int result, const TMeasInfoView& view, const TMeasInfoCh
     return result;
 }
 
-int MeasInfoExposureMinutes(const std::string& text, std::string& shown)
-{
-    const TUtility utility;
-    int minutes = utility.ParseIntField(text, shown);
-    if (minutes < 1) {
-        minutes = 1;
-        shown = std::to_string(minutes);
-    }
-    return minutes;
-}
-
 TMinutesLeft LeaveMinutesField(const std::string& text, int32_t before, int32_t least, const TLangTable& texts)
 {
     std::string shown;

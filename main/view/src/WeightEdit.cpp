@@ -348,10 +348,4 @@ bool TWeightEditor::CommentFits(const std::string& text)
            storedNameFits(second, kShortStringRoom);
 }
 
-int ParseExposureMinutes(const std::string& text)
-{
-    std::string shown;
-    return TUtility().ParseIntField(text, shown);
-}
-
 } // namespace kel

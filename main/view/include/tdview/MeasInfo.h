@@ -124,10 +124,6 @@ int ApplyMeasInfoChoice(int result, const TMeasInfoView& view, const TMeasInfoCh
                         const TConfWeightForm& weights, TMultiFileDataStru& block, const TMeasInfoTargets& targets,
                         const TLangTable& texts = langTable());
 
-// The minutes edit when it is left: digits only are read leniently; below 1
-// gives 1. shown is what the edit then shows.
-int MeasInfoExposureMinutes(const std::string& text, std::string& shown);
-
 // What leaving a field of whole minutes gives: the minutes, the text the
 // field then shows, and the word it says (empty: none).
 struct TMinutesLeft {

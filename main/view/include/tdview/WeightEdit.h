@@ -184,8 +184,4 @@ private:
     std::array<TWeightChoice, 3> weightings_;
 };
 
-// The text of the exposure-minutes field read on leaving it: digits only;
-// unreadable text gives 0.
-int ParseExposureMinutes(const std::string& text);
-
 } // namespace kel
