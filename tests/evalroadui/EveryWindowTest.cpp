@@ -91,6 +91,25 @@ protected:
         };
     }
 
+    // A DIN 4150-2 level file (KB-F per period, nothing else) written as
+    // `file`.
+    void writeLevelFile()
+    {
+        auto d = kel::synth::DefaultDescription();
+        d.longTime = true;
+        d.standard = 8;
+        d.criteria = 1;
+        d.periodLength = 1;
+        d.samples = 40;
+        for (auto& ch : d.channels) {
+            ch.weighting = 11;
+            ch.unitKind = 3;
+            ch.signal = {kel::synth::SignalSpec::Ramp, 0.0, 0.01, 0.1};
+        }
+        file = (dir / "meas" / "level.vlt").string();
+        kel::test::WriteSynthFile(file, d);
+    }
+
     decltype(kel::TMainEvalRoad::OpenDataDialog) answeredOpen;
     decltype(kel::TMainEvalRoad::InfoDialog) answeredInfo;
 
@@ -107,13 +126,34 @@ protected:
         }
     };
 
-    // Walks KelTremoda, then KelTransit started in a folder of its own; both
-    // walks take the given options besides the commands they leave alone.
-    std::vector<QString> walkBoth(const kel::test::TWindowVisitor& visit, const kel::test::TWalkOptions& both = {})
+    // Walks KelTremoda with the given options besides the commands it
+    // leaves alone: first as the evaluation of the recording left it, then
+    // once more over a meter's level file, which shows its own table behind
+    // the diagram's button. The menus would choose other data before that
+    // button is pressed, so the second walk uses the windows alone. `file`
+    // is the recording again afterwards.
+    std::vector<QString> walkTremoda(const kel::test::TWindowVisitor& visit, const kel::test::TWalkOptions& both)
     {
         kel::test::TWalkOptions tremoda = both;
         tremoda.skip = [](const QAction* a) { return a == kel::MainForm->Item("FileExit"); };
         std::vector<QString> names = kel::test::VisitEveryWindow(*kel::MainForm, "KelTremoda", visit, tremoda);
+
+        const std::string recording = file;
+        writeLevelFile();
+        evaluateAnswered();
+        kel::test::TWalkOptions windowsOnly = both;
+        windowsOnly.skip = [](const QAction*) { return true; };
+        for (const QString& name : kel::test::VisitEveryWindow(*kel::MainForm, "KelTremoda", visit, windowsOnly))
+            names.push_back(name);
+        file = recording;
+        return names;
+    }
+
+    // Walks KelTremoda, then KelTransit started in a folder of its own; both
+    // walks take the given options besides the commands they leave alone.
+    std::vector<QString> walkBoth(const kel::test::TWindowVisitor& visit, const kel::test::TWalkOptions& both = {})
+    {
+        std::vector<QString> names = walkTremoda(visit, both);
 
         kel::MainForm->hide();
         TTransit transit(dir / "transit");
@@ -163,6 +203,7 @@ TEST_F(EveryWindow, WalkReachesTheWindowsBehindMenusAndButtons)
              "KelTremoda: kel::TSaveDataDialog",     // the block editor's "Übernehmen" once it has files
              "KelTremoda: kel::TEditTiForm",         // a right click on a row of the block's files
              "KelTremoda: kel::TPlayNoiseForm",      // a double click on the noise pane
+             "KelTremoda: kel::TKBfKennValForm",     // the diagram's table button on a level file
              "KelTransit: kel::TSetupForm",
          })
         EXPECT_TRUE(std::any_of(names.begin(), names.end(), [&](const QString& n) { return n.startsWith(expected); }))
@@ -331,7 +372,7 @@ TEST_F(EveryWindow, TabGoesRoundEveryWindowAndEscapeClosesIt)
     EXPECT_GT(tabbed.size(), 10u);
     EXPECT_GT(escaped.size(), 5u);
     // The main window's sub-windows, the diagram among them, were tried.
-    for (const char* sub : {"kel::TDiaForm ", "kel::TKennValForm KennValForm"})
+    for (const char* sub : {"kel::TDiaForm ", "kel::TKennValForm KennValForm", "kel::TKBfKennValForm KBfKennValForm"})
         EXPECT_EQ(escaped.count(sub), 1u) << sub;
 }
 
@@ -634,9 +675,7 @@ TEST_F(EveryWindow, EveryWindowTakenAwayByTheDesktopLeavesTheMenusWorking)
             EXPECT_EQ(kel::test::menuOpenedByClick(main, first), first->objectName());
         };
 
-        kel::test::TWalkOptions tremoda = options;
-        tremoda.skip = [](const QAction* a) { return a == kel::MainForm->Item("FileExit"); };
-        kel::test::VisitEveryWindow(*kel::MainForm, "KelTremoda", {}, tremoda);
+        walkTremoda({}, options);
         check(*kel::MainForm, kel::MainForm->Datei1);
         kel::MainForm->hide();
 
@@ -657,7 +696,7 @@ TEST_F(EveryWindow, EveryWindowTakenAwayByTheDesktopLeavesTheMenusWorking)
         for (const char* expected : {"kel::TProjVibClassForm", "kel::TProjektTemplateForm", "kel::TConfWeightWindow",
                                      "kel::TConfigDiaForm", "kel::TBlockEditDialog", "kel::TChartPreviewMod",
                                      "kel::TFileInfoForm", "kel::TKennValForm", "kel::TDiaForm CursorDiagram",
-                                     "kel::TDiaForm MaskDiagram", "kel::TSetupForm"})
+                                     "kel::TDiaForm MaskDiagram", "kel::TKBfKennValForm", "kel::TSetupForm"})
             EXPECT_TRUE(std::any_of(taken.begin(), taken.end(),
                                     [&](const std::string& n) { return n.rfind(expected, 0) == 0; }))
                 << expected << " not among the windows taken away:" << all;
