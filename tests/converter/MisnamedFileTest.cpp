@@ -26,17 +26,16 @@ struct Reader {
     std::function<int(const std::string&)> read;
 };
 
+// Takes the rules of the file's extension.
+int readHeader(const std::string& p)
+{
+    TMeasFileInfo info;
+    return TKel710Data::ReadHeader(p, info);
+}
+
 const Reader Readers[] = {
-    {"ReadHeader", MeterKind::Raw,
-     [](const std::string& p) {
-         TMeasFileInfo info;
-         return TKel710Data::ReadHeader(p, info);
-     }},
-    {"ReadHeader", MeterKind::Level,
-     [](const std::string& p) {
-         TMeasFileInfo info;
-         return TKel710Data::ReadHeader(p, info);
-     }},
+    {"ReadHeader", MeterKind::Raw, readHeader},
+    {"ReadHeader", MeterKind::Level, readHeader},
     {"ReadLongTimeHeader", MeterKind::Level,
      [](const std::string& p) {
          TLongTimeDataHeader header;
