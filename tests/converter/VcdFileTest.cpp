@@ -119,6 +119,10 @@ TEST(VcdFile, VersionCrcAndLengthGates)
         {"version 1100 with a wrong CRC", vcdFile({"version=1100", "crc=4660"}), errFileDamaged},
         {"CRC in the high byte of the cell", withCrc(v1100, goodCrc | 0x10000), errFileDamaged},
         {"one byte short", std::vector<uint8_t>(v1100.begin(), v1100.end() - 1), errFileRead},
+        // Nothing follows the CRC cell: more is another kind of file.
+        {"one byte more", [&] { auto b = v1100; b.push_back(0); return b; }(), errFileStructure},
+        {"one byte more, version 1099", [] { auto b = vcdFile({"version=1099"}); b.push_back(0); return b; }(),
+         errFileStructure},
         {"only the version", std::vector<uint8_t>(v1100.begin(), v1100.begin() + 3), errFileRead},
         {"two bytes", std::vector<uint8_t>(v1100.begin(), v1100.begin() + 2), errFileRead},
         // The version decides before the length: an unknown short file is a version error.

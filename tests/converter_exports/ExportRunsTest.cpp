@@ -95,6 +95,12 @@ TEST(ExportRuns, KelScopeLogLines)
     EXPECT_EQ(host.log, (Lines{vlt + "      ->  " + (dir / "a.vcd").string() + "     ***** E-9", " ",
                                vlt + "      ->  " + folder, " "}));
 
+    // A .vcd beside it that its reader refuses is named, not the .vlt.
+    host.log.clear();
+    auto refusing = [](const std::string&, kel::TKelScopeTotals&) { return kel::errFileStructure; };
+    EXPECT_EQ(kel::ExportKelScopeFiles({vlt}, host, modul, refusing), kel::errFileStructure);
+    EXPECT_EQ(host.log, (Lines{vlt + "      ->  " + (dir / "a.vcd").string() + "     ***** E-4", " "}));
+
     // A recording that ends beyond the calendar: refused, with the reason.
     std::vector<std::string> late = kLevel;
     late.push_back("start=9999-12-31T23:59:59");

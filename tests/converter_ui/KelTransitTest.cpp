@@ -5,8 +5,10 @@
 
 #include "ButtonBindings.h"
 #include "ConvTestFiles.h"
+#include "MisnamedFiles.h"
 
 #include "kelconv/ConvSettings.h"
+#include "kelconv/ConvTexts.h"
 #include "kelconv/ExportRuns.h"
 #include "kelsynth/VcdSynth.h"
 #include "support/ErrorCode.h"
@@ -631,6 +633,74 @@ TEST_F(KelTransitTest, TwoMetersOfOneSecondFromTheMenu)
     EXPECT_NE(test::readWholeFile(second + "/Kel740.xml").find("Id=\"SN2\""), std::string::npos);
     EXPECT_TRUE(memoLines().contains(QString::fromStdString(OtherRecordingText + second)));
     EXPECT_TRUE(memoLines().contains(QString::fromStdString(vlts[1] + "      ->  " + second)));
+}
+
+// A meter file renamed to another kind's extension, and bytes of no meter
+// file, chosen from each menu that reads that extension: the file is
+// refused in the log with its reader's error text and nothing is written.
+// A KelScope export reads the .vcd beside the .vlt too; a refused .vcd is
+// named in the line.
+TEST_F(KelTransitTest, AFileThatIsNotWhatItsNameSaysIsRefusedFromEveryMenu)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithDestination());
+    const std::vector<uint8_t> goodLevel = [] {
+        synth::Description level = synth::DefaultDescription();
+        level.longTime = true;
+        level.samples = 3;
+        level.periodLength = 60;
+        return synth::Synthesize(level);
+    }();
+    const std::vector<uint8_t> goodValues = synth::SynthesizeVcd(synth::DefaultVcdDescription());
+    enum Beside { Nothing, ItsValues, ItsLevels };
+    const struct {
+        const char* menu;
+        test::MeterKind kind;   // what the chosen extension says
+        Beside beside;          // the genuine file beside it
+        std::string separator;  // between the file and the error text
+    } roads[] = {
+        {"Open .vcd", test::MeterKind::Values, Nothing, "  **** "},
+        {"Open .vlt", test::MeterKind::Level, Nothing, "     ***** Error: "},
+        {"Export Diadem", test::MeterKind::Raw, Nothing, "     ***** "},
+        {"Export KelScope", test::MeterKind::Level, ItsValues, "     ***** "},
+        {"Export KelScope, its .vcd", test::MeterKind::Values, ItsLevels, "     ***** "},
+    };
+    QAction* const actions[] = {form.Oeffnen1, form.Oeffnen1, form.ExportDiadem, form.ExportKelScope,
+                                form.ExportKelScope};
+    const std::string errors[] = {ErrorText(errFileRead), ErrorText(errFileStructure), ErrorText(errFileDamaged),
+                                  ErrorText(errFileVersion)};
+    int index = 0;
+    for (const test::MeterContent& content : test::MeterContents()) {
+        for (std::size_t r = 0; r < std::size(roads); ++r) {
+            const auto& road = roads[r];
+            if (content.kind == road.kind)
+                continue;
+            SCOPED_TRACE(content.name + " from " + road.menu);
+            const std::filesystem::path stem = dir.path() / "in" / ("f" + std::to_string(index++));
+            const std::string misnamed = stem.string() + test::ExtensionOf(road.kind);
+            test::writeBytes(misnamed, content.bytes);
+            std::string chosen = misnamed, line = misnamed;
+            if (road.beside == ItsValues)
+                test::writeBytes(stem.string() + ".vcd", goodValues);
+            if (road.beside == ItsLevels) {
+                chosen = stem.string() + ".vlt";
+                test::writeBytes(chosen, goodLevel);
+                line = chosen + "      ->  " + misnamed;
+            }
+            form.ChooseFiles = [chosen](const QString&, const QString&, const QString&) {
+                return QStringList{QString::fromStdString(chosen)};
+            };
+            const int before = form.Memo1->blockCount();
+            actions[r]->trigger();
+            const QStringList added = memoLines().mid(before - 1);
+            const auto refused = std::find_if(std::begin(errors), std::end(errors), [&](const std::string& e) {
+                return added.contains(QString::fromStdString(line + road.separator + e));
+            });
+            EXPECT_NE(refused, std::end(errors)) << added.join('\n').toStdString();
+            EXPECT_TRUE(std::filesystem::is_empty(out())) << out();
+            std::filesystem::remove_all(out()); // each row judged alone
+            std::filesystem::create_directory(out());
+        }
+    }
 }
 
 TEST_F(KelTransitTest, ExitClosesTheWindow)

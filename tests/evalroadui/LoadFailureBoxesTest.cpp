@@ -3,6 +3,8 @@
 // through the program's start-up.
 #include "EvalRoadUiFixture.h"
 
+#include "MisnamedFiles.h"
+
 #include "kelsynth/OldFileSynth.h"
 #include "support/ErrorCode.h"
 #include "tddata/DataBlockFile.h"
@@ -369,6 +371,53 @@ TEST_F(LoadFailureBoxes, ShortFileNoticeComesUpOverTheNewBlock)
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_TRUE(seen[0].empty() || seen[0].find(c.named) != std::string::npos) << seen[0];
         EXPECT_EQ(seen[0].find("road.vmd"), std::string::npos) << seen[0];
+    }
+}
+
+// A meter file renamed to another kind's extension, and bytes of no meter
+// file, on both roads that open a measurement: one box names the file and
+// its reader's reason, nothing is loaded and no file is written (the first
+// evaluation makes the empty cache folder).
+TEST_F(LoadFailureBoxes, AFileThatIsNotWhatItsNameSaysIsRefused)
+{
+    meas = (dir / "meas").string() + "/";
+    const kel::test::MeterKind kinds[] = {kel::test::MeterKind::Raw, kel::test::MeterKind::Level,
+                                          kel::test::MeterKind::Older};
+    std::vector<std::string> reasons;
+    for (int text : {702, 704, 705, 706}) // read error, file structure, damaged, version
+        reasons.push_back(texts.text(text));
+    const auto filesNow = [this] {
+        std::vector<std::string> files;
+        for (const auto& e : fs::recursive_directory_iterator(dir))
+            if (e.is_regular_file())
+                files.push_back(e.path().string());
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    int index = 0;
+    for (const kel::test::MeterContent& content : kel::test::MeterContents()) {
+        for (const kel::test::MeterKind kind : kinds) {
+            if (content.kind == kind)
+                continue;
+            const std::string file = meas + "f" + std::to_string(index++) + kel::test::ExtensionOf(kind);
+            kel::test::writeWholeFile(file, std::string(content.bytes.begin(), content.bytes.end()));
+            for (const char* way : {"Messdaten auswerten", "Datenblock laden"}) {
+                SCOPED_TRACE(content.name + " as " + file + ", " + way);
+                const auto before = filesNow();
+                boxes.boxes.clear();
+                if (std::string_view(way) == "Datenblock laden")
+                    road->OpenBlockFile(file);
+                else
+                    evaluateOnce(file);
+                ASSERT_EQ(boxes.boxes.size(), 1u) << (boxes.boxes.empty() ? "" : boxes.boxes.front().text.toStdString());
+                const std::string box = boxes.boxes[0].text.toStdString();
+                EXPECT_TRUE(std::any_of(reasons.begin(), reasons.end(), [&](const std::string& reason) {
+                    return box == texts.text(300) + "  (" + reason + ")\n" + file;
+                })) << box;
+                EXPECT_EQ(kel::DataModul->CurData.FileCount, 0);
+                EXPECT_EQ(filesNow(), before);
+            }
+        }
     }
 }
 

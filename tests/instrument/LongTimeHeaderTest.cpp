@@ -64,6 +64,11 @@ TEST(ReadLongTimeHeader, ResultCodes)
         {"period length negative", {"period=-5"}, kel::errFileStructure},
         {"channel count above active blocks", {"channelcount=5"}, kel::errFileStructure},
         {"negative period count", {"count=-2"}, kel::errFileStructure},
+        {"overload share 100 %", {"overload=1000"}, 1000},
+        {"overload share above 100 %", {"overload=1001"}, kel::errFileStructure},
+        {"overload share negative", {"overload=-1"}, kel::errFileStructure},
+        // Beyond 100 % in a period the file does not hold whole is not looked at.
+        {"header alone", {"overload=5000", "samples=0", "count=10"}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -128,6 +128,11 @@ TEST(ReadHeader, ResultCodes)
         {"sample rate negative", "a.vmd", {"rate=-50"}, kel::errFileStructure},
         {"period length 0", "a.vlt", {"type=vlt", "period=0"}, kel::errFileStructure},
         {"period length ignored before 1020", "a.vlt", {"type=vlt", "version=1010", "period=0"}, 1000},
+        // An overload share is a share: beyond 100 % the records are no level records.
+        {"level overload share 100 %", "a.vlt", {"type=vlt", "overload=1000"}, 1000},
+        {"level overload share above 100 %", "a.vlt", {"type=vlt", "overload=1001"}, kel::errFileStructure},
+        {"level overload share negative", "a.vlt", {"type=vlt", "overload=-1"}, kel::errFileStructure},
+        {"raw samples read as a level file", "a.vlt", {"type=vmd", "version=1010"}, kel::errFileStructure},
         {"channel count 7", "a.vmd", {"channels=X1,Y1,Z1,X2,Y2,Z2", "channelcount=7"}, kel::errFileStructure},
         {"channel count above active blocks", "a.vmd", {"channelcount=4"}, kel::errFileStructure},
         {"channel count negative", "a.vmd", {"channelcount=16777215"}, kel::errFileStructure},
@@ -158,6 +163,7 @@ TEST(ReadHeader, FailureDetailNamesTheCheck)
         {{"channelcount=5"}, "a.vmd", "channel count 5 with 3 active blocks"},
         {{"count=-7"}, "a.vmd", "sample count -7"},
         {{"type=vlt", "period=0"}, "a.vlt", "period length 0 s"},
+        {{"type=vlt", "overload=1001"}, "a.vlt", "overload share 1001 (0.1 %) of channel 1 in the first period"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.detail);

@@ -48,7 +48,7 @@ std::string exportLine(const std::string& file, int r, const std::string& outNam
 {
     if (r == errOk)
         return file + Arrow + outName;
-    if (r == errFileWrite || (kelScope && r == errFileMissing))
+    if (r == errFileWrite || (kelScope && (r == errFileMissing || outName != file)))
         return (kelScope && outName != file ? file : std::string()) + Arrow + outName + Stars + host.ErrorText(r);
     return file + Stars + errorText(r, noDate, host);
 }

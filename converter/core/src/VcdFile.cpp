@@ -57,6 +57,11 @@ int ReadVcdBytes(std::span<const uint8_t> b, TVcdRecord& vcd)
         return errFileVersion;
     if (b.size() < FileSize)
         return errFileRead;
+    // Nothing follows the CRC cell. A raw-signal or level file renamed .vcd
+    // has a version this reader takes and, before 1100, no CRC it checks;
+    // its length is what gives it away.
+    if (b.size() > FileSize)
+        return errFileStructure;
     if (version >= CrcFromVersion && CalcCRC16(b.first(ofsCrc)) != UInt24At(b, ofsCrc))
         return errFileDamaged;
 
@@ -92,7 +97,8 @@ int ReadVcdBytes(std::span<const uint8_t> b, TVcdRecord& vcd)
 int ReadVcdFile(const std::filesystem::path& file, TVcdRecord& vcd)
 {
     std::vector<uint8_t> bytes;
-    const int r = ReadFileHead(file, vcdfile::FileSize, bytes);
+    // One byte more than the file may hold, to see whether it holds more.
+    const int r = ReadFileHead(file, vcdfile::FileSize + 1, bytes);
     return r != errOk ? r : ReadVcdBytes(bytes, vcd);
 }
 

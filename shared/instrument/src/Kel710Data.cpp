@@ -115,6 +115,29 @@ bool channelCountStorable(int32_t count, std::size_t active)
     return count >= 0 && count <= MaxChannels && static_cast<std::size_t>(count) <= active;
 }
 
+// Bytes the file forms read of a level file: the header and the channel
+// records of the first period.
+constexpr std::size_t LevelHeadSize = DataStart + PeriodRecordSize * MaxChannels;
+
+// The overload shares of the first period's channel records, as far as head
+// holds them (see the header: what a raw-signal file renamed .vlt fails).
+int checkFirstPeriod(std::span<const uint8_t> head, int64_t periods, int32_t channels, std::string* detail)
+{
+    if (periods < 1)
+        return errOk;
+    for (int32_t j = 0; j < channels; ++j) {
+        const std::size_t at = DataStart + PeriodRecordSize * static_cast<std::size_t>(j) + rOverloadShare;
+        if (at + CellSize > head.size())
+            break;
+        const int32_t share = Int24At(head, at);
+        if (share < 0 || share > MaxOverloadShare)
+            return fail(detail, errFileStructure,
+                        "overload share " + std::to_string(share) + " (0.1 %) of channel " + std::to_string(j + 1) +
+                            " in the first period outside 0 to 100 %: no level file");
+    }
+    return errOk;
+}
+
 // Complete frames (or periods) the data part of the file holds.
 int64_t availableUnits(int64_t fileSize, std::size_t dataStart, int32_t frameWords, int64_t bytesPerWord)
 {
@@ -239,6 +262,10 @@ int TKel710Data::ReadHeaderBytes(std::span<const uint8_t> head, int64_t fileSize
         const int64_t avail = availableUnits(fileSize, dataStart, frameWords, isVlt ? PeriodRecordSize : 2);
         count = std::min(announced, avail);
     }
+    if (isVlt) {
+        if (const int r = checkFirstPeriod(head, count, channels, detail); r != errOk)
+            return r;
+    }
     info.SampleCount = static_cast<int32_t>(count);
     info.AnnouncedSamples = static_cast<int32_t>(announced);
     info.PreSamples = Int24At(h, ofsPreSamples);
@@ -328,7 +355,8 @@ int TKel710Data::ReadHeader(const std::string& fileName, TMeasFileInfo& info, st
     try {
         std::vector<uint8_t> head;
         int64_t size = 0;
-        const int r = readFileHead(fileName, HeaderAndCrcSize, head, size, detail);
+        const bool level = lowerExtension(fileName) == ".vlt";
+        const int r = readFileHead(fileName, level ? LevelHeadSize : HeaderAndCrcSize, head, size, detail);
         if (r != errOk)
             return r;
         return ReadHeaderBytes(head, size, fileName, info, detail);
@@ -402,6 +430,8 @@ int TKel710Data::ReadLongTimeHeaderBytes(std::span<const uint8_t> head, int64_t 
         if (announced < 0 || announced > std::numeric_limits<int32_t>::max())
             return fail(detail, errFileStructure, "period count " + std::to_string(announced));
         count = std::min(announced, availableUnits(fileSize, DataStart, frameWords, PeriodRecordSize));
+        if (const int r = checkFirstPeriod(head, count, channels, detail); r != errOk)
+            return r;
         header.PeriodCount = static_cast<int32_t>(count);
     }
     // 64-bit product: a long recording with long periods overflows 32 bits.
@@ -416,7 +446,7 @@ int TKel710Data::ReadLongTimeHeader(const std::string& fileName, TLongTimeDataHe
     try {
         std::vector<uint8_t> head;
         int64_t size = 0;
-        const int r = readFileHead(fileName, HeaderAndCrcSize, head, size, detail);
+        const int r = readFileHead(fileName, LevelHeadSize, head, size, detail);
         if (r != errOk)
             return r;
         return ReadLongTimeHeaderBytes(head, size, header, detail);

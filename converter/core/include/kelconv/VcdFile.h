@@ -17,6 +17,7 @@
 //   93    12 value blocks of 147 bytes: 0..5 the first set, 6..11 the
 //               second set, one per channel X1 Y1 Z1 X2 Y2 Z2
 //   2241  cell   CRC-16 of bytes 0..2240 (checked from version 1100)
+//   2244         end of the file
 // Value block (+offset): 0 present cell; 3 flags cell (bit 0 value A, 1 B,
 // 2 C, 5 D); 9 A, 15 B, 21 C, 27 overload share (%), Real6; 33 unit kind
 // cell (second set, version >= 1200; else 2); 39 KB-F_max, 45 KB-F_Tm,
@@ -105,13 +106,16 @@ struct TVcdRecord {
 // Reads a whole file from memory. Results (kel::TErrorCode):
 //   errOk;
 //   errFileRead      fewer than 3 bytes, or fewer than 2,244 for a known version;
+//   errFileStructure more than 2,244 bytes (another kind of file: a .vmd or
+//                    .vlt of versions 810..1099 passes the version and, below
+//                    1100, has no CRC this reader checks);
 //   errFileVersion   version outside 810..1299;
 //   errFileDamaged   CRC mismatch (versions 1100 and later).
 // vcd.Version is set whenever the version cell could be read; the other
 // fields only on success.
 int ReadVcdBytes(std::span<const uint8_t> bytes, TVcdRecord& vcd);
 
-// Opens and reads a file (at most its first 2,244 bytes): errFileMissing when
+// Opens and reads a file (at most its first 2,245 bytes): errFileMissing when
 // it is missing or cannot be opened (a missing permission included),
 // errFileRead on a read error or when it is no regular file (never waited
 // on), else as ReadVcdBytes.

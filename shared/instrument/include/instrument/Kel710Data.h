@@ -19,6 +19,13 @@
 //
 // Texts of the header are Windows-1252 on the meter and become UTF-8.
 //
+// A level file's header is a raw-signal file's header, and before version
+// 1020 nothing in it tells the two apart: a .vmd renamed .vlt would give its
+// samples as levels. Both readers of level files therefore also look at the
+// channel records of the first period: an overload share is a share, and
+// 16-bit samples read in its place give values far outside 0..1000 tenths
+// of a per cent (only a recording of exact zeros would pass, as zeros).
+//
 // Each reader comes in two forms: one that opens a file (reads at most the
 // header, closes the file before it returns) and one that reads the first
 // bytes of a file from memory together with the file's total size. The file
@@ -85,6 +92,8 @@ inline constexpr std::size_t OldCrc = 2388;
 inline constexpr std::size_t OldDataStart = 2391;
 // Level files.
 inline constexpr std::size_t PeriodRecordSize = 27;
+inline constexpr std::size_t rOverloadShare = 24;     // signed cell, 0.1 % units
+inline constexpr int32_t MaxOverloadShare = 1000;     // 100 %
 } // namespace kelfile
 
 // Scale correction of .vlt files before version 1001, by TInstrumentWeighting
@@ -102,11 +111,13 @@ public:
     //   -5 CRC mismatch (from version 1000 on),
     //   -4 sample rate <= 0 (.vmd) or period length < 1 (.vlt), or a value
     //      that cannot be stored: channel count negative, above 6 or above
-    //      the active channel blocks; sample count negative or above 2^31-1,
+    //      the active channel blocks; sample count negative or above 2^31-1;
+    //      .vlt: an overload share of the first period outside 0..100 %,
     //   -2 the file is shorter than its header and CRC cell, or a read error.
     static int ReadHeader(const std::string& fileName, TMeasFileInfo& info, std::string* detail = nullptr);
     // The same on the first bytes of a file (at least the header and CRC cell
-    // for success); fileSize is the whole file's size in bytes, fileName the
+    // for success; of a .vlt the channel records of its first period are
+    // checked as far as head holds them); fileSize is the whole file's size in bytes, fileName the
     // file's path or name (its extension selects the rules).
     static int ReadHeaderBytes(std::span<const uint8_t> head, int64_t fileSize, std::string_view fileName,
                                TMeasFileInfo& info, std::string* detail = nullptr);
@@ -116,7 +127,9 @@ public:
     // unreadable file, -6 version outside 810..1099, -5 CRC mismatch, -4 a
     // value that cannot be stored (period length below 1, channel count
     // negative, above 6 or above the active blocks, period count negative or
-    // above 2^31-1), -2 file shorter than its header and CRC cell.
+    // above 2^31-1, an overload share of the first period outside
+    // 0..100 %), -2 file shorter than its header and CRC cell.
+
     static int ReadLongTimeHeader(const std::string& fileName, TLongTimeDataHeader& header,
                                   std::string* detail = nullptr);
     static int ReadLongTimeHeaderBytes(std::span<const uint8_t> head, int64_t fileSize, TLongTimeDataHeader& header,
