@@ -16,11 +16,13 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -181,10 +183,10 @@ TEST_F(EveryWindow, WalkReachesTheWindowsBehindMenusAndButtons)
         }
     ASSERT_GT(diagramButtons.size(), 5u);
 
-    std::vector<QString> shownWhenVisited;
+    std::vector<QString> hiddenWhenVisited;
     const std::vector<QString> names = walkBoth([&](const kel::test::TOpenedWindow& w) {
-        if (w.window->isVisible())
-            shownWhenVisited.push_back(w.name);
+        if (!w.window->isVisible())
+            hiddenWhenVisited.push_back(w.name);
     });
     std::string all;
     for (const QString& n : names)
@@ -208,7 +210,7 @@ TEST_F(EveryWindow, WalkReachesTheWindowsBehindMenusAndButtons)
          })
         EXPECT_TRUE(std::any_of(names.begin(), names.end(), [&](const QString& n) { return n.startsWith(expected); }))
             << expected << " not among\n" << all;
-    EXPECT_EQ(shownWhenVisited.size(), names.size()) << all;
+    EXPECT_TRUE(hiddenWhenVisited.empty()) << hiddenWhenVisited.front().toStdString() << " was hidden when visited";
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     for (const auto& [button, pressed] : diagramButtons)
         EXPECT_TRUE(pressed) << "the diagram's button " << button.toStdString();
@@ -238,12 +240,16 @@ QWidget* controlOf(QWidget* w)
 
 // Controls in a row as Tab takes them: each once, however many of its parts
 // take the keyboard in turn.
-// Radio buttons are left out: which of a group Tab enters is Qt's, the
-// arrows move within the group.
+// Radio buttons and the buttons of any group of which one is chosen (the
+// diagram's chart buttons) are left out: which of a group Tab enters is
+// Qt's, the arrows move within the group.
 void appendControl(std::vector<QWidget*>& controls, QWidget* w)
 {
     QWidget* control = controlOf(w);
     if (qobject_cast<QRadioButton*>(control) != nullptr)
+        return;
+    if (const auto* b = qobject_cast<QAbstractButton*>(control);
+        b != nullptr && b->isCheckable() && (b->autoExclusive() || (b->group() != nullptr && b->group()->exclusive())))
         return;
     if (controls.empty() || controls.back() != control)
         controls.push_back(control);
@@ -318,6 +324,13 @@ bool isClosableSubWindow(QWidget* window)
     return !flags.testFlag(Qt::CustomizeWindowHint) || flags.testFlag(Qt::WindowCloseButtonHint);
 }
 
+std::string whereIs(const QWidget* keyboard)
+{
+    if (keyboard == nullptr)
+        return "nothing";
+    return keyboard->metaObject()->className() + std::string(" ") + keyboard->objectName().toStdString();
+}
+
 bool shown(QWidget* window)
 {
     auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
@@ -337,11 +350,24 @@ TEST_F(EveryWindow, TabGoesRoundEveryWindowAndEscapeClosesIt)
             !isClosableSubWindow(window))
             return;
         const QString name = QString::fromLatin1(window->metaObject()->className()) + " " + window->objectName();
+        // The user brings the window to the front first (a sub-window
+        // is made the active one); the key goes where the keyboard is then.
+        window->window()->activateWindow();
+        (void)QTest::qWaitForWindowActive(window->window(), 1000);
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
+            // Made active afresh, as a click on its frame makes it.
+            sub->mdiArea()->setActiveSubWindow(nullptr);
+            sub->mdiArea()->setActiveSubWindow(sub);
+        }
+        QApplication::processEvents();
         QWidget* at = window->window()->focusWidget();
-        QTest::keyClick(at != nullptr && (at == window || window->isAncestorOf(at)) ? at : window, Qt::Key_Escape);
+        const bool inside = at != nullptr && (at == window || window->isAncestorOf(at));
+        QTest::keyClick(at != nullptr ? at : window, Qt::Key_Escape);
         QApplication::processEvents();
         escaped.insert(name);
-        if (shown(window))
+        if (!inside)
+            escapeFaults.insert(name.toStdString() + " (the keyboard is in " + whereIs(at) + ")");
+        else if (shown(window))
             escapeFaults.insert(name.toStdString());
     };
     const std::vector<QString> names = walkBoth(
@@ -354,6 +380,12 @@ TEST_F(EveryWindow, TabGoesRoundEveryWindowAndEscapeClosesIt)
             const std::vector<QWidget*> stops = tabStopsOf(w.window);
             if (stops.empty())
                 return;
+            // A window that came up has the keyboard: Escape and the arrows
+            // reach it without a click.
+            QApplication::processEvents();
+            const QWidget* at = w.window->window()->focusWidget();
+            if (at == nullptr || (at != w.window && !w.window->isAncestorOf(at)))
+                tabFaults.insert(w.name.toStdString() + ": came up with the keyboard in " + whereIs(at));
             tabbed.insert(w.name);
             const std::vector<QWidget*> visited = tabWalk(w.window, stops);
             if (visited != stops)

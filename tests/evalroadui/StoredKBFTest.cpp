@@ -16,6 +16,8 @@
 #include "tdview/DiaSetup.h"
 #include "tdview/ExportRules.h"
 
+#include <QApplication>
+#include <QTest>
 #include <QToolButton>
 
 #include <cmath>
@@ -280,3 +282,41 @@ TEST_F(StoredKBF, MissingKBValuesAreNamed)
 }
 
 } // namespace
+
+// The KB-F table read with the keyboard alone: the diagram's button pressed
+// with Space or the menu command chosen, the table has the keyboard, so
+// its 40 periods are read to the last with the keys and Escape closes it
+// (before: the keyboard stayed in the diagram behind, the grid took none,
+// and Escape went to the diagram).
+TEST_F(StoredKBF, TheTableOpenedByTheKeyboardIsReadAndClosedByIt)
+{
+    evaluateFromMenu();
+    kel::MainForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(kel::MainForm));
+    kel::TKBfKennValForm& table = *kel::KBfKennValForm;
+    for (const char* way : {"Space on the diagram's button", "the menu command"}) {
+        SCOPED_TRACE(way);
+        if (std::string(way).rfind("Space", 0) == 0) {
+            QToolButton* button = kel::DiaForm->ToolButtons[kel::tbKennVal];
+            button->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(button, Qt::Key_Space);
+        } else {
+            kel::MainForm->Item("AcShowListKennVal")->trigger();
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == table.Grid; }, 1000))
+            << "the keyboard is in "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+        ASSERT_TRUE(table.isVisible());
+
+        QTest::keyClick(table.Grid, Qt::Key_End, Qt::ControlModifier);
+        const int last = table.Grid->rowCount() - 1;
+        EXPECT_EQ(table.Grid->currentIndex().row(), last);
+        EXPECT_EQ(table.Grid->item(last, 0)->text(), "KBft_1_" + QString::number(kPeriods));
+        const QRect shown = table.Grid->visualRect(table.Grid->model()->index(last, 0));
+        EXPECT_TRUE(table.Grid->viewport()->rect().contains(shown)) << "the last period is not scrolled into view";
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(table.isVisible());
+        EXPECT_TRUE(kel::DiaForm->isVisible()) << "Escape went to the diagram behind";
+    }
+}

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QSignalBlocker>
@@ -53,6 +54,12 @@ public:
         painter->drawLine(r.bottomLeft(), r.bottomRight());
         if (!(JoinsRight && JoinsRight(index.row(), index.column())))
             painter->drawLine(r.topRight(), r.bottomRight());
+        const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+        if (view != nullptr && view->hasFocus() && view->currentIndex().row() == index.row()) {
+            painter->setPen(QPen(option.palette.color(QPalette::Highlight), 2));
+            painter->drawLine(r.topLeft() + QPoint(0, 1), r.topRight() + QPoint(0, 1));
+            painter->drawLine(r.bottomLeft(), r.bottomRight());
+        }
         painter->restore();
     }
 };
@@ -81,9 +88,11 @@ TTableFormBase::TTableFormBase(QWidget* parent) : QWidget(parent, Qt::Window)
     Grid->verticalHeader()->hide();
     Grid->setFrameShape(QFrame::NoFrame);
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Clicking and dragging change nothing in the grid.
+    // Clicking and dragging change nothing in the grid; the keyboard moves
+    // a row mark through it, so a long table is read without the mouse.
     Grid->setSelectionMode(QAbstractItemView::NoSelection);
-    Grid->setFocusPolicy(Qt::NoFocus);
+    Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Grid->setFocusPolicy(Qt::StrongFocus);
     for (int c = 0; c < KennValColCount; ++c)
         Grid->setColumnWidth(c, kColumnWidths[c]);
     Grid->verticalHeader()->setDefaultSectionSize(24);
@@ -98,6 +107,9 @@ TTableFormBase::TTableFormBase(QWidget* parent) : QWidget(parent, Qt::Window)
 
     TabControlMFL->installEventFilter(this);
     Grid->installEventFilter(this);
+    // The row mark spans the row and shows only while the grid has the keyboard.
+    connect(Grid->selectionModel(), &QItemSelectionModel::currentChanged, Grid->viewport(),
+            qOverload<>(&QWidget::update));
     connect(TabControlMFL, &QTabBar::currentChanged, this, [this](int index) {
         if (!settingTabs_)
             TabChanged(index);
@@ -191,6 +203,8 @@ void TTableFormBase::keyPressEvent(QKeyEvent* event)
 
 bool TTableFormBase::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == Grid && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        Grid->viewport()->update();
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         HideWindow();
         return true;

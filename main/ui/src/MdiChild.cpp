@@ -1,6 +1,7 @@
 #include "tdwidgets/MdiChild.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -23,6 +24,51 @@ void handFrameOn(QMdiArea& area, QMdiSubWindow* gone)
     }
 }
 
+// The form's control the keyboard was last in, else its first control that
+// Tab stops at, else the form itself.
+void handKeyboardToForm(QMdiSubWindow* frame)
+{
+    if (frame == nullptr || frame->widget() == nullptr || !frame->widget()->isVisible() ||
+        frame->mdiArea() == nullptr || frame->mdiArea()->activeSubWindow() != frame)
+        return;
+    QWidget* form = frame->widget();
+    // Where the keyboard is in the main window: still in a control of the
+    // frame shown before, or in the frame itself.
+    const QWidget* at = frame->window()->focusWidget();
+    if (at != nullptr && form->isAncestorOf(at))
+        return;
+    const auto takes = [form](QWidget* w) {
+        return w != nullptr && form->isAncestorOf(w) && w->isVisibleTo(form) && w->isEnabled() &&
+               (w->focusPolicy() & Qt::TabFocus) != 0;
+    };
+    QWidget* target = form->focusWidget();
+    if (!takes(target)) {
+        target = form;
+        for (QWidget* w = form->nextInFocusChain(); w != form; w = w->nextInFocusChain())
+            if (takes(w)) {
+                target = w;
+                break;
+            }
+    }
+    target->setFocus(Qt::OtherFocusReason);
+}
+
+// Hands the keyboard to the form of the frame that became the area's active
+// one, once the area has settled where the keyboard goes.
+void handKeyboardOnActivation(QMdiArea& area)
+{
+    static constexpr const char* kWatched = "kelKeyboardFollowsActivation";
+    if (area.property(kWatched).toBool())
+        return;
+    area.setProperty(kWatched, true);
+    QObject::connect(&area, &QMdiArea::subWindowActivated, &area, [](QMdiSubWindow* frame) {
+        if (frame == nullptr)
+            return;
+        QMetaObject::invokeMethod(
+            frame, [f = QPointer<QMdiSubWindow>(frame)] { handKeyboardToForm(f); }, Qt::QueuedConnection);
+    });
+}
+
 // A frame closed by its own close button (on the frame or, maximised, on
 // the main window's menu bar) hands the frame on as HideMdiChild does; the
 // area restores the others only once the close is through.
@@ -34,6 +80,32 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         auto* sub = qobject_cast<QMdiSubWindow*>(watched);
+        if (event->type() == QEvent::FocusIn && sub != nullptr &&
+            static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+            // The frame keeps keys it does not use to itself, so Escape and
+            // the arrows would reach no control of the form: once the frame
+            // has settled where the keyboard goes, a frame left holding it
+            // hands it to its form. (Back from the frame's own menu it is
+            // left alone, which may move or size the frame by the keys.)
+            QMetaObject::invokeMethod(
+                sub, [frame = QPointer<QMdiSubWindow>(sub)] { handKeyboardToForm(frame); }, Qt::QueuedConnection);
+        }
+        if (event->type() == QEvent::Show && sub != nullptr && sub->widget() != nullptr &&
+            sub->widget()->isHidden()) {
+            // The area restores a closed maximised frame to normal when
+            // another one is maximised, and shows it doing so: an empty
+            // frame the user never opened. It goes again.
+            QMetaObject::invokeMethod(
+                sub,
+                [frame = QPointer<QMdiSubWindow>(sub)] {
+                    if (frame && frame->widget() != nullptr && frame->widget()->isHidden() && frame->isVisible()) {
+                        frame->setProperty(kHiding, true);
+                        frame->hide();
+                        frame->setProperty(kHiding, false);
+                    }
+                },
+                Qt::QueuedConnection);
+        }
         if (event->type() == QEvent::Close && sub != nullptr && sub->isMaximized() &&
             !sub->property(kHiding).toBool() && sub->mdiArea() != nullptr) {
             QMetaObject::invokeMethod(
@@ -62,6 +134,7 @@ QMdiSubWindow* ShowMdiChild(QMdiArea& area, QWidget& form, bool maximizeFirst, b
         // The form outlives every close of its frame.
         sub->setAttribute(Qt::WA_DeleteOnClose, false);
         sub->installEventFilter(new TFrameCloseWatch(sub));
+        handKeyboardOnActivation(area);
     }
     const bool hidden = first || sub->isHidden();
     form.show();
@@ -78,6 +151,9 @@ QMdiSubWindow* ShowMdiChild(QMdiArea& area, QWidget& form, bool maximizeFirst, b
             area.setActiveSubWindow(nullptr);
         area.setActiveSubWindow(sub);
         sub->raise();
+        // Shown again while it was the active one: no activation follows.
+        QMetaObject::invokeMethod(
+            sub, [f = QPointer<QMdiSubWindow>(sub)] { handKeyboardToForm(f); }, Qt::QueuedConnection);
     }
     return sub;
 }
