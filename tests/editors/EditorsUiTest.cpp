@@ -34,6 +34,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -112,6 +113,23 @@ void typeText(QWidget* field, const QString& text)
         else
             QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
+}
+
+// Where a field's word comes up when nothing is in its way: the toolkit puts
+// a tip a pointer's height below the point it is given, the field's lower
+// left corner.
+QPoint wordPlace(const QWidget& field)
+{
+    return field.mapToGlobal(QPoint(12, field.height() + 16 + 6));
+}
+
+// The tip on the screen, if any.
+const QWidget* visibleTip()
+{
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("QTipLabel") && w->isVisible())
+            return w;
+    return nullptr;
 }
 
 // Runs `step` once the next modal loop has started.
@@ -255,21 +273,29 @@ TEST_F(EditorsUi, DefinitionFieldsKeepWhatIsTyped)
     const int builtins = keeper.Count;
     const QString name = QString::fromUtf8("Prüf Δοκιμή 1");
     const QString comment = QString::fromUtf8("Messung am Fahrersitz …Δοκ… 測定");
-    // A number held to the limits says so when the field is left.
+    // A number held to the limits says so when the field is left, with Return
+    // or with Tab. Left with Tab the pointer stands where the word would come
+    // up: a word under the pointer is taken away by the window system at once
+    // (the window below is told the pointer left it), so it must come up
+    // elsewhere.
     struct Case {
         const char* keys;
         const char* shown;
         double seconds;
         const char* note;
+        Qt::Key leave;
     };
-    const Case cases[] = {{"2,5", "2.5", 2.5, ""},
-                          {"1.25 s", "1.25", 1.25, ""},
-                          {"x3y", "3", 3.0, ""},
-                          {"abc", "0.05", 0.05, "Nur Zahlen von 0.05 bis 50: es gilt 0.05."},
-                          {"75", "50", 50.0, "Nur Zahlen von 0.05 bis 50: es gilt 50."}};
+    const Case cases[] = {{"2,5", "2.5", 2.5, "", Qt::Key_Return},
+                          {"1.25 s", "1.25", 1.25, "", Qt::Key_Return},
+                          {"x3y", "3", 3.0, "", Qt::Key_Return},
+                          {"abc", "0.05", 0.05, "Nur Zahlen von 0.05 bis 50: es gilt 0.05.", Qt::Key_Return},
+                          {"75", "50", 50.0, "Nur Zahlen von 0.05 bis 50: es gilt 50.", Qt::Key_Return},
+                          {"75", "50", 50.0, "Nur Zahlen von 0.05 bis 50: es gilt 50.", Qt::Key_Tab},
+                          {"abc", "0.05", 0.05, "Nur Zahlen von 0.05 bis 50: es gilt 0.05.", Qt::Key_Tab}};
+    const QPoint pointerBefore = QCursor::pos();
     QString longName, refusalNote;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.keys);
+        SCOPED_TRACE(std::string(c.keys) + (c.leave == Qt::Key_Tab ? ", Tab" : ", Return"));
         whenShown([&] {
             window.ListBoxBewertung->setCurrentRow(kel::TConfWeightForm::WholeBodyIndex);
             whenShown([&] {
@@ -287,9 +313,23 @@ TEST_F(EditorsUi, DefinitionFieldsKeepWhatIsTyped)
                 for (QWidget* w : QApplication::topLevelWidgets())
                     if (w->inherits("QTipLabel"))
                         w->hide();
-                QTest::keyClick(editor.EditUserTi, Qt::Key_Return);
+                if (c.leave == Qt::Key_Tab) {
+                    // As on a desktop: the dialog has the keyboard, so Tab
+                    // moves the focus on and the field is left.
+                    editor.activateWindow();
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == editor.windowHandle(); }));
+                    QCursor::setPos(wordPlace(*editor.EditUserTi));
+                }
+                QTest::keyClick(editor.EditUserTi, c.leave);
+                if (c.leave == Qt::Key_Tab) {
+                    QApplication::processEvents();
+                    EXPECT_NE(QApplication::focusWidget(), editor.EditUserTi);
+                }
                 EXPECT_EQ(editor.EditUserTi->text().toStdString(), c.shown);
                 EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string(), c.note);
+                if (const QWidget* tip = visibleTip(); tip != nullptr && c.leave == Qt::Key_Tab)
+                    EXPECT_FALSE(tip->geometry().contains(QCursor::pos())) << "the word lies under the pointer";
+                QCursor::setPos(pointerBefore);
                 if (editor.isVisible())
                     editor.ButtonOk->click();
             });
