@@ -320,3 +320,23 @@ TEST_F(StoredKBF, TheTableOpenedByTheKeyboardIsReadAndClosedByIt)
         EXPECT_TRUE(kel::DiaForm->isVisible()) << "Escape went to the diagram behind";
     }
 }
+
+// Tab enters the diagram's chart buttons at the chosen one, as it enters a
+// group of radio buttons; the arrows reach the others and Space shows their
+// chart.
+TEST_F(StoredKBF, TheArrowsReachEveryChartButtonOfTheGroup)
+{
+    evaluateFromMenu();
+    kel::MainForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(kel::MainForm));
+    kel::TDiaForm& dia = *kel::DiaForm;
+    QToolButton* at = dia.ToolButtons[kel::tbLTaw];
+    ASSERT_TRUE(at->isChecked());
+    at->setFocus(Qt::TabFocusReason);
+    for (const auto& [button, kind] : {std::pair{kel::tbLTMtvv, kel::dkLTMtvv}, std::pair{kel::tbLTVdv, kel::dkLTVdv}}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        ASSERT_EQ(QApplication::focusWidget(), dia.ToolButtons[button]);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_EQ(dia.Setup.Kind, kind);
+    }
+}
