@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 #include <QTimer>
 
 #include "TabChain.h"
@@ -123,7 +124,8 @@ TEST(ConfigDiaForm, TabFollowsTheLayout)
 
 // A typed Y value shows whole once it is left, however many digits the
 // general format gives it: a field cut at its left end read 0,1234568 as
-// "1234568". The dialog still fits a 1280-pixel screen.
+// "1234568". The dialog still fits a 1280-pixel screen. Left with Tab
+// holding no number, the value before stays and the field says so.
 TEST(ConfigDiaForm, TypedYValuesShowWhole)
 {
     TConfigDiaForm form(nullptr, langTable(), ',');
@@ -132,25 +134,38 @@ TEST(ConfigDiaForm, TypedYValuesShowWhole)
     form.show();
     QApplication::setActiveWindow(&form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    // A text that is no number (blank, a lone sign) leaves the value before
+    // with a word; it became 0 unseen.
+    const std::string noNumber = "Keine Zahl: der Wert davor bleibt stehen.";
     const struct {
         const char* typed;
         const char* shown;
+        std::string note;
     } values[] = {
-        {"0,123456789", "0,1234568"},
-        {"-0,0000000000000123456789", "-1,234568E-14"},
-        {"-99999999999999999999", "-1E20"},
-        {"-0,0001234567", "-0,0001234567"},
+        {"0,123456789", "0,1234568", ""},
+        {"-0,0000000000000123456789", "-1,234568E-14", ""},
+        {"-99999999999999999999", "-1E20", ""},
+        {"-0,0001234567", "-0,0001234567", ""},
+        {"", "-0,0001234567", noNumber},
+        {"-", "-0,0001234567", noNumber},
+        {"0", "0", ""},
     };
     for (TFrameYMode* frame : {form.FrameMeas, form.FrameRms, form.FrameAmplit, form.FramePDS})
         for (const auto& v : values) {
-            SCOPED_TRACE(frame->GroupBox->title().toStdString() + ": " + v.typed);
+            SCOPED_TRACE(frame->GroupBox->title().toStdString() + ": \"" + v.typed + "\"");
             QLineEdit* field = frame->EditYVal;
             field->setFocus();
             field->selectAll();
             QTest::keyClick(field, Qt::Key_Delete);
             QTest::keyClicks(field, v.typed);
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->inherits("QTipLabel"))
+                    w->hide();
             QTest::keyClick(field, Qt::Key_Tab);
+            QApplication::processEvents();
             ASSERT_EQ(field->text().toStdString(), v.shown);
+            EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string(), v.note);
+            EXPECT_EQ(formatYValue(frame->YValue, ','), v.shown);
             QStyleOptionFrame option;
             option.initFrom(field);
             option.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field);

@@ -220,14 +220,17 @@ TEST(ConfigDiaLogic, CheckMarksFollowTheEditableFlag)
 
 TEST(ConfigDiaLogic, YValueEdit)
 {
+    // A text that is no number reads as none (it became 0 before, a
+    // different number unseen).
+    const std::optional<double> none;
     const struct {
         const char* text;
         char separator;
-        double value;
+        std::optional<double> value;
     } texts[] = {
         {"1,5", '.', 1.5},   {"1.5", ',', 1.5},      {"  2.25  9", '.', 2.25}, {"-0,001", '.', -0.001},
-        {"+3", '.', 3.0},    {"abc", '.', 0.0},      {"", '.', 0.0},           {"1.2.3", '.', 0.0},
-        {"1,5", ',', 1.5},   {"   ", ',', 0.0},
+        {"+3", '.', 3.0},    {"abc", '.', none},     {"", '.', none},          {"1.2.3", '.', none},
+        {"1,5", ',', 1.5},   {"   ", ',', none},     {"-", ',', none},         {"0", ',', 0.0},
     };
     for (const auto& t : texts) {
         SCOPED_TRACE(t.text);

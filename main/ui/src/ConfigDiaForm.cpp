@@ -4,6 +4,7 @@
 #include "tdwidgets/TracePen.h"
 
 #include "tddata/DataModul.h"
+#include "kelwidgets/FieldKind.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -114,7 +115,7 @@ TYValueEdit::TYValueEdit(char decimalSeparator, QWidget* parent) : QLineEdit(par
 
 TFrameYMode::TFrameYMode(const QString& caption, const QString& unit, int modesOffered, char decimalSeparator,
                          const TLangTable& texts, QWidget* parent)
-    : QWidget(parent), decimalSeparator_(decimalSeparator)
+    : QWidget(parent), decimalSeparator_(decimalSeparator), texts_(texts)
 {
     GroupBox = new QGroupBox(caption, this);
     LabelUnit = new QLabel(unit, GroupBox);
@@ -147,7 +148,12 @@ void TFrameYMode::SetYValue(double x)
 
 void TFrameYMode::EditYValExit()
 {
-    SetYValue(parseYValueText(EditYVal->text().toStdString(), decimalSeparator_));
+    // A text that is no number (a blank, a lone sign) would set the scale to
+    // 0 unseen: the value before stays and the field says so.
+    const std::optional<double> typed = parseYValueText(EditYVal->text().toStdString(), decimalSeparator_);
+    SetYValue(typed.value_or(YValue));
+    if (!typed)
+        SayFieldRefused(*EditYVal, qs(texts_.text(kTextNoNumber)));
 }
 
 void TFrameYMode::Show(const TYModeControls& controls)

@@ -50,18 +50,20 @@ bool filterYValueKey(char& key, char decimalSeparator)
     return code < 32 || key == ' ' || key == '+' || key == '-' || (key >= '0' && key <= '9');
 }
 
-double parseYValueText(std::string_view text, char decimalSeparator)
+std::optional<double> parseYValueText(std::string_view text, char decimalSeparator)
 {
     const auto first = text.find_first_not_of(' ');
     if (first == std::string_view::npos)
-        return 0.0;
+        return std::nullopt;
     text.remove_prefix(first);
     text = text.substr(0, text.find(' '));
     std::string number(text);
     const char other = decimalSeparator == '.' ? ',' : '.';
     std::replace(number.begin(), number.end(), other, decimalSeparator);
     double value = 0.0;
-    return TryStrToFloat(number, value, decimalSeparator) ? value : 0.0;
+    if (!TryStrToFloat(number, value, decimalSeparator))
+        return std::nullopt;
+    return value;
 }
 
 std::string formatYValue(double value, char decimalSeparator)

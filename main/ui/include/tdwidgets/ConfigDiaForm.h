@@ -59,11 +59,13 @@ public:
     QComboBox* ComboBoxMode;
 
 public slots:
-    // Leaving the edit: its text becomes the value (0 when it is no number).
+    // Leaving the edit: its text becomes the value; a text that is no number
+    // leaves the value before and says so.
     void EditYValExit();
 
 private:
     char decimalSeparator_;
+    const TLangTable& texts_;
 };
 
 class TConfigDiaForm : public QDialog {

@@ -23,6 +23,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -62,9 +63,9 @@ std::string paneCaption(int pane, const TLangTable& texts);
 // the digits pass as they are.
 bool filterYValueKey(char& key, char decimalSeparator);
 // The value of the edit's text on leaving it: trimmed, cut at its first
-// blank, the other one of "," and "." made the separator; 0 when that is no
-// number.
-double parseYValueText(std::string_view text, char decimalSeparator);
+// blank, the other one of "," and "." made the separator; none when that is
+// no number (the value before stays, and the field says so).
+std::optional<double> parseYValueText(std::string_view text, char decimalSeparator);
 // General format with 7 significant digits.
 std::string formatYValue(double value, char decimalSeparator);
 
