@@ -28,11 +28,14 @@
 #include "tdwidgets/DialogModul.h"
 #include "tdwidgets/FileDialog.h"
 #include "tdwidgets/MeasInfoDlg.h"
+#include "tdwidgets/NumberField.h"
 #include "tdview/MeasInfo.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QCursor>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,6 +45,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include <QCompleter>
 #include <QMenu>
@@ -53,6 +57,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <regex>
 
 namespace {
 
@@ -1725,3 +1730,110 @@ TEST_F(ProjektUi, TypedTemplateLabelsComeBackAsTyped)
     ASSERT_GE(back.ItemCount, 1);
     EXPECT_EQ(QString::fromStdString(back.Items[0].Key), label);
 }
+
+// The daily exposure minutes of a new project typed, pasted and left with
+// Tab as a keyboard user leaves them: each says the word its rule gives,
+// shows the minutes it keeps, and the saved project carries what it shows.
+// A key the whole-number field refuses says so as it is typed; a paste
+// with letters is refused whole and the minutes before stay. The pointer
+// stands where the word would come up under the field.
+TEST_F(ProjektUi, DailyExposureMinutesTypedPastedAndLeftWithTab)
+{
+    writeMeasurement();
+    const std::string noNumber = texts.text(kel::kTextNoNumberTyped);
+    const std::string wholeOnly = texts.text(kel::kTextWholeNumbersOnly);
+    ASSERT_EQ(noNumber, "Keine Zahl: der Wert davor bleibt stehen.");
+    ASSERT_EQ(wholeOnly, "Nur ganze Zahlen: das Zeichen wird nicht angenommen.");
+    struct Case {
+        const char* what;
+        const char* typed;  // typed over the whole field
+        const char* pasted; // or pasted over it
+        std::string whileTyping; // the word before the field is left, or empty
+        std::string left;        // the word once it is left with Tab, or empty
+        const char* shown;
+        int minutes;
+    };
+    const Case cases[] = {
+        {"blank", "", nullptr, "", noNumber, "480", 480},
+        {"eleven digits", "99999999999", nullptr, "", noNumber, "480", 480},
+        {"zero", "0", nullptr, "", "", "0", 0},
+        {"three zeros", "000", nullptr, "", "", "0", 0},
+        {"45", "45", nullptr, "", "", "45", 45},
+        {"1,5: the comma is refused as it is typed", "1,5", nullptr, wholeOnly, "", "15", 15},
+        {"a paste with letters", nullptr, "12abc", noNumber, "", "480", 480},
+    };
+    const std::string proj = (dir / "proj").string() + "/";
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        newProjectIn(proj);
+        kel::TEditProjektForm& form = *kel::EditProjektForm;
+        std::string whileTyping = "(not reached)", left = "(not reached)";
+        QString shown;
+        form.RunModal = [&](QDialog& d) {
+            d.show();
+            QTimer::singleShot(0, [&] {
+                kel::SelDataFileForm->OpenDataDialog->selectFile(QString::fromStdString(proj + "fahrt.vmd"));
+                kel::SelDataFileForm->OpenDataDialog->accept();
+            });
+            form.ButtonData->click();
+            // Back from the file dialog, the project dialog has the keyboard,
+            // as on a desktop.
+            d.activateWindow();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == d.windowHandle(); }));
+            QLineEdit* field = form.EditMinutes;
+            EXPECT_TRUE(field->isEnabled());
+            EXPECT_EQ(field->text(), "480");
+            field->setFocus(Qt::TabFocusReason);
+            field->selectAll();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->inherits("QTipLabel"))
+                    w->hide();
+            if (c.pasted != nullptr) {
+                QApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+                QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+            } else {
+                QTest::keyClick(field, Qt::Key_Delete);
+                QTest::keyClicks(field, QString::fromUtf8(c.typed));
+            }
+            QApplication::processEvents(); // as between a user's keys
+            whileTyping = QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->inherits("QTipLabel"))
+                    w->hide();
+            // The pointer stands where a tip under the field comes up (a
+            // pointer's height below its lower left corner): a word there
+            // is taken away by the window system at once.
+            const QPoint pointerBefore = QCursor::pos();
+            QCursor::setPos(field->mapToGlobal(QPoint(12, field->height() + 16 + 6)));
+            QTest::keyClick(field, Qt::Key_Tab);
+            QApplication::processEvents();
+            EXPECT_NE(QApplication::focusWidget(), field);
+            left = QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string();
+            for (const QWidget* w : QApplication::topLevelWidgets())
+                if (w->inherits("QTipLabel") && w->isVisible())
+                    EXPECT_FALSE(w->geometry().contains(QCursor::pos())) << "the word lies under the pointer";
+            QCursor::setPos(pointerBefore);
+            shown = field->text();
+            form.ButtonApply->click();
+            d.hide();
+            return d.result();
+        };
+        const std::string name = "minuten" + std::to_string(++n) + ".spj";
+        answerFileDialogs({name});
+        kel::MainForm->Item("AcDateiProjektNeu")->trigger();
+        EXPECT_EQ(whileTyping, c.whileTyping);
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(shown.toStdString(), c.shown);
+        for (const auto& box : boxes.boxes)
+            ADD_FAILURE() << "box: " << box.text.toStdString();
+        boxes.boxes.clear();
+        // The saved project, as the next opening reads it.
+        const std::string text = kel::test::readWholeFile(proj + name);
+        std::smatch seconds;
+        ASSERT_TRUE(std::regex_search(text, seconds, std::regex("TiA8s=\"?([0-9]+)"))) << text;
+        EXPECT_EQ(std::stoi(seconds[1].str()), c.minutes * 60);
+        EXPECT_EQ(kel::EditProjektForm->Project.TiA8s, c.minutes * 60);
+    }
+}
+
