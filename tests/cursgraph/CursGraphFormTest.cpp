@@ -491,18 +491,10 @@ TEST_F(CursGraphUi, LevelFileShowsIntervalValuesAndClockTimes)
 // to 0.7) cursor 2 kept 0.1289 of the KB-F_T chart, its line gone.
 TEST_F(CursGraphUi, CursorReadoutsFollowTheirLinesWhenTheChartChanges)
 {
-    auto d = kel::synth::DefaultDescription();
-    d.longTime = true;
-    d.standard = 8;
-    d.criteria = 1;
-    d.periodLength = 1;
-    d.samples = 120;
+    auto d = kel::test::KBFLevelDescription(120);
     const double levels[3] = {0.2, 0.1, 0.4};
-    for (int c = 0; c < 3; ++c) {
-        d.channels[c].weighting = 11;
-        d.channels[c].unitKind = 3;
+    for (int c = 0; c < 3; ++c)
         d.channels[c].signal = {kel::synth::SignalSpec::Const, 0.0, 0.0, levels[c]};
-    }
     useFile(d, "kbe.vlt");
     evaluateFromMenu();
     openCursorGraph([&](TDiaForm& dia) {

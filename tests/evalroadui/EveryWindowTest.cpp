@@ -97,17 +97,9 @@ protected:
     // `file`.
     void writeLevelFile()
     {
-        auto d = kel::synth::DefaultDescription();
-        d.longTime = true;
-        d.standard = 8;
-        d.criteria = 1;
-        d.periodLength = 1;
-        d.samples = 40;
-        for (auto& ch : d.channels) {
-            ch.weighting = 11;
-            ch.unitKind = 3;
+        auto d = kel::test::KBFLevelDescription(40);
+        for (auto& ch : d.channels)
             ch.signal = {kel::synth::SignalSpec::Ramp, 0.0, 0.01, 0.1};
-        }
         file = (dir / "meas" / "level.vlt").string();
         kel::test::WriteSynthFile(file, d);
     }

@@ -74,16 +74,7 @@ protected:
     void SetUp() override
     {
         EvalRoadUi::SetUp();
-        auto d = kel::synth::DefaultDescription();
-        d.longTime = true;
-        d.standard = 8;
-        d.criteria = 1;
-        d.periodLength = 1;
-        d.samples = kPeriods;
-        for (int c = 0; c < 3; ++c) {
-            d.channels[c].weighting = 11;
-            d.channels[c].unitKind = 3;
-        }
+        auto d = kel::test::KBFLevelDescription(kPeriods);
         d.channels[0].signal = {kel::synth::SignalSpec::Ramp, 0.0, 0.01, 0.1};
         d.channels[1].signal = {kel::synth::SignalSpec::Const, 0.0, 0.0, 0.1};
         d.channels[2].signal = {kel::synth::SignalSpec::Ramp, 0.0, -0.002, 0.4};

@@ -59,6 +59,23 @@ inline void WriteSynthFile(const std::filesystem::path& path, const synth::Descr
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+// A meter's DIN 4150-2 level file: per period of 1 s it stores KB-F values
+// of velocity channels (their signals are the caller's) and nothing else.
+inline synth::Description KBFLevelDescription(int periods)
+{
+    auto d = synth::DefaultDescription();
+    d.longTime = true;
+    d.standard = 8;
+    d.criteria = 1;
+    d.periodLength = 1;
+    d.samples = periods;
+    for (auto& ch : d.channels) {
+        ch.weighting = 11;
+        ch.unitKind = 3;
+    }
+    return d;
+}
+
 class PipelineFixture : public ::testing::Test {
 protected:
     void SetUp() override
