@@ -27,6 +27,7 @@
 #include <QRegularExpression>
 #include <QSlider>
 #include <QTest>
+#include <QToolTip>
 #include <QToolButton>
 #include <QWindow>
 
@@ -898,6 +899,53 @@ TEST_F(CursGraphUi, TrackFieldsLeftUneditedKeepTheView)
         QTest::keyClicks(dia.EditTrackPos, "12.3457");
         QTest::keyClick(dia.EditTrackPos, Qt::Key_Tab);
         EXPECT_DOUBLE_EQ(dia.BottomRange().Min, 12.3457);
+    });
+}
+
+// A track field left holding no number (a blank, a lone sign) keeps the
+// view and says so; before, the view moved to 0 (start) or to the
+// narrowest width without a word.
+TEST_F(CursGraphUi, TrackFieldsLeftWithoutANumberKeepTheView)
+{
+    kel::MainForm->resize(900, 500);
+    evaluateFromMenu();
+    openCursorGraph([&](TDiaForm& dia) {
+        const kel::TXRange view{3.0, 5.0};
+        dia.SetBottomRange(view);
+        dia.Chart1Zoom();
+        ASSERT_EQ(dia.EditTrackPos->text(), QStringLiteral("3"));
+        ASSERT_EQ(dia.EditTrackWidth->text(), QStringLiteral("2"));
+        const struct {
+            const char* name;
+            bool width;
+            const char* keys;
+            Qt::Key leave;
+        } cases[] = {
+            {"Bereich blank, Tab", false, "", Qt::Key_Tab},
+            {"Bereich a lone sign, Tab", false, "-", Qt::Key_Tab},
+            {"Breite blank, Tab", true, "", Qt::Key_Tab},
+            {"Breite blank, Return", true, "", Qt::Key_Return},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            QLineEdit* field = c.width ? dia.EditTrackWidth : dia.EditTrackPos;
+            const QString before = field->text();
+            dia.activateWindow();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dia; }));
+            field->setFocus(Qt::TabFocusReason);
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Delete);
+            QTest::keyClicks(field, c.keys);
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->inherits("QTipLabel"))
+                    w->hide();
+            QTest::keyClick(field, c.leave);
+            QApplication::processEvents();
+            EXPECT_EQ(dia.BottomRange(), view);
+            EXPECT_EQ(field->text(), before);
+            EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string(),
+                      "Keine Zahl: der Wert davor bleibt stehen.");
+        }
     });
 }
 

@@ -10,6 +10,7 @@
 #include "tddata/Utility.h"
 #include "tdwidgets/MdiChild.h"
 #include "tdwidgets/NumberField.h"
+#include "kelwidgets/FieldKind.h"
 
 #include <qcustomplot.h>
 
@@ -484,8 +485,14 @@ void TDiaForm::EditTrackValExit(QLineEdit* field)
     DelayTrackPosTimer->stop();
     DelayTrackWidthTimer->stop();
     const TUtility utility(texts_, nullptr, dataModul_.DecimalSeparator);
-    std::string shown;
-    double value = utility.ParseFloatField(field->text().toStdString(), shown);
+    double value = 0.0;
+    if (!utility.TryParseFloatField(field->text().toStdString(), value)) {
+        // A blank or a lone sign would move the view to 0 unseen: the view
+        // stays, the field shows it again and says so.
+        ShowTrackText(field, field->property(kShownTrackText).toString());
+        SayFieldRefused(*field, QString::fromStdString(texts_.text(kTextNoNumber)));
+        return;
+    }
     value = DiaTrackEditValue(Setup.Kind, value);
     field->setText(QString::fromStdString(utility.FormatG(7, value)));
     double fullStart = 0.0, fullEnd = 0.0, scale = 1.0, axisMax = 0.0, axisMin = 0.0;
