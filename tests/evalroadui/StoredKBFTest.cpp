@@ -276,9 +276,10 @@ TEST_F(StoredKBF, MissingKBValuesAreNamed)
 
 // The KB-F table read with the keyboard alone: the diagram's button pressed
 // with Space or the menu command chosen, the table has the keyboard, so
-// its 40 periods are read to the last with the keys and Escape closes it
-// (before: the keyboard stayed in the diagram behind, the grid took none,
-// and Escape went to the diagram).
+// its 40 periods are read to the last with the keys, Escape closes it, and
+// the keyboard is back on the diagram's button (before: the keyboard stayed
+// in the diagram behind, the grid took none, Escape went to the diagram; and
+// then the keyboard came back on the button after the one pressed).
 TEST_F(StoredKBF, TheTableOpenedByTheKeyboardIsReadAndClosedByIt)
 {
     evaluateFromMenu();
@@ -287,11 +288,12 @@ TEST_F(StoredKBF, TheTableOpenedByTheKeyboardIsReadAndClosedByIt)
     kel::TKBfKennValForm& table = *kel::KBfKennValForm;
     for (const char* way : {"Space on the diagram's button", "the menu command"}) {
         SCOPED_TRACE(way);
+        QToolButton* button = kel::DiaForm->ToolButtons[kel::tbKennVal];
         if (std::string(way).rfind("Space", 0) == 0) {
-            QToolButton* button = kel::DiaForm->ToolButtons[kel::tbKennVal];
             button->setFocus(Qt::TabFocusReason);
             QTest::keyClick(button, Qt::Key_Space);
         } else {
+            ASSERT_EQ(QApplication::focusWidget(), button);
             kel::MainForm->Item("AcShowListKennVal")->trigger();
         }
         ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == table.Grid; }, 1000))
@@ -309,6 +311,10 @@ TEST_F(StoredKBF, TheTableOpenedByTheKeyboardIsReadAndClosedByIt)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         EXPECT_FALSE(table.isVisible());
         EXPECT_TRUE(kel::DiaForm->isVisible()) << "Escape went to the diagram behind";
+        // Back on the button, as before the table came up.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == button; }, 1000))
+            << "the keyboard is in "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
     }
 }
 

@@ -6,6 +6,8 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
+#include <utility>
+
 namespace kel {
 
 namespace {
@@ -22,6 +24,52 @@ void handFrameOn(QMdiArea& area, QMdiSubWindow* gone)
             break;
         }
     }
+}
+
+// The control the keyboard was in when another frame came up over this
+// one. Showing a frame maximised, the area turns the one maximised before
+// to normal, hiding it for a moment, and the toolkit then moves the
+// keyboard on to its next control: a keyboard user who closes the new
+// window expects it back on the button that opened it. (No meta-object of
+// its own: found by its type.)
+class TKeyboardPlace : public QObject {
+public:
+    using QObject::QObject;
+    QPointer<QWidget> Control;
+
+    static TKeyboardPlace& of(QMdiSubWindow& frame)
+    {
+        for (QObject* child : frame.children())
+            if (auto* place = dynamic_cast<TKeyboardPlace*>(child))
+                return *place;
+        return *new TKeyboardPlace(&frame);
+    }
+};
+
+void keepKeyboardPlace(QMdiArea& area, const QMdiSubWindow* coming)
+{
+    QMdiSubWindow* active = area.activeSubWindow();
+    QWidget* at = area.window()->focusWidget();
+    if (active != nullptr && active != coming && at != nullptr && at != active && active->isAncestorOf(at))
+        TKeyboardPlace::of(*active).Control = at;
+}
+
+// Once the area has settled which frame is active (queued after its own
+// queued work), the keyboard goes back to the control kept for it.
+void restoreKeyboardPlaceLater(QMdiArea& area)
+{
+    QMetaObject::invokeMethod(
+        &area,
+        [area = QPointer<QMdiArea>(&area)] {
+            QMdiSubWindow* active = area.isNull() ? nullptr : area->activeSubWindow();
+            if (active == nullptr)
+                return;
+            const QPointer<QWidget> control = std::exchange(TKeyboardPlace::of(*active).Control, nullptr);
+            if (!control.isNull() && active->isAncestorOf(control) && control->isVisible() && control->isEnabled() &&
+                (control->focusPolicy() & Qt::TabFocus) != 0)
+                control->setFocus(Qt::OtherFocusReason);
+        },
+        Qt::QueuedConnection);
 }
 
 // The form's control the keyboard was last in, else its first control that
@@ -106,13 +154,17 @@ protected:
                 },
                 Qt::QueuedConnection);
         }
-        if (event->type() == QEvent::Close && sub != nullptr && sub->isMaximized() &&
-            !sub->property(kHiding).toBool() && sub->mdiArea() != nullptr) {
+        if (event->type() == QEvent::Close && sub != nullptr && !sub->property(kHiding).toBool() &&
+            sub->mdiArea() != nullptr) {
             QMetaObject::invokeMethod(
                 sub->mdiArea(),
-                [area = QPointer<QMdiArea>(sub->mdiArea()), gone = QPointer<QMdiSubWindow>(sub)] {
-                    if (area && gone && gone->isHidden())
+                [area = QPointer<QMdiArea>(sub->mdiArea()), gone = QPointer<QMdiSubWindow>(sub),
+                 maximized = sub->isMaximized()] {
+                    if (!area || !gone || !gone->isHidden())
+                        return;
+                    if (maximized)
                         handFrameOn(*area, gone);
+                    restoreKeyboardPlaceLater(*area);
                 },
                 Qt::QueuedConnection);
         }
@@ -137,6 +189,7 @@ QMdiSubWindow* ShowMdiChild(QMdiArea& area, QWidget& form, bool maximizeFirst, b
         handKeyboardOnActivation(area);
     }
     const bool hidden = first || sub->isHidden();
+    keepKeyboardPlace(area, sub);
     form.show();
     if (first && maximizeFirst)
         sub->showMaximized();
@@ -175,8 +228,11 @@ void HideMdiChild(QWidget& form)
     sub->setProperty(TFrameCloseWatch::kHiding, true);
     sub->close();
     sub->setProperty(TFrameCloseWatch::kHiding, false);
-    if (maximized && area != nullptr)
+    if (area == nullptr)
+        return;
+    if (maximized)
         handFrameOn(*area, sub);
+    restoreKeyboardPlaceLater(*area);
 }
 
 } // namespace kel
