@@ -3,6 +3,7 @@
 // which then saves and loads as a configuration file; Cancel and fixed
 // channels leave it alone.
 #include "tdwidgets/ConfigDiaForm.h"
+#include "FieldWords.h"
 
 #include "support/ErrorCode.h"
 #include "tdui/MainForm.h"
@@ -158,13 +159,11 @@ TEST(ConfigDiaForm, TypedYValuesShowWhole)
             field->selectAll();
             QTest::keyClick(field, Qt::Key_Delete);
             QTest::keyClicks(field, v.typed);
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->inherits("QTipLabel"))
-                    w->hide();
+            kel::test::HideFieldWords();
             QTest::keyClick(field, Qt::Key_Tab);
             QApplication::processEvents();
             ASSERT_EQ(field->text().toStdString(), v.shown);
-            EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string(), v.note);
+            EXPECT_EQ(kel::test::ShownFieldWord(), v.note);
             EXPECT_EQ(formatYValue(frame->YValue, ','), v.shown);
             QStyleOptionFrame option;
             option.initFrom(field);

@@ -4,6 +4,7 @@
 // value grid; the values over the cursors' range are computed on a copy of
 // the block.
 #include "EvalRoadUiFixture.h"
+#include "FieldWords.h"
 
 #include "TabChain.h"
 #include "TestOutput.h"
@@ -936,14 +937,12 @@ TEST_F(CursGraphUi, TrackFieldsLeftWithoutANumberKeepTheView)
             field->selectAll();
             QTest::keyClick(field, Qt::Key_Delete);
             QTest::keyClicks(field, c.keys);
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->inherits("QTipLabel"))
-                    w->hide();
+            kel::test::HideFieldWords();
             QTest::keyClick(field, c.leave);
             QApplication::processEvents();
             EXPECT_EQ(dia.BottomRange(), view);
             EXPECT_EQ(field->text(), before);
-            EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string(),
+            EXPECT_EQ(kel::test::ShownFieldWord(),
                       "Keine Zahl: der Wert davor bleibt stehen.");
         }
     });

@@ -2,6 +2,7 @@
 // definitions (list, editor) and the data block editor with its exposure
 // dialog. Modal windows are driven from timers while they run.
 #include "Commands.h"
+#include "FieldWords.h"
 #include "MainWinFixture.h"
 #include "PipelineFixture.h"
 #include "TestOutput.h"
@@ -121,15 +122,6 @@ void typeText(QWidget* field, const QString& text)
 QPoint wordPlace(const QWidget& field)
 {
     return field.mapToGlobal(QPoint(12, field.height() + 16 + 6));
-}
-
-// The tip on the screen, if any.
-const QWidget* visibleTip()
-{
-    for (const QWidget* w : QApplication::topLevelWidgets())
-        if (w->inherits("QTipLabel") && w->isVisible())
-            return w;
-    return nullptr;
 }
 
 // Runs `step` once the next modal loop has started.
@@ -310,9 +302,7 @@ TEST_F(EditorsUi, DefinitionFieldsKeepWhatIsTyped)
                 editor.EditUserTi->selectAll();
                 QTest::keyClick(editor.EditUserTi, Qt::Key_Delete);
                 QTest::keyClicks(editor.EditUserTi, c.keys);
-                for (QWidget* w : QApplication::topLevelWidgets())
-                    if (w->inherits("QTipLabel"))
-                        w->hide();
+                kel::test::HideFieldWords();
                 if (c.leave == Qt::Key_Tab) {
                     // As on a desktop: the dialog has the keyboard, so Tab
                     // moves the focus on and the field is left.
@@ -326,8 +316,8 @@ TEST_F(EditorsUi, DefinitionFieldsKeepWhatIsTyped)
                     EXPECT_NE(QApplication::focusWidget(), editor.EditUserTi);
                 }
                 EXPECT_EQ(editor.EditUserTi->text().toStdString(), c.shown);
-                EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string(), c.note);
-                if (const QWidget* tip = visibleTip(); tip != nullptr && c.leave == Qt::Key_Tab)
+                EXPECT_EQ(kel::test::ShownFieldWord(), c.note);
+                if (const QWidget* tip = kel::test::ShownTip(); tip != nullptr && c.leave == Qt::Key_Tab)
                     EXPECT_FALSE(tip->geometry().contains(QCursor::pos())) << "the word lies under the pointer";
                 QCursor::setPos(pointerBefore);
                 if (editor.isVisible())

@@ -3,6 +3,7 @@
 #include "tdwidgets/FileInfoForm.h"
 #include "tdwidgets/MeasInfoDlg.h"
 #include "tdwidgets/WeightForms.h"
+#include "FieldWords.h"
 
 #include "tddata/ConfigData.h"
 #include "tddata/DataModul.h"
@@ -166,12 +167,10 @@ TEST_F(InfoDialogs, ExposureMinutesSayWhyATypedKeyIsRefused)
     };
     for (const auto& k : keys) {
         SCOPED_TRACE(k.key.toStdString());
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->inherits("QTipLabel"))
-                w->hide();
+        kel::test::HideFieldWords();
         QTest::sendKeyEvent(QTest::Click, dlg.EditDauer, Qt::Key_unknown, k.key, Qt::NoModifier);
         EXPECT_EQ(dlg.EditDauer->text().toStdString(), k.shown);
-        EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string(), k.note);
+        EXPECT_EQ(kel::test::ShownFieldWord(), k.note);
     }
     dlg.EditDauerExit();
     EXPECT_EQ(dlg.ExposureMinutes, 48);
@@ -204,11 +203,9 @@ TEST_F(InfoDialogs, MinutesLeftWithoutANumberKeepTheMinutesBefore)
         field->selectAll();
         QTest::keyClick(field, Qt::Key_Delete);
         QTest::keyClicks(field, typed);
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->inherits("QTipLabel"))
-                w->hide();
+        kel::test::HideFieldWords();
         exit();
-        return QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string();
+        return kel::test::ShownFieldWord();
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("typed \"") + c.typed + "\"");

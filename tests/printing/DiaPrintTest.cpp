@@ -1,4 +1,5 @@
 #include "tddiagram/DiaPrint.h"
+#include "FieldWords.h"
 
 #include "support/AtomicFile.h"
 #include "support/ErrorCode.h"
@@ -272,9 +273,7 @@ TEST(DiaPrint, MarginsTypedPastedAndLeftWithTab)
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
         // A tip of the step before goes at once (hideText lets it fade).
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->inherits("QTipLabel"))
-                w->hide();
+        kel::test::HideFieldWords();
         top->setFocus(Qt::TabFocusReason);
         if (s.pasted != nullptr) {
             top->selectAll();
@@ -291,7 +290,7 @@ TEST(DiaPrint, MarginsTypedPastedAndLeftWithTab)
         }
         QApplication::processEvents();
         EXPECT_EQ(top->text().toStdString(), s.shown);
-        EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string(), s.note);
+        EXPECT_EQ(kel::test::ShownFieldWord(), s.note);
     }
     EXPECT_EQ(top->value(), 7);
 

@@ -2,6 +2,7 @@
 // the default templates and the program log of the start, the new-project
 // and template dialogs, and a project's whole life: made from a template,
 // its data block chosen, evaluated, saved, closed and opened again.
+#include "FieldWords.h"
 #include "MainWinFixture.h"
 #include "TestOutput.h"
 
@@ -1786,9 +1787,7 @@ TEST_F(ProjektUi, DailyExposureMinutesTypedPastedAndLeftWithTab)
             EXPECT_EQ(field->text(), "480");
             field->setFocus(Qt::TabFocusReason);
             field->selectAll();
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->inherits("QTipLabel"))
-                    w->hide();
+            kel::test::HideFieldWords();
             if (c.pasted != nullptr) {
                 QApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
                 QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
@@ -1797,10 +1796,8 @@ TEST_F(ProjektUi, DailyExposureMinutesTypedPastedAndLeftWithTab)
                 QTest::keyClicks(field, QString::fromUtf8(c.typed));
             }
             QApplication::processEvents(); // as between a user's keys
-            whileTyping = QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string();
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->inherits("QTipLabel"))
-                    w->hide();
+            whileTyping = kel::test::ShownFieldWord();
+            kel::test::HideFieldWords();
             // The pointer stands where a tip under the field comes up (a
             // pointer's height below its lower left corner): a word there
             // is taken away by the window system at once.
@@ -1809,10 +1806,9 @@ TEST_F(ProjektUi, DailyExposureMinutesTypedPastedAndLeftWithTab)
             QTest::keyClick(field, Qt::Key_Tab);
             QApplication::processEvents();
             EXPECT_NE(QApplication::focusWidget(), field);
-            left = QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string();
-            for (const QWidget* w : QApplication::topLevelWidgets())
-                if (w->inherits("QTipLabel") && w->isVisible())
-                    EXPECT_FALSE(w->geometry().contains(QCursor::pos())) << "the word lies under the pointer";
+            left = kel::test::ShownFieldWord();
+            if (const QWidget* tip = kel::test::ShownTip())
+                EXPECT_FALSE(tip->geometry().contains(QCursor::pos())) << "the word lies under the pointer";
             QCursor::setPos(pointerBefore);
             shown = field->text();
             form.ButtonApply->click();
