@@ -117,8 +117,9 @@ public:
     static int ReadHeader(const std::string& fileName, TMeasFileInfo& info, std::string* detail = nullptr);
     // The same on the first bytes of a file (at least the header and CRC cell
     // for success; of a .vlt the channel records of its first period are
-    // checked as far as head holds them); fileSize is the whole file's size in bytes, fileName the
-    // file's path or name (its extension selects the rules).
+    // checked as far as head holds them); fileSize is the whole file's size
+    // in bytes, fileName the file's path or name (its extension selects the
+    // rules).
     static int ReadHeaderBytes(std::span<const uint8_t> head, int64_t fileSize, std::string_view fileName,
                                TMeasFileInfo& info, std::string* detail = nullptr);
 
@@ -129,7 +130,6 @@ public:
     // negative, above 6 or above the active blocks, period count negative or
     // above 2^31-1, an overload share of the first period outside
     // 0..100 %), -2 file shorter than its header and CRC cell.
-
     static int ReadLongTimeHeader(const std::string& fileName, TLongTimeDataHeader& header,
                                   std::string* detail = nullptr);
     static int ReadLongTimeHeaderBytes(std::span<const uint8_t> head, int64_t fileSize, TLongTimeDataHeader& header,
